@@ -17,8 +17,10 @@ public:
     static int GetInt(const std::string& key, int fallback = 0);
     static float GetFloat(const std::string& key, float fallback = 0.0f);
     static bool GetBool(const std::string& key, bool fallback = false);
+    static bool Has(const std::string& key);
     // Sets a value for this run only (tests, flags).
     static void SetString(const std::string& key, const std::string& value);
+    static void SetInt(const std::string& key, int value);
     static void SetFloat(const std::string& key, float value);
     static void SetBool(const std::string& key, bool value);
     static void Reset();

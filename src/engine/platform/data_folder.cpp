@@ -1,0 +1,61 @@
+#include "engine/platform/data_folder.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <mutex>
+
+#include "engine/core/log.h"
+#include "engine/platform/file_io.h"
+
+namespace engine {
+namespace {
+
+std::mutex gMutex;
+std::string gOverride;
+
+std::string WithoutTrailingSeparator(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+// SDL_GetPrefPath with an empty organisation gives $XDG_DATA_HOME/deadlanes/
+// (~/.local/share/deadlanes/); it needs no SDL_Init. When SDL cannot answer
+// (no HOME, say) the same place is built by hand, and the working folder is the last resort.
+std::string SystemPrefPath() {
+    if (char* p = SDL_GetPrefPath("", "deadlanes")) {
+        std::string path = p;
+        SDL_free(p);
+        return path;
+    }
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return JoinPath(xdg, "deadlanes");
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return JoinPath(JoinPath(home, ".local/share"), "deadlanes");
+    return "deadlanes-data";
+}
+
+}  // namespace
+
+std::string DataFolder() {
+    std::string folder;
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        if (!gOverride.empty()) {
+            folder = gOverride;
+        } else if (const char* env = std::getenv("DEADLANES_DATA_DIR"); env && *env) {
+            folder = env;
+        } else {
+            folder = SystemPrefPath();
+        }
+    }
+    folder = WithoutTrailingSeparator(folder);
+    if (!MakeDirectories(folder)) Log::Error("Cannot create the data folder " + folder);
+    return folder;
+}
+
+void SetDataFolderOverride(const std::string& path) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gOverride = path;
+}
+
+}  // namespace engine
