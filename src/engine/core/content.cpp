@@ -1,0 +1,790 @@
+#include "engine/core/content.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "engine/core/asset.h"
+#include "engine/core/component.h"
+#include "engine/core/curve.h"
+#include "engine/core/event.h"
+#include "engine/core/json_util.h"
+#include "engine/core/layers.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/platform/file_io.h"
+
+namespace engine {
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+// Template objects are marked by the loader only (GameObject keeps the flag private).
+class ContentBuilder {
+public:
+    static void MarkTemplate(GameObject* o) {
+        o->isTemplate_ = true;
+        o->activeInHierarchy_ = false;
+    }
+};
+
+// ----------------------------------------------------------------------------------------------
+// Reading field values from JSON.
+
+namespace {
+
+struct Scope {
+    GameObject* root = nullptr;              // template root or nested template root
+    const std::vector<GameObject*>* roots = nullptr;  // scene roots (first path segment = root name)
+};
+
+class JsonReader final : public FieldVisitor {
+public:
+    JsonReader(Content& content, const std::string& file, const std::string& pointer, const Json& node,
+               std::vector<Scope> scopes, std::vector<std::string>& errors)
+        : content_(content), file_(file), scopes_(std::move(scopes)), errors_(errors) {
+        frames_.push_back(Frame{&node, pointer, false, 0, {}});
+    }
+
+    void Finish(const char* what) {
+        CheckUnconsumed(frames_.back(), what);
+    }
+
+    void Visit(const char* name, bool& v) override {
+        if (const Json* j = Get(name)) {
+            if (j->is_boolean()) v = j->get<bool>();
+            else Mismatch(name, "true or false", *j);
+        }
+    }
+    void Visit(const char* name, int& v) override {
+        if (const Json* j = Get(name)) {
+            if (j->is_number_integer()) v = j->get<int>();
+            else if (j->is_number_float() && j->get<double>() == static_cast<int>(j->get<double>())) v = static_cast<int>(j->get<double>());
+            else if (j->is_boolean()) v = j->get<bool>() ? 1 : 0;
+            else Mismatch(name, "a whole number", *j);
+        }
+    }
+    void Visit(const char* name, float& v) override {
+        if (const Json* j = Get(name)) {
+            if (j->is_number()) v = j->get<float>();
+            else Mismatch(name, "a number", *j);
+        }
+    }
+    void Visit(const char* name, std::string& v) override {
+        if (const Json* j = Get(name)) {
+            if (j->is_string()) v = j->get<std::string>();
+            else if (j->is_null()) v.clear();
+            else Mismatch(name, "a string", *j);
+        }
+    }
+    void Visit(const char* name, Vec2& v) override {
+        if (const Json* j = Get(name)) {
+            float f[3];
+            int n = Numbers(*j, f, 3);
+            if (n >= 2) v = {f[0], f[1]};
+            else Mismatch(name, "[x, y]", *j);
+        }
+    }
+    void Visit(const char* name, Vec3& v) override {
+        if (const Json* j = Get(name)) {
+            float f[3] = {0, 0, 0};
+            int n = Numbers(*j, f, 3);
+            if (n >= 2) v = {f[0], f[1], n == 3 ? f[2] : 0.0f};
+            else Mismatch(name, "[x, y, z]", *j);
+        }
+    }
+    void Visit(const char* name, Color& v) override {
+        if (const Json* j = Get(name)) {
+            if (!ReadColor(*j, v)) Mismatch(name, "a colour (\"#rrggbb\", a name or [r, g, b, a])", *j);
+        }
+    }
+    void Visit(const char* name, AnimationCurve& v) override {
+        const Json* j = Get(name);
+        if (!j) return;
+        if (j->is_number()) {
+            v = AnimationCurve::Constant(j->get<float>());
+            return;
+        }
+        const Json* keys = j->is_object() && j->contains("keys") ? &(*j)["keys"] : j;
+        if (!keys->is_array()) return Mismatch(name, "a curve ([[time, value], ...])", *j);
+        std::vector<CurveKey> out;
+        for (const Json& k : *keys) {
+            float f[4];
+            int n = Numbers(k, f, 4);
+            if (n != 2 && n != 4) return Mismatch(name, "curve keys [time, value] or [time, value, in, out]", k);
+            CurveKey key{f[0], f[1]};
+            if (n == 4) {
+                key.inTangent = f[2];
+                key.outTangent = f[3];
+                key.autoTangents = false;
+            }
+            out.push_back(key);
+        }
+        v.SetKeys(std::move(out));
+    }
+    void Visit(const char* name, Gradient& v) override {
+        const Json* j = Get(name);
+        if (!j) return;
+        std::vector<GradientColorKey> colors;
+        std::vector<GradientAlphaKey> alphas;
+        Color single;
+        if (ReadColor(*j, single) && !j->is_array()) {
+            v = Gradient({{0, single}}, {{0, single.a}});
+            return;
+        }
+        const Json* colorKeys = j->is_object() ? (j->contains("colors") ? &(*j)["colors"] : nullptr) : j;
+        if (colorKeys) {
+            if (!colorKeys->is_array()) return Mismatch(name, "a gradient ([[time, colour], ...])", *j);
+            for (const Json& k : *colorKeys) {
+                Color c;
+                if (!k.is_array() || k.size() != 2 || !k[0].is_number() || !ReadColor(k[1], c))
+                    return Mismatch(name, "gradient keys [time, colour]", k);
+                colors.push_back({k[0].get<float>(), c});
+                if (j->is_array()) alphas.push_back({k[0].get<float>(), c.a});
+            }
+        }
+        if (j->is_object() && j->contains("alphas")) {
+            for (const Json& k : (*j)["alphas"]) {
+                float f[2];
+                if (Numbers(k, f, 2) != 2) return Mismatch(name, "alpha keys [time, alpha]", k);
+                alphas.push_back({f[0], f[1]});
+            }
+        }
+        v = Gradient(std::move(colors), std::move(alphas));
+    }
+    void Visit(const char* name, Event& v) override {
+        const Json* j = Get(name);
+        if (!j) return;
+        if (!j->is_array()) return Mismatch(name, "a list of {\"target\", \"method\"} bindings", *j);
+        v.bindings().clear();
+        for (size_t i = 0; i < j->size(); ++i) {
+            const Json& b = (*j)[i];
+            std::string where = Pointer(name) + "/" + std::to_string(i);
+            if (!b.is_object() || !b.contains("method") || !b["method"].is_string()) {
+                Error(where, "expected {\"target\": \"/path\", \"method\": \"Name\"}");
+                continue;
+            }
+            EventBinding eb;
+            eb.method = b["method"].get<std::string>();
+            if (b.contains("component") && b["component"].is_string()) eb.component = b["component"].get<std::string>();
+            std::string target = b.contains("target") && b["target"].is_string() ? b["target"].get<std::string>() : "";
+            GameObject* t = target.empty() ? nullptr : ResolvePath(target, where);
+            if (!t) {
+                if (target.empty()) Error(where, "a binding needs a \"target\"");
+                continue;
+            }
+            eb.target = t->handle();
+            if (b.contains("dynamic") && b["dynamic"].is_boolean()) eb.dynamicArg = b["dynamic"].get<bool>();
+            if (b.contains("arg")) {
+                const Json& a = b["arg"];
+                if (a.is_number()) eb.arg = Arg::Number(a.get<float>());
+                else if (a.is_boolean()) eb.arg = Arg::Number(a.get<bool>() ? 1.0f : 0.0f);
+                else if (a.is_string()) eb.arg = Arg::String(a.get<std::string>());
+                else Error(where + "/arg", "expected a number or a string");
+            } else if (b.contains("argObject") && b["argObject"].is_string()) {
+                eb.arg = Arg::Object(ResolveAny(b["argObject"].get<std::string>(), where + "/argObject"));
+            } else if (b.contains("argAsset") && b["argAsset"].is_object()) {
+                const Json& a = b["argAsset"];
+                std::string kind = a.value("kind", ""), aname = a.value("name", "");
+                const Asset* asset = Assets::Find(kind, aname);
+                if (!asset) Error(where + "/argAsset", "unknown " + kind + " '" + aname + "'");
+                eb.arg = Arg::FromAsset(asset);
+            }
+            const ComponentClass* cls = eb.component.empty() ? nullptr : ComponentRegistry::Find(eb.component);
+            if (!eb.component.empty() && !cls) Error(where, "unknown component type '" + eb.component + "'");
+            v.bindings().push_back(std::move(eb));
+        }
+    }
+    void VisitRef(const char* name, Handle& h, const RefType& type) override {
+        const Json* j = Get(name);
+        if (!j) return;
+        if (j->is_null() || (j->is_string() && j->get<std::string>().empty())) {
+            h = Handle{};
+            return;
+        }
+        if (!j->is_string()) return Mismatch(name, "a path (\"/Child\") or a template (\"Items/M686\")", *j);
+        std::string path = j->get<std::string>();
+        GameObject* o = ResolveAny(path, Pointer(name));
+        if (!o) return;
+        if (type.isObject) {
+            h = o->handle();
+            return;
+        }
+        Component* c = type.findOn(o);
+        if (!c) {
+            Error(Pointer(name), "'" + path + "' has no " + type.typeName);
+            return;
+        }
+        h = c->handle();
+    }
+    void VisitAsset(const char* name, const Asset*& asset, const char* kind) override {
+        const Json* j = Get(name);
+        if (!j) return;
+        if (j->is_null() || (j->is_string() && j->get<std::string>().empty())) {
+            asset = nullptr;
+            return;
+        }
+        if (!j->is_string()) return Mismatch(name, std::string("the name of a ") + kind, *j);
+        const Asset* a = Assets::Find(kind, j->get<std::string>());
+        if (!a) {
+            Error(Pointer(name), std::string("unknown ") + kind + " '" + j->get<std::string>() + "'");
+            return;
+        }
+        asset = a;
+    }
+    size_t BeginList(const char* name, size_t currentSize) override {
+        std::string ptr = Pointer(name);
+        const Json* j = Get(name);
+        if (j && !j->is_array()) {
+            Mismatch(name, "a list", *j);
+            j = nullptr;
+        }
+        frames_.push_back(Frame{j, ptr, true, 0, {}});
+        return j ? j->size() : currentSize;
+    }
+    void EndList() override { frames_.pop_back(); }
+    bool BeginRecord(const char* name) override {
+        std::string ptr = Pointer(name);
+        const Json* j = Get(name);
+        if (!j) return false;
+        if (!j->is_object()) {
+            Mismatch(name, "an object", *j);
+            return false;
+        }
+        frames_.push_back(Frame{j, ptr, false, 0, {}});
+        return true;
+    }
+    void EndRecord() override {
+        CheckUnconsumed(frames_.back(), "record");
+        frames_.pop_back();
+    }
+
+private:
+    struct Frame {
+        const Json* node;
+        std::string pointer;
+        bool array;
+        size_t index;
+        std::set<std::string> consumed;
+    };
+
+    const Json* Get(const char* name) {
+        Frame& f = frames_.back();
+        if (!f.node) {
+            if (f.array) ++f.index;
+            return nullptr;
+        }
+        if (f.array) {
+            size_t i = f.index++;
+            return i < f.node->size() ? &(*f.node)[i] : nullptr;
+        }
+        if (!name || !f.node->is_object()) return nullptr;
+        auto it = f.node->find(name);
+        if (it == f.node->end()) return nullptr;
+        f.consumed.insert(name);
+        return &*it;
+    }
+    std::string Pointer(const char* name) const {
+        const Frame& f = frames_.back();
+        if (f.array) return f.pointer + "/" + std::to_string(f.index > 0 ? f.index - 1 : 0);
+        return f.pointer + "/" + (name ? name : "");
+    }
+    void Error(const std::string& pointer, const std::string& what) {
+        errors_.push_back(file_ + ": " + pointer + ": " + what);
+    }
+    void Mismatch(const char* name, const std::string& expected, const Json& got) {
+        Error(Pointer(name), "expected " + expected + ", got " + JsonTypeName(got) + " " + Short(got));
+    }
+    static std::string Short(const Json& j) {
+        std::string s = j.dump();
+        return s.size() > 40 ? s.substr(0, 37) + "..." : s;
+    }
+    void CheckUnconsumed(const Frame& f, const char* what) {
+        if (!f.node || !f.node->is_object()) return;
+        for (auto& [key, value] : f.node->items()) {
+            if (key == "type" || key == "remove" || f.consumed.count(key)) continue;
+            errors_.push_back(file_ + ": " + f.pointer + ": unknown field '" + key + "' of " + what);
+        }
+    }
+    static int Numbers(const Json& j, float* out, int max) {
+        if (j.is_array()) {
+            if (j.size() > static_cast<size_t>(max)) return -1;
+            int n = 0;
+            for (const Json& e : j) {
+                if (!e.is_number()) return -1;
+                out[n++] = e.get<float>();
+            }
+            return n;
+        }
+        if (j.is_object()) {
+            static const char* keys[] = {"x", "y", "z", "w"};
+            int n = 0;
+            for (int i = 0; i < max && i < 4; ++i) {
+                if (!j.contains(keys[i])) break;
+                if (!j[keys[i]].is_number()) return -1;
+                out[n++] = j[keys[i]].get<float>();
+            }
+            return n;
+        }
+        return -1;
+    }
+    static bool ReadColor(const Json& j, Color& out) {
+        if (j.is_string()) return ParseColor(j.get<std::string>().c_str(), out);
+        if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
+            float f[4] = {1, 1, 1, 1};
+            for (size_t i = 0; i < j.size(); ++i) {
+                if (!j[i].is_number()) return false;
+                f[i] = j[i].get<float>();
+            }
+            out = {f[0], f[1], f[2], f[3]};
+            return true;
+        }
+        if (j.is_object() && j.contains("r")) {
+            out = {j.value("r", 1.0f), j.value("g", 1.0f), j.value("b", 1.0f), j.value("a", 1.0f)};
+            return true;
+        }
+        return false;
+    }
+    GameObject* ResolvePath(const std::string& path, const std::string& where) {
+        std::string rest = path.substr(1);
+        for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
+            if (it->root) {
+                if (rest.empty()) return it->root;
+                if (GameObject* o = it->root->Find(rest)) return o;
+            } else if (it->roots) {
+                size_t slash = rest.find('/');
+                std::string first = rest.substr(0, slash);
+                for (GameObject* r : *it->roots)
+                    if (r->name() == first) {
+                        if (slash == std::string::npos) return r;
+                        if (GameObject* o = r->Find(rest.substr(slash + 1))) return o;
+                    }
+            }
+        }
+        Error(where, "no object at '" + path + "'");
+        return nullptr;
+    }
+    GameObject* ResolveAny(const std::string& path, const std::string& where) {
+        if (!path.empty() && path[0] == '/') return ResolvePath(path, where);
+        GameObject* t = content_.LoadTemplate(path);
+        if (!t) Error(where, "no template '" + path + "'");
+        return t;
+    }
+
+    Content& content_;
+    std::string file_;
+    std::vector<Scope> scopes_;
+    std::vector<std::string>& errors_;
+    std::vector<Frame> frames_;
+};
+
+std::string StripJson(std::string path) {
+    while (!path.empty() && path.front() == '/') path.erase(path.begin());
+    if (path.size() > 5 && path.compare(path.size() - 5, 5, ".json") == 0) path.resize(path.size() - 5);
+    return path;
+}
+
+std::string Stem(const std::string& resourcePath) {
+    size_t slash = resourcePath.rfind('/');
+    return slash == std::string::npos ? resourcePath : resourcePath.substr(slash + 1);
+}
+
+}  // namespace
+
+// ----------------------------------------------------------------------------------------------
+
+struct Content::Impl {
+    std::map<std::string, GameObject*> templates;  // resource path -> template root (nullptr: failed)
+    std::map<std::string, Json> expanded;          // resource path -> merged JSON
+    std::set<std::string> expanding;
+    std::map<std::string, std::string> templateTexts;
+    std::map<std::string, std::string> sceneTexts;
+};
+
+Content::Content(World& world) : world_(world), impl_(std::make_unique<Impl>()) {}
+Content::~Content() = default;
+
+void Content::AddError(const std::string& e) {
+    errors_.push_back(e);
+    Log::Error(e);
+}
+
+namespace {
+
+// Merges an override object definition into a base one (see the header).
+void MergeInto(Json& base, const Json& over);
+
+void MergeComponents(Json& base, const Json& over) {
+    if (!base.is_array()) base = Json::array();
+    std::map<std::string, int> seen;
+    for (const Json& oc : over) {
+        std::string type = oc.value("type", "");
+        int nth = seen[type]++;
+        int count = 0;
+        bool matched = false;
+        for (size_t i = 0; i < base.size(); ++i) {
+            if (base[i].value("type", "") != type) continue;
+            if (count++ != nth) continue;
+            matched = true;
+            if (oc.value("remove", false)) {
+                base.erase(base.begin() + static_cast<long>(i));
+            } else {
+                for (auto& [k, v] : oc.items()) base[i][k] = v;
+            }
+            break;
+        }
+        if (!matched && !oc.value("remove", false)) base.push_back(oc);
+    }
+}
+
+void MergeChildren(Json& base, const Json& over) {
+    if (!base.is_array()) base = Json::array();
+    for (const Json& ochild : over) {
+        std::string name = ochild.value("name", "");
+        bool matched = false;
+        for (size_t i = 0; i < base.size() && !name.empty(); ++i) {
+            if (base[i].value("name", "") != name) continue;
+            matched = true;
+            if (ochild.value("remove", false)) base.erase(base.begin() + static_cast<long>(i));
+            else MergeInto(base[i], ochild);
+            break;
+        }
+        if (!matched && !ochild.value("remove", false)) base.push_back(ochild);
+    }
+}
+
+void MergeInto(Json& base, const Json& over) {
+    for (auto& [key, value] : over.items()) {
+        if (key == "extends") continue;
+        if (key == "components" && value.is_array()) MergeComponents(base[key], value);
+        else if (key == "children" && value.is_array()) MergeChildren(base[key], value);
+        else base[key] = value;
+    }
+}
+
+}  // namespace
+
+// Expands "extends" of a node and of its children; "$scope" marks the roots of nested templates.
+static bool Expand(Content& content, Json& node, const std::string& file, const std::string& pointer,
+                   std::function<const Json*(const std::string&)> loadBase, std::vector<std::string>& errors) {
+    if (!node.is_object()) {
+        errors.push_back(file + ": " + pointer + ": expected an object definition");
+        return false;
+    }
+    bool ok = true;
+    if (node.contains("extends")) {
+        if (!node["extends"].is_string()) {
+            errors.push_back(file + ": " + pointer + "/extends: expected a template path");
+            return false;
+        }
+        std::string basePath = StripJson(node["extends"].get<std::string>());
+        const Json* base = loadBase(basePath);
+        if (!base) {
+            errors.push_back(file + ": " + pointer + "/extends: no template '" + basePath + "'");
+            return false;
+        }
+        Json merged = *base;
+        MergeInto(merged, node);
+        merged["$scope"] = true;
+        node = std::move(merged);
+    }
+    if (node.contains("children")) {
+        if (!node["children"].is_array()) {
+            errors.push_back(file + ": " + pointer + "/children: expected a list of objects");
+            return false;
+        }
+        for (size_t i = 0; i < node["children"].size(); ++i)
+            ok &= Expand(content, node["children"][i], file, pointer + "/children/" + std::to_string(i), loadBase, errors);
+    }
+    return ok;
+}
+
+namespace {
+struct PendingFields {
+    Component* component;
+    const Json* json;
+    std::string pointer;
+    std::vector<Scope> scopes;
+};
+
+class Builder {
+public:
+    Builder(World& world, Content& content, const std::string& file, bool isTemplate, std::vector<std::string>& errors)
+        : world_(world), content_(content), file_(file), isTemplate_(isTemplate), errors_(errors) {}
+
+    GameObject* Build(const Json& node, GameObject* parent, const std::string& pointer, std::vector<Scope> scopes) {
+        std::string name = node.value("name", std::string("GameObject"));
+        GameObject* o = world_.NewObject(name);
+        if (isTemplate_) SetTemplate(o);
+        if (parent) o->SetParent(parent, false);
+        if (node.value("$scope", false) || scopes.empty() || (!parent && isTemplate_)) scopes.push_back(Scope{o, nullptr});
+        static const std::set<std::string> kKeys = {"name", "extends", "tag", "layer", "active", "position",
+                                                    "rotation", "scale", "components", "children", "$scope", "remove"};
+        for (auto& [key, value] : node.items())
+            if (!kKeys.count(key)) errors_.push_back(file_ + ": " + pointer + ": unknown key '" + key + "' of an object");
+        if (node.contains("tag")) {
+            if (node["tag"].is_string()) o->SetTag(node["tag"].get<std::string>());
+            else errors_.push_back(file_ + ": " + pointer + "/tag: expected a string");
+        }
+        if (node.contains("layer")) {
+            const Json& l = node["layer"];
+            int layer = -1;
+            if (l.is_number_integer()) layer = l.get<int>();
+            else if (l.is_string()) layer = Layers::NameToLayer(l.get<std::string>());
+            if (layer < 0 || layer > 31) errors_.push_back(file_ + ": " + pointer + "/layer: expected a layer number 0-31 or a layer name, got " + l.dump());
+            else o->SetLayer(layer);
+        }
+        auto vec = [&](const char* key, Vec3 fallback) {
+            if (!node.contains(key)) return fallback;
+            const Json& j = node[key];
+            if (!j.is_array() || j.size() < 2 || j.size() > 3 || !j[0].is_number() || !j[1].is_number() ||
+                (j.size() == 3 && !j[2].is_number())) {
+                errors_.push_back(file_ + ": " + pointer + "/" + key + ": expected [x, y] or [x, y, z]");
+                return fallback;
+            }
+            return Vec3(j[0].get<float>(), j[1].get<float>(), j.size() == 3 ? j[2].get<float>() : fallback.z);
+        };
+        o->SetLocalPosition(vec("position", Vec3(0, 0, 0)));
+        o->SetLocalScale(vec("scale", Vec3(1, 1, 1)));
+        if (node.contains("rotation")) {
+            if (node["rotation"].is_number()) o->SetLocalRotation(node["rotation"].get<float>());
+            else errors_.push_back(file_ + ": " + pointer + "/rotation: expected degrees");
+        }
+        if (node.contains("components")) {
+            const Json& comps = node["components"];
+            if (!comps.is_array()) {
+                errors_.push_back(file_ + ": " + pointer + "/components: expected a list");
+            } else {
+                for (size_t i = 0; i < comps.size(); ++i) {
+                    const Json& cj = comps[i];
+                    std::string cptr = pointer + "/components/" + std::to_string(i);
+                    if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
+                        errors_.push_back(file_ + ": " + cptr + ": expected {\"type\": \"ComponentName\", ...}");
+                        continue;
+                    }
+                    std::string type = cj["type"].get<std::string>();
+                    const ComponentClass* cls = ComponentRegistry::Find(type);
+                    if (!cls || !cls->create) {
+                        errors_.push_back(file_ + ": " + cptr + ": unknown component type '" + type + "'");
+                        continue;
+                    }
+                    Component* c = o->AddComponentByName(type);
+                    pending_.push_back(PendingFields{c, &cj, cptr, scopes});
+                }
+            }
+        }
+        if (node.contains("children") && node["children"].is_array()) {
+            const Json& kids = node["children"];
+            for (size_t i = 0; i < kids.size(); ++i)
+                if (kids[i].is_object()) Build(kids[i], o, pointer + "/children/" + std::to_string(i), scopes);
+        }
+        if (node.contains("active")) {
+            if (node["active"].is_boolean()) o->SetActive(node["active"].get<bool>());
+            else errors_.push_back(file_ + ": " + pointer + "/active: expected true or false");
+        }
+        return o;
+    }
+
+    // Second pass: fields, once every object of the file exists (references need them).
+    void ApplyFields(const std::vector<GameObject*>* sceneRoots) {
+        for (PendingFields& p : pending_) {
+            std::vector<Scope> scopes = p.scopes;
+            if (sceneRoots) scopes.insert(scopes.begin(), Scope{nullptr, sceneRoots});
+            JsonReader reader(content_, file_, p.pointer, *p.json, scopes, errors_);
+            p.component->Fields(reader);
+            reader.Finish(p.component->GetClass().name.c_str());
+        }
+        pending_.clear();
+    }
+
+private:
+    static void SetTemplate(GameObject* o) { ContentBuilder::MarkTemplate(o); }
+    World& world_;
+    Content& content_;
+    std::string file_;
+    bool isTemplate_;
+    std::vector<std::string>& errors_;
+    std::vector<PendingFields> pending_;
+};
+}  // namespace
+
+GameObject* Content::AddTemplateText(const std::string& resourcePath, const std::string& jsonText) {
+    std::string key = StripJson(resourcePath);
+    impl_->templateTexts[key] = jsonText;
+    impl_->expanded.erase(key);
+    impl_->templates.erase(key);
+    return LoadTemplate(key);
+}
+
+void Content::AddSceneText(const std::string& name, const std::string& jsonText) { impl_->sceneTexts[name] = jsonText; }
+
+static std::string TemplateFile(const std::string& folder, const std::string& key) {
+    return JoinPath(folder, key + ".json");
+}
+
+GameObject* Content::LoadTemplate(const std::string& resourcePath) {
+    std::string key = StripJson(resourcePath);
+    if (auto it = impl_->templates.find(key); it != impl_->templates.end()) return it->second;
+    std::vector<std::string> errs;
+    std::string file = impl_->templateTexts.count(key) ? key + ".json" : TemplateFile(folder_, key);
+
+    std::function<const Json*(const std::string&)> loadExpanded = [&](const std::string& path) -> const Json* {
+        if (auto it = impl_->expanded.find(path); it != impl_->expanded.end()) return &it->second;
+        if (impl_->expanding.count(path)) {
+            errs.push_back(file + ": 'extends' goes round in a circle through '" + path + "'");
+            return nullptr;
+        }
+        std::string text;
+        std::string pfile;
+        if (auto t = impl_->templateTexts.find(path); t != impl_->templateTexts.end()) {
+            text = t->second;
+            pfile = path + ".json";
+        } else {
+            pfile = TemplateFile(folder_, path);
+            auto read = ReadTextFile(pfile);
+            if (!read) return nullptr;
+            text = *read;
+        }
+        Json doc;
+        if (!ParseJsonText(pfile, text, doc, errs)) return nullptr;
+        impl_->expanding.insert(path);
+        std::string ownName = doc.is_object() && doc.contains("name") && doc["name"].is_string()
+                                  ? doc["name"].get<std::string>() : Stem(path);
+        bool ok = Expand(*this, doc, pfile, "", loadExpanded, errs);
+        impl_->expanding.erase(path);
+        if (!ok) return nullptr;
+        doc["name"] = ownName;
+        doc.erase("$scope");
+        return &(impl_->expanded[path] = std::move(doc));
+    };
+
+    const Json* doc = loadExpanded(key);
+    if (!doc) {
+        if (errs.empty()) errs.push_back(file + ": no such template");
+        for (auto& e : errs) AddError(e);
+        impl_->templates[key] = nullptr;
+        return nullptr;
+    }
+    world_.SuspendHooks();
+    Builder builder(world_, *this, file, true, errs);
+    GameObject* root = builder.Build(*doc, nullptr, "", {});
+    impl_->templates[key] = root;  // before fields, so references back to this template resolve
+    builder.ApplyFields(nullptr);
+    world_.ResumeHooks();
+    for (auto& e : errs) AddError(e);
+    return root;
+}
+
+std::vector<GameObject*> Content::LoadFolder(const std::string& folder) {
+    std::string rel = StripJson(folder);
+    while (!rel.empty() && rel.back() == '/') rel.pop_back();
+    std::vector<std::string> keys;
+    std::error_code ec;
+    fs::path dir = fs::path(folder_) / rel;
+    if (fs::is_directory(dir, ec)) {
+        for (auto& entry : fs::directory_iterator(dir, ec))
+            if (entry.is_regular_file() && entry.path().extension() == ".json")
+                keys.push_back(rel + "/" + entry.path().stem().string());
+    }
+    for (auto& [key, text] : impl_->templateTexts)
+        if (key.rfind(rel + "/", 0) == 0 && key.find('/', rel.size() + 1) == std::string::npos &&
+            std::find(keys.begin(), keys.end(), key) == keys.end())
+            keys.push_back(key);
+    std::sort(keys.begin(), keys.end(), [](const std::string& a, const std::string& b) { return Stem(a) < Stem(b); });
+    std::vector<GameObject*> out;
+    for (auto& k : keys)
+        if (GameObject* t = LoadTemplate(k)) out.push_back(t);
+    return out;
+}
+
+bool Content::HasScene(const std::string& name) const {
+    if (impl_->sceneTexts.count(name)) return true;
+    return FileExists(JoinPath(folder_, "Scenes/" + name + ".json"));
+}
+
+std::vector<std::string> Content::SceneNames() const {
+    std::vector<std::string> names;
+    for (auto& [n, t] : impl_->sceneTexts) names.push_back(n);
+    std::error_code ec;
+    for (auto& entry : fs::directory_iterator(fs::path(folder_) / "Scenes", ec))
+        if (entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+bool Content::BuildScene(const std::string& name, std::vector<GameObject*>& roots) {
+    std::vector<std::string> errs;
+    std::string file = JoinPath(folder_, "Scenes/" + name + ".json");
+    std::string text;
+    if (auto t = impl_->sceneTexts.find(name); t != impl_->sceneTexts.end()) {
+        text = t->second;
+        file = "Scenes/" + name + ".json";
+    } else {
+        auto read = ReadTextFile(file);
+        if (!read) {
+            AddError(file + ": no such scene");
+            return false;
+        }
+        text = *read;
+    }
+    Json doc;
+    if (!ParseJsonText(file, text, doc, errs)) {
+        for (auto& e : errs) AddError(e);
+        return false;
+    }
+    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
+        AddError(file + ": expected {\"objects\": [ ... ]}");
+        return false;
+    }
+    std::function<const Json*(const std::string&)> loadBase = [&](const std::string& path) -> const Json* {
+        if (!LoadTemplate(path)) return nullptr;
+        auto it = impl_->expanded.find(path);
+        return it == impl_->expanded.end() ? nullptr : &it->second;
+    };
+    Json& objects = doc["objects"];
+    for (size_t i = 0; i < objects.size(); ++i)
+        Expand(*this, objects[i], file, "/objects/" + std::to_string(i), loadBase, errs);
+    Builder builder(world_, *this, file, false, errs);
+    for (size_t i = 0; i < objects.size(); ++i)
+        if (objects[i].is_object()) roots.push_back(builder.Build(objects[i], nullptr, "/objects/" + std::to_string(i), {Scope{}}));
+    builder.ApplyFields(&roots);
+    for (auto& e : errs) AddError(e);
+    return errs.empty();
+}
+
+std::vector<std::string> Content::CheckAll() {
+    size_t before = errors_.size();
+    std::error_code ec;
+    std::vector<std::string> keys;
+    for (auto it = fs::recursive_directory_iterator(folder_, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        if (!it->is_regular_file() || it->path().extension() != ".json") continue;
+        fs::path rel = fs::relative(it->path(), folder_, ec);
+        std::string first = rel.begin()->string();
+        // Capitalised folders hold templates; Scenes holds scenes; the rest are assets and settings.
+        if (rel.has_parent_path() && !first.empty() && std::isupper(static_cast<unsigned char>(first[0])) && first != "Scenes")
+            keys.push_back(StripJson(rel.generic_string()));
+    }
+    std::sort(keys.begin(), keys.end());
+    for (auto& k : keys) LoadTemplate(k);
+    for (auto& scene : SceneNames()) {
+        std::vector<GameObject*> roots;
+        world_.SuspendHooks();
+        BuildScene(scene, roots);
+        for (GameObject* r : roots) world_.DestroyImmediate(r);
+        world_.ResumeHooks();
+    }
+    return std::vector<std::string>(errors_.begin() + static_cast<long>(before), errors_.end());
+}
+
+void Content::Clear() {
+    for (auto& [k, root] : impl_->templates)
+        if (root) world_.DestroyImmediate(root);
+    impl_->templates.clear();
+    impl_->expanded.clear();
+}
+
+}  // namespace engine

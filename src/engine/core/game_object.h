@@ -1,0 +1,138 @@
+#pragma once
+// An object of the world: name, tag, layer, active flag, a transform in a tree, components.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/handle.h"
+#include "engine/core/math.h"
+
+namespace engine {
+
+class Component;
+class World;
+
+class GameObject {
+public:
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+    ~GameObject();
+
+    Handle handle() const { return handle_; }
+    World& world() const { return *world_; }
+
+    const std::string& name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+    int layer() const { return layer_; }
+    void SetLayer(int layer);
+
+    // Active flags: activeSelf is this object's own; activeInHierarchy also needs every parent.
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool active);
+    // Template objects (loaded from content) never run hooks; copies of them do.
+    bool isTemplate() const { return isTemplate_; }
+    // Objects marked by World::KeepAcrossScenes survive scene loads.
+    bool keptAcrossScenes() const;
+
+    // Transform, local to the parent. Rotation is degrees about z.
+    Vec3 localPosition() const { return localPosition_; }
+    float localRotation() const { return localRotation_; }
+    Vec3 localScale() const { return localScale_; }
+    void SetLocalPosition(Vec3 p);
+    void SetLocalPosition(Vec2 p) { SetLocalPosition(Vec3(p, localPosition_.z)); }
+    void SetLocalRotation(float degrees);
+    void SetLocalScale(Vec3 s);
+    void SetLocalScale(Vec2 s) { SetLocalScale(Vec3(s, localScale_.z)); }
+
+    // World transform: a 2D affine matrix that may include a reflection (negative scale faces
+    // an object the other way).
+    const Mat2D& worldMatrix() const;
+    Vec3 position() const;
+    void SetPosition(Vec3 p);
+    void SetPosition(Vec2 p) { SetPosition(Vec3(p, position().z)); }
+    // World rotation: the angle of the object's mirrored-or-not x axis.
+    float rotation() const;
+    void SetRotation(float degrees);
+    Vec2 right() const;   // unit world x axis
+    Vec2 up() const;      // unit world y axis
+    // Turns the object so that its x axis points along dir (nothing when dir is zero).
+    void SetRight(Vec2 dir);
+    Vec2 lossyScale() const;
+    Vec2 TransformPoint(Vec2 local) const { return worldMatrix().Apply(local); }
+    Vec2 InverseTransformPoint(Vec2 world) const { return worldMatrix().Inverse().Apply(world); }
+    Vec2 TransformDirection(Vec2 local) const;
+    // Increases whenever this object's or a parent's transform changes.
+    uint64_t transformStamp() const;
+
+    // Tree.
+    GameObject* parent() const { return parent_; }
+    // Keeps the world position, rotation and scale unless worldPositionStays is false.
+    void SetParent(GameObject* parent, bool worldPositionStays = true);
+    const std::vector<GameObject*>& children() const { return children_; }
+    size_t childCount() const { return children_.size(); }
+    GameObject* child(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
+    int siblingIndex() const;
+    void SetSiblingIndex(int index);
+    // Child by path ("Body/PutbackPos"), direct children first; nullptr when absent.
+    GameObject* Find(std::string_view path) const;
+    bool IsChildOf(const GameObject* ancestor) const;  // true also for the object itself
+    GameObject* root();
+    // Path from the root ("Root/Body/Head").
+    std::string Path() const;
+
+    // Components.
+    const std::vector<Component*>& components() const { return components_; }
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args);
+    Component* AddComponentByName(const std::string& typeName);
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    std::vector<T*> GetComponents() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
+
+private:
+    friend class World;
+    friend class ContentBuilder;
+    GameObject(World* world, std::string name);
+    void MarkTransformDirty();
+    void UpdateActiveInHierarchy(bool parentActive, std::vector<GameObject*>& changed);
+    Component* AttachComponent(std::unique_ptr<Component> c);
+    template <class T>
+    void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
+
+    World* world_;
+    Handle handle_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool isTemplate_ = false;
+    bool destroyed_ = false;  // marked for removal at the end of the frame
+    int sceneId_ = 0;
+    Vec3 localPosition_;
+    float localRotation_ = 0;
+    Vec3 localScale_{1, 1, 1};
+    mutable Mat2D world_matrix_;
+    mutable bool worldDirty_ = true;
+    mutable float worldZ_ = 0;
+    uint64_t stamp_ = 1;
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;
+    std::vector<Component*> components_;
+};
+
+}  // namespace engine
+
+#include "engine/core/game_object_inl.h"

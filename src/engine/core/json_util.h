@@ -1,0 +1,18 @@
+#pragma once
+// JSON files of content: comments allowed, errors as one line "FILE:LINE:COLUMN: ...".
+// Only .cpp files include this header (it pulls in nlohmann).
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Parses text; on failure appends "FILE:LINE:COLUMN: what" to errors and returns false.
+bool ParseJsonText(const std::string& file, const std::string& text, nlohmann::ordered_json& out,
+                   std::vector<std::string>& errors);
+// Reads and parses the file; a missing file is an error too.
+bool LoadJsonFile(const std::string& file, nlohmann::ordered_json& out, std::vector<std::string>& errors);
+// "a number", "a string", ... for messages.
+std::string JsonTypeName(const nlohmann::ordered_json& j);
+
+}  // namespace engine

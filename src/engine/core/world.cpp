@@ -1,0 +1,771 @@
+#include "engine/core/world.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <variant>
+
+#include "engine/core/asset.h"
+#include "engine/core/content.h"
+#include "engine/core/curve.h"
+#include "engine/core/event.h"
+#include "engine/core/log.h"
+
+namespace engine {
+namespace {
+World* gCurrent = nullptr;
+}
+
+// ---------------------------------------------------------------- handles
+
+GameObject* ResolveObject(Handle h) {
+    World* w = World::Current();
+    return w ? w->ObjectAt(h) : nullptr;
+}
+
+Component* ResolveComponent(Handle h) {
+    World* w = World::Current();
+    return w ? w->ComponentAt(h) : nullptr;
+}
+
+World* World::Current() { return gCurrent; }
+void World::MakeCurrent() { gCurrent = this; }
+
+World::World() : content_(std::make_unique<Content>(*this)) {
+    previousCurrent_ = gCurrent;
+    gCurrent = this;
+}
+
+World::~World() {
+    World* saved = gCurrent;
+    gCurrent = this;
+    // Removal hooks run while the systems still exist, so they can let go of their resources.
+    std::vector<GameObject*> roots = roots_;
+    for (GameObject* r : roots)
+        if (r && !r->isTemplate_) DestroyNow(r, false);
+    roots = roots_;
+    for (GameObject* r : roots)
+        if (r) DestroyNow(r, false);
+    content_.reset();
+    systems_.clear();
+    gCurrent = saved == this ? previousCurrent_ : saved;
+}
+
+GameObject* World::ObjectAt(Handle h) const {
+    if (h.generation == 0 || h.index >= objects_.size()) return nullptr;
+    const ObjectSlot& s = objects_[h.index];
+    return s.generation == h.generation ? s.object.get() : nullptr;
+}
+
+Component* World::ComponentAt(Handle h) const {
+    if (h.generation == 0 || h.index >= componentSlots_.size()) return nullptr;
+    const ComponentSlot& s = componentSlots_[h.index];
+    return s.generation == h.generation ? s.component.get() : nullptr;
+}
+
+// ---------------------------------------------------------------- objects
+
+GameObject* World::NewObject(std::string name) {
+    uint32_t index;
+    if (!freeObjects_.empty()) {
+        index = freeObjects_.back();
+        freeObjects_.pop_back();
+    } else {
+        index = static_cast<uint32_t>(objects_.size());
+        objects_.emplace_back();
+    }
+    ObjectSlot& slot = objects_[index];
+    slot.object.reset(new GameObject(this, std::move(name)));
+    GameObject* o = slot.object.get();
+    o->handle_ = Handle{index, slot.generation};
+    o->sceneId_ = sceneId_;
+    o->activeInHierarchy_ = true;
+    roots_.push_back(o);
+    return o;
+}
+
+GameObject* World::CreateObject(std::string name, GameObject* parent) {
+    GameObject* o = NewObject(std::move(name));
+    if (parent) {
+        o->SetParent(parent, false);
+    }
+    return o;
+}
+
+void World::OnRootChanged(GameObject* o, bool isRoot) {
+    if (isRoot) {
+        roots_.push_back(o);
+    } else {
+        roots_.erase(std::remove(roots_.begin(), roots_.end(), o), roots_.end());
+    }
+}
+
+std::vector<GameObject*> World::Roots() const {
+    std::vector<GameObject*> out;
+    for (GameObject* r : roots_)
+        if (!r->isTemplate_) out.push_back(r);
+    return out;
+}
+
+void World::AdoptComponent(std::unique_ptr<Component> c) {
+    uint32_t index;
+    if (!freeComponents_.empty()) {
+        index = freeComponents_.back();
+        freeComponents_.pop_back();
+    } else {
+        index = static_cast<uint32_t>(componentSlots_.size());
+        componentSlots_.emplace_back();
+    }
+    ComponentSlot& slot = componentSlots_[index];
+    c->handle_ = Handle{index, slot.generation};
+    c->listIndex_ = static_cast<uint32_t>(components_.size());
+    components_.push_back(c.get());
+    slot.component = std::move(c);
+}
+
+void World::OnComponentAttached(Component* c) {
+    GameObject* o = c->object_;
+    if (hooksSuspended_ > 0 || o->isTemplate_) return;
+    if (!o->activeInHierarchy_) return;
+    RunCreated(c);
+    if (c->enabled_ && o->activeInHierarchy_) EnterEnabled(c);
+}
+
+void World::RunCreated(Component* c) {
+    if (c->created_) return;
+    c->created_ = true;
+    c->OnCreated();
+}
+
+void World::EnterEnabled(Component* c) {
+    if (c->enabledState_) return;
+    c->enabledState_ = true;
+    c->OnEnabled();
+    if (!c->started_ && !c->startQueued_) {
+        c->startQueued_ = true;
+        pendingStarts_.push_back(c->handle_);
+    }
+}
+
+void World::LeaveEnabled(Component* c) {
+    if (!c->enabledState_) return;
+    c->enabledState_ = false;
+    c->OnDisabled();
+}
+
+void World::OnActiveChanged(const std::vector<GameObject*>& changed, bool nowActive) {
+    if (hooksSuspended_ > 0) return;
+    for (GameObject* o : changed) {
+        auto comps = o->components_;  // hooks may add components
+        for (Component* c : comps) {
+            if (nowActive) {
+                if (!o->activeInHierarchy_) break;
+                RunCreated(c);
+                if (c->enabled_ && o->activeInHierarchy_) EnterEnabled(c);
+            } else {
+                LeaveEnabled(c);
+            }
+        }
+    }
+}
+
+void World::OnEnabledChanged(Component* c) {
+    GameObject* o = c->object_;
+    if (hooksSuspended_ > 0 || o->isTemplate_) return;
+    if (c->enabled_ && o->activeInHierarchy_) {
+        RunCreated(c);
+        EnterEnabled(c);
+    } else if (!c->enabled_) {
+        LeaveEnabled(c);
+    }
+}
+
+void World::ActivateTree(GameObject* root) {
+    if (!root || !root->activeInHierarchy_ || root->isTemplate_) return;
+    std::vector<GameObject*> order;
+    std::vector<GameObject*> stack{root};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        if (!o->activeInHierarchy_) continue;
+        order.push_back(o);
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+    }
+    OnActiveChanged(order, true);
+}
+
+// ---------------------------------------------------------------- copies
+
+namespace {
+using FieldValue = std::variant<bool, int, float, std::string, Vec2, Vec3, Color, AnimationCurve, Gradient,
+                                std::vector<EventBinding>, Handle, const Asset*, size_t>;
+
+// Records every field value of a component in visiting order.
+class Recorder final : public FieldVisitor {
+public:
+    std::vector<FieldValue> values;
+    void Visit(const char*, bool& v) override { values.emplace_back(v); }
+    void Visit(const char*, int& v) override { values.emplace_back(v); }
+    void Visit(const char*, float& v) override { values.emplace_back(v); }
+    void Visit(const char*, std::string& v) override { values.emplace_back(v); }
+    void Visit(const char*, Vec2& v) override { values.emplace_back(v); }
+    void Visit(const char*, Vec3& v) override { values.emplace_back(v); }
+    void Visit(const char*, Color& v) override { values.emplace_back(v); }
+    void Visit(const char*, AnimationCurve& v) override { values.emplace_back(v); }
+    void Visit(const char*, Gradient& v) override { values.emplace_back(v); }
+    void Visit(const char*, Event& v) override { values.emplace_back(v.bindings()); }
+    void VisitRef(const char*, Handle& h, const RefType&) override { values.emplace_back(h); }
+    void VisitAsset(const char*, const Asset*& a, const char*) override { values.emplace_back(a); }
+    size_t BeginList(const char*, size_t size) override {
+        values.emplace_back(size);
+        return size;
+    }
+    void EndList() override {}
+    bool BeginRecord(const char*) override { return true; }
+    void EndRecord() override {}
+};
+
+// Plays recorded values into another instance of the same class, remapping references.
+class Player final : public FieldVisitor {
+public:
+    Player(const std::vector<FieldValue>& v, const std::unordered_map<uint64_t, Handle>& objects,
+           const std::unordered_map<uint64_t, Handle>& comps)
+        : values_(v), objects_(objects), comps_(comps) {}
+    void Visit(const char*, bool& v) override { v = std::get<bool>(values_[i_++]); }
+    void Visit(const char*, int& v) override { v = std::get<int>(values_[i_++]); }
+    void Visit(const char*, float& v) override { v = std::get<float>(values_[i_++]); }
+    void Visit(const char*, std::string& v) override { v = std::get<std::string>(values_[i_++]); }
+    void Visit(const char*, Vec2& v) override { v = std::get<Vec2>(values_[i_++]); }
+    void Visit(const char*, Vec3& v) override { v = std::get<Vec3>(values_[i_++]); }
+    void Visit(const char*, Color& v) override { v = std::get<Color>(values_[i_++]); }
+    void Visit(const char*, AnimationCurve& v) override { v = std::get<AnimationCurve>(values_[i_++]); }
+    void Visit(const char*, Gradient& v) override { v = std::get<Gradient>(values_[i_++]); }
+    void Visit(const char*, Event& v) override {
+        v.bindings() = std::get<std::vector<EventBinding>>(values_[i_++]);
+        for (EventBinding& b : v.bindings()) b.target = Remap(objects_, b.target);
+        if (b_objectArgs_)
+            for (EventBinding& b : v.bindings())
+                if (b.arg.type == Arg::Type::Object) b.arg.object = Remap(objects_, b.arg.object);
+    }
+    void VisitRef(const char*, Handle& h, const RefType& t) override {
+        Handle src = std::get<Handle>(values_[i_++]);
+        h = Remap(t.isObject ? objects_ : comps_, src);
+    }
+    void VisitAsset(const char*, const Asset*& a, const char*) override { a = std::get<const Asset*>(values_[i_++]); }
+    size_t BeginList(const char*, size_t) override { return std::get<size_t>(values_[i_++]); }
+    void EndList() override {}
+    bool BeginRecord(const char*) override { return true; }
+    void EndRecord() override {}
+
+private:
+    static uint64_t Key(Handle h) { return (static_cast<uint64_t>(h.index) << 32) | h.generation; }
+    static Handle Remap(const std::unordered_map<uint64_t, Handle>& m, Handle h) {
+        auto it = m.find(Key(h));
+        return it == m.end() ? h : it->second;
+    }
+    const std::vector<FieldValue>& values_;
+    const std::unordered_map<uint64_t, Handle>& objects_;
+    const std::unordered_map<uint64_t, Handle>& comps_;
+    size_t i_ = 0;
+    bool b_objectArgs_ = true;
+};
+
+uint64_t HandleKey(Handle h) { return (static_cast<uint64_t>(h.index) << 32) | h.generation; }
+}  // namespace
+
+GameObject* World::CopyTree(GameObject* original, GameObject* parent) {
+    std::unordered_map<uint64_t, Handle> objectMap, compMap;
+    std::vector<std::pair<Component*, Component*>> pairs;
+    // Structure first, so that references anywhere in the tree can be remapped.
+    std::function<GameObject*(GameObject*, GameObject*)> copyNode = [&](GameObject* src, GameObject* dstParent) {
+        GameObject* o = NewObject(src->name_);
+        o->tag_ = src->tag_;
+        o->layer_ = src->layer_;
+        o->activeSelf_ = src->activeSelf_;
+        o->localPosition_ = src->localPosition_;
+        o->localRotation_ = src->localRotation_;
+        o->localScale_ = src->localScale_;
+        if (dstParent) o->SetParent(dstParent, false);
+        objectMap[HandleKey(src->handle_)] = o->handle_;
+        for (Component* c : src->components_) {
+            const ComponentClass& cls = c->GetClass();
+            if (!cls.create) continue;
+            std::unique_ptr<Component> copy = cls.create();
+            Component* raw = copy.get();
+            raw->object_ = o;
+            AdoptComponent(std::move(copy));
+            o->components_.push_back(raw);
+            compMap[HandleKey(c->handle_)] = raw->handle_;
+            pairs.emplace_back(c, raw);
+        }
+        for (GameObject* child : src->children_) copyNode(child, o);
+        return o;
+    };
+    GameObject* root = copyNode(original, parent);
+    for (auto& [src, dst] : pairs) {
+        Recorder rec;
+        src->Fields(rec);
+        Player play(rec.values, objectMap, compMap);
+        dst->Fields(play);
+    }
+    lastCopy_ = std::move(pairs);
+    return root;
+}
+
+Component* World::MatchingComponent(Component* original, GameObject*) const {
+    for (auto& [src, dst] : lastCopy_)
+        if (src == original) return dst;
+    return nullptr;
+}
+
+GameObject* World::Instantiate(GameObject* original, Vec3 position, float rotation, GameObject* parent) {
+    if (!original) return nullptr;
+    SuspendHooks();
+    GameObject* copy = CopyTree(original, nullptr);
+    copy->name_ = original->name_ + "(Clone)";
+    if (parent) copy->SetParent(parent, false);
+    copy->SetPosition(position);
+    copy->SetRotation(rotation);
+    bool parentActive = parent ? parent->activeInHierarchy_ : true;
+    std::vector<GameObject*> changed;
+    copy->activeInHierarchy_ = !copy->activeInHierarchy_;  // force a full recompute below
+    copy->UpdateActiveInHierarchy(parentActive, changed);
+    ResumeHooks();
+    ActivateTree(copy);
+    return copy;
+}
+
+GameObject* World::Instantiate(GameObject* original, GameObject* parent, bool worldPositionStays) {
+    if (!original) return nullptr;
+    SuspendHooks();
+    GameObject* copy = CopyTree(original, nullptr);
+    copy->name_ = original->name_ + "(Clone)";
+    if (parent) {
+        if (worldPositionStays) {
+            Vec3 p = original->position();
+            float r = original->rotation();
+            copy->SetParent(parent, false);
+            copy->SetPosition(p);
+            copy->SetRotation(r);
+        } else {
+            copy->SetParent(parent, false);
+        }
+    }
+    bool parentActive = parent ? parent->activeInHierarchy_ : true;
+    std::vector<GameObject*> changed;
+    copy->activeInHierarchy_ = !copy->activeInHierarchy_;
+    copy->UpdateActiveInHierarchy(parentActive, changed);
+    ResumeHooks();
+    ActivateTree(copy);
+    return copy;
+}
+
+GameObject* Instantiate(GameObject* original, Vec3 position, float rotation, GameObject* parent) {
+    return World::Current()->Instantiate(original, position, rotation, parent);
+}
+GameObject* Instantiate(GameObject* original, GameObject* parent, bool worldPositionStays) {
+    return World::Current()->Instantiate(original, parent, worldPositionStays);
+}
+
+// ---------------------------------------------------------------- removal
+
+void World::Destroy(GameObject* object, float delay) {
+    if (!object) return;
+    if (delay > 0) {
+        timedDestroys_.push_back({object->handle_, true, time_ + delay});
+        return;
+    }
+    if (object->destroyed_) return;
+    object->destroyed_ = true;
+    pendingDestroyObjects_.push_back(object->handle_);
+}
+
+void World::Destroy(Component* component, float delay) {
+    if (!component) return;
+    if (delay > 0) {
+        timedDestroys_.push_back({component->handle_, false, time_ + delay});
+        return;
+    }
+    if (component->destroyQueued_) return;
+    component->destroyQueued_ = true;
+    pendingDestroyComponents_.push_back(component->handle_);
+}
+
+void Destroy(GameObject* object, float delay) { World::Current()->Destroy(object, delay); }
+void Destroy(Component* component, float delay) { World::Current()->Destroy(component, delay); }
+
+void World::DestroyImmediate(GameObject* object) {
+    if (object) DestroyNow(object, false);
+}
+
+void World::DestroyNow(GameObject* o, bool fromParent) {
+    // Collect the subtree in pre-order.
+    std::vector<GameObject*> tree;
+    std::vector<GameObject*> stack{o};
+    while (!stack.empty()) {
+        GameObject* n = stack.back();
+        stack.pop_back();
+        tree.push_back(n);
+        for (auto it = n->children_.rbegin(); it != n->children_.rend(); ++it) stack.push_back(*it);
+    }
+    for (GameObject* n : tree) {
+        n->destroyed_ = true;
+        auto comps = n->components_;
+        for (Component* c : comps) LeaveEnabled(c);
+    }
+    for (GameObject* n : tree) {
+        auto comps = n->components_;
+        for (Component* c : comps)
+            if (c->created_) {
+                c->created_ = false;
+                c->OnDestroyed();
+            }
+    }
+    if (!fromParent) {
+        if (o->parent_) {
+            auto& sib = o->parent_->children_;
+            sib.erase(std::remove(sib.begin(), sib.end(), o), sib.end());
+        } else {
+            roots_.erase(std::remove(roots_.begin(), roots_.end(), o), roots_.end());
+        }
+        o->parent_ = nullptr;
+    }
+    kept_.erase(std::remove_if(kept_.begin(), kept_.end(), [&](Handle h) {
+                    GameObject* k = ObjectAt(h);
+                    return !k || k->destroyed_;
+                }),
+                kept_.end());
+    // Free in reverse so children go before their parents.
+    for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+        GameObject* n = *it;
+        for (Component* c : n->components_) {
+            components_[c->listIndex_] = nullptr;
+            ComponentSlot& slot = componentSlots_[c->handle_.index];
+            ++slot.generation;
+            freeComponents_.push_back(c->handle_.index);
+            slot.component.reset();
+        }
+        n->components_.clear();
+        n->children_.clear();
+        ObjectSlot& slot = objects_[n->handle_.index];
+        ++slot.generation;
+        freeObjects_.push_back(n->handle_.index);
+        slot.object.reset();
+    }
+}
+
+void World::DestroyComponentNow(Component* c) {
+    LeaveEnabled(c);
+    if (c->created_) {
+        c->created_ = false;
+        c->OnDestroyed();
+    }
+    GameObject* o = c->object_;
+    auto& list = o->components_;
+    list.erase(std::remove(list.begin(), list.end(), c), list.end());
+    components_[c->listIndex_] = nullptr;
+    ComponentSlot& slot = componentSlots_[c->handle_.index];
+    ++slot.generation;
+    freeComponents_.push_back(c->handle_.index);
+    slot.component.reset();
+}
+
+void World::SweepDestroyed() {
+    // Timed removals that are due join the pending ones.
+    for (size_t i = 0; i < timedDestroys_.size();) {
+        if (timedDestroys_[i].due <= time_) {
+            TimedDestroy t = timedDestroys_[i];
+            timedDestroys_.erase(timedDestroys_.begin() + static_cast<long>(i));
+            if (t.isObject) Destroy(ObjectAt(t.h));
+            else Destroy(ComponentAt(t.h));
+        } else {
+            ++i;
+        }
+    }
+    for (int round = 0; round < 8 && (!pendingDestroyObjects_.empty() || !pendingDestroyComponents_.empty()); ++round) {
+        auto comps = std::move(pendingDestroyComponents_);
+        pendingDestroyComponents_.clear();
+        for (Handle h : comps)
+            if (Component* c = ComponentAt(h)) DestroyComponentNow(c);
+        auto objs = std::move(pendingDestroyObjects_);
+        pendingDestroyObjects_.clear();
+        for (Handle h : objs)
+            if (GameObject* o = ObjectAt(h)) {
+                // A child whose parent goes too is freed with the parent.
+                bool parentGoing = false;
+                for (GameObject* p = o->parent_; p; p = p->parent_)
+                    if (p->destroyed_) parentGoing = true;
+                if (!parentGoing) DestroyNow(o, false);
+            }
+    }
+    // Compact the creation-order list once it is mostly holes.
+    size_t holes = static_cast<size_t>(std::count(components_.begin(), components_.end(), nullptr));
+    if (holes > 64 && holes * 4 > components_.size()) {
+        std::vector<Component*> compact;
+        compact.reserve(components_.size() - holes);
+        for (Component* c : components_)
+            if (c) {
+                c->listIndex_ = static_cast<uint32_t>(compact.size());
+                compact.push_back(c);
+            }
+        components_ = std::move(compact);
+    }
+}
+
+void World::KeepAcrossScenes(GameObject* object) {
+    if (!object) return;
+    GameObject* r = object->root();
+    if (!IsKeptAcrossScenes(r)) kept_.push_back(r->handle_);
+}
+
+bool World::IsKeptAcrossScenes(const GameObject* object) const {
+    if (!object) return false;
+    const GameObject* r = object;
+    while (r->parent_) r = r->parent_;
+    for (Handle h : kept_)
+        if (h == r->handle_) return true;
+    return false;
+}
+
+// ---------------------------------------------------------------- finding
+
+GameObject* World::Find(const std::string& name) const {
+    // A path ("Canvas/Panel") starts at a root; a plain name matches any active object.
+    if (name.find('/') != std::string::npos) {
+        size_t slash = name.find('/');
+        std::string first = name.substr(0, slash);
+        for (GameObject* r : roots_)
+            if (!r->isTemplate_ && r->name_ == first && r->activeInHierarchy_)
+                if (GameObject* o = r->Find(name.substr(slash + 1)); o && o->activeInHierarchy_) return o;
+        return nullptr;
+    }
+    for (const ObjectSlot& s : objects_)
+        if (s.object && !s.object->isTemplate_ && s.object->activeInHierarchy_ && s.object->name_ == name)
+            return s.object.get();
+    return nullptr;
+}
+
+GameObject* World::FindWithTag(const std::string& tag) const {
+    for (const ObjectSlot& s : objects_)
+        if (s.object && !s.object->isTemplate_ && s.object->activeInHierarchy_ && s.object->tag_ == tag)
+            return s.object.get();
+    return nullptr;
+}
+
+std::vector<GameObject*> World::FindGameObjectsWithTag(const std::string& tag) const {
+    std::vector<GameObject*> out;
+    for (const ObjectSlot& s : objects_)
+        if (s.object && !s.object->isTemplate_ && s.object->activeInHierarchy_ && s.object->tag_ == tag)
+            out.push_back(s.object.get());
+    return out;
+}
+
+// ---------------------------------------------------------------- schedules
+
+void World::Schedule(Component* c, const std::string& method, float delay, float repeat, const Arg& arg) {
+    if (!c) return;
+    ScheduledCall call;
+    call.component = c->handle_;
+    call.method = method;
+    call.arg = arg;
+    call.due = static_cast<double>(time()) + std::max(0.0f, delay);
+    call.repeat = repeat;
+    call.seq = ++scheduleSeq_;
+    schedules_.push_back(std::move(call));
+}
+
+void World::CancelSchedule(const Component* c, const std::string* method) {
+    if (!c) return;
+    schedules_.erase(std::remove_if(schedules_.begin(), schedules_.end(),
+                                    [&](const ScheduledCall& s) {
+                                        return s.component == c->handle_ && (!method || s.method == *method);
+                                    }),
+                     schedules_.end());
+}
+
+bool World::IsScheduled(const Component* c, const std::string* method) const {
+    if (!c) return false;
+    for (const ScheduledCall& s : schedules_)
+        if (s.component == c->handle_ && (!method || s.method == *method)) return true;
+    return false;
+}
+
+void World::RunDueSchedules() {
+    std::vector<std::pair<double, uint64_t>> due;
+    for (const ScheduledCall& s : schedules_)
+        if (s.due <= time_ + 1e-9) due.emplace_back(s.due, s.seq);
+    if (due.empty()) return;
+    std::sort(due.begin(), due.end());
+    for (auto& [when, seq] : due) {
+        auto it = std::find_if(schedules_.begin(), schedules_.end(), [&](const ScheduledCall& s) { return s.seq == seq; });
+        if (it == schedules_.end()) continue;  // cancelled by an earlier call
+        ScheduledCall call = *it;
+        Component* c = ComponentAt(call.component);
+        if (!c || call.repeat <= 0) schedules_.erase(it);
+        else it->due += std::max(call.repeat, 1e-3f);
+        if (!c) continue;
+        if (!CallMethod(c, call.method, call.arg)) {
+            Log::Error("Scheduled call: " + c->GetClass().name + " has no method '" + call.method + "'");
+            CancelSchedule(c, &call.method);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- frame
+
+void World::RunPendingStarts() {
+    for (int round = 0; round < 16 && !pendingStarts_.empty(); ++round) {
+        auto list = std::move(pendingStarts_);
+        pendingStarts_.clear();
+        for (Handle h : list) {
+            Component* c = ComponentAt(h);
+            if (!c) continue;
+            c->startQueued_ = false;
+            if (c->started_ || !c->enabledState_) continue;
+            c->started_ = true;
+            c->OnStarted();
+        }
+    }
+}
+
+template <class F>
+void World::ForEachRunnable(F&& f) {
+    size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c && c->enabledState_ && c->started_) f(c);
+    }
+}
+
+void World::Frame(float dt) {
+    World* saved = gCurrent;
+    gCurrent = this;
+    unscaledDeltaTime_ = dt;
+    unscaledTime_ += dt;
+    ++frameCount_;
+    deltaTime_ = std::min(dt, maxFrameTime_) * timeScale_;
+    time_ += deltaTime_;
+
+    for (auto& s : systems_) s->PollInput(*this);
+    RunPendingStarts();
+
+    accumulator_ += deltaTime_;
+    int steps = 0;
+    while (accumulator_ >= fixedDeltaTime_ - 1e-7 && steps < 12) {
+        accumulator_ -= fixedDeltaTime_;
+        ++steps;
+        inFixedStep_ = true;
+        fixedTime_ += fixedDeltaTime_;
+        ForEachRunnable([](Component* c) { c->OnFixedUpdate(); });
+        for (auto& s : systems_) s->FixedStep(*this, fixedDeltaTime_);
+        inFixedStep_ = false;
+    }
+    if (steps == 12) accumulator_ = 0;
+
+    ForEachRunnable([](Component* c) { c->OnUpdate(); });
+    for (auto& s : systems_) s->AfterUpdate(*this, deltaTime_);
+    RunDueSchedules();
+    for (auto& s : systems_) s->Animate(*this, deltaTime_);
+    ForEachRunnable([](Component* c) { c->OnLateUpdate(); });
+    for (auto& s : systems_) s->AfterLateUpdate(*this);
+    for (auto& s : systems_) s->Render(*this);
+
+    SweepDestroyed();
+    StepSceneChange(dt);
+    for (auto& s : systems_) s->EndOfFrame(*this);
+    gCurrent = saved ? saved : this;
+}
+
+// ---------------------------------------------------------------- scenes
+
+void World::LoadScene(const std::string& name) { requestedScene_ = name; }
+
+std::shared_ptr<SceneLoadOp> World::LoadSceneAsync(const std::string& name) {
+    asyncOp_ = std::make_shared<SceneLoadOp>();
+    asyncOp_->scene = name;
+    return asyncOp_;
+}
+
+void World::LoadSceneWithFade(const std::string& name, Color color, float speed) {
+    if (fade_.active && !fade_.loaded) return;  // one fade at a time
+    fade_.active = true;
+    fade_.loaded = false;
+    fade_.color = color;
+    fade_.speed = speed > 0 ? speed : 1;
+    fade_.alpha = 0;
+    fade_.scene = name;
+}
+
+Color World::fadeOverlay() const {
+    if (!fade_.active) return Color::Clear();
+    Color c = fade_.color;
+    c.a = fade_.color.a * Clamp01(fade_.alpha);
+    return c;
+}
+
+void World::StepSceneChange(float unscaledDt) {
+    if (!requestedScene_.empty()) {
+        std::string name = std::move(requestedScene_);
+        requestedScene_.clear();
+        DoLoadScene(name);
+    }
+    if (asyncOp_) {
+        // The scene is built on the frame after the request and reported done then.
+        if (asyncOp_->progress < 0.5f) {
+            asyncOp_->progress = 0.5f;
+        } else {
+            auto op = asyncOp_;
+            asyncOp_.reset();
+            DoLoadScene(op->scene);
+            op->progress = 1;
+            op->isDone = true;
+        }
+    }
+    if (fade_.active) {
+        if (!fade_.loaded) {
+            fade_.alpha += fade_.speed * unscaledDt;
+            if (fade_.alpha >= 1) {
+                fade_.alpha = 1;
+                fade_.loaded = true;
+                DoLoadScene(fade_.scene);
+            }
+        } else {
+            fade_.alpha -= fade_.speed * unscaledDt;
+            if (fade_.alpha <= 0) {
+                fade_.alpha = 0;
+                fade_.active = false;
+            }
+        }
+    }
+}
+
+void World::DoLoadScene(const std::string& name) {
+    if (!content_->HasScene(name)) {
+        Log::Error("Scene '" + name + "' does not exist in " + content_->folder() + "/Scenes");
+        return;
+    }
+    for (auto& s : systems_) s->SceneUnloading(*this);
+    std::vector<GameObject*> roots = roots_;
+    for (GameObject* r : roots)
+        if (!r->isTemplate_ && !IsKeptAcrossScenes(r)) DestroyNow(r, false);
+    pendingDestroyObjects_.clear();
+    ++sceneId_;
+    std::vector<GameObject*> built;
+    SuspendHooks();
+    bool ok = content_->BuildScene(name, built);
+    ResumeHooks();
+    activeScene_ = name;
+    if (!ok) Log::Error("Scene '" + name + "' has problems; see the lines above");
+    for (GameObject* r : built) ActivateTree(r);
+    for (auto& s : systems_) s->SceneLoaded(*this);
+}
+
+bool World::LoadSceneNow(const std::string& name) {
+    World* saved = gCurrent;
+    gCurrent = this;
+    bool exists = content_->HasScene(name);
+    if (exists) DoLoadScene(name);
+    gCurrent = saved ? saved : this;
+    return exists;
+}
+
+}  // namespace engine

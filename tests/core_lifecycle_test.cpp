@@ -1,0 +1,163 @@
+// The lifecycle order is a written contract: a recorder component notes every hook it receives.
+#include <gtest/gtest.h>
+
+#include "engine/core/content.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+
+using namespace engine;
+
+namespace {
+std::vector<std::string>* gTrace = nullptr;
+
+class HookRecorder : public Component {
+    DL_COMPONENT(HookRecorder)
+public:
+    static inline std::string nextLabel = "r";  // label of the next recorder made in code
+    std::string label = nextLabel;
+    int count = 0;
+    Ref<GameObject> other;
+    Ref<HookRecorder> peer;
+    bool spawnOnUpdate = false;
+    void Fields(FieldVisitor& v) override {
+        Component::Fields(v);
+        v("label", label);
+        v("count", count);
+        v("other", other);
+        v("peer", peer);
+        v("spawnOnUpdate", spawnOnUpdate);
+    }
+    static void RegisterMethods(MethodTable<HookRecorder>& m) {
+        m.Add("Ping", &HookRecorder::Ping);
+        m.Add("Add", &HookRecorder::Add);
+    }
+    void Ping() { Note("Ping"); }
+    void Add(float n) { count += static_cast<int>(n); Note("Add"); }
+    void Note(const std::string& what) {
+        if (gTrace) gTrace->push_back(label + "." + what);
+    }
+    void OnCreated() override { Note("Created"); }
+    void OnEnabled() override { Note("Enabled"); }
+    void OnDisabled() override { Note("Disabled"); }
+    void OnStarted() override { Note("Started"); }
+    void OnFixedUpdate() override { Note("Fixed"); }
+    void OnUpdate() override {
+        Note("Update");
+        if (spawnOnUpdate) {
+            spawnOnUpdate = false;
+            GameObject* o = gameObject()->world().CreateObject("Spawned");
+            nextLabel = "s";
+            o->AddComponent<HookRecorder>();
+        }
+    }
+    void OnLateUpdate() override { Note("Late"); }
+    void OnDestroyed() override { Note("Destroyed"); }
+};
+DL_REGISTER_COMPONENT(HookRecorder, void)
+
+struct Traced : ::testing::Test {
+    std::vector<std::string> trace;
+    World world;
+    void SetUp() override { gTrace = &trace; }
+    void TearDown() override { gTrace = nullptr; }
+    std::string Joined() {
+        std::string s;
+        for (auto& t : trace) s += (s.empty() ? "" : " ") + t;
+        trace.clear();
+        return s;
+    }
+};
+}  // namespace
+
+TEST_F(Traced, HookOrderAcrossALifetime) {
+    GameObject* o = world.CreateObject("A");
+    HookRecorder::nextLabel = "a";
+    auto* r = o->AddComponent<HookRecorder>();
+    EXPECT_EQ(Joined(), "a.Created a.Enabled");
+    world.Frame(0.02f);
+    // One fixed step of 0.02 s fits in a 0.02 s frame.
+    EXPECT_EQ(Joined(), "a.Started a.Fixed a.Update a.Late");
+    r->spawnOnUpdate = true;
+    world.Frame(0.01f);  // no fixed step; the spawned object waits for the next pass
+    EXPECT_EQ(Joined(), "a.Update s.Created s.Enabled a.Late");
+    world.Frame(0.01f);
+    EXPECT_EQ(Joined(), "s.Started a.Fixed s.Fixed a.Update s.Update a.Late s.Late");
+    world.Destroy(o);
+    EXPECT_TRUE(world.ObjectAt(o->handle()) != nullptr) << "still answers until the end of the frame";
+    Handle h = o->handle();
+    world.Frame(0.0f);
+    EXPECT_EQ(world.ObjectAt(h), nullptr);
+    EXPECT_NE(Joined().find("a.Disabled a.Destroyed"), std::string::npos);
+}
+
+TEST_F(Traced, InactiveObjectsAreCreatedOnFirstActivation) {
+    GameObject* parent = world.CreateObject("P");
+    GameObject* child = world.CreateObject("C", parent);
+    parent->SetActive(false);
+    auto* r = child->AddComponent<HookRecorder>();
+    r->label = "c";
+    EXPECT_EQ(Joined(), "");
+    world.Frame(0.02f);
+    EXPECT_EQ(Joined(), "");
+    parent->SetActive(true);
+    EXPECT_EQ(Joined(), "c.Created c.Enabled");
+    r->SetEnabled(false);
+    parent->SetActive(false);
+    r->SetEnabled(true);
+    EXPECT_EQ(Joined(), "c.Disabled");
+    parent->SetActive(true);
+    EXPECT_EQ(Joined(), "c.Enabled");
+    world.Frame(0.02f);
+    EXPECT_EQ(Joined(), "c.Started c.Fixed c.Update c.Late");
+}
+
+TEST_F(Traced, ScheduledCallsByName) {
+    GameObject* o = world.CreateObject("A");
+    auto* r = o->AddComponent<HookRecorder>();
+    r->label = "a";
+    world.Frame(0.02f);
+    Joined();
+    r->Invoke("Add", 0.05f, Arg::Number(2));
+    r->InvokeRepeating("Ping", 0.03f, 0.03f);
+    EXPECT_TRUE(r->IsInvoking("Ping"));
+    auto pings = [&] {
+        int n = 0;
+        for (auto& t : trace) n += t == "a.Ping";
+        return n;
+    };
+    for (int i = 0; i < 10; ++i) world.Frame(0.01f);  // 0.1 s
+    EXPECT_EQ(r->count, 2);
+    EXPECT_EQ(pings(), 3);
+    r->CancelInvoke("Ping");
+    EXPECT_FALSE(r->IsInvoking("Ping"));
+    world.SetTimeScale(0);
+    r->Invoke("Add", 0.01f, Arg::Number(1));
+    trace.clear();
+    for (int i = 0; i < 10; ++i) world.Frame(0.01f);
+    EXPECT_EQ(r->count, 2) << "time scale 0 pauses scaled schedules";
+    for (auto& t : trace) EXPECT_NE(t, "a.Fixed") << "and fixed steps";
+    world.SetTimeScale(1);
+    world.Frame(0.02f);
+    EXPECT_EQ(r->count, 3);
+}
+
+TEST_F(Traced, CopiesRemapInternalReferences) {
+    const char* text = R"({
+        "name": "Zed",
+        "components": [ { "type": "HookRecorder", "label": "root", "other": "/Arm/Hand", "peer": "/Arm" } ],
+        "children": [ { "name": "Arm", "components": [ { "type": "HookRecorder", "label": "arm", "count": 5 } ],
+                        "children": [ { "name": "Hand" } ] } ]
+    })";
+    GameObject* tmpl = world.content().AddTemplateText("Test/Zed", text);
+    ASSERT_NE(tmpl, nullptr) << world.content().errors().front();
+    EXPECT_EQ(Joined(), "") << "templates never run hooks";
+    GameObject* copy = world.Instantiate(tmpl, Vec3(3, 4, 0), 0);
+    EXPECT_EQ(copy->name(), "Zed(Clone)");
+    EXPECT_EQ(copy->position(), Vec3(3, 4, 0));
+    auto* r = copy->GetComponent<HookRecorder>();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->other.get(), copy->Find("Arm/Hand"));
+    EXPECT_EQ(r->peer.get(), copy->Find("Arm")->GetComponent<HookRecorder>());
+    EXPECT_EQ(r->peer->count, 5);
+    EXPECT_EQ(Joined(), "root.Created root.Enabled arm.Created arm.Enabled");
+}
