@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the game (release) and starts it. Any arguments are passed on to the game,
+# for example: scripts/play.sh --scene PlaygroundGame --seed 7
+# Without a display (no DISPLAY and no WAYLAND_DISPLAY) the game runs headless for 10 s of game time.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+
+scripts/setup.sh
+if ! configure_log=$(cmake --preset release --log-level=WARNING 2>&1); then
+  echo "$configure_log" >&2
+  exit 1
+fi
+cmake --build --preset release -j "$(nproc)" --target deadlanes
+
+game=build/release/deadlanes
+if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
+  extra=()
+  [[ " $* " == *" --headless "* ]] || extra+=(--headless)
+  [[ " $* " == *" --seconds "* || " $* " == *" --frames "* ]] || extra+=(--seconds 10)
+  echo "play: no display found, running headless: $game ${extra[*]}${*:+ $*}"
+  exec "$game" "${extra[@]}" "$@"
+fi
+exec "$game" "$@"

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Builds and runs every check of the game: the test suite in the release build and under the
+# address and undefined-behaviour sanitizers, then each fuzz target for a bounded time.
+# Exits non-zero when anything fails; every stage runs even after an earlier one failed, so
+# one run shows all problems.
+#   FUZZ_SECONDS=N   time per fuzz target (default 30)
+set -uo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+
+"$root/scripts/setup.sh" || exit 1
+
+jobs=$(nproc)
+fuzz_seconds=${FUZZ_SECONDS:-30}
+failed=()
+started=$SECONDS
+
+stage() { echo; echo "== $* ($((SECONDS - started)) s)"; }
+
+build() {
+  cmake --preset "$1" --log-level=WARNING && cmake --build --preset "$1" -j "$jobs"
+}
+
+# Sanitizer reports stop the test that caused them and name the place.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+for preset in release asan; do
+  stage "build $preset"
+  if ! build "$preset"; then
+    failed+=("build $preset")
+    continue
+  fi
+  stage "tests $preset"
+  ctest --preset "$preset" -j "$jobs" --output-on-failure || failed+=("tests $preset")
+done
+
+shopt -s nullglob
+fuzz_sources=(fuzz/*.cpp)
+if ((${#fuzz_sources[@]} == 0)); then
+  stage "fuzz: no targets in fuzz/, skipped"
+else
+  stage "build fuzz"
+  if ! build fuzz; then
+    failed+=("build fuzz")
+  else
+    artifacts=build/fuzz/artifacts
+    mkdir -p "$artifacts"
+    for src in "${fuzz_sources[@]}"; do
+      name=$(basename "$src" .cpp)
+      bin=build/fuzz/$name
+      if [[ ! -x $bin ]]; then
+        echo "fuzz $name: no binary at $bin"
+        failed+=("fuzz $name (not built)")
+        continue
+      fi
+      corpus=$(mktemp -d)
+      dirs=("$corpus")
+      [[ -d fuzz/corpus/$name ]] && dirs+=("fuzz/corpus/$name")
+      log=build/fuzz/$name.log
+      stage "fuzz $name for ${fuzz_seconds} s"
+      if "$bin" -max_total_time="$fuzz_seconds" -timeout=5 -rss_limit_mb=2048 \
+          -artifact_prefix="$artifacts/$name-" "${dirs[@]}" >"$log" 2>&1; then
+        grep -E '^(#[0-9]+ +DONE|Done [0-9]+ runs)' "$log" | tail -1
+      else
+        tail -n 60 "$log"
+        echo "fuzz $name failed: full log in $log, the input that failed in $artifacts/"
+        failed+=("fuzz $name")
+      fi
+      rm -rf "$corpus"
+    done
+  fi
+fi
+
+echo
+if ((${#failed[@]} > 0)); then
+  echo "test.sh: FAILED after $((SECONDS - started)) s: ${failed[*]}"
+  exit 1
+fi
+echo "test.sh: all checks passed in $((SECONDS - started)) s"
