@@ -129,6 +129,7 @@ public:
         systems_.push_back(std::make_unique<T>(std::forward<A>(args)...));
         return static_cast<T&>(*systems_.back());
     }
+    void AdoptSystem(std::unique_ptr<System> system) { systems_.push_back(std::move(system)); }
     template <class T>
     T* GetSystem() const {
         for (auto& s : systems_)
