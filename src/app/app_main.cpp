@@ -1,10 +1,248 @@
 #include "app/app_main.h"
 
+#include <CLI/CLI.hpp>
+#include <SDL.h>
+
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "app/state_hash.h"
+#include "build_info.h"
+#include "engine/core/asset.h"
+#include "engine/core/content.h"
+#include "engine/core/layers.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/world.h"
+#include "engine/engine.h"
+#include "engine/platform/app_services.h"
+#include "engine/platform/data_folder.h"
+#include "engine/platform/settings.h"
+
+#if __has_include("app/save_command.h")
+#include "app/save_command.h"
+#define DEADLANES_HAVE_SAVE_COMMAND 1
+#endif
 
 namespace deadlanes {
-int AppMain(int argc, char** argv) {
-    std::printf("deadlanes\n");
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Flags {
+    bool headless = false;
+    std::string scene;
+    long frames = -1;
+    double seconds = -1;
+    long long seed = -1;
+    std::string dataDir;
+    std::string config;
+    std::string lang;
+    std::string screenshot;
+    bool autoplay = false;
+    bool checkContent = false;
+    bool printStateHash = false;
+    int width = 0, height = 0;
+};
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "deadlanes: %s\n", message.c_str());
+    return 2;
+}
+
+// The content folder: DEADLANES_CONTENT_DIR, else content/ beside the binary, else the source tree's.
+std::string FindContentFolder() {
+    if (const char* env = std::getenv("DEADLANES_CONTENT_DIR"); env && *env) return env;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        fs::path beside = exe.parent_path() / "content";
+        if (fs::is_directory(beside, ec)) return beside.string();
+    }
+    return DEADLANES_SOURCE_CONTENT_DIR;
+}
+
+bool HasDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+
+std::string ChooseScene(engine::World& world, const std::string& wanted) {
+    if (!wanted.empty()) return wanted;
+    // The menu when it exists; until then the first scene there is.
+    if (world.content().HasScene("Main")) return "Main";
+    auto names = world.content().SceneNames();
+    return names.empty() ? "" : names.front();
+}
+
+int RunGame(const Flags& flags) {
+    using namespace engine;
+    std::string content = FindContentFolder();
+    if (!fs::is_directory(content)) return Fail("content folder not found: " + content + " (set DEADLANES_CONTENT_DIR)");
+
+    if (!flags.dataDir.empty()) SetDataFolderOverride(flags.dataDir);
+    std::vector<std::string> errors;
+    if (!Settings::Load(content, flags.config, &errors)) {
+        for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+        return 2;
+    }
+    errors.clear();
+    Layers::Load(content, errors);
+
+    EngineOptions options;
+    options.contentFolder = content;
+    options.headless = flags.headless || flags.checkContent;
+    options.language = !flags.lang.empty() ? flags.lang : Settings::GetString("language", "en");
+    options.width = flags.width > 0 ? flags.width : Settings::GetInt("windowWidth", 1280);
+    options.height = flags.height > 0 ? flags.height : Settings::GetInt("windowHeight", 720);
+    options.fullscreen = Settings::GetBool("fullscreen", false);
+    if (!flags.screenshot.empty()) options.render = RenderBackend::Offscreen;
+    else if (options.headless) options.render = RenderBackend::None;
+    else options.render = RenderBackend::Window;
+    SetHeadlessServices(options.headless);
+
+    uint64_t seed = flags.seed >= 0 ? static_cast<uint64_t>(flags.seed)
+                    : options.headless ? 1u
+                                       : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    Random::Seed(seed);
+
+    World world;
+    world.content().SetFolder(content);
+    InstallSystems(world, options);
+    Assets::LoadAll(content, errors);
+
+    if (flags.checkContent) {
+        auto problems = world.content().CheckAll();
+        errors.insert(errors.end(), problems.begin(), problems.end());
+        for (auto& e : errors) std::printf("%s\n", e.c_str());
+        if (!errors.empty()) {
+            std::printf("%zu problem%s found in %s\n", errors.size(), errors.size() == 1 ? "" : "s", content.c_str());
+            return 1;
+        }
+        std::printf("content is fine: %s\n", content.c_str());
+        return 0;
+    }
+    if (!errors.empty()) {
+        for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+        return Fail("content has problems; run with --check-content for the full list");
+    }
+
+    std::string scene = ChooseScene(world, flags.scene);
+    if (scene.empty()) return Fail("no scene in " + content + "/Scenes");
+    if (!world.content().HasScene(scene)) {
+        std::string known;
+        for (auto& n : world.content().SceneNames()) known += (known.empty() ? "" : ", ") + n;
+        return Fail("no scene '" + scene + "' (known: " + known + ")");
+    }
+    if (!world.LoadSceneNow(scene) || !world.content().errors().empty()) {
+        for (auto& e : world.content().errors()) std::fprintf(stderr, "%s\n", e.c_str());
+        if (!world.content().errors().empty()) return Fail("scene '" + scene + "' has problems");
+    }
+    Log::Info("Deadlanes " + AppVersion() + ": scene " + scene + ", seed " + std::to_string(seed) +
+              (options.headless ? ", headless" : ""));
+
+    const bool fixedStep = options.render != RenderBackend::Window;
+    const double frameDt = 1.0 / 60.0;
+    long frames = 0;
+    auto last = std::chrono::steady_clock::now();
+    while (!QuitRequested()) {
+        float dt;
+        if (fixedStep) {
+            dt = static_cast<float>(frameDt);
+        } else {
+            auto now = std::chrono::steady_clock::now();
+            dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+        }
+        world.Frame(dt);
+        ++frames;
+        if (flags.frames >= 0 && frames >= flags.frames) break;
+        if (flags.seconds >= 0 && world.unscaledTime() >= flags.seconds - 1e-6) break;
+        if (!fixedStep) {
+            int fps = TargetFrameRate() > 0 ? TargetFrameRate() : 60;
+            auto budget = std::chrono::duration<double>(1.0 / fps);
+            auto spent = std::chrono::steady_clock::now() - last;
+            if (spent < budget) std::this_thread::sleep_for(budget - spent);
+        }
+    }
+    if (!flags.screenshot.empty()) {
+        if (!WriteScreenshot(flags.screenshot)) return Fail("could not write the screenshot " + flags.screenshot);
+        std::printf("screenshot written: %s\n", flags.screenshot.c_str());
+    }
+    if (flags.printStateHash) std::printf("state hash %016llx after %ld frames\n", static_cast<unsigned long long>(StateHash(world)), frames);
     return 0;
 }
+
+}  // namespace
+
+int AppMain(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "save") {
+#ifdef DEADLANES_HAVE_SAVE_COMMAND
+        std::vector<std::string> args(argv + 2, argv + argc);
+        // --data-dir may come anywhere on the line.
+        for (size_t i = 0; i + 1 < args.size(); ++i)
+            if (args[i] == "--data-dir") {
+                engine::SetDataFolderOverride(args[i + 1]);
+                args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+                break;
+            }
+        std::string content = FindContentFolder();
+        std::vector<std::string> errors;
+        engine::Settings::Load(content, "", &errors);
+        return RunSaveCommand(args);
+#else
+        return Fail("the save command is not part of this build");
+#endif
+    }
+
+    CLI::App app{"Deadlanes: a side-view zombie-survival action game on eight ground lanes.\n"
+                 "Sub-command: deadlanes save show|export|import|path ... (see the README)",
+                 "deadlanes"};
+    Flags flags;
+    const CLI::Validator nonNegative(
+        [](std::string& text) -> std::string {
+            char* end = nullptr;
+            double v = std::strtod(text.c_str(), &end);
+            if (end == text.c_str() || *end != '\0') return "expected a number, got '" + text + "'";
+            if (v < 0) return "expected a number of 0 or more, got " + text;
+            return "";
+        },
+        "NUMBER>=0");
+    app.add_flag("--headless", flags.headless, "No window and no sound device; fixed 1/60 s frames, as fast as possible");
+    app.add_option("--scene", flags.scene, "Start in this scene");
+    app.add_option("--frames", flags.frames, "Run this many frames, then exit")->check(nonNegative);
+    app.add_option("--seconds", flags.seconds, "Run this many seconds of game time, then exit")->check(nonNegative);
+    app.add_option("--seed", flags.seed, "Seed of the random generator")->check(nonNegative);
+    app.add_option("--data-dir", flags.dataDir, "Folder of saves, preferences and settings");
+    app.add_option("--config", flags.config, "Settings file to use instead of the data folder's settings.json");
+    app.add_option("--lang", flags.lang, "Language code (en, de, ...)");
+    app.add_option("--screenshot", flags.screenshot, "Render the last frame offscreen and write it as PNG");
+    app.add_option("--width", flags.width, "Window or screenshot width in pixels")->check(CLI::Range(64, 8192));
+    app.add_option("--height", flags.height, "Window or screenshot height in pixels")->check(CLI::Range(64, 8192));
+    app.add_flag("--autoplay", flags.autoplay, "A bot plays");
+    app.add_flag("--check-content", flags.checkContent, "Load every template and scene, print every problem");
+    app.add_flag("--print-state-hash", flags.printStateHash, "Print a hash of the world's state at exit");
+    app.set_version_flag("--version", std::string("deadlanes ") + DEADLANES_VERSION);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        return Fail(std::string(e.what()) + " (see --help)");
+    }
+    if (!flags.screenshot.empty() && fs::path(flags.screenshot).extension() != ".png")
+        return Fail("--screenshot needs a .png file name");
+    if (!flags.headless && flags.screenshot.empty() && !flags.checkContent && !HasDisplay()) {
+        std::fprintf(stderr, "deadlanes: no display found, running headless\n");
+        flags.headless = true;
+    }
+    return RunGame(flags);
+}
+
 }  // namespace deadlanes

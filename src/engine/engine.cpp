@@ -33,4 +33,18 @@ void InstallSystems(World& world, const EngineOptions& options) {
 
 const EngineOptions& CurrentEngineOptions() { return gOptions; }
 
+namespace {
+std::function<bool(const std::string&)>& ScreenshotWriter() {
+    static std::function<bool(const std::string&)> w;
+    return w;
+}
+}  // namespace
+
+void SetScreenshotWriter(std::function<bool(const std::string& pngPath)> writer) { ScreenshotWriter() = std::move(writer); }
+
+bool WriteScreenshot(const std::string& pngPath) {
+    auto& w = ScreenshotWriter();
+    return w ? w(pngPath) : false;
+}
+
 }  // namespace engine

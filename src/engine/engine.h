@@ -31,6 +31,10 @@ void RegisterSystemFactory(const char* name, int order, SystemFactory factory);
 void InstallSystems(World& world, const EngineOptions& options);
 const EngineOptions& CurrentEngineOptions();
 
+// The render subsystem installs the writer of --screenshot; false when there is none or it fails.
+void SetScreenshotWriter(std::function<bool(const std::string& pngPath)> writer);
+bool WriteScreenshot(const std::string& pngPath);
+
 template <class T>
 struct SystemRegistrar {
     SystemRegistrar(const char* name, int order) {
