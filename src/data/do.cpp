@@ -1,0 +1,84 @@
+#include "data/do.h"
+
+#include <exception>
+#include <string>
+
+#include "data/data_error.h"
+#include "data/save_load.h"
+#include "engine/core/log.h"
+
+namespace deadlanes {
+namespace {
+
+// Reads a campaign or playground record. A file that cannot be deciphered or parsed is moved
+// aside so the next save does not destroy what might still be recovered from it.
+template <class R>
+std::optional<R> LoadOrSetAside(const char* identify, const char* what) {
+    try {
+        auto text = SaveLoad::LoadString(identify);
+        if (!text) return std::nullopt;
+        return R::FromJson(*text);
+    } catch (const DataError& e) {
+        std::string path = SaveLoad::GetFilePath(identify);
+        auto kept = SaveLoad::SetAsideDamaged(identify);
+        engine::Log::Error(std::string(what) + " data load failed: " + path + " cannot be read (" + e.what() +
+                           "). " + (kept ? "The damaged file was kept as " + *kept : std::string("It could not be kept")) +
+                           "; starting with a fresh record.");
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+PlayerModel& DO::Player() {
+    if (_playerData) return *_playerData;
+    try {
+        auto text = SaveLoad::LoadString("Player");
+        if (text) {
+            if (auto record = PlayerModel::FromJson(*text)) _playerData.emplace(std::move(*record));
+        }
+    } catch (const std::exception& e) {
+        engine::Log::Error("Player data load failed.");
+        engine::Log::Warning(SaveLoad::GetFilePath("Player") + ": " + e.what());
+    }
+    if (!_playerData) _playerData.emplace();
+    return *_playerData;
+}
+
+CampaignModel& DO::Campaign() {
+    if (_campaignData) return *_campaignData;
+    auto record = LoadOrSetAside<CampaignModel>("Campaign", "Campaign");
+    if (record) _campaignData.emplace(std::move(*record));
+    else _campaignData.emplace();
+    return *_campaignData;
+}
+
+PlaygroundModel& DO::Playground() {
+    if (_playgroundData) return *_playgroundData;
+    auto record = LoadOrSetAside<PlaygroundModel>("Playground", "Playground");
+    if (record) _playgroundData.emplace(std::move(*record));
+    else _playgroundData.emplace();
+    return *_playgroundData;
+}
+
+void DO::NewCampaign() {
+    SaveLoad::DeleteString("Campaign");
+    _campaignData.reset();
+    _campaignData.emplace();
+}
+
+void DO::NewPlayer() {
+    SaveLoad::DeleteString("Player");
+    _playerData.reset();
+    _playerData.emplace();
+}
+
+void DO::ReLoadCampaign() { _campaignData.reset(); }
+
+void DO::Reset() {
+    _campaignData.reset();
+    _playgroundData.reset();
+    _playerData.reset();
+}
+
+}  // namespace deadlanes

@@ -1,0 +1,54 @@
+#include "data/player_data_checker.h"
+
+#include <exception>
+#include <optional>
+
+#include "data/config.h"
+#include "data/player_model.h"
+#include "data/save_load.h"
+#include "engine/core/log.h"
+#include "engine/platform/app_services.h"
+#include "engine/platform/prefs.h"
+
+namespace deadlanes {
+
+namespace player_data_check {
+
+bool KeepUnreadablePlayerData() {
+    if (!SaveLoad::Exists("Player")) return false;
+    try {
+        auto text = SaveLoad::LoadString("Player");
+        if (text) PlayerModel::FromJson(*text);
+        return false;
+    } catch (const std::exception& e) {
+        engine::Log::Warning("The player file " + SaveLoad::GetFilePath("Player") + " cannot be read (" + e.what() +
+                             "); its text is kept for a problem report.");
+    }
+    std::string raw;
+    try {
+        raw = SaveLoad::LoadRawString("Player").value_or("");
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("The player file cannot be read from disk: ") + e.what());
+    }
+    engine::Prefs::SetString(kCrashedPlayerDataKey, raw);
+    engine::Prefs::Save();
+    return true;
+}
+
+bool HasCrashedPlayerData() { return engine::Prefs::HasKey(kCrashedPlayerDataKey); }
+
+void AcceptReset() {
+    engine::Prefs::DeleteKey(kCrashedPlayerDataKey);
+    engine::Prefs::Save();
+}
+
+std::string ReportUrl() {
+    return Config::urlReport() + "?d=" + engine::UrlEscape(engine::OperatingSystemDescription()) +
+           "&s=" + engine::UrlEscape(engine::Prefs::GetString(kCrashedPlayerDataKey));
+}
+
+void ReportCase() { engine::OpenURL(ReportUrl()); }
+
+}  // namespace player_data_check
+
+}  // namespace deadlanes
