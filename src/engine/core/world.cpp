@@ -472,7 +472,7 @@ void World::DestroyComponentNow(Component* c) {
 void World::SweepDestroyed() {
     // Timed removals that are due join the pending ones.
     for (size_t i = 0; i < timedDestroys_.size();) {
-        if (timedDestroys_[i].due <= time_) {
+        if (timedDestroys_[i].due <= time_ + 1e-6) {
             TimedDestroy t = timedDestroys_[i];
             timedDestroys_.erase(timedDestroys_.begin() + static_cast<long>(i));
             if (t.isObject) Destroy(ObjectAt(t.h));
@@ -592,7 +592,7 @@ bool World::IsScheduled(const Component* c, const std::string* method) const {
 void World::RunDueSchedules() {
     std::vector<std::pair<double, uint64_t>> due;
     for (const ScheduledCall& s : schedules_)
-        if (s.due <= time_ + 1e-9) due.emplace_back(s.due, s.seq);
+        if (s.due <= time_ + 1e-6) due.emplace_back(s.due, s.seq);
     if (due.empty()) return;
     std::sort(due.begin(), due.end());
     for (auto& [when, seq] : due) {
