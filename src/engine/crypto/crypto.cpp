@@ -86,8 +86,9 @@ std::optional<std::string> Aes256CbcDecrypt(std::string_view cipher, const Aes25
 }
 
 std::string Base64Encode(std::string_view bytes) {
-    std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-    if (bytes.empty()) return out;
+    if (bytes.empty()) return {};
+    // EVP_EncodeBlock writes a terminating NUL after the text.
+    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
     int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), Bytes(bytes), CheckedLength(bytes.size()));
     if (n < 0) throw CryptoError("Base64 encoding failed");
     out.resize(static_cast<std::size_t>(n));
@@ -109,12 +110,13 @@ std::optional<std::string> Base64Decode(std::string_view text) {
     std::size_t pad = 0;
     while (pad < clean.size() && clean[clean.size() - 1 - pad] == '=') ++pad;
     if (pad > 2) return std::nullopt;
-    if (clean.find('=') != clean.size() - pad) return std::nullopt;  // "=" only at the very end
+    if (clean.find('=') < clean.size() - pad) return std::nullopt;  // "=" only at the very end
 
-    std::string out(clean.size() / 4 * 3, '\0');
+    const std::size_t whole = clean.size() / 4 * 3;
+    std::string out(whole + 1, '\0');
     int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()), Bytes(clean), CheckedLength(clean.size()));
-    if (n < 0 || static_cast<std::size_t>(n) != out.size()) return std::nullopt;
-    out.resize(out.size() - pad);
+    if (n < 0 || static_cast<std::size_t>(n) != whole) return std::nullopt;
+    out.resize(whole - pad);
     return out;
 }
 
