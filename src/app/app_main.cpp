@@ -22,10 +22,7 @@
 #include "engine/platform/data_folder.h"
 #include "engine/platform/settings.h"
 
-#if __has_include("app/save_command.h")
 #include "app/save_command.h"
-#define DEADLANES_HAVE_SAVE_COMMAND 1
-#endif
 
 namespace deadlanes {
 namespace fs = std::filesystem;
@@ -181,7 +178,6 @@ int RunGame(const Flags& flags) {
 
 int AppMain(int argc, char** argv) {
     if (argc >= 2 && std::string(argv[1]) == "save") {
-#ifdef DEADLANES_HAVE_SAVE_COMMAND
         std::vector<std::string> args(argv + 2, argv + argc);
         // --data-dir may come anywhere on the line.
         for (size_t i = 0; i + 1 < args.size(); ++i)
@@ -194,9 +190,6 @@ int AppMain(int argc, char** argv) {
         std::vector<std::string> errors;
         engine::Settings::Load(content, "", &errors);
         return RunSaveCommand(args);
-#else
-        return Fail("the save command is not part of this build");
-#endif
     }
 
     CLI::App app{"Deadlanes: a side-view zombie-survival action game on eight ground lanes.\n"
