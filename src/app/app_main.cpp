@@ -39,7 +39,6 @@ struct Flags {
     std::string config;
     std::string lang;
     std::string screenshot;
-    bool autoplay = false;
     bool checkContent = false;
     bool printStateHash = false;
     int width = 0, height = 0;
@@ -216,7 +215,6 @@ int AppMain(int argc, char** argv) {
     app.add_option("--screenshot", flags.screenshot, "Render the last frame offscreen and write it as PNG");
     app.add_option("--width", flags.width, "Window or screenshot width in pixels")->check(CLI::Range(64, 8192));
     app.add_option("--height", flags.height, "Window or screenshot height in pixels")->check(CLI::Range(64, 8192));
-    app.add_flag("--autoplay", flags.autoplay, "A bot plays");
     app.add_flag("--check-content", flags.checkContent, "Load every template and scene, print every problem");
     app.add_flag("--print-state-hash", flags.printStateHash, "Print a hash of the world's state at exit");
     app.set_version_flag("--version", std::string("deadlanes ") + DEADLANES_VERSION);
