@@ -21,8 +21,8 @@ std::optional<R> LoadOrSetAside(const char* identify, const char* what) {
     } catch (const DataError& e) {
         std::string path = SaveLoad::GetFilePath(identify);
         auto kept = SaveLoad::SetAsideDamaged(identify);
-        engine::Log::Error(std::string(what) + " data load failed: " + path + " cannot be read (" + e.what() +
-                           "). " + (kept ? "The damaged file was kept as " + *kept : std::string("It could not be kept")) +
+        engine::Log::Error(std::string(what) + " data load failed: " + path + " cannot be read: " + e.what() +
+                           ". " + (kept ? "The damaged file was kept as " + *kept : std::string("It could not be kept")) +
                            "; starting with a fresh record.");
         return std::nullopt;
     }

@@ -21,8 +21,8 @@ bool KeepUnreadablePlayerData() {
         if (text) PlayerModel::FromJson(*text);
         return false;
     } catch (const std::exception& e) {
-        engine::Log::Warning("The player file " + SaveLoad::GetFilePath("Player") + " cannot be read (" + e.what() +
-                             "); its text is kept for a problem report.");
+        engine::Log::Warning("The player file " + SaveLoad::GetFilePath("Player") + " cannot be read: " + e.what() +
+                             "; its text is kept for a problem report.");
     }
     std::string raw;
     try {

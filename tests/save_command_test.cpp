@@ -1,0 +1,106 @@
+// `deadlanes save ...`: show, export, import and path.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/save_command.h"
+#include "data/do.h"
+#include "data/save_load.h"
+#include "engine/platform/data_folder.h"
+#include "engine/platform/file_io.h"
+#include "engine/platform/settings.h"
+
+namespace fs = std::filesystem;
+using namespace deadlanes;
+
+namespace {
+
+class SaveCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "deadlanes-savecmd-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+        engine::SetDataFolderOverride(dir_ + "/data");
+        engine::Settings::Reset();
+        SaveLoad::Reset();
+        DO::Reset();
+    }
+    void TearDown() override {
+        DO::Reset();
+        SaveLoad::Reset();
+        engine::SetDataFolderOverride("");
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    int Run(std::vector<std::string> args) {
+        out_.str("");
+        err_.str("");
+        return RunSaveCommand(args, out_, err_);
+    }
+    std::string dir_;
+    std::ostringstream out_, err_;
+};
+
+TEST_F(SaveCommandTest, ShowAndExportGiveTheDecipheredJson) {
+    DO::Campaign().day = 6;
+    ASSERT_TRUE(SaveLoad::SaveString("Campaign", DO::Campaign().ToJson()));
+
+    EXPECT_EQ(Run({"save", "show", "campaign"}), 0) << err_.str();
+    EXPECT_NE(out_.str().find("\"day\": 6"), std::string::npos) << out_.str();
+
+    std::string file = dir_ + "/campaign.json";
+    EXPECT_EQ(Run({"export", "CAMPAIGN", file}), 0) << err_.str();
+    EXPECT_EQ(engine::ReadTextFile(file), DO::Campaign().ToJson() + "\n");
+
+    EXPECT_EQ(Run({"path"}), 0);
+    EXPECT_EQ(out_.str(), engine::DataFolder() + "\n");
+}
+
+TEST_F(SaveCommandTest, ImportChecksTheRecordBeforeWriting) {
+    std::string file = dir_ + "/in.json";
+    ASSERT_TRUE(engine::WriteTextFileAtomic(file, "\xEF\xBB\xBF{\"waveInterval\":9,\"fromElsewhere\":1}\n"));
+    EXPECT_EQ(Run({"import", "Playground", file}), 0) << err_.str();
+    EXPECT_EQ(SaveLoad::LoadString("Playground"), "{\"waveInterval\":9,\"fromElsewhere\":1}");
+    EXPECT_EQ(DO::Playground().waveInterval, 9);
+
+    const char* refused[] = {R"({"waveInterval":"soon"})", "[1]", "{", "", "null"};
+    for (const char* text : refused) {
+        ASSERT_TRUE(engine::WriteTextFileAtomic(file, text));
+        std::string before = *SaveLoad::LoadRawString("Playground");
+        EXPECT_EQ(Run({"import", "playground", file}), 1) << text;
+        std::string said = err_.str();
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find("nothing was written"), std::string::npos) << said;
+        EXPECT_EQ(SaveLoad::LoadRawString("Playground"), before);
+    }
+}
+
+TEST_F(SaveCommandTest, RefusalsAreOneClearLine) {
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        const char* says;
+    } cases[] = {
+        {{"show", "Inventory"}, 1, "Unknown record \"Inventory\": use Player, Campaign or Playground."},
+        {{"show", "Player"}, 1, "There is no Player save"},
+        {{"export", "Player", "/nonexistent-folder/x.json"}, 1, "There is no Player save"},
+        {{"import", "Campaign", "/nonexistent-folder/x.json"}, 1, "Cannot read /nonexistent-folder/x.json"},
+        {{"frobnicate"}, 2, "Unknown save command \"frobnicate\""},
+        {{"show"}, 2, "usage:"},
+        {{}, 2, "usage:"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run(c.args), c.code) << c.says;
+        EXPECT_NE(err_.str().find(c.says), std::string::npos) << err_.str();
+    }
+    ASSERT_TRUE(engine::WriteTextFileAtomic(SaveLoad::GetFilePath("Player"), "garbage\n"));
+    EXPECT_EQ(Run({"show", "player"}), 1);
+    EXPECT_NE(err_.str().find("cannot be deciphered: the text is not valid Base64"), std::string::npos) << err_.str();
+}
+
+}  // namespace
