@@ -161,3 +161,50 @@ TEST_F(Traced, CopiesRemapInternalReferences) {
     EXPECT_EQ(r->peer->count, 5);
     EXPECT_EQ(Joined(), "root.Created root.Enabled arm.Created arm.Enabled");
 }
+
+TEST_F(Traced, InactiveTemplateCopiesWaitForActivation) {
+    GameObject* tmpl = world.content().AddTemplateText("Test/Sleeper", R"({
+        "active": false, "components": [ { "type": "HookRecorder", "label": "t" } ],
+        "children": [ { "name": "Child", "components": [ { "type": "HookRecorder", "label": "k", "enabled": false } ] } ] })");
+    ASSERT_NE(tmpl, nullptr);
+    GameObject* copy = world.Instantiate(tmpl, Vec3(), 0);
+    world.Frame(0.02f);
+    EXPECT_EQ(Joined(), "") << "an inactive copy runs no hooks";
+    copy->SetActive(true);
+    EXPECT_EQ(Joined(), "t.Created t.Enabled k.Created") << "a disabled component is created but not enabled";
+    world.Frame(0.02f);
+    EXPECT_EQ(Joined(), "t.Started t.Fixed t.Update t.Late");
+    copy->Find("Child")->GetComponent<HookRecorder>()->SetEnabled(true);
+    EXPECT_EQ(Joined(), "k.Enabled");
+}
+
+TEST_F(Traced, ActiveAndEnabledCascades) {
+    GameObject* a = world.CreateObject("A");
+    GameObject* b = world.CreateObject("B", a);
+    GameObject* c = world.CreateObject("C", b);
+    HookRecorder::nextLabel = "b";
+    b->AddComponent<HookRecorder>();
+    HookRecorder::nextLabel = "c";
+    c->AddComponent<HookRecorder>();
+    Joined();
+    struct Step {
+        GameObject* object;
+        bool active;
+        const char* trace;
+    };
+    // Each change cascades down the tree, and only changes of the effective state call hooks.
+    for (Step s : {Step{c, false, "c.Disabled"}, Step{a, false, "b.Disabled"}, Step{c, true, ""},
+                   Step{a, true, "b.Enabled c.Enabled"}, Step{b, false, "b.Disabled c.Disabled"},
+                   Step{b, true, "b.Enabled c.Enabled"}}) {
+        s.object->SetActive(s.active);
+        EXPECT_EQ(Joined(), s.trace) << s.object->name() << " -> " << s.active;
+    }
+    EXPECT_TRUE(c->activeInHierarchy());
+    // Moving a child under an inactive parent disables it; back out, it is enabled again.
+    GameObject* off = world.CreateObject("Off");
+    off->SetActive(false);
+    c->SetParent(off);
+    EXPECT_EQ(Joined(), "c.Disabled");
+    c->SetParent(nullptr);
+    EXPECT_EQ(Joined(), "c.Enabled");
+}
