@@ -7,6 +7,7 @@
 #include "data/do.h"
 #include "data/player_data_checker.h"
 #include "data/save_load.h"
+#include "engine/core/world.h"
 #include "engine/platform/app_services.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/file_io.h"
@@ -93,6 +94,43 @@ TEST_F(DataPlayerCheckTest, ReportSendsTheStoredTextPercentEncoded) {
     EXPECT_EQ(check::ReportUrl(), expected);
     check::ReportCase();
     EXPECT_EQ(engine::LastOpenedURL(), expected);
+}
+
+TEST_F(DataPlayerCheckTest, CheckerComponentShowsTheMessageUntilAccepted) {
+    ASSERT_TRUE(engine::WriteTextFileAtomic(SaveLoad::GetFilePath("Player"), "damaged\n"));
+    for (int start = 0; start < 3; ++start) {
+        SCOPED_TRACE(start);
+        Restart();
+        engine::World world;
+        engine::GameObject* message = world.CreateObject("Message");
+        engine::GameObject* holder = world.CreateObject("Checker");
+        holder->SetActive(false);  // content sets the fields before the component is created
+        auto* checker = holder->AddComponent<PlayerDataChecker>();
+        checker->messageUI = message;
+        holder->SetActive(true);
+        EXPECT_FALSE(message->activeSelf()) << "hidden when created";
+        EXPECT_TRUE(check::HasCrashedPlayerData());
+        // The menu replaces the damaged file with a fresh record; the message still comes.
+        ASSERT_TRUE(SaveLoad::SaveString("Player", DO::Player().ToJson()));
+        world.Frame(0.02f);
+        EXPECT_TRUE(message->activeSelf()) << "shown when first active";
+        if (start == 2) {
+            const engine::Method* accept = checker->GetClass().FindMethod("AccpetReset");
+            ASSERT_NE(accept, nullptr);
+            (*accept)(*checker, engine::Arg::None());
+            EXPECT_FALSE(message->activeSelf());
+        }
+    }
+    Restart();
+    EXPECT_FALSE(check::HasCrashedPlayerData());
+    engine::World world;
+    engine::GameObject* message = world.CreateObject("Message");
+    engine::GameObject* holder = world.CreateObject("Checker");
+    holder->SetActive(false);
+    holder->AddComponent<PlayerDataChecker>()->messageUI = message;
+    holder->SetActive(true);
+    world.Frame(0.02f);
+    EXPECT_FALSE(message->activeSelf());
 }
 
 }  // namespace

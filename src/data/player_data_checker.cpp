@@ -6,6 +6,7 @@
 #include "data/config.h"
 #include "data/player_model.h"
 #include "data/save_load.h"
+#include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/platform/app_services.h"
 #include "engine/platform/prefs.h"
@@ -50,5 +51,37 @@ std::string ReportUrl() {
 void ReportCase() { engine::OpenURL(ReportUrl()); }
 
 }  // namespace player_data_check
+
+DL_REGISTER_COMPONENT(PlayerDataChecker, void)
+
+void PlayerDataChecker::Fields(engine::FieldVisitor& v) {
+    Component::Fields(v);
+    v("messageUI", messageUI);
+}
+
+void PlayerDataChecker::RegisterMethods(engine::MethodTable<PlayerDataChecker>& m) {
+    m.Add("AccpetReset", &PlayerDataChecker::AccpetReset);
+    m.Add("ReportCase", &PlayerDataChecker::ReportCase);
+}
+
+void PlayerDataChecker::ShowMessage(bool show) {
+    if (engine::GameObject* ui = messageUI.get()) ui->SetActive(show);
+}
+
+void PlayerDataChecker::OnCreated() {
+    ShowMessage(false);
+    player_data_check::KeepUnreadablePlayerData();
+}
+
+void PlayerDataChecker::OnStarted() {
+    if (player_data_check::HasCrashedPlayerData()) ShowMessage(true);
+}
+
+void PlayerDataChecker::AccpetReset() {
+    player_data_check::AcceptReset();
+    ShowMessage(false);
+}
+
+void PlayerDataChecker::ReportCase() { player_data_check::ReportCase(); }
 
 }  // namespace deadlanes

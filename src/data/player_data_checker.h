@@ -4,7 +4,29 @@
 // kept for a problem report.
 #include <string>
 
+#include "engine/core/component.h"
+
 namespace deadlanes {
+
+// Sits in the first scene. When created it hides its message and checks the player file; when
+// it first becomes active it shows the message if an unreadable text is waiting. The message's
+// two buttons call AccpetReset and ReportCase.
+class PlayerDataChecker : public engine::Component {
+    DL_COMPONENT(PlayerDataChecker)
+public:
+    engine::Ref<engine::GameObject> messageUI;  // the message canvas
+
+    void Fields(engine::FieldVisitor& v) override;
+    static void RegisterMethods(engine::MethodTable<PlayerDataChecker>& m);
+
+    void OnCreated() override;
+    void OnStarted() override;
+    void AccpetReset();
+    void ReportCase();
+
+private:
+    void ShowMessage(bool show);
+};
 
 namespace player_data_check {
 
