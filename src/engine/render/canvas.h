@@ -1,0 +1,100 @@
+#pragma once
+// What renderers and overlays draw into while a frame is drawn. Coordinates are in the current
+// space: world units while a camera draws, screen pixels (origin bottom-left, y up) for overlays.
+// Consecutive draws with the same texture are batched into one geometry call.
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/render/camera.h"
+#include "engine/render/text_drawer.h"
+
+struct SDL_Texture;
+
+namespace engine {
+
+class RenderDevice;
+class Sprite;
+
+struct CanvasVertex {  // the layout of SDL_Vertex
+    float x, y;
+    uint8_t r, g, b, a;
+    float u, v;
+};
+
+struct CanvasStats {
+    int drawCalls = 0;
+    int quads = 0;
+    int triangles = 0;
+};
+
+class Canvas {
+public:
+    Canvas(RenderDevice& device, int screenWidth, int screenHeight);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    // ---- spaces
+    // World space of a camera: view centre, half extents in world units, pixel rectangle (y up).
+    void BeginCamera(Vec2 viewCenter, Vec2 halfExtents, const ViewportRect& pixelRect);
+    void BeginScreen();
+    bool screenSpace() const { return screenSpace_; }
+    // Screen pixels per unit of the current space.
+    float pixelsPerUnit() const { return scale_; }
+    // The part of the current space that is visible (for culling), as min and max corners.
+    Vec2 visibleMin() const { return visibleMin_; }
+    Vec2 visibleMax() const { return visibleMax_; }
+    bool Visible(Vec2 min, Vec2 max) const {
+        return max.x >= visibleMin_.x && min.x <= visibleMax_.x && max.y >= visibleMin_.y && min.y <= visibleMax_.y;
+    }
+    // Current space to SDL pixels (origin top-left, y down).
+    Vec2 ToPixels(Vec2 p) const { return {p.x * scale_ + offset_.x, offset_.y - p.y * scale_}; }
+
+    // ---- drawing
+    // A sprite placed by an object's world matrix (pivot at the matrix origin).
+    void DrawSprite(const Sprite* sprite, const Mat2D& m, Color tint, bool flipX = false, bool flipY = false);
+    // A sprite centred at c with its local x and y axes (length = scale) given: particles.
+    void DrawSpriteAt(const Sprite* sprite, Vec2 c, Vec2 xAxis, Vec2 yAxis, Color tint);
+    // A sprite stretched over a rectangle (x, y = bottom-left); nine-sliced when it has a border.
+    void DrawSpriteRect(const Sprite* sprite, const ViewportRect& rect, Color tint, bool preserveAspect = false);
+    void FillRect(const ViewportRect& rect, Color color);
+    // A strip through the points, its width and colour blending from the first to the last point.
+    void DrawPolyline(const Vec2* points, int count, float startWidth, float endWidth, Color startColor, Color endColor,
+                      bool loop = false);
+    // Text in a rectangle of the current space; in world space style.size is in world units.
+    void DrawText(const std::string& text, const ViewportRect& rect, const TextStyle& style);
+    // Text anchored at a point: align picks which part of the text sits on the point.
+    void DrawTextAt(const std::string& text, Vec2 anchor, const TextStyle& style);
+
+    // Clips everything drawn after it to a rectangle of the current space (nested clips intersect).
+    void PushClip(const ViewportRect& rect);
+    void PopClip();
+
+    void Flush();
+    const CanvasStats& stats() const { return stats_; }
+    RenderDevice& device() { return device_; }
+
+private:
+    void Use(SDL_Texture* texture);
+    void Quad(SDL_Texture* texture, const Vec2 p[4], const Vec2 uv[4], Color c);
+    void ApplyClip();
+
+    RenderDevice& device_;
+    int screenW_, screenH_;
+    bool screenSpace_ = true;
+    float scale_ = 1;
+    Vec2 offset_;
+    Vec2 visibleMin_, visibleMax_;
+    SDL_Texture* texture_ = nullptr;
+    std::vector<CanvasVertex> vertices_;
+    std::vector<int> indices_;
+    struct PixelRect {
+        int x, y, w, h;
+    };
+    std::vector<PixelRect> clips_;
+    PixelRect viewportClip_{0, 0, 0, 0};
+    CanvasStats stats_;
+};
+
+}  // namespace engine

@@ -1,0 +1,389 @@
+#include "engine/render/render_system.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/platform/app_services.h"
+#include "engine/platform/settings.h"
+#include "engine/render/camera.h"
+#include "engine/render/camera_shake.h"
+#include "engine/render/canvas.h"
+#include "engine/render/render_device.h"
+#include "engine/render/renderer.h"
+#include "engine/render/screen.h"
+#include "engine/render/sorting_group.h"
+#include "engine/render/text_drawer.h"
+
+namespace engine {
+
+DL_REGISTER_SYSTEM(RenderSystem, 900)
+
+namespace {
+const RenderSystem* gScreenshotOwner = nullptr;
+
+// One step of the draw order: a renderer's own place, or that of a sorting group around it.
+struct SortLevel {
+    int layer;
+    int order;
+    float z;
+    uint64_t serial;
+};
+
+bool LevelLess(const SortLevel& a, const SortLevel& b) {
+    if (a.layer != b.layer) return a.layer < b.layer;
+    if (a.order != b.order) return a.order < b.order;
+    if (a.z != b.z) return a.z > b.z;  // farther first
+    return a.serial < b.serial;
+}
+
+Camera* PickMain(const std::vector<Camera*>& cams) {
+    Camera* first = nullptr;
+    for (Camera* c : cams) {
+        if (c->gameObject()->CompareTag("MainCamera")) return c;
+        if (!first) first = c;
+    }
+    return first;
+}
+}  // namespace
+
+struct RenderSystem::Impl {
+    World& world;
+    RenderBackend backend;
+    int width, height;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Surface* surface = nullptr;
+    std::unique_ptr<RenderDevice> device;
+    bool videoInit = false;
+    bool externalPump = false;
+    std::function<void(const void*)> handler;
+    struct Overlay {
+        int id, order;
+        std::function<void(Canvas&)> draw;
+    };
+    std::vector<Overlay> overlays;
+    int nextOverlay = 1;
+    CanvasStats stats;
+
+    Impl(World& w, RenderBackend b, int wd, int ht) : world(w), backend(b), width(wd), height(ht) {}
+
+    void UpdateSize() {
+        if (backend != RenderBackend::Window || !renderer) return;
+        int pw = 0, ph = 0, ww = 0, wh = 0;
+        SDL_GetRendererOutputSize(renderer, &pw, &ph);
+        SDL_GetWindowSize(window, &ww, &wh);
+        if (pw > 0 && ph > 0) {
+            width = pw;
+            height = ph;
+        }
+        Screen::SetSize(width, height);
+        Screen::SetPixelsPerPoint(ww > 0 ? static_cast<float>(pw) / static_cast<float>(ww) : 1.0f);
+    }
+
+    bool OpenWindow(bool fullScreen) {
+        if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+                Log::Error(std::string("render: no video device (") + SDL_GetError() + "); drawing offscreen instead");
+                return false;
+            }
+            videoInit = true;
+        }
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        window = SDL_CreateWindow("Deadlanes", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+        if (!window) {
+            Log::Error(std::string("render: could not open a window (") + SDL_GetError() + "); drawing offscreen instead");
+            return false;
+        }
+        std::string driver = Settings::GetString("renderDriver", "");
+        Uint32 rflags = Settings::GetBool("vsync", true) ? SDL_RENDERER_PRESENTVSYNC : 0;
+        if (driver != "software") renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | rflags);
+        if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer) {
+            Log::Error(std::string("render: no renderer for the window (") + SDL_GetError() + "); drawing offscreen instead");
+            SDL_DestroyWindow(window);
+            window = nullptr;
+            return false;
+        }
+        Screen::ReportFullScreen(fullScreen);
+        UpdateSize();
+        return true;
+    }
+
+    bool OpenOffscreen() {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!surface) {
+            Log::Error(std::string("render: could not make an offscreen surface: ") + SDL_GetError());
+            return false;
+        }
+        renderer = SDL_CreateSoftwareRenderer(surface);
+        if (!renderer) {
+            Log::Error(std::string("render: no software renderer: ") + SDL_GetError());
+            SDL_FreeSurface(surface);
+            surface = nullptr;
+            return false;
+        }
+        return true;
+    }
+
+    void Close() {
+        device.reset();
+        if (renderer) SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+        if (window) SDL_DestroyWindow(window);
+        window = nullptr;
+        if (surface) SDL_FreeSurface(surface);
+        surface = nullptr;
+        if (videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        videoInit = false;
+    }
+
+    std::vector<Renderer*> DrawOrder() const {
+        std::vector<Renderer*> list;
+        Renderer::CollectVisible(world, list);
+        const size_t n = list.size();
+        std::vector<SortLevel> levels;
+        std::vector<uint32_t> start(n + 1, 0);
+        levels.reserve(n);
+        const bool groups = SortingGroup::AnyEnabled();
+        std::vector<SortingGroup*> chain;
+        for (size_t i = 0; i < n; ++i) {
+            Renderer* r = list[i];
+            start[i] = static_cast<uint32_t>(levels.size());
+            if (groups) {
+                chain.clear();
+                for (const GameObject* o = r->gameObject(); o; o = o->parent())
+                    if (SortingGroup* g = SortingGroup::On(o)) chain.push_back(g);
+                for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+                    SortingGroup* g = *it;
+                    levels.push_back({g->sortingLayerValue(), g->sortingOrder, g->gameObject()->position().z, g->serial()});
+                }
+            }
+            levels.push_back({r->sortingLayerValue(), r->sortingOrder, r->gameObject()->position().z,
+                              r->serial() | (uint64_t{1} << 63)});
+        }
+        start[n] = static_cast<uint32_t>(levels.size());
+        std::vector<uint32_t> idx(n);
+        for (size_t i = 0; i < n; ++i) idx[i] = static_cast<uint32_t>(i);
+        std::sort(idx.begin(), idx.end(), [&](uint32_t a, uint32_t b) {
+            uint32_t ia = start[a], ea = start[a + 1], ib = start[b], eb = start[b + 1];
+            for (; ia < ea && ib < eb; ++ia, ++ib) {
+                if (LevelLess(levels[ia], levels[ib])) return true;
+                if (LevelLess(levels[ib], levels[ia])) return false;
+            }
+            return (ea - start[a]) < (eb - start[b]);
+        });
+        std::vector<Renderer*> out(n);
+        for (size_t i = 0; i < n; ++i) out[i] = list[idx[i]];
+        return out;
+    }
+
+    void DrawWith(RenderDevice& dev, int w, int h) {
+        SDL_Renderer* sdl = dev.renderer();
+        Screen::SetSize(w, h);
+        SDL_RenderSetClipRect(sdl, nullptr);
+        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);  // letterbox bars and uncovered screen are black
+        SDL_RenderClear(sdl);
+        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+
+        std::vector<Renderer*> order = DrawOrder();
+        std::vector<Camera*> cams = Camera::AllCameras(world);
+        if (Camera* main = PickMain(cams)) {
+            ViewportRect r = main->pixelRect();
+            dev.SetDensity(main->orthographicSize > 0 ? r.height / (2 * main->orthographicSize) : 0);
+        }
+        Canvas canvas(dev, w, h);
+        Vec2 shake = CameraShake::OffsetAt(world.unscaledTime());
+        for (Camera* cam : cams) {
+            cam->NotifyPreRender();
+            ViewportRect r = cam->pixelRect();
+            if (r.width <= 0 || r.height <= 0) continue;
+            if (cam->clearBackground) {
+                canvas.BeginScreen();
+                Color bg = cam->backgroundColor;
+                bg.a = 1;
+                canvas.FillRect(r, bg);
+            }
+            canvas.BeginCamera(cam->center() + shake, cam->halfExtents(), r);
+            uint32_t mask = static_cast<uint32_t>(cam->cullingMask);
+            for (Renderer* rd : order)
+                if (mask & (1u << (rd->gameObject()->layer() & 31))) rd->Draw(canvas);
+            canvas.Flush();
+        }
+        canvas.BeginScreen();
+        std::stable_sort(overlays.begin(), overlays.end(), [](const Overlay& a, const Overlay& b) { return a.order < b.order; });
+        auto copy = overlays;
+        for (auto& o : copy) o.draw(canvas);
+        Color fade = world.fadeOverlay();
+        if (fade.a > 0) canvas.FillRect({0, 0, static_cast<float>(w), static_cast<float>(h)}, fade);
+        canvas.Flush();
+        stats = canvas.stats();
+        SDL_RenderSetClipRect(sdl, nullptr);
+        dev.EndFrame();
+    }
+};
+
+std::unique_ptr<System> RenderSystem::Create(World& world, const EngineOptions& options) {
+    TextDrawer::SetContentFolder(options.contentFolder);
+    // Headless runs never open a window, whatever the backend says.
+    RenderBackend backend = options.headless && options.render == RenderBackend::Window ? RenderBackend::None : options.render;
+    return std::make_unique<RenderSystem>(world, backend, options.width, options.height, options.fullscreen);
+}
+
+RenderSystem::RenderSystem(World& world, RenderBackend backend, int width, int height, bool fullScreen)
+    : impl_(std::make_unique<Impl>(world, backend, std::max(width, 1), std::max(height, 1))) {
+    Impl& m = *impl_;
+    if (m.backend == RenderBackend::Window && !m.OpenWindow(fullScreen)) m.backend = RenderBackend::Offscreen;
+    if (m.backend == RenderBackend::Offscreen && !m.OpenOffscreen()) m.backend = RenderBackend::None;
+    if (m.renderer) m.device = std::make_unique<RenderDevice>(m.renderer);
+    Screen::SetSize(m.width, m.height);
+    gScreenshotOwner = this;
+    SetScreenshotWriter([this](const std::string& path) { return SaveScreenshot(path); });
+}
+
+RenderSystem::~RenderSystem() {
+    if (gScreenshotOwner == this) {
+        SetScreenshotWriter(nullptr);
+        gScreenshotOwner = nullptr;
+    }
+    impl_->Close();
+}
+
+RenderSystem* RenderSystem::Current() {
+    World* w = World::Current();
+    return w ? w->GetSystem<RenderSystem>() : nullptr;
+}
+
+RenderBackend RenderSystem::backend() const { return impl_->backend; }
+int RenderSystem::width() const { return impl_->width; }
+int RenderSystem::height() const { return impl_->height; }
+const CanvasStats& RenderSystem::lastStats() const { return impl_->stats; }
+float RenderSystem::textureDensity() const { return impl_->device ? impl_->device->density() : 0; }
+std::vector<Renderer*> RenderSystem::DrawOrder() const { return impl_->DrawOrder(); }
+
+void RenderSystem::SetEventHandler(std::function<void(const void*)> handler) { impl_->handler = std::move(handler); }
+void RenderSystem::SetExternalEventPump(bool external) { impl_->externalPump = external; }
+
+void RenderSystem::HandleWindowEvent(const void* sdlEvent) {
+    Impl& m = *impl_;
+    const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
+    switch (e.type) {
+        case SDL_QUIT: RequestQuit(); break;
+        case SDL_WINDOWEVENT:
+            if (m.window && e.window.windowID == SDL_GetWindowID(m.window)) {
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) m.UpdateSize();
+                else if (e.window.event == SDL_WINDOWEVENT_CLOSE) RequestQuit();
+            }
+            break;
+        case SDL_KEYDOWN:
+            if (!e.key.repeat && (e.key.keysym.sym == SDLK_F11 ||
+                                  (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))))
+                Screen::SetFullScreen(!Screen::fullScreen());
+            break;
+        default: break;
+    }
+}
+
+void RenderSystem::PollInput(World&) {
+    Impl& m = *impl_;
+    if (m.backend != RenderBackend::Window) return;
+    if (!m.externalPump) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            HandleWindowEvent(&e);
+            if (m.handler) m.handler(&e);
+        }
+    }
+    if (Screen::fullScreenRequestPending() && m.window) {
+        bool want = Screen::fullScreen();
+        SDL_SetWindowFullscreen(m.window, want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        Screen::ReportFullScreen(want);
+        m.UpdateSize();
+    }
+}
+
+void RenderSystem::Render(World&) {
+    Impl& m = *impl_;
+    if (m.backend == RenderBackend::None) return;
+    std::vector<Renderer*> list;
+    Renderer::CollectVisible(m.world, list);
+    float dt = m.world.unscaledDeltaTime();
+    for (Renderer* r : list) r->PrepareFrame(dt);
+    if (m.backend == RenderBackend::Window) {
+        DrawFrame();
+        SDL_RenderPresent(m.renderer);
+    }
+    // Offscreen frames are drawn when their pixels are read.
+}
+
+void RenderSystem::DrawFrame() {
+    Impl& m = *impl_;
+    if (!m.device) return;
+    m.UpdateSize();
+    m.DrawWith(*m.device, m.width, m.height);
+}
+
+bool RenderSystem::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+    Impl& m = *impl_;
+    width = m.width;
+    height = m.height;
+    rgba.assign(static_cast<size_t>(width) * height * 4, 0);
+    if (m.backend == RenderBackend::None) {
+        // Draw once on a temporary software surface of the configured size.
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Renderer* r = s ? SDL_CreateSoftwareRenderer(s) : nullptr;
+        if (!r) {
+            if (s) SDL_FreeSurface(s);
+            return false;
+        }
+        {
+            RenderDevice dev(r);
+            m.DrawWith(dev, width, height);
+            SDL_RenderFlush(r);
+        }
+        SDL_ConvertPixels(width, height, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_RGBA32, rgba.data(),
+                          width * 4);
+        SDL_DestroyRenderer(r);
+        SDL_FreeSurface(s);
+        return true;
+    }
+    DrawFrame();
+    if (m.backend == RenderBackend::Offscreen) {
+        SDL_RenderFlush(m.renderer);
+        return SDL_ConvertPixels(width, height, m.surface->format->format, m.surface->pixels, m.surface->pitch,
+                                 SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) == 0;
+    }
+    bool ok = SDL_RenderReadPixels(m.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) == 0;
+    SDL_RenderPresent(m.renderer);
+    return ok;
+}
+
+bool RenderSystem::SaveScreenshot(const std::string& pngPath) {
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!ReadPixels(rgba, w, h)) return false;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return false;
+    bool ok = IMG_SavePNG(s, pngPath.c_str()) == 0;
+    if (!ok) Log::Error("render: could not write " + pngPath + ": " + IMG_GetError());
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+int RenderSystem::AddOverlay(int order, std::function<void(Canvas&)> draw) {
+    int id = impl_->nextOverlay++;
+    impl_->overlays.push_back({id, order, std::move(draw)});
+    return id;
+}
+
+void RenderSystem::RemoveOverlay(int id) {
+    auto& o = impl_->overlays;
+    o.erase(std::remove_if(o.begin(), o.end(), [id](const Impl::Overlay& x) { return x.id == id; }), o.end());
+}
+
+}  // namespace engine

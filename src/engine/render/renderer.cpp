@@ -1,0 +1,78 @@
+#include "engine/render/renderer.h"
+
+#include <cstdlib>
+
+#include "engine/core/world.h"
+
+namespace engine {
+
+struct RendererRegistry {
+    static std::vector<Renderer*>& All() {
+        static std::vector<Renderer*> all;
+        return all;
+    }
+    static uint64_t NextSerial() {
+        static uint64_t next = 1;
+        return next++;
+    }
+};
+
+DL_REGISTER_COMPONENT(Renderer, void)
+
+namespace {
+bool ParseLayerNumber(const std::string& name, int& out) {
+    if (name.empty()) return false;
+    char* end = nullptr;
+    long v = std::strtol(name.c_str(), &end, 10);
+    if (*end != '\0') return false;
+    out = static_cast<int>(v);
+    return true;
+}
+}  // namespace
+
+int SortingLayerValue(const std::string& name) {
+    if (name == "Default") return 0;
+    if (name == "Background") return -1;
+    if (name == "Foreground") return 1;
+    if (name == "UI") return 2;
+    int n = 0;
+    return ParseLayerNumber(name, n) ? n : 0;
+}
+
+bool IsKnownSortingLayer(const std::string& name) {
+    int n = 0;
+    return name == "Default" || name == "Background" || name == "Foreground" || name == "UI" ||
+           ParseLayerNumber(name, n);
+}
+
+Renderer::Renderer() : serial_(RendererRegistry::NextSerial()) {
+    auto& all = RendererRegistry::All();
+    registryIndex_ = all.size();
+    all.push_back(this);
+}
+
+Renderer::~Renderer() {
+    auto& all = RendererRegistry::All();
+    Renderer* last = all.back();
+    all[registryIndex_] = last;
+    last->registryIndex_ = registryIndex_;
+    all.pop_back();
+}
+
+void Renderer::Fields(FieldVisitor& v) {
+    Component::Fields(v);
+    v("sortingLayer", sortingLayer);
+    v("sortingOrder", sortingOrder);
+}
+
+bool Renderer::visible() const {
+    GameObject* o = gameObject();
+    return o && enabled() && o->activeInHierarchy() && !o->isTemplate();
+}
+
+void Renderer::CollectVisible(const World& world, std::vector<Renderer*>& out) {
+    for (Renderer* r : RendererRegistry::All())
+        if (r->visible() && &r->gameObject()->world() == &world) out.push_back(r);
+}
+
+}  // namespace engine

@@ -1,0 +1,50 @@
+#pragma once
+// The base of everything that draws into the world: sprites, lines, trails, particles, text.
+// Draw order: sorting layer, then sorting order, then farther z first, then creation order.
+// Sorting groups (sorting_group.h) make a subtree sort as one unit.
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+
+namespace engine {
+
+class Canvas;
+class World;
+
+// Sorting layers by name, drawn back to front: "Background" (-1), "Default" (0), "Foreground" (1),
+// "UI" (2). A layer may also be given as a number ("3"). Unknown names draw as "Default".
+int SortingLayerValue(const std::string& name);
+bool IsKnownSortingLayer(const std::string& name);
+
+class Renderer : public Component {
+    DL_COMPONENT(Renderer)
+public:
+    Renderer();
+    ~Renderer() override;
+
+    std::string sortingLayer = "Default";
+    int sortingOrder = 0;
+
+    void Fields(FieldVisitor& v) override;
+
+    int sortingLayerValue() const { return SortingLayerValue(sortingLayer); }
+    // Draws in world units into the canvas of the camera being rendered.
+    virtual void Draw(Canvas& canvas) = 0;
+    // Renderers that need per-frame preparation before any camera draws (trails record points).
+    virtual void PrepareFrame(float /*unscaledDt*/) {}
+
+    // Increases with every renderer made: the last tie-breaker of the draw order.
+    uint64_t serial() const { return serial_; }
+    bool visible() const;  // enabled, on an active scene object
+
+    // Every visible renderer of the world, in no particular order.
+    static void CollectVisible(const World& world, std::vector<Renderer*>& out);
+
+private:
+    uint64_t serial_;
+    size_t registryIndex_;
+    friend struct RendererRegistry;
+};
+
+}  // namespace engine

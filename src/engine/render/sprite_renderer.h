@@ -1,0 +1,25 @@
+#pragma once
+// Draws a sprite at its object's transform, tinted, optionally mirrored.
+#include "engine/render/renderer.h"
+#include "engine/render/sprite.h"
+
+namespace engine {
+
+class SpriteRenderer : public Renderer {
+    DL_COMPONENT(SpriteRenderer)
+public:
+    const Sprite* sprite = nullptr;
+    Color color = Color::White();
+    bool flipX = false;
+    bool flipY = false;
+
+    void Fields(FieldVisitor& v) override;
+    void Draw(Canvas& canvas) override;
+
+    void SetSprite(const Sprite* s) { sprite = s; }
+    void SetColor(Color c) { color = c; }
+    // World-space corners of the sprite's box (min, max of the axis-aligned bounds).
+    bool WorldBounds(Vec2& min, Vec2& max) const;
+};
+
+}  // namespace engine
