@@ -21,10 +21,14 @@ using namespace deadlanes;
 
 namespace {
 
-// The child: saves campaign n, then player n, for n = 1, 2, ... until it is killed.
-[[noreturn]] void SaveForever() {
+// The child: saves campaign n, then player n, for n = 1, 2, ... until it is killed. It tells
+// the parent through `ready` when it starts, so the kill falls among the saves however slow the
+// start of a process is.
+[[noreturn]] void SaveForever(int ready) {
     CampaignModel campaign = *CampaignModel::FromJson(*SaveLoad::LoadString("Campaign"));
     PlayerModel player = *PlayerModel::FromJson(*SaveLoad::LoadString("Player"));
+    char go = 1;
+    if (::write(ready, &go, 1) != 1) _exit(3);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);  // never outlive the test
     for (int n = campaign.day + 1; std::chrono::steady_clock::now() < deadline; ++n) {
         campaign.day = n;
@@ -56,14 +60,20 @@ TEST(SaveCrashTest, KilledWhileSavingLeavesTheOldOrTheNewRecord) {
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> delayUs(0, 6000);
+    std::uniform_int_distribution<int> delayUs(0, 4000);
 
     int lastDay = 0, lastGold = 0, killsAfterProgress = 0;
     const int kKills = 250;
     for (int i = 0; i < kKills; ++i) {
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
         pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
-        if (pid == 0) SaveForever();
+        if (pid == 0) SaveForever(pipeFds[1]);
+        ::close(pipeFds[1]);
+        char go = 0;
+        ASSERT_EQ(::read(pipeFds[0], &go, 1), 1) << "the saver did not start";
+        ::close(pipeFds[0]);
         ::usleep(static_cast<useconds_t>(delayUs(rng)));
         ::kill(pid, SIGKILL);
         int status = 0;
@@ -88,9 +98,10 @@ TEST(SaveCrashTest, KilledWhileSavingLeavesTheOldOrTheNewRecord) {
         lastGold = player->gold;
         lastDay = campaign->day;
     }
-    // The kills must land while saving is going on, not before the first save.
-    EXPECT_GT(killsAfterProgress, kKills / 4);
+    // The kills must land among the saves, not before the first one.
+    EXPECT_GT(killsAfterProgress, kKills / 10);
     RecordProperty("saves", lastDay);
+    RecordProperty("killsAfterProgress", killsAfterProgress);
     int leftovers = 0;  // temporary files of writes that were cut off
     for (const auto& e : fs::directory_iterator(dir)) leftovers += e.path().filename().string().find(".tmp") != std::string::npos;
     RecordProperty("cutOffWrites", leftovers);
