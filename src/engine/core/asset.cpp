@@ -5,7 +5,7 @@
 namespace engine {
 namespace {
 struct Store {
-    std::map<std::string, Assets::Loader> loaders;
+    std::map<std::pair<int, std::string>, Assets::Loader> loaders;  // by stage, then kind
     std::map<std::string, std::map<std::string, std::unique_ptr<Asset>>> byKind;
     bool loaded = false;
 };
@@ -15,7 +15,9 @@ Store& S() {
 }
 }  // namespace
 
-void Assets::RegisterKind(const std::string& kind, Loader loader) { S().loaders[kind] = std::move(loader); }
+void Assets::RegisterKind(const std::string& kind, Loader loader, int stage) {
+    S().loaders[{stage, kind}] = std::move(loader);
+}
 
 void Assets::LoadAll(const std::string& contentFolder, std::vector<std::string>& errors) {
     for (auto& [kind, loader] : S().loaders) loader(contentFolder, errors);

@@ -22,7 +22,9 @@ class Assets {
 public:
     using Loader = std::function<void(const std::string& contentFolder, std::vector<std::string>& errors)>;
     // Registers the loader of a kind (called from static initialisers of the owning subsystem).
-    static void RegisterKind(const std::string& kind, Loader loader);
+    // Loaders run by ascending stage, then by kind name: a kind whose assets name assets of other
+    // kinds (animation clips name sprites and sound clips) registers a later stage.
+    static void RegisterKind(const std::string& kind, Loader loader, int stage = 0);
     // Runs every kind's loader once (again after Clear).
     static void LoadAll(const std::string& contentFolder, std::vector<std::string>& errors);
     static void Add(const std::string& kind, std::unique_ptr<Asset> asset);
