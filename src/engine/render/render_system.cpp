@@ -7,6 +7,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/input/input_system.h"
 #include "engine/platform/app_services.h"
 #include "engine/platform/settings.h"
 #include "engine/render/camera.h"
@@ -60,6 +62,7 @@ struct RenderSystem::Impl {
     std::unique_ptr<RenderDevice> device;
     bool videoInit = false;
     bool externalPump = false;
+    int inputListener = 0;  // our listener on the input subsystem's pump, when it pumps
     std::function<void(const void*)> handler;
     struct Overlay {
         int id, order;
@@ -247,6 +250,7 @@ RenderSystem::RenderSystem(World& world, RenderBackend backend, int width, int h
 }
 
 RenderSystem::~RenderSystem() {
+    if (impl_->inputListener) InputSystem::RemoveSdlEventListener(impl_->inputListener);
     if (gScreenshotOwner == this) {
         SetScreenshotWriter(nullptr);
         gScreenshotOwner = nullptr;
@@ -289,10 +293,18 @@ void RenderSystem::HandleWindowEvent(const void* sdlEvent) {
     }
 }
 
-void RenderSystem::PollInput(World&) {
+void RenderSystem::PollInput(World& world) {
     Impl& m = *impl_;
     if (m.backend != RenderBackend::Window) return;
-    if (!m.externalPump) {
+    // With an input subsystem in the world, it pumps SDL (it runs first) and passes the window
+    // events on to us; full-screen keys are then read from its key state.
+    if (world.GetSystem<InputSystem>()) {
+        if (!m.inputListener)
+            m.inputListener = InputSystem::AddSdlEventListener([this](const void* e) { HandleWindowEvent(e); });
+        if (Input::GetKeyDown(Key::F11) ||
+            (Input::GetKeyDown(Key::Return) && (Input::GetKey(Key::LeftAlt) || Input::GetKey(Key::RightAlt))))
+            Screen::SetFullScreen(!Screen::fullScreen());
+    } else if (!m.externalPump) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             HandleWindowEvent(&e);

@@ -6,11 +6,12 @@
 //   Offscreen a software surface, no display needed; drawn when pixels are read (screenshots, tests);
 //   None      nothing is drawn; cameras, Screen and screen-to-world still work at the given size.
 //
-// SDL events: in the window backend this system pumps SDL's queue at the start of every frame
-// (System::PollInput), handles window events itself (close -> RequestQuit, resize, F11) and hands
-// every event, window ones included, to the handler set with SetEventHandler (the input subsystem),
-// in arrival order. A subsystem that prefers to pump SDL itself calls SetExternalEventPump(true)
-// and forwards each event to HandleWindowEvent.
+// SDL events: when the world has an InputSystem, it pumps SDL's queue (it runs first) and hands the
+// window events to this system through its listener list; the full-screen keys (F11, Alt+Enter)
+// are read from Input. Without one (tools, render tests), this system pumps the queue itself in
+// the window backend, handles window events (close -> RequestQuit, resize, F11) and hands every
+// event to the handler set with SetEventHandler. Anything else that pumps SDL calls
+// SetExternalEventPump(true) and forwards each event to HandleWindowEvent.
 #include <functional>
 #include <memory>
 #include <string>
