@@ -101,9 +101,11 @@ int RunGame(const Flags& flags) {
     else options.render = RenderBackend::Window;
     SetHeadlessServices(options.headless);
 
+    // Runs without a window (headless, screenshots) are reproducible by default.
     uint64_t seed = flags.seed >= 0 ? static_cast<uint64_t>(flags.seed)
-                    : options.headless ? 1u
-                                       : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+                    : options.render != RenderBackend::Window
+                        ? 1u
+                        : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     Random::Seed(seed);
 
     World world;

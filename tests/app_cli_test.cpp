@@ -1,0 +1,94 @@
+// The deadlanes program's flags and content checks, run as a user would run them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+struct Result {
+    int code;
+    std::string output;
+};
+
+Result RunGame(const std::string& args, const std::string& env = "") {
+    std::string cmd = env + " " DEADLANES_BINARY " " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[4096];
+    while (p && fgets(buf, sizeof buf, p)) out += buf;
+    int status = p ? pclose(p) : -1;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        path = fs::temp_directory_path() / ("deadlanes-cli-" + std::to_string(::getpid()) + "-" + std::to_string(rand()));
+        fs::create_directories(path);
+    }
+    ~TempDir() { fs::remove_all(path); }
+    void Write(const std::string& rel, const std::string& text) const {
+        fs::create_directories((path / rel).parent_path());
+        std::ofstream(path / rel) << text;
+    }
+};
+}  // namespace
+
+TEST(AppCli, BadFlagsGiveOneLineAndExitNonZero) {
+    struct Case {
+        const char* args;
+        const char* expected;
+    };
+    for (Case c : {Case{"--frames -3", "--frames: expected a number of 0 or more"},
+                   Case{"--bogus", "--bogus"},
+                   Case{"--seed x1", "--seed: expected a number"},
+                   Case{"--headless --screenshot out.bmp", "needs a .png"},
+                   Case{"--headless --scene NoSuchScene --frames 1", "no scene 'NoSuchScene'"}}) {
+        Result r = RunGame(c.args);
+        EXPECT_NE(r.code, 0) << c.args;
+        EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.args << " printed: " << r.output;
+        EXPECT_EQ(r.output.find("terminate"), std::string::npos) << "no crash for " << c.args;
+    }
+    EXPECT_EQ(RunGame("--version").code, 0);
+    EXPECT_NE(RunGame("--help").output.find("--check-content"), std::string::npos);
+}
+
+TEST(AppCli, CheckContentReportsEveryProblemInOneRun) {
+    TempDir dir;
+    dir.Write("settings.json", "{}");
+    dir.Write("layers.json", R"({ "names": { "0": "Default" } })");
+    dir.Write("Items/Broken.json", R"({ "name": "Broken", )");
+    dir.Write("Items/Unknown.json", R"({ "components": [ { "type": "NoSuchComponent" } ] })");
+    dir.Write("Zombies/Lost.json", R"({ "children": [ { "name": "A", "extends": "Zombies/Missing" } ] })");
+    dir.Write("Scenes/Main.json", R"({ "objects": [ { "name": "Street", "layer": "Nowhere" } ] })");
+    Result r = RunGame("--check-content", "DEADLANES_CONTENT_DIR=" + dir.path.string());
+    EXPECT_EQ(r.code, 1);
+    for (const char* expected : {"Items/Broken.json:1:", "unknown component type 'NoSuchComponent'",
+                                 "no template 'Zombies/Missing'", "Main.json: /objects/0/layer"})
+        EXPECT_NE(r.output.find(expected), std::string::npos) << expected << " missing from:\n" << r.output;
+}
+
+TEST(AppCli, BadSettingsFileIsReportedWithItsPosition) {
+    TempDir dir;
+    dir.Write("bad.json", "{\n  \"windowWidth\": 1280,\n  oops\n}\n");
+    Result r = RunGame("--headless --frames 1 --config " + (dir.path / "bad.json").string());
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE(r.output.find("bad.json:3:"), std::string::npos) << r.output;
+}
+
+TEST(AppCli, HeadlessRunsAreReproducible) {
+    TempDir data;
+    std::string args = "--headless --frames 120 --seed 9 --print-state-hash --data-dir " + data.path.string();
+    Result a = RunGame(args), b = RunGame(args);
+    ASSERT_EQ(a.code, 0) << a.output;
+    auto hash = [](const std::string& out) {
+        auto at = out.find("state hash ");
+        return at == std::string::npos ? std::string() : out.substr(at, 28);
+    };
+    EXPECT_FALSE(hash(a.output).empty());
+    EXPECT_EQ(hash(a.output), hash(b.output));
+}
