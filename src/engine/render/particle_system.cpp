@@ -1,0 +1,329 @@
+#include "engine/render/particle_system.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/render/canvas.h"
+#include "engine/render/particle_physics.h"
+
+namespace engine {
+
+DL_REGISTER_COMPONENT(ParticleSystem, Renderer)
+
+namespace {
+constexpr float kGravity = 9.81f;
+Vec2 Dir(float degrees) { return {std::cos(degrees * kDeg2Rad), std::sin(degrees * kDeg2Rad)}; }
+}  // namespace
+
+float MinMaxFloat::Pick() const { return min == max ? min : Random::Range(min, max); }
+
+Color MinMaxColor::Pick() const {
+    if (min == max) return min;
+    return Lerp(min, max, Random::Value());
+}
+
+void ParticleSystem::Fields(FieldVisitor& v) {
+    Renderer::Fields(v);
+    v("duration", duration);
+    v("loop", loop);
+    v("playOnAwake", playOnAwake);
+    v("startDelay", startDelay);
+    v("startLifetime", startLifetime);
+    v("startSpeed", startSpeed);
+    v("startSize", startSize);
+    v("startRotation", startRotation);
+    v("startColor", startColor);
+    v("gravityModifier", gravityModifier);
+    v("simulationSpace", simulationSpace);
+    v("maxParticles", maxParticles);
+    v("stopAction", stopAction);
+    v("emission", emission);
+    v("shape", shape);
+    v("colorOverLifetime", colorOverLifetime);
+    v("sizeOverLifetime", sizeOverLifetime);
+    v("collision", collision);
+    v("trigger", trigger);
+    v("sprite", sprite);
+    v("velocityStretch", velocityStretch);
+}
+
+void ParticleSystem::OnEnabled() {
+    if (playOnAwake) Play();
+}
+
+void ParticleSystem::Play() {
+    if (playing_ && emitting_) return;
+    playing_ = emitting_ = true;
+    time_ = 0;
+    emitDebt_ = 0;
+    delayLeft_ = startDelay;
+}
+
+void ParticleSystem::Stop(bool clear) {
+    emitting_ = false;
+    if (clear) Clear();
+    if (particles_.empty()) playing_ = false;
+}
+
+void ParticleSystem::Clear() {
+    particles_.clear();
+    entered_.clear();
+    exited_.clear();
+}
+
+void ParticleSystem::Emit(int count) {
+    const Mat2D& m = gameObject()->worldMatrix();
+    for (int i = 0; i < count; ++i) EmitOne(m);
+    if (count > 0) playing_ = true;
+}
+
+void ParticleSystem::EmitOne(const Mat2D& m) {
+    if (static_cast<int>(particles_.size()) >= maxParticles) return;
+    Particle p;
+    p.startLifetime = std::max(startLifetime.Pick(), 1e-3f);
+    float speed = startSpeed.Pick();
+    p.startSize = startSize.Pick();
+    p.rotation = startRotation.Pick();
+    p.startColor = startColor.Pick();
+    Vec2 pos, dir;
+    if (shape.type == "circle") {
+        float a = Random::Range(0.0f, 360.0f);
+        float r = shape.radius * std::sqrt(Random::Value());
+        dir = Dir(a + shape.rotation);
+        pos = dir * r;
+    } else if (shape.type == "box") {
+        pos = {Random::Range(-shape.boxSize.x, shape.boxSize.x) * 0.5f, Random::Range(-shape.boxSize.y, shape.boxSize.y) * 0.5f};
+        dir = Dir(shape.rotation + Random::Range(-shape.angle, shape.angle));
+    } else {  // cone: from a short segment across the axis, spreading by up to angle
+        float spread = Random::Range(-shape.angle, shape.angle);
+        float across = shape.radius > 0 ? Random::Range(-shape.radius, shape.radius) : 0.0f;
+        Vec2 axis = Dir(shape.rotation);
+        pos = Vec2{-axis.y, axis.x} * across;
+        dir = Dir(shape.rotation + spread);
+    }
+    if (worldSpace()) {
+        p.position = m.Apply(pos);
+        p.velocity = m.ApplyVector(dir).Normalized() * speed;
+    } else {
+        p.position = pos;
+        p.velocity = dir * speed;
+    }
+    particles_.push_back(p);
+}
+
+void ParticleSystem::StepEmission(float dt) {
+    if (!emitting_) return;
+    if (delayLeft_ > 0) {
+        delayLeft_ -= dt;
+        if (delayLeft_ > 0) return;
+    }
+    const Mat2D& m = gameObject()->worldMatrix();
+    float t0 = time_, t1 = time_ + dt;
+    if (!loop) t1 = std::min(t1, duration);
+    for (const ParticleBurst& b : emission.bursts) {
+        int fires = 0;
+        if (loop && duration > 0) {
+            // Every cycle's copy of the burst time that falls into [t0, t1).
+            float first = std::ceil((t0 - b.time) / duration - 1e-6f);
+            for (float k = std::max(first, 0.0f); b.time + k * duration < t1 - 1e-7f; k += 1) ++fires;
+        } else if (b.time >= t0 - 1e-7f && b.time < t1 - 1e-7f) {
+            fires = 1;
+        }
+        for (int f = 0; f < fires; ++f) {
+            int n = b.countMax > b.count ? Random::Range(b.count, b.countMax + 1) : b.count;
+            for (int i = 0; i < n; ++i) EmitOne(m);
+        }
+    }
+    emitDebt_ += std::max(emission.rateOverTime, 0.0f) * (t1 - t0);
+    while (emitDebt_ >= 1) {
+        emitDebt_ -= 1;
+        EmitOne(m);
+    }
+    time_ = time_ + dt;
+    if (!loop && time_ >= duration - 1e-6f) emitting_ = false;
+}
+
+void ParticleSystem::OnFixedUpdate() {
+    Simulate(Time::fixedDeltaTime());
+    lastStepTime_ = gameObject()->world().time();
+    stepped_ = true;
+}
+
+void ParticleSystem::Simulate(float dt) {
+    collisions_.clear();
+    entered_.clear();
+    exited_.clear();
+    if (playing_) StepEmission(dt);
+    if (!particles_.empty()) {
+        const Mat2D& m = gameObject()->worldMatrix();
+        Vec2 g{0, -kGravity * gravityModifier};
+        if (!worldSpace()) g = m.Inverse().ApplyVector(g);
+        thread_local std::vector<Vec2> before;
+        const bool collide = collision.enabled && ParticlePhysics::available();
+        before.clear();
+        for (Particle& p : particles_) {
+            if (collide) before.push_back(worldSpace() ? p.position : m.Apply(p.position));
+            p.velocity += g * dt;
+            p.position += p.velocity * dt;
+            p.age += dt;
+        }
+        if (collide) StepCollisions(before);
+        std::erase_if(particles_, [](const Particle& p) { return p.age >= p.startLifetime; });
+        StepTrigger();
+    }
+    Deliver();
+    if (playing_ && !emitting_ && particles_.empty()) {
+        playing_ = false;
+        if (stopAction == "destroy") Destroy(gameObject());
+        else if (stopAction == "disable") gameObject()->SetActive(false);
+    }
+}
+
+void ParticleSystem::StepCollisions(std::vector<Vec2>& before) {
+    const Mat2D& m = gameObject()->worldMatrix();
+    const Mat2D inv = worldSpace() ? Mat2D{} : m.Inverse();
+    const uint32_t mask = static_cast<uint32_t>(collision.collidesWith);
+    for (size_t i = 0; i < particles_.size(); ++i) {
+        Particle& p = particles_[i];
+        if (p.age >= p.startLifetime) continue;
+        Vec2 to = worldSpace() ? p.position : m.Apply(p.position);
+        Vec2 from = before[i];
+        if ((to - from).SqrLength() < 1e-12f) continue;
+        ParticleRayHit hit;
+        if (!ParticlePhysics::Cast(from, to, mask, hit) || !hit.collider) continue;
+        Vec2 v = worldSpace() ? p.velocity : m.ApplyVector(p.velocity);
+        collisions_.push_back({hit.collider->gameObject()->handle(), {hit.point, hit.normal, v, hit.collider}});
+        Vec2 n = hit.normal.Normalized();
+        Vec2 vn = n * Dot(v, n);
+        Vec2 out = (v - vn - vn * collision.bounce) * (1 - Clamp01(collision.dampen));
+        Vec2 at = hit.point + n * 0.005f;
+        p.position = worldSpace() ? at : inv.Apply(at);
+        p.velocity = worldSpace() ? out : inv.ApplyVector(out);
+        p.age += collision.lifetimeLoss * p.startLifetime;
+        if (out.Length() < collision.minKillSpeed) p.age = p.startLifetime;
+    }
+}
+
+void ParticleSystem::StepTrigger() {
+    if (!trigger.enabled || triggerColliders_.empty() || !ParticlePhysics::available()) {
+        for (Particle& p : particles_) p.inside = false;
+        return;
+    }
+    World& w = gameObject()->world();
+    thread_local std::vector<const Component*> live;
+    live.clear();
+    for (Handle h : triggerColliders_)
+        if (Component* c = w.ComponentAt(h))
+            if (c->isActiveAndEnabled()) live.push_back(c);
+    const Mat2D& m = gameObject()->worldMatrix();
+    for (Particle& p : particles_) {
+        Vec2 at = worldSpace() ? p.position : m.Apply(p.position);
+        bool now = false;
+        for (const Component* c : live)
+            if (ParticlePhysics::Inside(c, at)) {
+                now = true;
+                break;
+            }
+        if (now && !p.inside) {
+            entered_.push_back(p);
+            if (trigger.killOnEnter) p.age = p.startLifetime;
+        } else if (!now && p.inside) {
+            exited_.push_back(p);
+        }
+        p.inside = now;
+    }
+    if (trigger.killOnEnter) std::erase_if(particles_, [](const Particle& p) { return p.age >= p.startLifetime; });
+}
+
+void ParticleSystem::Deliver() {
+    World& w = gameObject()->world();
+    if (collision.sendCollisionMessages && !collisions_.empty()) {
+        std::vector<Handle> others;
+        for (const HitRecord& r : collisions_)
+            if (std::find(others.begin(), others.end(), r.other) == others.end()) others.push_back(r.other);
+        for (Handle h : others) {
+            auto comps = gameObject()->components();
+            for (Component* c : comps) {
+                GameObject* other = w.ObjectAt(h);
+                if (!other) break;
+                if (c->isActiveAndEnabled() && !c->markedForRemoval()) c->OnParticleCollision(other);
+            }
+        }
+    }
+    if (!entered_.empty() || !exited_.empty()) {
+        auto comps = gameObject()->components();
+        for (Component* c : comps)
+            if (c->isActiveAndEnabled() && !c->markedForRemoval()) c->OnParticleTrigger();
+    }
+}
+
+int ParticleSystem::GetCollisionEvents(GameObject* other, std::vector<ParticleCollisionEvent>& out) const {
+    out.clear();
+    if (!other) return 0;
+    for (const HitRecord& r : collisions_)
+        if (r.other == other->handle()) out.push_back(r.event);
+    return static_cast<int>(out.size());
+}
+
+void ParticleSystem::SetTriggerCollider(int index, Component* collider) {
+    if (index < 0) return;
+    if (static_cast<size_t>(index) >= triggerColliders_.size()) triggerColliders_.resize(static_cast<size_t>(index) + 1);
+    triggerColliders_[static_cast<size_t>(index)] = collider ? collider->handle() : Handle{};
+}
+
+Component* ParticleSystem::GetTriggerCollider(int index) const {
+    if (index < 0 || static_cast<size_t>(index) >= triggerColliders_.size()) return nullptr;
+    return gameObject()->world().ComponentAt(triggerColliders_[static_cast<size_t>(index)]);
+}
+
+int ParticleSystem::GetTriggerParticles(ParticleTriggerEvent type, std::vector<Particle>& out) const {
+    out.clear();
+    if (type == ParticleTriggerEvent::Enter) out = entered_;
+    else if (type == ParticleTriggerEvent::Exit) out = exited_;
+    else
+        for (const Particle& p : particles_)
+            if (p.inside) out.push_back(p);
+    return static_cast<int>(out.size());
+}
+
+void ParticleSystem::Draw(Canvas& canvas) {
+    if (particles_.empty()) return;
+    const Sprite* s = sprite ? sprite : Sprite::SoftDot();
+    float spriteSize = std::max(std::max(s->size().x, s->size().y), 1e-4f);
+    float lead = 0;
+    if (stepped_) lead = Clamp(gameObject()->world().time() - lastStepTime_, 0.0f, gameObject()->world().fixedDeltaTime());
+    const bool local = !worldSpace();
+    const Mat2D& m = gameObject()->worldMatrix();
+    for (const Particle& p : particles_) {
+        float t = Clamp01(p.age / p.startLifetime);
+        Color c = p.startColor;
+        if (colorOverLifetime.enabled) c = c * colorOverLifetime.gradient.Evaluate(t);
+        float size = p.startSize;
+        if (sizeOverLifetime.enabled) size *= sizeOverLifetime.curve.Evaluate(t);
+        if (size <= 0 || c.a <= 0) continue;
+        float k = size / spriteSize;
+        Vec2 pos = p.position + p.velocity * lead;
+        Vec2 xa, ya;
+        float speed = p.velocity.Length();
+        if (velocityStretch > 0 && speed > 1e-4f) {
+            Vec2 d = p.velocity / speed;
+            xa = d * (k * (1 + speed * velocityStretch));
+            ya = Vec2{-d.y, d.x} * k;
+        } else {
+            Vec2 d = Dir(p.rotation);
+            xa = d * k;
+            ya = Vec2{-d.y, d.x} * k;
+        }
+        if (local) {
+            pos = m.Apply(pos);
+            xa = m.ApplyVector(xa);
+            ya = m.ApplyVector(ya);
+        }
+        canvas.DrawSpriteAt(s, pos, xa, ya, c);
+    }
+}
+
+}  // namespace engine
