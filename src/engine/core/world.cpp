@@ -595,8 +595,9 @@ void World::RunDueSchedules() {
         if (s.due <= time_ + 1e-6) due.emplace_back(s.due, s.seq);
     if (due.empty()) return;
     std::sort(due.begin(), due.end());
-    for (auto& [when, seq] : due) {
-        auto it = std::find_if(schedules_.begin(), schedules_.end(), [&](const ScheduledCall& s) { return s.seq == seq; });
+    for (const auto& entry : due) {
+        const uint64_t seq = entry.second;
+        auto it = std::find_if(schedules_.begin(), schedules_.end(), [seq](const ScheduledCall& s) { return s.seq == seq; });
         if (it == schedules_.end()) continue;  // cancelled by an earlier call
         ScheduledCall call = *it;
         Component* c = ComponentAt(call.component);

@@ -181,7 +181,6 @@ private:
     std::vector<ComponentSlot> componentSlots_;
     std::vector<uint32_t> freeComponents_;
     std::vector<Component*> components_;  // creation order; nullptr once removed
-    uint32_t nextOrder_ = 0;
     std::vector<Handle> pendingStarts_;
     std::vector<Handle> pendingDestroyObjects_;
     std::vector<Handle> pendingDestroyComponents_;
