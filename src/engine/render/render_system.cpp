@@ -114,6 +114,10 @@ struct RenderSystem::Impl {
         }
         Screen::ReportFullScreen(fullScreen);
         UpdateSize();
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(renderer, &info);
+        Log::Info("render: window " + std::to_string(width) + "x" + std::to_string(height) + " (" +
+                  (info.name ? info.name : "?") + ")");
         return true;
     }
 

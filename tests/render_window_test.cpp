@@ -1,0 +1,152 @@
+// The demo scene drawn offscreen is a real picture, and the same scene in a real window under Xvfb
+// gives the same picture.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include "engine/core/asset.h"
+#include "engine/core/content.h"
+#include "engine/core/random.h"
+#include "engine/core/world.h"
+#include "engine/render/render_system.h"
+#include "engine/render/screen.h"
+
+extern char** environ;
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+const std::string kContent = std::string(DEADLANES_SOURCE_DIR) + "/content";
+
+struct Picture {
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    const uint8_t* At(int x, int y) const { return &rgba[(static_cast<size_t>(y) * w + x) * 4]; }
+};
+
+// Loads the demo scene into a world with the given backend, runs 30 frames and reads the picture.
+Picture RenderDemo(RenderBackend backend) {
+    std::vector<std::string> errors;
+    Assets::Clear();
+    Assets::LoadAll(kContent, errors);
+    for (auto& e : errors) EXPECT_EQ(e.find("/sprites/"), std::string::npos) << e;
+    Random::Seed(5);
+    World world;
+    world.content().SetFolder(kContent);
+    auto& rs = world.AddSystem<RenderSystem>(world, backend, 1280, 720);
+    EXPECT_TRUE(world.LoadSceneNow("RenderDemo"));
+    for (int i = 0; i < 30; ++i) world.Frame(1 / 60.0f);
+    Picture p;
+    EXPECT_TRUE(rs.ReadPixels(p.rgba, p.w, p.h));
+    return p;
+}
+
+// Xvfb on a free display number for the life of the object.
+class VirtualDisplay {
+public:
+    VirtualDisplay() {
+        const char* xvfb = "/usr/bin/Xvfb";
+        if (access(xvfb, X_OK) != 0) return;
+        for (int n = 87; n < 140; ++n) {
+            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+                continue;
+            std::string display = ":" + std::to_string(n);
+            const char* argv[] = {xvfb, display.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp", nullptr};
+            if (posix_spawn(&pid_, xvfb, nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return;
+            for (int i = 0; i < 100; ++i) {
+                if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
+                    display_ = display;
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            Stop();
+        }
+    }
+    ~VirtualDisplay() { Stop(); }
+    const std::string& display() const { return display_; }
+
+private:
+    void Stop() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+    }
+    pid_t pid_ = -1;
+    std::string display_;
+};
+}  // namespace
+
+TEST(RenderPicture, DemoSceneOffscreenIsARealPicture) {
+    Picture p = RenderDemo(RenderBackend::Offscreen);
+    ASSERT_EQ(p.w, 1280);
+    ASSERT_EQ(p.h, 720);
+    std::set<uint32_t> colours;
+    int dark = 0;
+    for (int y = 0; y < p.h; y += 3)
+        for (int x = 0; x < p.w; x += 3) {
+            const uint8_t* c = p.At(x, y);
+            colours.insert((c[0] >> 3) << 10 | (c[1] >> 3) << 5 | (c[2] >> 3));
+            if (c[0] < 60 && c[1] < 60 && c[2] < 60) ++dark;
+        }
+    EXPECT_GT(colours.size(), 40u) << "expected sprites of many colours";
+    EXPECT_GT(dark, 200) << "expected outlines and the title";
+    const uint8_t* corner = p.At(4, 4);
+    EXPECT_EQ(corner[3], 255);
+
+    fs::path file = fs::temp_directory_path() / ("deadlanes_render_demo_" + std::to_string(getpid()) + ".png");
+    std::vector<std::string> errors;
+    World world;
+    world.content().SetFolder(kContent);
+    auto& rs = world.AddSystem<RenderSystem>(world, RenderBackend::None, 320, 180);
+    ASSERT_TRUE(world.LoadSceneNow("RenderDemo"));
+    world.Frame(1 / 60.0f);
+    ASSERT_TRUE(rs.SaveScreenshot(file.string()));  // the None backend draws offscreen for it
+    SDL_Surface* back = IMG_Load(file.string().c_str());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->w, 320);
+    EXPECT_EQ(back->h, 180);
+    SDL_FreeSurface(back);
+    fs::remove(file);
+}
+
+TEST(RenderPicture, WindowUnderXvfbShowsTheSamePictureAsOffscreen) {
+    VirtualDisplay xvfb;
+    if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
+    std::string saved = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    setenv("DISPLAY", xvfb.display().c_str(), 1);
+    Picture window = RenderDemo(RenderBackend::Window);
+    Picture offscreen = RenderDemo(RenderBackend::Offscreen);
+    if (saved.empty()) unsetenv("DISPLAY");
+    else setenv("DISPLAY", saved.c_str(), 1);
+    Screen::SetSize(1280, 720);
+
+    ASSERT_EQ(window.w, offscreen.w);
+    ASSERT_EQ(window.h, offscreen.h);
+    // Texture filtering differs between renderers, so edges may differ a little; the picture not.
+    double sum = 0;
+    int far = 0;
+    const int n = window.w * window.h;
+    for (int i = 0; i < n * 4; i += 4) {
+        int d = 0;
+        for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(window.rgba[i + k] - offscreen.rgba[i + k]));
+        sum += d;
+        if (d > 48) ++far;
+    }
+    EXPECT_LT(sum / n, 2.0) << "mean difference per pixel";
+    EXPECT_LT(far, n / 100) << "pixels that differ a lot";
+}
