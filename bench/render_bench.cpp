@@ -1,0 +1,136 @@
+// Drawing a busy street frame to the offscreen surface: 200 limb sprites, 400 blood decals and
+// 2000 particles, through the same sorting and batching the game uses.
+#include <benchmark/benchmark.h>
+
+#include "engine/core/random.h"
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/canvas.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/render_system.h"
+#include "engine/render/sorting_group.h"
+#include "engine/render/sprite.h"
+#include "engine/render/sprite_renderer.h"
+
+using namespace engine;
+
+namespace {
+
+SpriteRecipe Limb(Vec2 size, Color fill, SpriteShape shape) {
+    SpriteRecipe r;
+    r.body.shape = shape;
+    r.body.size = size;
+    r.body.fill = fill;
+    r.body.outline = {0.1f, 0.12f, 0.1f, 1};
+    r.body.outlineWidth = 0.02f;
+    r.body.gradient = {true, false, {fill.r * 0.8f, fill.g * 0.8f, fill.b * 0.8f, 1}};
+    r.pivot = {0.5f, 0.9f};
+    return r;
+}
+
+struct Street {
+    World world;
+    RenderSystem* rs;
+    std::vector<std::unique_ptr<Sprite>> sprites;
+    std::vector<ParticleSystem*> systems;
+
+    const Sprite* Add(const char* name, SpriteRecipe r) {
+        sprites.push_back(std::make_unique<Sprite>(name, r));
+        return sprites.back().get();
+    }
+
+    explicit Street(int limbs = 200, int decals = 400, int particles = 2000) {
+        Random::Seed(1);
+        rs = &world.AddSystem<RenderSystem>(world, RenderBackend::Offscreen, 1280, 720);
+        GameObject* camObj = world.CreateObject("Main Camera");
+        camObj->SetTag("MainCamera");
+        camObj->SetPosition(Vec3{0, 0, -10});
+        camObj->AddComponent<Camera>()->orthographicSize = 5;
+
+        const Sprite* limbSprites[] = {
+            Add("head", Limb({0.42f, 0.5f}, {0.56f, 0.68f, 0.43f, 1}, SpriteShape::RoundedRectangle)),
+            Add("chest", Limb({0.5f, 0.72f}, {0.71f, 0.29f, 0.23f, 1}, SpriteShape::RoundedRectangle)),
+            Add("arm", Limb({0.15f, 0.4f}, {0.71f, 0.29f, 0.23f, 1}, SpriteShape::Capsule)),
+            Add("leg", Limb({0.18f, 0.46f}, {0.25f, 0.34f, 0.46f, 1}, SpriteShape::Capsule)),
+        };
+        SpriteRecipe decal;
+        decal.body.shape = SpriteShape::Polygon;
+        decal.body.size = {0.8f, 0.3f};
+        decal.body.fill = {0.6f, 0.08f, 0.08f, 1};
+        decal.body.points = {{0, 0.5f}, {0.2f, 0.1f}, {0.6f, 0}, {1, 0.4f}, {0.8f, 0.9f}, {0.3f, 1}};
+        const Sprite* decalSprite = Add("decal", decal);
+
+        // Zombies of 11 limbs each in sorting groups, spread along the street.
+        int made = 0;
+        for (int z = 0; made < limbs; ++z) {
+            GameObject* root = world.CreateObject("Zombie");
+            root->SetPosition(Vec2{-8 + (z % 18) * 0.9f, -3 + (z % 4) * 0.6f});
+            root->AddComponent<SortingGroup>()->sortingOrder = z;
+            for (int l = 0; l < 11 && made < limbs; ++l, ++made) {
+                GameObject* limb = world.CreateObject("Limb", root);
+                limb->SetLocalPosition(Vec2{(l % 3) * 0.1f, 0.3f * (l / 3)});
+                limb->SetLocalRotation(static_cast<float>(l * 17 % 60 - 30));
+                auto* sr = limb->AddComponent<SpriteRenderer>();
+                sr->sprite = limbSprites[l % 4];
+                sr->sortingOrder = l;
+            }
+        }
+        for (int d = 0; d < decals; ++d) {
+            GameObject* o = world.CreateObject("Decal");
+            o->SetPosition(Vec2{Random::Range(-9.0f, 9.0f), Random::Range(-4.5f, -1.0f)});
+            o->SetLocalRotation(Random::Range(-10.0f, 10.0f));
+            auto* sr = o->AddComponent<SpriteRenderer>();
+            sr->sprite = decalSprite;
+            sr->sortingOrder = -10;
+            sr->color = {1, 1, 1, 0.9f};
+        }
+        // Particle systems kept full: long lives, one big burst each.
+        const int perSystem = 250;
+        for (int s = 0; s * perSystem < particles; ++s) {
+            GameObject* o = world.CreateObject("Spray");
+            o->SetPosition(Vec2{-6 + s * 1.5f, 0});
+            auto* ps = o->AddComponent<ParticleSystem>();
+            ps->simulationSpace = "world";
+            ps->loop = false;
+            ps->emission.rateOverTime = 0;
+            ps->emission.bursts = {{0, std::min(perSystem, particles - s * perSystem), 0}};
+            ps->maxParticles = perSystem;
+            ps->startLifetime = 1000;
+            ps->startSpeed = {0.2f, 1.5f};
+            ps->startSize = {0.04f, 0.12f};
+            ps->shape.type = "circle";
+            ps->shape.radius = 1.5f;
+            ps->startColor.min = {0.5f, 0.05f, 0.05f, 1};
+            ps->startColor.max = {0.8f, 0.15f, 0.1f, 1};
+            ps->sortingOrder = 50;
+            systems.push_back(ps);
+        }
+        world.Frame(0.02f);  // emits the bursts and makes every texture
+        rs->DrawFrame();
+    }
+};
+
+void BM_StreetFrameOffscreen(benchmark::State& state) {
+    Street street(200, 400, 2000);
+    for (auto _ : state) street.rs->DrawFrame();
+    const auto& s = street.rs->lastStats();
+    state.counters["quads"] = s.quads;
+    state.counters["drawCalls"] = s.drawCalls;
+    state.counters["ms/frame"] = benchmark::Counter(1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_StreetFrameOffscreen)->Unit(benchmark::kMillisecond);
+
+void BM_StreetDrawOrder(benchmark::State& state) {
+    Street street(200, 400, 2000);
+    for (auto _ : state) benchmark::DoNotOptimize(street.rs->DrawOrder());
+}
+BENCHMARK(BM_StreetDrawOrder)->Unit(benchmark::kMicrosecond);
+
+void BM_ParticleStep2000(benchmark::State& state) {
+    Street street(0, 0, 2000);
+    for (auto _ : state)
+        for (ParticleSystem* ps : street.systems) ps->Simulate(0.02f);
+}
+BENCHMARK(BM_ParticleStep2000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
