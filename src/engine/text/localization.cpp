@@ -1,0 +1,222 @@
+#include "engine/text/localization.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <unordered_map>
+
+#include "engine/core/asset.h"
+#include "engine/core/json_util.h"
+#include "engine/core/log.h"
+
+namespace engine {
+namespace {
+
+struct Table {
+    std::string name;
+    std::unordered_map<std::string, std::string> terms;
+};
+
+struct State {
+    std::map<std::string, Table> tables;  // by language code
+    std::string language = Localization::kFallbackLanguage;
+    std::vector<LocalizationParameterSource*> sources;
+    std::vector<LocalizationTarget*> targets;
+    bool localizing = false;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+const std::string* Lookup(const std::string& code, const std::string& term) {
+    auto t = S().tables.find(code);
+    if (t == S().tables.end()) return nullptr;
+    auto it = t->second.terms.find(term);
+    return it == t->second.terms.end() ? nullptr : &it->second;
+}
+
+// Localization tables load with the other content, so --check-content reports their problems.
+const bool kRegistered = [] {
+    Assets::RegisterKind("localization", [](const std::string& folder, std::vector<std::string>& errors) {
+        Localization::LoadFolder(folder, errors);
+    });
+    return true;
+}();
+
+}  // namespace
+
+int Localization::LoadFolder(const std::string& contentFolder, std::vector<std::string>& errors) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(contentFolder) / "localization";
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return 0;
+    std::vector<fs::path> files;
+    for (auto& e : fs::directory_iterator(dir, ec))
+        if (e.path().extension() == ".json") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    int loaded = 0;
+    for (auto& f : files) {
+        nlohmann::ordered_json j;
+        std::string shown = "localization/" + f.filename().string();
+        std::vector<std::string> local;
+        if (!LoadJsonFile(f.string(), j, local)) {
+            errors.insert(errors.end(), local.begin(), local.end());
+            continue;
+        }
+        if (LoadTable(f.filename().string(), j.dump(), errors)) ++loaded;
+    }
+    // The language chosen before the tables were there keeps its place.
+    return loaded;
+}
+
+bool Localization::LoadTable(const std::string& fileName, const std::string& jsonText, std::vector<std::string>& errors) {
+    std::string code = std::filesystem::path(fileName).stem().string();
+    std::string where = "localization/" + std::filesystem::path(fileName).filename().string();
+    nlohmann::ordered_json j;
+    if (!ParseJsonText(where, jsonText, j, errors)) return false;
+    if (!j.is_object()) {
+        errors.push_back(where + ": expected an object with \"language\" and \"terms\", found " + JsonTypeName(j));
+        return false;
+    }
+    Table table;
+    table.name = code;
+    bool ok = true;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        if (it.key() == "language") {
+            if (it->is_string()) table.name = it->get<std::string>();
+            else {
+                errors.push_back(where + ": /language: expected a string, found " + JsonTypeName(*it));
+                ok = false;
+            }
+        } else if (it.key() == "terms") {
+            if (!it->is_object()) {
+                errors.push_back(where + ": /terms: expected an object of term texts, found " + JsonTypeName(*it));
+                ok = false;
+                continue;
+            }
+            for (auto t = it->begin(); t != it->end(); ++t) {
+                if (!t->is_string()) {
+                    errors.push_back(where + ": /terms/" + t.key() + ": expected a string, found " + JsonTypeName(*t));
+                    ok = false;
+                    continue;
+                }
+                table.terms[t.key()] = t->get<std::string>();
+            }
+        } else {
+            errors.push_back(where + ": /" + it.key() + ": unknown key (expected \"language\" or \"terms\")");
+            ok = false;
+        }
+    }
+    S().tables[code] = std::move(table);
+    return ok;
+}
+
+void Localization::Clear() {
+    S().tables.clear();
+}
+
+void Localization::SetLanguage(const std::string& code) {
+    State& s = S();
+    std::string next = code.empty() ? kFallbackLanguage : code;
+    if (!s.tables.empty() && !s.tables.count(next)) {
+        Log::Warning("localization: no table for the language '" + next + "'; using English");
+        next = kFallbackLanguage;
+    }
+    if (next == s.language) return;
+    s.language = next;
+    LocalizeAll();
+}
+
+const std::string& Localization::language() { return S().language; }
+
+std::vector<std::string> Localization::languages() {
+    std::vector<std::string> out;
+    for (auto& [code, t] : S().tables) out.push_back(code);
+    return out;
+}
+
+std::string Localization::LanguageName(const std::string& code) {
+    auto t = S().tables.find(code);
+    return t == S().tables.end() ? code : t->second.name;
+}
+
+std::optional<std::string> Localization::GetTranslation(const std::string& term, bool applyParameters) {
+    const std::string* text = Lookup(S().language, term);
+    if (!text) text = Lookup(kFallbackLanguage, term);
+    if (!text) return std::nullopt;
+    return applyParameters ? ApplyParameters(*text) : *text;
+}
+
+std::string Localization::Translate(const std::string& term, const std::string& fallback) {
+    return GetTranslation(term).value_or(fallback);
+}
+
+bool Localization::HasTerm(const std::string& term) { return GetTranslation(term, false).has_value(); }
+
+std::string Localization::ApplyParameters(const std::string& text) {
+    if (S().sources.empty() || text.find('{') == std::string::npos) return text;
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '{') {
+            size_t j = i + 1;
+            while (j < text.size() && IsNameChar(text[j])) ++j;
+            if (j < text.size() && text[j] == '}' && j > i + 1) {
+                std::string name = text.substr(i + 1, j - i - 1);
+                std::optional<std::string> value;
+                for (auto* src : S().sources)
+                    if ((value = src->GetParameterValue(name))) break;
+                if (value) {
+                    out += *value;
+                    i = j;
+                    continue;
+                }
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+void Localization::RegisterParameterSource(LocalizationParameterSource* source, bool localizeAll) {
+    auto& v = S().sources;
+    if (!source || std::find(v.begin(), v.end(), source) != v.end()) return;
+    v.push_back(source);
+    if (localizeAll) LocalizeAll();
+}
+
+void Localization::UnregisterParameterSource(LocalizationParameterSource* source, bool localizeAll) {
+    auto& v = S().sources;
+    auto it = std::find(v.begin(), v.end(), source);
+    if (it == v.end()) return;
+    v.erase(it);
+    if (localizeAll) LocalizeAll();
+}
+
+size_t Localization::parameterSourceCount() { return S().sources.size(); }
+
+void Localization::AddTarget(LocalizationTarget* target) {
+    auto& v = S().targets;
+    if (target && std::find(v.begin(), v.end(), target) == v.end()) v.push_back(target);
+}
+
+void Localization::RemoveTarget(LocalizationTarget* target) {
+    auto& v = S().targets;
+    v.erase(std::remove(v.begin(), v.end(), target), v.end());
+}
+
+void Localization::LocalizeAll() {
+    State& s = S();
+    if (s.localizing) return;  // a target that changes a source while refreshing does not recurse
+    s.localizing = true;
+    auto copy = s.targets;
+    for (auto* t : copy)
+        if (std::find(s.targets.begin(), s.targets.end(), t) != s.targets.end()) t->OnLocalize();
+    s.localizing = false;
+}
+
+}  // namespace engine
