@@ -1,0 +1,27 @@
+#pragma once
+// Where voices sound: the SDL2_mixer device, or nothing at all (headless runs and machines
+// without a sound device). Timing is kept by the sources themselves, so both behave the same.
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class AudioClip;
+
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    virtual const char* name() const = 0;
+    // Starts the clip at offset seconds; a voice id above 0, or 0 when it cannot sound (no free
+    // channel, no device): the caller then keeps time for a silent voice.
+    virtual int Start(const AudioClip& clip, float offset, float pitch, bool loop, float volume) = 0;
+    virtual void SetVolume(int voice, float volume) = 0;  // 0..1
+    virtual void SetPaused(int voice, bool paused) = 0;
+    virtual void Stop(int voice) = 0;
+};
+
+std::unique_ptr<AudioBackend> MakeNullAudioBackend();
+// nullptr (with the reason in why) when the sound device cannot be opened.
+std::unique_ptr<AudioBackend> MakeSdlAudioBackend(std::string& why);
+
+}  // namespace engine

@@ -1,0 +1,209 @@
+#include "engine/audio/audio_source.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/audio_backend.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_listener.h"
+#include "engine/audio/audio_system.h"
+#include "engine/core/world.h"
+
+namespace engine {
+namespace {
+std::vector<AudioSource*>& Registry() {
+    static std::vector<AudioSource*> r;
+    return r;
+}
+constexpr float kMinPitch = 0.01f;
+}  // namespace
+
+AudioSource::AudioSource() {
+    registryIndex_ = Registry().size();
+    Registry().push_back(this);
+}
+
+AudioSource::~AudioSource() {
+    auto& r = Registry();
+    r[registryIndex_] = r.back();
+    r[registryIndex_]->registryIndex_ = registryIndex_;
+    r.pop_back();
+}
+
+const std::vector<AudioSource*>& AudioSource::All() { return Registry(); }
+
+void AudioSource::Fields(FieldVisitor& v) {
+    Component::Fields(v);
+    v("clip", clip);
+    v("volume", volume);
+    v("pitch", pitch);
+    v("loop", loop);
+    v("playOnAwake", playOnAwake);
+    v("mute", mute);
+    v("ignoreListenerPause", ignoreListenerPause);
+}
+
+void AudioSource::RegisterMethods(MethodTable<AudioSource>& m) {
+    m.Add("Play", &AudioSource::Play);
+    m.Add("Pause", &AudioSource::Pause);
+    m.Add("UnPause", &AudioSource::UnPause);
+    m.Add("Stop", &AudioSource::Stop);
+    m.AddRaw("PlayOneShot", [](AudioSource& s, const Arg& a) {
+        s.PlayOneShot(static_cast<const AudioClip*>(a.type == Arg::Type::Asset ? a.asset : nullptr));
+    });
+}
+
+AudioBackend* AudioSource::Backend() const {
+    if (!gameObject()) return nullptr;
+    auto* system = gameObject()->world().GetSystem<AudioSystem>();
+    return system ? &system->backend() : nullptr;
+}
+
+float AudioSource::VoiceVolume(const Voice& v, float listenerVolume) const {
+    return mute ? 0.0f : Clamp01(volume * v.volumeScale * listenerVolume);
+}
+
+void AudioSource::StartVoice(Voice& v, float offset, bool loops) {
+    v.time = offset;
+    v.sentVolume = VoiceVolume(v, AudioListener::GetVolume());
+    AudioBackend* b = Backend();
+    v.id = b ? b->Start(*v.clip, offset, std::max(pitch, kMinPitch), loops, v.sentVolume) : 0;
+    backendPaused_ = false;
+}
+
+void AudioSource::StopVoice(Voice& v) {
+    if (v.id)
+        if (AudioBackend* b = Backend()) b->Stop(v.id);
+    v.id = 0;
+}
+
+void AudioSource::Play() {
+    if (!clip) return;
+    if (playing_) StopVoice(main_);
+    if (paused_) {
+        // Play restarts a paused source; its one-shots carry on.
+        paused_ = false;
+        if (AudioBackend* b = Backend())
+            for (Voice& s : shots_)
+                if (s.id) b->SetPaused(s.id, false);
+    }
+    main_ = Voice{};
+    main_.clip = clip;
+    float offset = std::clamp(startTime_, 0.0f, clip->length());
+    startTime_ = 0;
+    StartVoice(main_, offset, loop);
+    playing_ = true;
+}
+
+void AudioSource::Pause() {
+    if (paused_) return;
+    paused_ = true;
+    if (AudioBackend* b = Backend()) {
+        if (playing_ && main_.id) b->SetPaused(main_.id, true);
+        for (Voice& s : shots_)
+            if (s.id) b->SetPaused(s.id, true);
+    }
+}
+
+void AudioSource::UnPause() {
+    if (!paused_) return;
+    paused_ = false;
+    if (backendPaused_) return;  // the listener's pause still holds them
+    if (AudioBackend* b = Backend()) {
+        if (playing_ && main_.id) b->SetPaused(main_.id, false);
+        for (Voice& s : shots_)
+            if (s.id) b->SetPaused(s.id, false);
+    }
+}
+
+void AudioSource::Stop() {
+    if (playing_) StopVoice(main_);
+    playing_ = false;
+    for (Voice& s : shots_) StopVoice(s);
+    shots_.clear();
+    paused_ = false;
+    startTime_ = 0;
+}
+
+void AudioSource::PlayOneShot(const AudioClip* oneShot, float volumeScale) {
+    if (!oneShot || oneShot->length() <= 0) return;
+    Voice v;
+    v.clip = oneShot;
+    v.volumeScale = volumeScale;
+    StartVoice(v, 0, false);
+    shots_.push_back(v);
+}
+
+bool AudioSource::isPlaying() const { return !paused_ && (playing_ || !shots_.empty()); }
+
+float AudioSource::time() const { return playing_ ? main_.time : startTime_; }
+
+void AudioSource::SetTime(float seconds) {
+    if (!playing_) {
+        startTime_ = std::max(0.0f, seconds);
+        return;
+    }
+    // Seeking restarts the voice at the new place.
+    StopVoice(main_);
+    StartVoice(main_, std::clamp(seconds, 0.0f, main_.clip->length()), loop);
+    if (paused_ || backendPaused_)
+        if (AudioBackend* b = Backend(); b && main_.id) b->SetPaused(main_.id, true);
+}
+
+float AudioSource::clipLength() const { return clip ? clip->length() : 0; }
+
+void AudioSource::OnEnabled() {
+    if (playOnAwake && clip) Play();
+}
+
+void AudioSource::OnDisabled() { Stop(); }
+
+void AudioSource::OnDestroyed() { Stop(); }
+
+void AudioSource::Advance(float dt, AudioBackend& backend, bool listenerPaused, float listenerVolume) {
+    if (!playing_ && shots_.empty()) return;
+    bool holdByListener = listenerPaused && !ignoreListenerPause;
+    if (holdByListener != backendPaused_) {
+        backendPaused_ = holdByListener;
+        if (!paused_) {
+            if (playing_ && main_.id) backend.SetPaused(main_.id, holdByListener);
+            for (Voice& s : shots_)
+                if (s.id) backend.SetPaused(s.id, holdByListener);
+        }
+    }
+    if (paused_ || holdByListener) return;
+    const float step = dt * std::max(pitch, kMinPitch);
+    auto update = [&](Voice& v) {
+        float vol = VoiceVolume(v, listenerVolume);
+        if (v.id && vol != v.sentVolume) backend.SetVolume(v.id, vol);
+        v.sentVolume = vol;
+    };
+    if (playing_) {
+        main_.time += step;
+        float len = main_.clip->length();
+        if (main_.time >= len) {
+            if (loop && len > 0) {
+                main_.time = std::fmod(main_.time, len);
+            } else {
+                StopVoice(main_);
+                playing_ = false;
+            }
+        }
+        if (playing_) update(main_);
+    }
+    for (size_t i = 0; i < shots_.size();) {
+        Voice& s = shots_[i];
+        s.time += step;
+        if (s.time >= s.clip->length()) {
+            StopVoice(s);
+            shots_.erase(shots_.begin() + static_cast<long>(i));
+            continue;
+        }
+        update(s);
+        ++i;
+    }
+}
+
+DL_REGISTER_COMPONENT(AudioSource, void)
+
+}  // namespace engine

@@ -1,0 +1,44 @@
+#include "engine/audio/audio_system.h"
+
+#include "engine/audio/audio_backend.h"
+#include "engine/audio/audio_listener.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/engine.h"
+
+namespace engine {
+
+AudioSystem::AudioSystem(bool useDevice) {
+    if (useDevice) {
+        std::string why;
+        backend_ = MakeSdlAudioBackend(why);
+        if (backend_) device_ = true;
+        else Log::Warning("Audio: no sound device (" + why + "); the game runs silent");
+    }
+    if (!backend_) backend_ = MakeNullAudioBackend();
+}
+
+AudioSystem::~AudioSystem() {
+    // Sources of this world let go of their voices before the device closes.
+    for (AudioSource* s : std::vector<AudioSource*>(AudioSource::All()))
+        if (s->gameObject() && World::Current() == &s->gameObject()->world()) s->Stop();
+}
+
+std::unique_ptr<System> AudioSystem::Create(World&, const EngineOptions& options) {
+    return std::make_unique<AudioSystem>(!options.headless);
+}
+
+void AudioSystem::PollInput(World& world) {
+    const float dt = world.unscaledDeltaTime();
+    const bool paused = AudioListener::IsPaused();
+    const float volume = AudioListener::GetVolume();
+    // A copy: advancing may not add or remove sources, but be safe against it.
+    std::vector<AudioSource*> sources = AudioSource::All();
+    for (AudioSource* s : sources)
+        if (s->gameObject() && &s->gameObject()->world() == &world) s->Advance(dt, *backend_, paused, volume);
+}
+
+DL_REGISTER_SYSTEM(AudioSystem, 500)
+
+}  // namespace engine

@@ -1,0 +1,31 @@
+#pragma once
+// The sound subsystem (order 500): picks the backend (the SDL2_mixer device, or the null backend in
+// headless runs and when no device opens) and, at the start of every frame, advances every
+// source by the real time that passed, pausing and resuming voices with the AudioListener.
+#include <memory>
+
+#include "engine/core/system.h"
+
+namespace engine {
+
+struct EngineOptions;
+class AudioBackend;
+
+class AudioSystem : public System {
+public:
+    // useDevice: try the sound device; falls back to the null backend (one log line) if it fails.
+    explicit AudioSystem(bool useDevice);
+    ~AudioSystem() override;
+    static std::unique_ptr<System> Create(World& world, const EngineOptions& options);
+
+    void PollInput(World& world) override;
+
+    AudioBackend& backend() { return *backend_; }
+    bool usesDevice() const { return device_; }
+
+private:
+    std::unique_ptr<AudioBackend> backend_;
+    bool device_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,186 @@
+// The SDL2_mixer device: one mixer channel per sounding voice. Clips become mixer chunks in the
+// device's own format the first time they play (and once more per pitch they are played at:
+// the mixer cannot change pitch, so the samples are resampled).
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/audio/audio_backend.h"
+#include "engine/audio/audio_clip.h"
+
+namespace engine {
+namespace {
+
+constexpr int kChannels = 48;
+
+class SdlAudioBackend : public AudioBackend {
+public:
+    ~SdlAudioBackend() override {
+        if (!open_) return;
+        Mix_HaltChannel(-1);
+        for (auto& [ch, v] : voices_)
+            if (v.temporary) Mix_FreeChunk(v.temporary);
+        for (auto& [key, c] : chunks_) Mix_FreeChunk(c.chunk);
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    bool Open(std::string& why) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            why = SDL_GetError();
+            return false;
+        }
+        if (Mix_OpenAudio(AudioClip::kSampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
+            why = Mix_GetError();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return false;
+        }
+        Mix_AllocateChannels(kChannels);
+        Mix_QuerySpec(&frequency_, &format_, &channels_);
+        frameBytes_ = SDL_AUDIO_BITSIZE(format_) / 8 * channels_;
+        owner_.assign(kChannels, 0);
+        open_ = true;
+        return true;
+    }
+
+    const char* name() const override { return "SDL2_mixer"; }
+
+    int Start(const AudioClip& clip, float offset, float pitch, bool loop, float volume) override {
+        const Chunk* c = ChunkFor(clip, pitch);
+        if (!c) return 0;
+        Mix_Chunk* play = c->chunk;
+        Mix_Chunk* temporary = nullptr;
+        if (offset > 0 && !loop) {
+            // Starting part-way: a chunk that points into the same samples.
+            size_t skip = static_cast<size_t>(offset / std::max(pitch, 0.01f) * frequency_) * frameBytes_;
+            if (skip >= c->bytes.size()) return 0;
+            temporary = Mix_QuickLoad_RAW(const_cast<Uint8*>(c->bytes.data()) + skip, static_cast<Uint32>(c->bytes.size() - skip));
+            play = temporary;
+        }
+        int ch = Mix_PlayChannel(-1, play, loop ? -1 : 0);
+        if (ch < 0 || ch >= kChannels) {
+            if (ch >= 0) Mix_HaltChannel(ch);
+            if (temporary) Mix_FreeChunk(temporary);
+            return 0;
+        }
+        ReleaseChannel(ch);
+        int id = nextVoice_++;
+        owner_[ch] = id;
+        voices_[id] = Voice{ch, temporary};
+        Mix_Volume(ch, ToMixVolume(volume));
+        return id;
+    }
+
+    void SetVolume(int voice, float volume) override {
+        if (int ch = ChannelOf(voice); ch >= 0) Mix_Volume(ch, ToMixVolume(volume));
+    }
+
+    void SetPaused(int voice, bool paused) override {
+        int ch = ChannelOf(voice);
+        if (ch < 0) return;
+        if (paused) Mix_Pause(ch);
+        else Mix_Resume(ch);
+    }
+
+    void Stop(int voice) override {
+        int ch = ChannelOf(voice);
+        if (ch < 0) return;
+        Mix_HaltChannel(ch);
+        ReleaseChannel(ch);
+    }
+
+private:
+    struct Chunk {
+        std::vector<Uint8> bytes;
+        Mix_Chunk* chunk = nullptr;
+    };
+    struct Voice {
+        int channel;
+        Mix_Chunk* temporary;
+    };
+
+    static int ToMixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+
+    int ChannelOf(int voice) const {
+        auto it = voices_.find(voice);
+        if (it == voices_.end() || owner_[it->second.channel] != voice) return -1;
+        return it->second.channel;
+    }
+
+    // Forgets the voice that owned the channel (its sound ended on its own or is being replaced).
+    void ReleaseChannel(int ch) {
+        int old = owner_[ch];
+        if (!old) return;
+        owner_[ch] = 0;
+        auto it = voices_.find(old);
+        if (it == voices_.end()) return;
+        if (it->second.temporary) Mix_FreeChunk(it->second.temporary);
+        voices_.erase(it);
+    }
+
+    const Chunk* ChunkFor(const AudioClip& clip, float pitch) {
+        int cents = static_cast<int>(std::lround(std::clamp(pitch, 0.05f, 8.0f) * 100));
+        auto key = std::make_pair(clip.id(), cents);
+        if (auto it = chunks_.find(key); it != chunks_.end()) return &it->second;
+        const std::vector<int16_t>& src = clip.samples();
+        if (src.empty()) return nullptr;
+        // Resample for the pitch (linear interpolation), then let SDL convert to the device format.
+        std::vector<int16_t> samples;
+        double ratio = cents / 100.0;
+        if (cents == 100) {
+            samples = src;
+        } else {
+            size_t n = static_cast<size_t>(src.size() / ratio);
+            samples.resize(n);
+            for (size_t i = 0; i < n; ++i) {
+                double p = i * ratio;
+                size_t a = static_cast<size_t>(p);
+                size_t b = std::min(a + 1, src.size() - 1);
+                double f = p - a;
+                samples[i] = static_cast<int16_t>(src[a] * (1 - f) + src[b] * f);
+            }
+        }
+        SDL_AudioCVT cvt;
+        if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, clip.sampleRate(), format_, static_cast<Uint8>(channels_), frequency_) < 0)
+            return nullptr;
+        Chunk c;
+        size_t len = samples.size() * sizeof(int16_t);
+        c.bytes.resize(len * std::max(1, cvt.len_mult));
+        std::memcpy(c.bytes.data(), samples.data(), len);
+        if (cvt.needed) {
+            cvt.len = static_cast<int>(len);
+            cvt.buf = c.bytes.data();
+            if (SDL_ConvertAudio(&cvt) != 0) return nullptr;
+            c.bytes.resize(static_cast<size_t>(cvt.len_cvt));
+        }
+        c.chunk = Mix_QuickLoad_RAW(c.bytes.data(), static_cast<Uint32>(c.bytes.size()));
+        if (!c.chunk) return nullptr;
+        return &(chunks_[key] = std::move(c));
+    }
+
+    bool open_ = false;
+    int frequency_ = AudioClip::kSampleRate;
+    Uint16 format_ = AUDIO_S16SYS;
+    int channels_ = 2;
+    int frameBytes_ = 4;
+    int nextVoice_ = 1;
+    std::vector<int> owner_;  // voice id per channel, 0 when free
+    std::unordered_map<int, Voice> voices_;
+    std::map<std::pair<uint32_t, int>, Chunk> chunks_;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioBackend> MakeSdlAudioBackend(std::string& why) {
+    auto b = std::make_unique<SdlAudioBackend>();
+    if (!b->Open(why)) return nullptr;
+    return b;
+}
+
+}  // namespace engine

@@ -1,0 +1,164 @@
+// Sound recipes: the shipped ones load and sound like what they are named; bad ones get clear
+// messages with the file and the position.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/sound_library.h"
+#include "engine/audio/sound_recipe.h"
+#include "engine/core/asset.h"
+
+using namespace engine;
+
+namespace {
+
+struct Stats {
+    float seconds = 0;
+    float peak = 0;
+    float rms = 0;
+    float crossingsPerSecond = 0;  // a rough measure of how bright or deep a sound is
+};
+
+Stats Measure(const AudioClip& clip) {
+    Stats s;
+    const auto& x = clip.samples();
+    s.seconds = clip.length();
+    double sum = 0;
+    int crossings = 0;
+    for (size_t i = 0; i < x.size(); ++i) {
+        float v = x[i] / 32768.0f;
+        s.peak = std::max(s.peak, std::fabs(v));
+        sum += v * v;
+        if (i > 0 && (x[i - 1] < 0) != (x[i] < 0)) ++crossings;
+    }
+    s.rms = x.empty() ? 0 : static_cast<float>(std::sqrt(sum / x.size()));
+    s.crossingsPerSecond = s.seconds > 0 ? crossings / s.seconds : 0;
+    return s;
+}
+
+class ShippedSounds : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        Assets::Clear();
+        std::vector<std::string> errors;
+        count = SoundLibrary::LoadFolder(std::string(DEADLANES_SOURCE_DIR) + "/content", errors);
+        problems = errors;
+    }
+    static void TearDownTestSuite() { Assets::Clear(); }
+    static inline int count = 0;
+    static inline std::vector<std::string> problems;
+};
+
+TEST_F(ShippedSounds, EveryRecipeLoadsAndIsAudible) {
+    for (const auto& p : problems) ADD_FAILURE() << p;
+    EXPECT_GE(count, 60);
+    for (const Asset* a : Assets::All(AudioClip::kAssetKind)) {
+        Stats s = Measure(*static_cast<const AudioClip*>(a));
+        SCOPED_TRACE(a->name());
+        EXPECT_GT(s.seconds, 0.02f);
+        EXPECT_LT(s.seconds, 4.0f);
+        EXPECT_GT(s.peak, 0.05f) << "too quiet to hear";
+    }
+}
+
+TEST_F(ShippedSounds, GroansAreLongerAndDeeperThanShots) {
+    struct Expect {
+        const char* name;
+        float minSeconds, maxSeconds;
+    };
+    const Expect table[] = {
+        {"PistolShot", 0.1f, 0.4f},  {"ShotgunShot", 0.3f, 0.9f},  {"RifleShot", 0.2f, 0.8f},
+        {"SmgShot", 0.05f, 0.2f},     {"ZombieGroan1", 1.2f, 2.5f}, {"ZombieGroan4", 2.0f, 3.5f},
+        {"Explosion", 1.0f, 2.0f},    {"Footstep1", 0.03f, 0.15f},  {"UiClick", 0.02f, 0.1f},
+        {"Heartbeat", 0.3f, 0.5f},    {"FireCrackle", 1.2f, 1.2f},  {"DogBark", 0.3f, 0.5f},
+    };
+    for (const Expect& e : table) {
+        const AudioClip* c = AudioClip::Find(e.name);
+        ASSERT_NE(c, nullptr) << e.name;
+        EXPECT_GE(c->length(), e.minSeconds - 1e-3f) << e.name;
+        EXPECT_LE(c->length(), e.maxSeconds + 1e-3f) << e.name;
+    }
+    float groan = Measure(*AudioClip::Find("ZombieGroan2")).crossingsPerSecond;
+    float shot = Measure(*AudioClip::Find("RifleShot")).crossingsPerSecond;
+    EXPECT_LT(groan * 3, shot) << "a groan is far deeper than a rifle's crack";
+}
+
+TEST(SoundRecipes, SameRecipeSameSamples) {
+    SoundRecipe r;
+    SoundLayer l;
+    l.wave = Waveform::Noise;
+    l.frequency = 900;
+    l.sustain = 0.05f;
+    l.decay = 0.1f;
+    r.layers = {l};
+    auto a = Synthesize(r, AudioClip::kSampleRate);
+    auto b = Synthesize(r, AudioClip::kSampleRate);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a.size(), static_cast<size_t>(0.15f * AudioClip::kSampleRate));
+}
+
+TEST(SoundRecipes, NotesAndTheirFrequencies) {
+    EXPECT_FLOAT_EQ(NoteFrequency("A4"), 440);
+    EXPECT_NEAR(NoteFrequency("C4"), 261.63f, 0.01f);
+    EXPECT_NEAR(NoteFrequency("F#3"), 185.0f, 0.01f);
+    EXPECT_NEAR(NoteFrequency("Bb2"), 116.54f, 0.01f);
+    EXPECT_EQ(NoteFrequency("H2"), 0);
+    EXPECT_EQ(NoteFrequency("C"), 0);
+    // A line of notes lasts its steps, plus the last note's tail.
+    SoundRecipe r;
+    SoundLayer l;
+    l.notes = {"C4", "-", ".", "E4"};
+    l.step = 0.25f;
+    l.sustain = 0.1f;
+    l.decay = 0.2f;
+    r.layers = {l};
+    EXPECT_NEAR(RecipeLength(r), 0.75f + 0.3f, 1e-5);
+    r.length = 1;
+    r.loop = true;
+    EXPECT_EQ(Synthesize(r, 1000).size(), 1000u) << "a loop is cut to its length, its tail wraps";
+}
+
+TEST(SoundRecipes, BadRecipesNameTheFileAndPlace) {
+    struct Case {
+        const char* json;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"A": {"wave": "trumpet", "sustain": 0.1}})", "sounds.json: /A/wave: expected one of square"},
+        {R"({"A": {"sustian": 0.1}})", "sounds.json: /A/sustian: unknown key of a sound layer"},
+        {R"({"A": {"sustain": "long"}})", "sounds.json: /A/sustain: expected a number, got a string"},
+        {R"({"A": {"duty": 3}})", "sounds.json: /A/duty: expected a number from 0 to 1, got 3"},
+        {R"({"A": {"sustain": 0, "decay": 0}})", "sounds.json: /A: the sound has no length"},
+        {R"({"A": {"layers": [{"notes": "C4 Q9"}]}})", "sounds.json: /A/layers/0/notes: 'Q9' is no note"},
+        {R"({"A": {"layers": []}})", "sounds.json: /A/layers: expected a list of one or more layers"},
+        {R"({"A": {"extends": "Nobody"}})", "sounds.json: /A/extends: no sound named 'Nobody'"},
+        {R"({"A": {"extends": "B"}, "B": {"extends": "A"}})", "extend each other in a circle"},
+        {R"({"A": {"sustain": 0.1,})", "sounds.json:1:"},
+    };
+    for (const Case& c : cases) {
+        Assets::Clear();
+        std::vector<std::string> errors;
+        SoundLibrary::LoadTexts({{"sounds.json", c.json}}, errors);
+        ASSERT_FALSE(errors.empty()) << c.json;
+        EXPECT_NE(errors[0].find(c.message), std::string::npos) << errors[0];
+        EXPECT_EQ(AudioClip::Find("A"), nullptr) << c.json;
+    }
+    Assets::Clear();
+}
+
+TEST(SoundRecipes, ExtendsReplacesOnlyTheKeysGiven) {
+    Assets::Clear();
+    std::vector<std::string> errors;
+    SoundLibrary::LoadTexts({{"a.json", R"({"Base": {"sustain": 0.1, "decay": 0.1, "frequency": 300}})"},
+                             {"b.json", R"({"Long": {"extends": "Base", "sustain": 0.4}})"}},
+                            errors);
+    EXPECT_TRUE(errors.empty());
+    ASSERT_NE(AudioClip::Find("Long"), nullptr);
+    EXPECT_NEAR(AudioClip::Find("Long")->length(), 0.5f, 1e-3);
+    EXPECT_NEAR(AudioClip::Find("Base")->length(), 0.2f, 1e-3);
+    Assets::Clear();
+}
+
+}  // namespace
