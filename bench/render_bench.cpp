@@ -2,6 +2,8 @@
 // 2000 particles, through the same sorting and batching the game uses.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+
 #include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
@@ -39,9 +41,9 @@ struct Street {
         return sprites.back().get();
     }
 
-    explicit Street(int limbs = 200, int decals = 400, int particles = 2000) {
+    explicit Street(int limbs = 200, int decals = 400, int particles = 2000, RenderBackend backend = RenderBackend::Offscreen) {
         Random::Seed(1);
-        rs = &world.AddSystem<RenderSystem>(world, RenderBackend::Offscreen, 1280, 720);
+        rs = &world.AddSystem<RenderSystem>(world, backend, 1280, 720);
         GameObject* camObj = world.CreateObject("Main Camera");
         camObj->SetTag("MainCamera");
         camObj->SetPosition(Vec3{0, 0, -10});
@@ -78,7 +80,6 @@ struct Street {
         for (int d = 0; d < decals; ++d) {
             GameObject* o = world.CreateObject("Decal");
             o->SetPosition(Vec2{Random::Range(-9.0f, 9.0f), Random::Range(-4.5f, -1.0f)});
-            o->SetLocalRotation(Random::Range(-10.0f, 10.0f));
             auto* sr = o->AddComponent<SpriteRenderer>();
             sr->sprite = decalSprite;
             sr->sortingOrder = -10;
@@ -95,7 +96,7 @@ struct Street {
             ps->emission.rateOverTime = 0;
             ps->emission.bursts = {{0, std::min(perSystem, particles - s * perSystem), 0}};
             ps->maxParticles = perSystem;
-            ps->startLifetime = 1000;
+            ps->startLifetime = 1e9f;  // they never run out however long the benchmark runs
             ps->startSpeed = {0.2f, 1.5f};
             ps->startSize = {0.04f, 0.12f};
             ps->shape.type = "circle";
@@ -116,9 +117,24 @@ void BM_StreetFrameOffscreen(benchmark::State& state) {
     const auto& s = street.rs->lastStats();
     state.counters["quads"] = s.quads;
     state.counters["drawCalls"] = s.drawCalls;
-    state.counters["ms/frame"] = benchmark::Counter(1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_StreetFrameOffscreen)->Unit(benchmark::kMillisecond);
+
+// The same frame in a window (needs a display, e.g. Xvfb), presented each time.
+void BM_StreetFrameWindow(benchmark::State& state) {
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no DISPLAY");
+        return;
+    }
+    Street street(200, 400, 2000, RenderBackend::Window);
+    if (street.rs->backend() != RenderBackend::Window) {
+        state.SkipWithError("no window");
+        return;
+    }
+    for (auto _ : state) street.world.Frame(0.0f);
+    state.counters["quads"] = street.rs->lastStats().quads;
+}
+BENCHMARK(BM_StreetFrameWindow)->Unit(benchmark::kMillisecond);
 
 void BM_StreetDrawOrder(benchmark::State& state) {
     Street street(200, 400, 2000);
@@ -128,9 +144,21 @@ BENCHMARK(BM_StreetDrawOrder)->Unit(benchmark::kMicrosecond);
 
 void BM_ParticleStep2000(benchmark::State& state) {
     Street street(0, 0, 2000);
+    int live = 0;
     for (auto _ : state)
         for (ParticleSystem* ps : street.systems) ps->Simulate(0.02f);
+    for (ParticleSystem* ps : street.systems) live += ps->particleCount();
+    state.counters["particles"] = live;
 }
 BENCHMARK(BM_ParticleStep2000)->Unit(benchmark::kMicrosecond);
 
+}  // namespace
+
+namespace {
+// The same frame with one kind of content at a time, to see where the time goes.
+void BM_StreetPart(benchmark::State& state) {
+    Street street(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+    for (auto _ : state) street.rs->DrawFrame();
+}
+BENCHMARK(BM_StreetPart)->Args({0, 0, 0})->Args({200, 0, 0})->Args({0, 400, 0})->Args({0, 0, 2000})->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -18,6 +18,9 @@ Canvas::Canvas(RenderDevice& device, int screenWidth, int screenHeight)
     : device_(device), screenW_(screenWidth), screenH_(screenHeight) {
     vertices_.reserve(4096);
     indices_.reserve(6144);
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(device.renderer(), &info);
+    software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     BeginScreen();
 }
 
@@ -91,14 +94,43 @@ void Canvas::Flush() {
     indices_.clear();
 }
 
+// An upright, unmirrored textured quad as one rectangle copy; sizes within 3 % of the texture's
+// are snapped to it, which keeps SDL on its unscaled blending blitters.
+bool Canvas::CopyAxisAligned(SDL_Texture* texture, const Vec2 p[4], const Vec2 uv[4], Color c, int texW, int texH) {
+    const float e = 0.01f;
+    if (std::fabs(p[0].y - p[1].y) > e || std::fabs(p[2].y - p[3].y) > e || std::fabs(p[0].x - p[3].x) > e ||
+        std::fabs(p[1].x - p[2].x) > e || p[1].x <= p[0].x || p[0].y <= p[3].y)
+        return false;
+    if (uv[0].x != 0 || uv[0].y != 1 || uv[2].x != 1 || uv[2].y != 0) return false;
+    float w = p[1].x - p[0].x, h = p[0].y - p[3].y;
+    float x = p[3].x, y = p[3].y;
+    if (std::fabs(w - texW) < 0.03f * texW && std::fabs(h - texH) < 0.03f * texH) {
+        x = std::round(x + (w - texW) * 0.5f);
+        y = std::round(y + (h - texH) * 0.5f);
+        w = static_cast<float>(texW);
+        h = static_cast<float>(texH);
+    }
+    Flush();
+    SDL_SetTextureColorMod(texture, Byte(c.r), Byte(c.g), Byte(c.b));
+    SDL_SetTextureAlphaMod(texture, Byte(c.a));
+    SDL_FRect dst{x, y, w, h};
+    SDL_RenderCopyF(device_.renderer(), texture, nullptr, &dst);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    ++stats_.drawCalls;
+    ++stats_.quads;
+    return true;
+}
+
 // p are SDL pixel positions, counter-clockwise from the bottom-left corner.
-void Canvas::Quad(SDL_Texture* texture, const Vec2 p[4], const Vec2 uv[4], Color c) {
+void Canvas::Quad(SDL_Texture* texture, const Vec2 p[4], const Vec2 uv[4], Color c, int texW, int texH) {
     float minX = std::min(std::min(p[0].x, p[1].x), std::min(p[2].x, p[3].x));
     float maxX = std::max(std::max(p[0].x, p[1].x), std::max(p[2].x, p[3].x));
     float minY = std::min(std::min(p[0].y, p[1].y), std::min(p[2].y, p[3].y));
     float maxY = std::max(std::max(p[0].y, p[1].y), std::max(p[2].y, p[3].y));
     const PixelRect& clip = clips_.empty() ? viewportClip_ : clips_.back();
     if (maxX < clip.x || minX > clip.x + clip.w || maxY < clip.y || minY > clip.y + clip.h) return;
+    if (software_ && texture && texW > 0 && CopyAxisAligned(texture, p, uv, c, texW, texH)) return;
     Use(texture);
     int base = static_cast<int>(vertices_.size());
     uint8_t r = Byte(c.r), g = Byte(c.g), b = Byte(c.b), a = Byte(c.a);
@@ -125,7 +157,7 @@ void Canvas::DrawSprite(const Sprite* sprite, const Mat2D& m, Color tint, bool f
     Vec2 p[4];
     for (int i = 0; i < 4; ++i) p[i] = ToPixels(m.Apply(local[i]));
     static const Vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-    Quad(t->texture, p, uv, tint);
+    Quad(t->texture, p, uv, tint, t->width, t->height);
 }
 
 void Canvas::DrawSpriteAt(const Sprite* sprite, Vec2 c, Vec2 xAxis, Vec2 yAxis, Color tint) {
@@ -136,7 +168,7 @@ void Canvas::DrawSpriteAt(const Sprite* sprite, Vec2 c, Vec2 xAxis, Vec2 yAxis, 
     Vec2 p[4] = {ToPixels(c + xAxis * x0 + yAxis * y0), ToPixels(c + xAxis * x1 + yAxis * y0),
                  ToPixels(c + xAxis * x1 + yAxis * y1), ToPixels(c + xAxis * x0 + yAxis * y1)};
     static const Vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-    Quad(t->texture, p, uv, tint);
+    Quad(t->texture, p, uv, tint, t->width, t->height);
 }
 
 void Canvas::DrawSpriteRect(const Sprite* sprite, const ViewportRect& rectIn, Color tint, bool preserveAspect) {
@@ -185,10 +217,16 @@ void Canvas::DrawSpriteRect(const Sprite* sprite, const ViewportRect& rectIn, Co
 
 void Canvas::FillRect(const ViewportRect& rect, Color color) {
     if (color.a <= 0) return;
-    Vec2 p[4] = {ToPixels({rect.x, rect.y}), ToPixels({rect.x + rect.width, rect.y}),
-                 ToPixels({rect.x + rect.width, rect.y + rect.height}), ToPixels({rect.x, rect.y + rect.height})};
-    static const Vec2 uv[4] = {};
-    Quad(nullptr, p, uv, color);
+    // Rectangles go through SDL's rectangle fill: far cheaper than two triangles in software.
+    Flush();
+    Vec2 a = ToPixels({rect.x, rect.y + rect.height}), b = ToPixels({rect.x + rect.width, rect.y});
+    SDL_FRect r{a.x, a.y, b.x - a.x, b.y - a.y};
+    SDL_Renderer* sdl = device_.renderer();
+    SDL_SetRenderDrawBlendMode(sdl, color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(sdl, Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a));
+    SDL_RenderFillRectF(sdl, &r);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    ++stats_.drawCalls;
 }
 
 void Canvas::DrawPolyline(const Vec2* pts, int n, float w0, float w1, Color c0, Color c1, bool loop) {
@@ -250,7 +288,7 @@ void Canvas::DrawText(const std::string& text, const ViewportRect& rect, const T
             float px = std::round(x), py = std::round(y + (lineH - static_cast<float>(t->height)) * 0.5f);
             Vec2 p[4] = {{px, py + t->height}, {px + w, py + t->height}, {px + w, py}, {px, py}};
             static const Vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-            Quad(t->texture, p, uv, style.color);
+            Quad(t->texture, p, uv, style.color, t->width, t->height);
         }
         y += lineH;
     }

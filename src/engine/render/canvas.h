@@ -77,7 +77,8 @@ public:
 
 private:
     void Use(SDL_Texture* texture);
-    void Quad(SDL_Texture* texture, const Vec2 p[4], const Vec2 uv[4], Color c);
+    void Quad(SDL_Texture* texture, const Vec2 p[4], const Vec2 uv[4], Color c, int texW = 0, int texH = 0);
+    bool CopyAxisAligned(SDL_Texture* texture, const Vec2 p[4], const Vec2 uv[4], Color c, int texW, int texH);
     void ApplyClip();
 
     RenderDevice& device_;
@@ -95,6 +96,7 @@ private:
     std::vector<PixelRect> clips_;
     PixelRect viewportClip_{0, 0, 0, 0};
     CanvasStats stats_;
+    bool software_ = false;  // software renderers blit upright quads much faster than triangles
 };
 
 }  // namespace engine

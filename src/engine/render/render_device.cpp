@@ -20,13 +20,7 @@ RenderDevice::~RenderDevice() {
 }
 
 void RenderDevice::SetDensity(float pixelsPerUnit) {
-    // Steps of 12.5 % keep small zooms from re-rasterising everything.
-    if (pixelsPerUnit <= 0) {
-        density_ = 0;
-        return;
-    }
-    float step = std::pow(2.0f, std::round(std::log2(pixelsPerUnit) * 8) / 8);
-    density_ = Clamp(step, 8.0f, 512.0f);
+    density_ = pixelsPerUnit <= 0 ? 0 : Clamp(pixelsPerUnit, 8.0f, 512.0f);
 }
 
 int RenderDevice::spriteTextureCount() const {
@@ -45,7 +39,9 @@ const DeviceTexture* RenderDevice::SpriteTexture(const Sprite* sprite) {
     float wanted = density_ > 0 ? density_ : sprite->pixelsPerUnit();
     float minSide = std::max(1e-3f, std::min(sprite->size().x, sprite->size().y));
     if (minSide * wanted < 8) wanted = 8 / minSide;
-    if (t.texture && std::fabs(t.density - wanted) < 1e-3f) return &t;
+    // Textures are drawn about 1:1; a zoom of less than 15 % keeps them rather than
+    // rasterising everything again.
+    if (t.texture && std::fabs(t.density / wanted - 1) < 0.15f) return &t;
     if (t.texture) SDL_DestroyTexture(t.texture);
     t = {};
     SpriteImage img = SpriteRasterizer::Rasterize(sprite->recipe(), wanted);

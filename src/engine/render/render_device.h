@@ -34,7 +34,7 @@ public:
 
     SDL_Renderer* renderer() const { return renderer_; }
     // Texture density in pixels per world unit: follows the main camera so sprites are drawn
-    // about 1:1; 0 uses each recipe's own density.
+    // about 1:1 (textures are made again when the zoom changes by 15 %); 0 uses each recipe's own.
     void SetDensity(float pixelsPerUnit);
     float density() const { return density_; }
     const DeviceTexture* SpriteTexture(const Sprite* sprite);
