@@ -44,7 +44,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // A fresh campaign copies from the player record, which is looked up in the data folder.
     std::string tmpl = (std::filesystem::temp_directory_path() / "deadlanes-fuzz-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) std::abort();
-    engine::SetDataFolderOverride(tmpl);
+    static std::string folder = tmpl;
+    engine::SetDataFolderOverride(folder);
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    });
     return 0;
 }
 
