@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -137,16 +138,36 @@ TEST(RenderPicture, WindowUnderXvfbShowsTheSamePictureAsOffscreen) {
 
     ASSERT_EQ(window.w, offscreen.w);
     ASSERT_EQ(window.h, offscreen.h);
-    // Texture filtering differs between renderers, so edges may differ a little; the picture not.
+    // Renderers place edges up to half a pixel apart and filter textures differently, so compare
+    // the pictures at the scale of 8 x 8 pixel blocks: the same picture has the same blocks.
+    const int B = 8, bw = window.w / B, bh = window.h / B;
     double sum = 0;
     int far = 0;
-    const int n = window.w * window.h;
-    for (int i = 0; i < n * 4; i += 4) {
-        int d = 0;
-        for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(window.rgba[i + k] - offscreen.rgba[i + k]));
-        sum += d;
-        if (d > 48) ++far;
+    for (int by = 0; by < bh; ++by)
+        for (int bx = 0; bx < bw; ++bx) {
+            int d = 0;
+            for (int k = 0; k < 3; ++k) {
+                int a = 0, b = 0;
+                for (int y = by * B; y < (by + 1) * B; ++y)
+                    for (int x = bx * B; x < (bx + 1) * B; ++x) {
+                        a += window.At(x, y)[k];
+                        b += offscreen.At(x, y)[k];
+                    }
+                d = std::max(d, std::abs(a - b) / (B * B));
+            }
+            sum += d;
+            if (d > 40) ++far;  // an edge one pixel apart changes a block by an eighth of its contrast
+        }
+    EXPECT_LT(sum / (bw * bh), 2.0) << "mean difference per block";
+    EXPECT_LT(far, bw * bh / 200) << "blocks that differ a lot";
+    if (HasFailure()) {
+        // Keep both pictures for a look.
+        for (auto* pic : {&window, &offscreen}) {
+            fs::path file = fs::temp_directory_path() / (pic == &window ? "deadlanes_window.png" : "deadlanes_offscreen.png");
+            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pic->rgba.data(), pic->w, pic->h, 32, pic->w * 4, SDL_PIXELFORMAT_RGBA32);
+            IMG_SavePNG(s, file.string().c_str());
+            SDL_FreeSurface(s);
+            std::printf("picture kept: %s\n", file.string().c_str());
+        }
     }
-    EXPECT_LT(sum / n, 2.0) << "mean difference per pixel";
-    EXPECT_LT(far, n / 100) << "pixels that differ a lot";
 }

@@ -43,6 +43,7 @@ struct SpriteRecipe {
     float pixelsPerUnit = 100;  // texture density when the renderer does not choose one
     float softness = 0;         // extra blur of the edges in world units (particles, glows)
     float border = 0;           // nine-slice inset in world units: UI panels keep their corners
+    bool tile = false;          // hard, bleeding edges so repeated copies join without seams
     std::vector<SpriteShapeRecipe> marks;
     Vec2 size() const { return body.size; }
 };

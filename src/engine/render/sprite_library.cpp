@@ -38,6 +38,10 @@ public:
             else if (key == "pixelsPerUnit") ReadPositive(at, value, out.pixelsPerUnit);
             else if (key == "softness") ReadNumber(at, value, out.softness);
             else if (key == "border") ReadNumber(at, value, out.border);
+            else if (key == "tile") {
+                if (value.is_boolean()) out.tile = value.get<bool>();
+                else Error(at, "expected true or false, got " + JsonTypeName(value));
+            }
             else if (key == "marks") {
                 if (!value.is_array()) {
                     Error(at, "expected a list of marks, got " + JsonTypeName(value));
@@ -122,7 +126,7 @@ private:
             Error(at, mark ? "unknown mark key (expected shape, center, size, rotation, fill, outline, outlineWidth, "
                              "cornerRadius, points, gradient, clip)"
                            : "unknown sprite key (expected extends, shape, size, pivot, pixelsPerUnit, fill, outline, "
-                             "outlineWidth, cornerRadius, points, gradient, softness, border, marks)");
+                             "outlineWidth, cornerRadius, points, gradient, softness, border, tile, marks)");
         }
     }
     bool ReadVec2(const std::string& at, const Json& v, Vec2& out) {

@@ -135,6 +135,11 @@ SpriteImage SpriteRasterizer::Rasterize(const SpriteRecipe& recipe, float pixels
             float bodyD = 0;
             Rgba out = ShadeShape(recipe.body, size, p, pixel, recipe.softness, &bodyD);
             float bodyCoverage = Coverage(bodyD, pixel, recipe.softness);
+            if (recipe.tile) {
+                // The fill runs on past the box so neighbouring copies overlap without a seam.
+                out.a = recipe.body.fill.a;
+                bodyCoverage = 1;
+            }
             for (const PlacedMark& pm : marks) {
                 Vec2 q = p - pm.center;
                 Vec2 local{q.x * pm.cs - q.y * pm.sn, q.x * pm.sn + q.y * pm.cs};

@@ -1,5 +1,7 @@
 #pragma once
 // Draws a sprite at its object's transform, tinted, optionally mirrored.
+#include <string>
+
 #include "engine/render/renderer.h"
 #include "engine/render/sprite.h"
 
@@ -12,6 +14,10 @@ public:
     Color color = Color::White();
     bool flipX = false;
     bool flipY = false;
+    // "simple" draws the sprite once; "tiled" repeats it over `size` (world units, before the
+    // object's scale) starting at the sprite's pivot: long lanes, sidewalks, fences.
+    std::string drawMode = "simple";
+    Vec2 size{1, 1};
 
     void Fields(FieldVisitor& v) override;
     void Draw(Canvas& canvas) override;
