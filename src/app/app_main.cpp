@@ -178,8 +178,20 @@ int RunGame(const Flags& flags) {
 }  // namespace
 
 int AppMain(int argc, char** argv) {
-    if (argc >= 2 && std::string(argv[1]) == "save") {
-        std::vector<std::string> args(argv + 2, argv + argc);
+    // "save" is a sub-command wherever it stands after options such as --data-dir DIR.
+    int saveAt = 0;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "save") {
+            saveAt = i;
+            break;
+        }
+        if (a == "--data-dir") ++i;  // skip its value
+        else if (a.rfind("--", 0) != 0) break;
+    }
+    if (saveAt > 0) {
+        std::vector<std::string> args(argv + 1, argv + saveAt);
+        args.insert(args.end(), argv + saveAt + 1, argv + argc);
         // --data-dir may come anywhere on the line.
         for (size_t i = 0; i + 1 < args.size(); ++i)
             if (args[i] == "--data-dir") {

@@ -31,6 +31,9 @@ void SaveLoad::EnsureInitialized() {
     if (initialized_) return;
     initialized_ = true;
     filePath = engine::DataFolder();
+    // Writes cut off by a crash in an earlier run leave their temporary files behind.
+    if (int n = engine::RemoveLeftoverTemporaryFiles(filePath); n > 0)
+        engine::Log::Info("SaveLoad: removed " + std::to_string(n) + " unfinished save file(s) of an earlier run");
     if (encryptionKey.empty()) encryptionKey = Config::encryptionKey();
 }
 

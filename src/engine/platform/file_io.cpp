@@ -99,6 +99,21 @@ bool MakeDirectories(const std::string& path) {
     return fs::is_directory(path, ec);
 }
 
+int RemoveLeftoverTemporaryFiles(const std::string& folder) {
+    int removed = 0;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        size_t tmp = name.rfind(".tmp");
+        // Our own pattern only: a leading dot, the target's name, ".tmp" and six characters.
+        if (name.size() > 11 && name[0] == '.' && tmp != std::string::npos && tmp + 10 == name.size() &&
+            it->is_regular_file(ec)) {
+            if (::unlink(it->path().c_str()) == 0) ++removed;
+        }
+    }
+    return removed;
+}
+
 std::string JoinPath(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
     if (folder.back() == '/') return folder + name;

@@ -18,6 +18,9 @@ bool FileExists(const std::string& path);
 bool DeleteFile(const std::string& path);
 // Creates the folder and its parents; true when it exists afterwards.
 bool MakeDirectories(const std::string& path);
+// Removes temporary files left in the folder by writes that a crash cut off
+// (".NAME.tmpXXXXXX"); returns how many were removed.
+int RemoveLeftoverTemporaryFiles(const std::string& folder);
 // Joins with the platform's separator ("a" + "b.data" -> "a/b.data").
 std::string JoinPath(const std::string& folder, const std::string& name);
 
