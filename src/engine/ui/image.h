@@ -1,5 +1,5 @@
 #pragma once
-// A sprite (or a plain colour) stretched over its rectangle: "Simple" stretches it, "Sliced" keeps
+// A sprite (or a plain colour) stretched over its rectangle: "Simple" (imageType) stretches it, "Sliced" keeps
 // the sprite's border corners (nine-slice recipes), "Filled" shows the left fillAmount of it.
 #include <string>
 
@@ -15,7 +15,7 @@ class Image : public Graphic {
     DL_COMPONENT(Image)
 public:
     const Sprite* sprite = nullptr;
-    std::string type = "Simple";
+    std::string imageType = "Simple";
     bool preserveAspect = false;
     float fillAmount = 1;
 
