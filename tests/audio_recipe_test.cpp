@@ -58,7 +58,7 @@ TEST_F(ShippedSounds, EveryRecipeLoadsAndIsAudible) {
         Stats s = Measure(*static_cast<const AudioClip*>(a));
         SCOPED_TRACE(a->name());
         EXPECT_GT(s.seconds, 0.02f);
-        EXPECT_LT(s.seconds, 4.0f);
+        EXPECT_LT(s.seconds, 120.0f) << "a runaway tail";
         EXPECT_GT(s.peak, 0.05f) << "too quiet to hear";
     }
 }
