@@ -1,0 +1,44 @@
+#include "engine/physics/capsule_collider.h"
+
+namespace engine {
+
+DL_REGISTER_COMPONENT(CapsuleCollider, Collider)
+
+void CapsuleCollider::Fields(FieldVisitor& v) {
+    Collider::Fields(v);
+    v("size", size);
+    v("direction", direction);  // 0 vertical, 1 horizontal
+}
+
+void CapsuleCollider::GetPieces(const Mat2D& m, std::vector<ShapePiece>& out) const {
+    // In local space: the long axis along u, the short along w; the ends are discs of half the width.
+    bool vertical = direction != CapsuleDirection::Horizontal;
+    float length = std::abs(vertical ? size.y : size.x);
+    float width = std::abs(vertical ? size.x : size.y);
+    Vec2 u = vertical ? Vec2(0, 1) : Vec2(1, 0);
+    Vec2 w = vertical ? Vec2(1, 0) : Vec2(0, 1);
+    float r = width * 0.5f;
+    float half = std::max(0.0f, length * 0.5f - r);  // half the distance between the end centres
+    float scale = std::max(m.XAxis().Length(), m.YAxis().Length());
+    for (float side : {-1.0f, 1.0f}) {
+        ShapePiece disc;
+        disc.kind = ShapePiece::Kind::Circle;
+        disc.points = {m.Apply(offset + u * (half * side))};
+        disc.radius = r * scale;
+        out.push_back(std::move(disc));
+        if (half == 0) break;
+    }
+    if (half > 0) {
+        ShapePiece box;
+        box.kind = ShapePiece::Kind::Polygon;
+        box.points = {m.Apply(offset - u * half - w * r), m.Apply(offset + u * half - w * r),
+                      m.Apply(offset + u * half + w * r), m.Apply(offset - u * half + w * r)};
+        out.push_back(std::move(box));
+    }
+}
+
+uint64_t CapsuleCollider::ShapeHash() const {
+    return Mix(Mix(Collider::ShapeHash(), size), static_cast<float>(direction));
+}
+
+}  // namespace engine

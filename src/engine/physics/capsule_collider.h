@@ -1,0 +1,23 @@
+#pragma once
+// A capsule: a box of size (width, height) whose short ends are rounded, standing upright
+// (Vertical) or lying (Horizontal). A capsule no longer than it is wide is a circle.
+#include "engine/physics/collider.h"
+
+namespace engine {
+
+enum class CapsuleDirection { Vertical = 0, Horizontal = 1 };
+
+class CapsuleCollider : public Collider {
+    DL_COMPONENT(CapsuleCollider)
+public:
+    Vec2 size{0.5f, 1};
+    CapsuleDirection direction = CapsuleDirection::Vertical;
+
+    void Fields(FieldVisitor& v) override;
+    void GetPieces(const Mat2D& m, std::vector<ShapePiece>& out) const override;
+
+protected:
+    uint64_t ShapeHash() const override;
+};
+
+}  // namespace engine

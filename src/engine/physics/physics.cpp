@@ -1,0 +1,257 @@
+#include "engine/physics/physics.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/core/layers.h"
+#include "engine/core/world.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+
+namespace engine {
+
+GameObject* RaycastHit::gameObject() const { return collider ? collider->gameObject() : nullptr; }
+
+namespace {
+PhysicsWorld* Ready() {
+    PhysicsWorld* p = PhysicsWorld::Current();
+    if (p) p->Flush();
+    return p;
+}
+
+bool OnMask(const Collider* c, uint32_t mask) { return (mask >> c->gameObject()->layer()) & 1u; }
+
+struct AabbQuery final : b2QueryCallback {
+    std::vector<b2Fixture*> found;
+    bool ReportFixture(b2Fixture* f) override {
+        found.push_back(f);
+        return true;
+    }
+};
+
+// Keeps the nearest hit of each collider; the result is sorted nearest first, then by the order
+// the colliders were made.
+class HitSet {
+public:
+    void Add(Collider* c, uint32_t order, Vec2 point, Vec2 normal, float fraction, float length) {
+        auto [it, fresh] = index_.try_emplace(c, hits_.size());
+        if (fresh) {
+            hits_.push_back({});
+            orders_.push_back(order);
+        } else if (hits_[it->second].fraction <= fraction) {
+            return;
+        }
+        RaycastHit& h = hits_[it->second];
+        h.collider = c;
+        h.rigidbody = c->attachedRigidbody();
+        h.point = point;
+        h.normal = normal;
+        h.fraction = fraction;
+        h.distance = fraction * length;
+    }
+    std::vector<RaycastHit> Sorted() {
+        std::vector<size_t> idx(hits_.size());
+        for (size_t i = 0; i < idx.size(); ++i) idx[i] = i;
+        std::sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
+            if (hits_[a].fraction != hits_[b].fraction) return hits_[a].fraction < hits_[b].fraction;
+            return orders_[a] < orders_[b];
+        });
+        std::vector<RaycastHit> out;
+        out.reserve(idx.size());
+        for (size_t i : idx) out.push_back(hits_[i]);
+        return out;
+    }
+
+private:
+    std::unordered_map<Collider*, size_t> index_;
+    std::vector<RaycastHit> hits_;
+    std::vector<uint32_t> orders_;
+};
+
+std::vector<Collider*> Collect(std::vector<b2Fixture*>& fixtures, uint32_t mask, auto&& test) {
+    std::vector<std::pair<uint32_t, Collider*>> found;
+    for (b2Fixture* f : fixtures) {
+        Collider* c = PhysicsWorld::ColliderOf(f);
+        if (!c || !OnMask(c, mask)) continue;
+        if (std::any_of(found.begin(), found.end(), [&](auto& e) { return e.second == c; })) continue;
+        if (test(f)) found.emplace_back(PhysicsWorld::SerialOf(c), c);
+    }
+    std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::vector<Collider*> out;
+    out.reserve(found.size());
+    for (auto& e : found) out.push_back(e.second);
+    return out;
+}
+}  // namespace
+
+std::vector<RaycastHit> Physics::RaycastAll(Vec2 origin, Vec2 direction, float distance, uint32_t layerMask) {
+    PhysicsWorld* p = Ready();
+    Vec2 dir = direction.Normalized();
+    if (!p || dir.SqrLength() == 0 || !(distance > 0)) return {};
+    distance = std::min(distance, kMaxDistance);
+    Vec2 end = origin + dir * distance;
+    HitSet hits;
+    struct Ray final : b2RayCastCallback {
+        HitSet* hits;
+        uint32_t mask;
+        float length;
+        float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+            Collider* c = PhysicsWorld::ColliderOf(f);
+            if (c && OnMask(c, mask)) hits->Add(c, PhysicsWorld::SerialOf(c), FromB2(point), FromB2(normal), fraction, length);
+            return 1;  // every hit, not only the nearest
+        }
+    } ray;
+    ray.hits = &hits;
+    ray.mask = layerMask;
+    ray.length = distance;
+    p->world().RayCast(&ray, ToB2(origin), ToB2(end));
+    // A ray that starts inside a shape hits it where it starts.
+    AabbQuery q;
+    b2AABB box;
+    box.lowerBound = ToB2(origin - Vec2(1e-4f, 1e-4f));
+    box.upperBound = ToB2(origin + Vec2(1e-4f, 1e-4f));
+    p->world().QueryAABB(&q, box);
+    for (b2Fixture* f : q.found) {
+        Collider* c = PhysicsWorld::ColliderOf(f);
+        if (c && OnMask(c, layerMask) && f->TestPoint(ToB2(origin)))
+            hits.Add(c, PhysicsWorld::SerialOf(c), origin, -dir, 0, distance);
+    }
+    return hits.Sorted();
+}
+
+RaycastHit Physics::Raycast(Vec2 origin, Vec2 direction, float distance, uint32_t layerMask) {
+    auto all = RaycastAll(origin, direction, distance, layerMask);
+    return all.empty() ? RaycastHit{} : all.front();
+}
+
+std::vector<RaycastHit> Physics::CircleCastAll(Vec2 origin, float radius, Vec2 direction, float distance,
+                                               uint32_t layerMask) {
+    PhysicsWorld* p = Ready();
+    Vec2 dir = direction.Normalized();
+    if (!p || !(distance >= 0) || radius < 0) return {};
+    distance = std::min(distance, kMaxDistance);
+    Vec2 travel = dir * distance;
+    Vec2 end = origin + travel;
+    AabbQuery q;
+    b2AABB box;
+    box.lowerBound = {std::min(origin.x, end.x) - radius, std::min(origin.y, end.y) - radius};
+    box.upperBound = {std::max(origin.x, end.x) + radius, std::max(origin.y, end.y) + radius};
+    p->world().QueryAABB(&q, box);
+    b2CircleShape circle;
+    circle.m_radius = std::max(radius, b2_linearSlop);
+    HitSet hits;
+    for (b2Fixture* f : q.found) {
+        Collider* c = PhysicsWorld::ColliderOf(f);
+        if (!c || !OnMask(c, layerMask)) continue;
+        const b2Shape* s = f->GetShape();
+        for (int i = 0; i < s->GetChildCount(); ++i) {
+            b2ShapeCastInput in;
+            in.proxyA.Set(s, i);
+            in.proxyB.Set(&circle, 0);
+            in.transformA = f->GetBody()->GetTransform();
+            in.transformB.Set(ToB2(origin), 0);
+            in.translationB = ToB2(travel);
+            b2ShapeCastOutput out;
+            if (!b2ShapeCast(&out, &in)) continue;
+            float fraction = out.lambda;
+            Vec2 normal = FromB2(out.normal);
+            if (fraction == 0 && normal.SqrLength() == 0) normal = -dir;
+            hits.Add(c, PhysicsWorld::SerialOf(c), FromB2(out.point), normal, fraction, distance);
+        }
+    }
+    return hits.Sorted();
+}
+
+RaycastHit Physics::CircleCast(Vec2 origin, float radius, Vec2 direction, float distance, uint32_t layerMask) {
+    auto all = CircleCastAll(origin, radius, direction, distance, layerMask);
+    return all.empty() ? RaycastHit{} : all.front();
+}
+
+std::vector<Collider*> Physics::OverlapCircleAll(Vec2 center, float radius, uint32_t layerMask) {
+    PhysicsWorld* p = Ready();
+    if (!p || radius < 0) return {};
+    AabbQuery q;
+    b2AABB box;
+    box.lowerBound = ToB2(center - Vec2(radius, radius));
+    box.upperBound = ToB2(center + Vec2(radius, radius));
+    p->world().QueryAABB(&q, box);
+    b2CircleShape circle;
+    circle.m_p = ToB2(center);
+    circle.m_radius = std::max(radius, 1e-5f);
+    b2Transform identity;
+    identity.SetIdentity();
+    return Collect(q.found, layerMask, [&](b2Fixture* f) {
+        const b2Shape* s = f->GetShape();
+        for (int i = 0; i < s->GetChildCount(); ++i)
+            if (b2TestOverlap(&circle, 0, s, i, identity, f->GetBody()->GetTransform())) return true;
+        return false;
+    });
+}
+
+Collider* Physics::OverlapCircle(Vec2 center, float radius, uint32_t layerMask) {
+    auto all = OverlapCircleAll(center, radius, layerMask);
+    return all.empty() ? nullptr : all.front();
+}
+
+std::vector<Collider*> Physics::OverlapPointAll(Vec2 point, uint32_t layerMask) {
+    PhysicsWorld* p = Ready();
+    if (!p) return {};
+    AabbQuery q;
+    b2AABB box;
+    box.lowerBound = ToB2(point - Vec2(1e-4f, 1e-4f));
+    box.upperBound = ToB2(point + Vec2(1e-4f, 1e-4f));
+    p->world().QueryAABB(&q, box);
+    return Collect(q.found, layerMask, [&](b2Fixture* f) { return f->TestPoint(ToB2(point)); });
+}
+
+Collider* Physics::OverlapPoint(Vec2 point, uint32_t layerMask) {
+    auto all = OverlapPointAll(point, layerMask);
+    return all.empty() ? nullptr : all.front();
+}
+
+std::vector<Collider*> Physics::OverlapBoxAll(Vec2 center, Vec2 size, float angle, uint32_t layerMask) {
+    PhysicsWorld* p = Ready();
+    if (!p) return {};
+    b2PolygonShape poly;
+    Vec2 h{std::max(std::abs(size.x) * 0.5f, b2_linearSlop), std::max(std::abs(size.y) * 0.5f, b2_linearSlop)};
+    poly.SetAsBox(h.x, h.y, ToB2(center), angle * kDeg2Rad);
+    b2Transform identity;
+    identity.SetIdentity();
+    b2AABB box;
+    poly.ComputeAABB(&box, identity, 0);
+    AabbQuery q;
+    p->world().QueryAABB(&q, box);
+    return Collect(q.found, layerMask, [&](b2Fixture* f) {
+        const b2Shape* s = f->GetShape();
+        for (int i = 0; i < s->GetChildCount(); ++i)
+            if (b2TestOverlap(&poly, 0, s, i, identity, f->GetBody()->GetTransform())) return true;
+        return false;
+    });
+}
+
+Vec2 Physics::gravity() {
+    PhysicsWorld* p = PhysicsWorld::Current();
+    return p ? FromB2(p->world().GetGravity()) : Vec2(0, -9.81f);
+}
+
+void Physics::SetGravity(Vec2 g) {
+    if (PhysicsWorld* p = PhysicsWorld::Current()) p->world().SetGravity(ToB2(g));
+}
+
+void Physics::SyncTransforms() {
+    if (PhysicsWorld* p = PhysicsWorld::Current()) p->SyncTransformsNow();
+}
+
+uint32_t Physics::GetMask(std::initializer_list<std::string> layerNames) {
+    uint32_t mask = 0;
+    for (const std::string& name : layerNames)
+        if (int layer = Layers::NameToLayer(name); layer >= 0) mask |= 1u << layer;
+    return mask;
+}
+
+void Physics::IgnoreLayerCollision(int a, int b, bool ignore) { Layers::SetCollides(a, b, !ignore); }
+
+bool Physics::GetIgnoreLayerCollision(int a, int b) { return !Layers::Collides(a, b); }
+
+}  // namespace engine

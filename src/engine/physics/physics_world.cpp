@@ -1,0 +1,828 @@
+#include "engine/physics/physics_world.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/layers.h"
+#include "engine/core/world.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/joint.h"
+#include "engine/physics/physics_system.h"
+#include "engine/physics/rigidbody.h"
+
+namespace engine {
+namespace {
+// A kinematic body further than this from its object's pose jumps there instead of moving
+// (a fresh placement, not an animation).
+constexpr float kTeleportDistance = 2.0f;
+constexpr float kTeleportAngle = 150.0f * kDeg2Rad;
+constexpr float kPoseEpsilon = 1e-6f;
+
+b2BodyType ToB2Type(BodyType t) {
+    switch (t) {
+        case BodyType::Kinematic: return b2_kinematicBody;
+        case BodyType::Static: return b2_staticBody;
+        default: return b2_dynamicBody;
+    }
+}
+
+float WrapAngle(float a) { return std::remainder(a, 2.0f * kPi); }
+
+// The rigid frame (position, x-axis direction) a body takes from an object.
+Mat2D RigidFrame(const GameObject* o) {
+    const Mat2D& w = o->worldMatrix();
+    Vec2 x = w.XAxis().Normalized();
+    if (x.SqrLength() == 0) x = {1, 0};
+    Mat2D f;
+    f.a = x.x;
+    f.b = x.y;
+    f.c = -x.y;
+    f.d = x.x;
+    f.tx = w.tx;
+    f.ty = w.ty;
+    return f;
+}
+
+Mat2D InverseRigid(const Mat2D& f) {
+    Mat2D inv;
+    inv.a = f.a;
+    inv.b = f.c;
+    inv.c = f.b;
+    inv.d = f.d;
+    inv.tx = -(f.a * f.tx + f.b * f.ty);
+    inv.ty = -(f.c * f.tx + f.d * f.ty);
+    return inv;
+}
+
+bool Near(const Mat2D& x, const Mat2D& y) {
+    auto close = [](float p, float q) { return std::abs(p - q) <= 1e-5f * std::max(1.0f, std::abs(p)); };
+    return close(x.a, y.a) && close(x.b, y.b) && close(x.c, y.c) && close(x.d, y.d) && close(x.tx, y.tx) &&
+           close(x.ty, y.ty);
+}
+
+int Depth(const GameObject* o) {
+    int d = 0;
+    for (const GameObject* p = o->parent(); p; p = p->parent()) ++d;
+    return d;
+}
+
+// Points of a convex polygon with near-duplicates merged as Box2D would; true when Box2D can
+// take them as a polygon of positive area.
+bool UsablePolygon(const std::vector<Vec2>& in, b2Vec2* out, int& n) {
+    n = 0;
+    const float weld = 0.5f * b2_linearSlop;
+    for (Vec2 p : in) {
+        bool unique = true;
+        for (int i = 0; i < n && unique; ++i)
+            if ((Vec2(out[i].x, out[i].y) - p).SqrLength() < weld * weld) unique = false;
+        if (unique && n < b2_maxPolygonVertices) out[n++] = ToB2(p);
+    }
+    if (n < 3) return false;
+    float area = 0;
+    for (int i = 0; i < n; ++i) {
+        const b2Vec2& a = out[i];
+        const b2Vec2& b = out[(i + 1) % n];
+        area += a.x * b.y - a.y * b.x;
+    }
+    return std::abs(area) * 0.5f > 1e-6f;
+}
+
+struct QueryList final : b2QueryCallback {
+    std::vector<b2Fixture*> found;
+    bool ReportFixture(b2Fixture* f) override {
+        found.push_back(f);
+        return true;
+    }
+};
+}  // namespace
+
+// ---------------------------------------------------------------- life
+
+PhysicsWorld::PhysicsWorld(World& world) : owner_(world), world_(b2Vec2(0.0f, -9.81f)) {
+    world_.SetContactListener(this);
+    world_.SetContactFilter(this);
+    b2BodyDef d;
+    ground_ = world_.CreateBody(&d);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    // Components that outlive the simulation forget it; Box2D frees its own objects.
+    for (Rigidbody* rb : bodies_)
+        if (rb) {
+            rb->physics_ = nullptr;
+            rb->body_ = nullptr;
+            rb->constraint_ = nullptr;
+            rb->pending_ = false;
+        }
+    for (Collider* c : colliders_)
+        if (c) {
+            c->physics_ = nullptr;
+            c->body_ = nullptr;
+            c->ownsBody_ = false;
+            c->attached_ = nullptr;
+            c->fixtures_.clear();
+            c->pairKeys_.clear();
+            c->pending_ = false;
+        }
+    for (Joint* j : joints_)
+        if (j) {
+            j->physics_ = nullptr;
+            j->joint_ = nullptr;
+        }
+    world_.SetContactListener(nullptr);
+}
+
+PhysicsWorld* PhysicsWorld::Of(const Component* c) {
+    if (!c || !c->gameObject()) return nullptr;
+    auto* s = c->gameObject()->world().GetSystem<PhysicsSystem>();
+    return s ? &s->impl() : nullptr;
+}
+
+PhysicsWorld* PhysicsWorld::Current() {
+    World* w = World::Current();
+    auto* s = w ? w->GetSystem<PhysicsSystem>() : nullptr;
+    return s ? &s->impl() : nullptr;
+}
+
+uint32_t PhysicsWorld::SerialOf(const Collider* c) { return c->serial_; }
+
+void PhysicsWorld::PoseOf(const GameObject* o, b2Vec2& position, float& angle) {
+    const Mat2D& m = o->worldMatrix();
+    position.Set(m.tx, m.ty);
+    angle = (m.a == 0 && m.b == 0) ? 0.0f : std::atan2(m.b, m.a);
+}
+
+// ---------------------------------------------------------------- registration
+
+void PhysicsWorld::Add(Rigidbody* rb) {
+    if (rb->physics_) return;
+    rb->physics_ = this;
+    rb->listIndex_ = static_cast<uint32_t>(bodies_.size());
+    bodies_.push_back(rb);
+    rb->pending_ = true;
+    pendingBodies_.push_back(rb);
+}
+
+void PhysicsWorld::Remove(Rigidbody* rb) {
+    if (rb->physics_ != this) return;
+    if (rb->pending_) pendingBodies_.erase(std::remove(pendingBodies_.begin(), pendingBodies_.end(), rb), pendingBodies_.end());
+    massDirty_.erase(std::remove(massDirty_.begin(), massDirty_.end(), rb), massDirty_.end());
+    DestroyBody(rb);
+    bodies_[rb->listIndex_] = nullptr;
+    ++holes_;
+    rb->physics_ = nullptr;
+    rb->pending_ = false;
+}
+
+void PhysicsWorld::Add(Collider* c) {
+    if (c->physics_) return;
+    c->physics_ = this;
+    c->serial_ = nextSerial_++;
+    c->listIndex_ = static_cast<uint32_t>(colliders_.size());
+    colliders_.push_back(c);
+    c->pending_ = true;
+    pendingColliders_.push_back(c);
+}
+
+void PhysicsWorld::Remove(Collider* c, bool notify) {
+    if (c->physics_ != this) return;
+    if (c->pending_)
+        pendingColliders_.erase(std::remove(pendingColliders_.begin(), pendingColliders_.end(), c), pendingColliders_.end());
+    DestroyFixtures(c);
+    colliders_[c->listIndex_] = nullptr;
+    ++holes_;
+    triggers_.erase(std::remove(triggers_.begin(), triggers_.end(), c), triggers_.end());
+    c->physics_ = nullptr;
+    c->pending_ = false;
+    // The exits go out now, while both sides still exist; the hooks may even re-enable c.
+    contacts_.RemoveCollider(c, notify);
+    if (!c->physics_) c->serial_ = 0;
+}
+
+void PhysicsWorld::Add(Joint* j) {
+    if (j->physics_) return;
+    j->physics_ = this;
+    j->listIndex_ = static_cast<uint32_t>(joints_.size());
+    joints_.push_back(j);
+    pendingJoints_.push_back(j);
+}
+
+void PhysicsWorld::Remove(Joint* j) {
+    if (j->physics_ != this) return;
+    pendingJoints_.erase(std::remove(pendingJoints_.begin(), pendingJoints_.end(), j), pendingJoints_.end());
+    DestroyJoint(j);
+    joints_[j->listIndex_] = nullptr;
+    ++holes_;
+    j->physics_ = nullptr;
+}
+
+void PhysicsWorld::CompactLists() {
+    if (holes_ < 64 || holes_ * 2 < bodies_.size() + colliders_.size() + joints_.size()) return;
+    auto compact = [](auto& list) {
+        size_t n = 0;
+        for (auto* e : list)
+            if (e) {
+                e->listIndex_ = static_cast<uint32_t>(n);
+                list[n++] = e;
+            }
+        list.resize(n);
+    };
+    compact(bodies_);
+    compact(colliders_);
+    compact(joints_);
+    holes_ = 0;
+}
+
+// ---------------------------------------------------------------- building
+
+void PhysicsWorld::Flush() {
+    if (flushing_) return;
+    if (pendingBodies_.empty() && pendingColliders_.empty() && pendingJoints_.empty() && massDirty_.empty()) return;
+    flushing_ = true;
+    // Bodies first, so that the colliders and joints made next find them.
+    auto bodies = std::move(pendingBodies_);
+    pendingBodies_.clear();
+    for (Rigidbody* rb : bodies) {
+        rb->pending_ = false;
+        CreateBody(rb);
+    }
+    auto colliders = std::move(pendingColliders_);
+    pendingColliders_.clear();
+    for (Collider* c : colliders) {
+        if (!c->pending_) continue;
+        if (BuildCollider(c)) c->pending_ = false;
+        else pendingColliders_.push_back(c);  // its body is on the way
+    }
+    auto dirty = std::move(massDirty_);
+    massDirty_.clear();
+    for (Rigidbody* rb : dirty)
+        if (rb->massDirty_) {
+            rb->massDirty_ = false;
+            ApplyMass(rb);
+        }
+    auto joints = std::move(pendingJoints_);
+    pendingJoints_.clear();
+    for (Joint* j : joints) TryCreateJoint(j);  // the step retries those that cannot hold yet
+    flushing_ = false;
+}
+
+void PhysicsWorld::CreateBody(Rigidbody* rb) {
+    GameObject* o = rb->gameObject();
+    b2BodyDef d;
+    d.type = ToB2Type(rb->bodyType_);
+    PoseOf(o, d.position, d.angle);
+    if (rb->bodyType_ != BodyType::Static) {
+        d.linearVelocity = ToB2(rb->velocity_);
+        d.angularVelocity = rb->angularVelocity_ * kDeg2Rad;
+    }
+    d.linearDamping = std::max(0.0f, rb->drag_);
+    d.angularDamping = std::max(0.0f, rb->angularDrag_);
+    d.gravityScale = rb->gravityScale_;
+    d.fixedRotation = rb->freezeRotation_;
+    d.bullet = rb->continuous_;
+    d.userData.pointer = reinterpret_cast<uintptr_t>(rb);
+    rb->body_ = world_.CreateBody(&d);
+    rb->velocityDriven_ = rb->bodyType_ == BodyType::Kinematic && (rb->velocity_.SqrLength() > 0 || rb->angularVelocity_ != 0);
+    rb->following_ = false;
+    MarkSynced(rb);
+    ++rbRevision_;
+    triggersDirty_ = true;
+    if (!rb->massDirty_) {
+        rb->massDirty_ = true;
+        massDirty_.push_back(rb);
+    }
+    if (rb->freezeX_ || rb->freezeY_) ApplyConstraints(rb);
+}
+
+void PhysicsWorld::DestroyBody(Rigidbody* rb) {
+    b2Body* b = rb->body_;
+    if (!b) return;
+    // Colliders whose fixtures live on it wait for a body again (the parent's, or their own).
+    std::vector<Collider*> on;
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+        if (Collider* c = ColliderOf(f); c && std::find(on.begin(), on.end(), c) == on.end()) on.push_back(c);
+    for (Collider* c : on) {
+        DestroyFixtures(c);
+        if (c->physics_ == this && !c->pending_) {
+            c->pending_ = true;
+            pendingColliders_.push_back(c);
+        }
+    }
+    DestroyJointsOf(b);
+    world_.DestroyBody(b);
+    rb->body_ = nullptr;
+    rb->constraint_ = nullptr;
+    rb->massDirty_ = false;
+    ++rbRevision_;
+    triggersDirty_ = true;
+}
+
+Rigidbody* PhysicsWorld::FindAttached(const Collider* c, bool& wait) const {
+    wait = false;
+    for (const GameObject* o = c->gameObject(); o; o = o->parent())
+        for (Component* comp : o->components())
+            if (auto* rb = dynamic_cast<Rigidbody*>(comp)) {
+                if (rb->body_) return rb;
+                // Not simulated yet: it is being activated along with the collider.
+                wait = true;
+                return nullptr;
+            }
+    return nullptr;
+}
+
+bool PhysicsWorld::BuildCollider(Collider* c) {
+    bool wait = false;
+    Rigidbody* rb = FindAttached(c, wait);
+    if (wait) return false;
+    GameObject* o = c->gameObject();
+    b2Body* body;
+    const GameObject* frameObject;
+    if (rb) {
+        body = rb->body_;
+        frameObject = rb->gameObject();
+    } else {
+        b2BodyDef d;
+        d.type = b2_staticBody;
+        PoseOf(o, d.position, d.angle);
+        body = world_.CreateBody(&d);
+        c->ownsBody_ = true;
+        frameObject = o;
+    }
+    Mat2D relative = InverseRigid(RigidFrame(frameObject)) * o->worldMatrix();
+    std::vector<ShapePiece> pieces;
+    c->GetPieces(relative, pieces);
+    b2FixtureDef fd;
+    fd.density = c->isTrigger ? 0.0f : std::max(0.0f, c->density);  // triggers weigh nothing
+    fd.friction = std::max(0.0f, c->friction);
+    fd.restitution = std::max(0.0f, c->bounciness);
+    fd.isSensor = c->isTrigger;
+    fd.userData.pointer = reinterpret_cast<uintptr_t>(c);
+    for (const ShapePiece& piece : pieces) {
+        b2Fixture* f = nullptr;
+        if (piece.kind == ShapePiece::Kind::Circle && !piece.points.empty() && piece.radius > b2_linearSlop * 0.5f) {
+            b2CircleShape s;
+            s.m_p = ToB2(piece.points[0]);
+            s.m_radius = piece.radius;
+            fd.shape = &s;
+            f = body->CreateFixture(&fd);
+        } else if (piece.kind == ShapePiece::Kind::Polygon) {
+            b2Vec2 pts[b2_maxPolygonVertices];
+            int n = 0;
+            if (UsablePolygon(piece.points, pts, n)) {
+                b2PolygonShape s;
+                s.Set(pts, n);
+                fd.shape = &s;
+                f = body->CreateFixture(&fd);
+            }
+        } else if (piece.kind == ShapePiece::Kind::Segment && piece.points.size() == 2 &&
+                   (piece.points[1] - piece.points[0]).SqrLength() > b2_linearSlop * b2_linearSlop) {
+            b2EdgeShape s;
+            s.SetTwoSided(ToB2(piece.points[0]), ToB2(piece.points[1]));
+            fd.shape = &s;
+            f = body->CreateFixture(&fd);
+        }
+        if (f) c->fixtures_.push_back(f);
+    }
+    c->body_ = body;
+    c->attached_ = rb;
+    c->builtRelative_ = relative;
+    c->builtHash_ = c->ShapeHash();
+    c->builtTrigger_ = c->isTrigger;
+    c->builtLayer_ = o->layer();
+    c->builtDensity_ = c->density;
+    c->builtFriction_ = c->friction;
+    c->builtBounciness_ = c->bounciness;
+    c->seenStamp_ = o->transformStamp();
+    c->rbRevision_ = rbRevision_;
+    triggersDirty_ = true;
+    if (rb) {
+        if (!rb->massDirty_) {
+            rb->massDirty_ = true;
+            massDirty_.push_back(rb);
+        }
+        if (body->GetType() != b2_staticBody) body->SetAwake(true);
+    } else {
+        WakeAround(body);
+    }
+    return true;
+}
+
+void PhysicsWorld::DestroyFixtures(Collider* c) {
+    if (!c->body_) return;
+    bool own = c->ownsBody_;
+    if (own) {
+        world_.DestroyBody(c->body_);  // its fixtures and contacts go with it
+    } else {
+        for (b2Fixture* f : c->fixtures_) c->body_->DestroyFixture(f);
+        if (Rigidbody* rb = c->attached_; rb && rb->body_ == c->body_ && !rb->massDirty_) {
+            rb->massDirty_ = true;
+            massDirty_.push_back(rb);
+        }
+    }
+    c->fixtures_.clear();
+    c->body_ = nullptr;
+    c->ownsBody_ = false;
+    c->attached_ = nullptr;
+    triggersDirty_ = true;
+}
+
+void PhysicsWorld::ApplyMass(Rigidbody* rb) {
+    b2Body* b = rb->body_;
+    if (!b || b->GetType() != b2_dynamicBody) return;
+    b->ResetMassData();
+    b2MassData md;
+    b->GetMassData(&md);
+    float mass = std::max(rb->mass_, 1e-4f);
+    if (md.mass > 0) {
+        md.I *= mass / md.mass;
+        md.mass = mass;
+    } else {
+        // No solid shape: a small disc's worth of inertia about the body's origin.
+        md.mass = mass;
+        md.center.SetZero();
+        md.I = mass * 0.01f;
+    }
+    b->SetMassData(&md);
+}
+
+void PhysicsWorld::ApplyType(Rigidbody* rb) {
+    b2Body* b = rb->body_;
+    if (!b) return;
+    b2BodyType t = ToB2Type(rb->bodyType_);
+    if (b->GetType() == t) return;
+    b->SetType(t);
+    if (t == b2_kinematicBody) {
+        // An animated body again: it follows its object from now on.
+        b->SetLinearVelocity(b2Vec2_zero);
+        b->SetAngularVelocity(0);
+        rb->velocityDriven_ = false;
+    }
+    rb->following_ = false;
+    if (t != b2_staticBody) b->SetAwake(true);
+    MarkSynced(rb);
+    ApplyMass(rb);
+    triggersDirty_ = true;
+}
+
+void PhysicsWorld::ApplyConstraints(Rigidbody* rb) {
+    b2Body* b = rb->body_;
+    if (!b) return;
+    if (rb->constraint_) {
+        world_.DestroyJoint(rb->constraint_);
+        rb->constraint_ = nullptr;
+    }
+    if (b->IsFixedRotation() != rb->freezeRotation_) {
+        b->SetFixedRotation(rb->freezeRotation_);
+        ApplyMass(rb);
+    }
+    if (!rb->freezeX_ && !rb->freezeY_) return;
+    // Frozen axes are held by a joint to the world: a pin for both, a rail for one.
+    if (rb->freezeX_ && rb->freezeY_) {
+        b2RevoluteJointDef d;
+        d.Initialize(ground_, b, b->GetWorldCenter());
+        rb->constraint_ = world_.CreateJoint(&d);
+    } else {
+        b2WheelJointDef d;
+        d.Initialize(ground_, b, b->GetWorldCenter(), rb->freezeX_ ? b2Vec2(0, 1) : b2Vec2(1, 0));
+        d.stiffness = 0;
+        d.damping = 0;
+        rb->constraint_ = world_.CreateJoint(&d);
+    }
+}
+
+void PhysicsWorld::MarkSynced(Rigidbody* rb) {
+    const GameObject* o = rb->gameObject();
+    rb->syncStamp_ = o->transformStamp();
+    rb->syncLocalPos_ = o->localPosition().xy();
+    rb->syncLocalRot_ = o->localRotation();
+    rb->syncParent_ = o->parent();
+}
+
+void PhysicsWorld::Teleport(Rigidbody* rb) {
+    b2Body* b = rb->body_;
+    if (!b) return;
+    b2Vec2 p;
+    float a;
+    PoseOf(rb->gameObject(), p, a);
+    b->SetTransform(p, a);
+    if (b->GetType() != b2_staticBody) b->SetAwake(true);
+    else WakeAround(b);
+    if (rb->constraint_) ApplyConstraints(rb);
+    MarkSynced(rb);
+}
+
+void PhysicsWorld::WakeAround(b2Body* body) {
+    QueryList q;
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
+        for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) world_.QueryAABB(&q, f->GetAABB(i));
+    for (b2Fixture* f : q.found)
+        if (f->GetBody()->GetType() == b2_dynamicBody) f->GetBody()->SetAwake(true);
+}
+
+// ---------------------------------------------------------------- joints
+
+bool PhysicsWorld::TryCreateJoint(Joint* j) {
+    if (j->joint_) return true;
+    Rigidbody* own = j->attachedRigidbody();
+    if (!own || !own->body_) return false;
+    bool ok = true;
+    b2Body* other = j->OtherBody(ok);
+    if (!ok) return false;
+    if (!other) other = ground_;
+    if (other == own->body_) return false;
+    j->joint_ = j->Create(*this, own->body_, other);
+    return j->joint_ != nullptr;
+}
+
+void PhysicsWorld::DestroyJoint(Joint* j) {
+    if (!j->joint_) return;
+    world_.DestroyJoint(j->joint_);
+    j->joint_ = nullptr;
+}
+
+void PhysicsWorld::DestroyJointsOf(b2Body* body) {
+    for (b2JointEdge* e = body->GetJointList(); e;) {
+        b2Joint* joint = e->joint;
+        e = e->next;
+        if (uintptr_t u = joint->GetUserData().pointer) {
+            reinterpret_cast<Joint*>(u)->joint_ = nullptr;
+        } else {
+            b2Body* held = joint->GetBodyA() == ground_ ? joint->GetBodyB() : joint->GetBodyA();
+            if (auto* rb = reinterpret_cast<Rigidbody*>(held->GetUserData().pointer)) rb->constraint_ = nullptr;
+        }
+        world_.DestroyJoint(joint);
+    }
+}
+
+void PhysicsWorld::SyncJoints() {
+    for (size_t i = 0; i < joints_.size(); ++i) {
+        Joint* j = joints_[i];
+        if (!j) continue;
+        if (j->joint_ && j->NeedsRebuild()) DestroyJoint(j);
+        if (!j->joint_) TryCreateJoint(j);
+        if (j->joint_) j->Update(*this);
+    }
+}
+
+// ---------------------------------------------------------------- the step
+
+void PhysicsWorld::SyncBodies(float dt) {
+    float inv = dt > 0 ? 1.0f / dt : 0.0f;
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        Rigidbody* rb = bodies_[i];
+        if (!rb || !rb->body_) continue;
+        b2Body* b = rb->body_;
+        const GameObject* o = rb->gameObject();
+        BodyType type = rb->bodyType_;
+        bool simulated = type == BodyType::Dynamic || (type == BodyType::Kinematic && rb->velocityDriven_);
+        if (simulated) {
+            // Code that set the object's own transform moves the body there. A parent that
+            // moves does not: the body keeps its place in the world (a dangling limb swings).
+            if (o->localPosition().xy() != rb->syncLocalPos_ || o->localRotation() != rb->syncLocalRot_ ||
+                o->parent() != rb->syncParent_)
+                Teleport(rb);
+        } else {
+            uint64_t stamp = o->transformStamp();
+            bool moved = false;
+            if (stamp != rb->syncStamp_) {
+                rb->syncStamp_ = stamp;
+                b2Vec2 p;
+                float a;
+                PoseOf(o, p, a);
+                b2Vec2 dp = p - b->GetPosition();
+                float da = WrapAngle(a - b->GetAngle());
+                if (dp.LengthSquared() > kPoseEpsilon * kPoseEpsilon || std::abs(da) > kPoseEpsilon) {
+                    if (type == BodyType::Static) {
+                        b->SetTransform(p, a);
+                        WakeAround(b);
+                    } else if (dp.Length() > kTeleportDistance || std::abs(da) > kTeleportAngle) {
+                        b->SetTransform(p, a);
+                        b->SetLinearVelocity(b2Vec2_zero);
+                        b->SetAngularVelocity(0);
+                        b->SetAwake(true);
+                    } else {
+                        // Reach the object's pose by the end of the step: what it pushes on the way
+                        // feels the motion.
+                        b->SetLinearVelocity(inv * dp);
+                        b->SetAngularVelocity(inv * da);
+                        rb->following_ = true;
+                        moved = true;
+                    }
+                }
+            }
+            if (!moved && rb->following_) {
+                rb->following_ = false;
+                b->SetLinearVelocity(b2Vec2_zero);
+                b->SetAngularVelocity(0);
+            }
+        }
+        if ((rb->moveQueued_ || rb->moveRotQueued_) && type != BodyType::Static) {
+            rb->velocityBeforeMove_ = FromB2(b->GetLinearVelocity());
+            rb->angularBeforeMove_ = b->GetAngularVelocity();
+            b2Vec2 v = b->GetLinearVelocity();
+            float w = b->GetAngularVelocity();
+            if (rb->moveQueued_) v = inv * (ToB2(rb->moveTarget_) - b->GetPosition());
+            if (rb->moveRotQueued_) w = inv * WrapAngle(rb->moveRotTarget_ * kDeg2Rad - b->GetAngle());
+            b->SetLinearVelocity(v);
+            b->SetAngularVelocity(w);
+            rb->moveQueued_ = rb->moveRotQueued_ = false;
+            rb->moving_ = true;
+            rb->following_ = false;
+        }
+    }
+}
+
+void PhysicsWorld::SyncColliders() {
+    for (size_t i = 0; i < colliders_.size(); ++i) {
+        Collider* c = colliders_[i];
+        if (!c || c->pending_) continue;
+        const GameObject* o = c->gameObject();
+        bool rebuild = false;
+        // A body added or removed above it may take the collider over.
+        bool onOwnBody = c->attached_ && c->attached_->gameObject() == o;
+        if (!onOwnBody && c->rbRevision_ != rbRevision_) {
+            c->rbRevision_ = rbRevision_;
+            bool wait = false;
+            Rigidbody* want = FindAttached(c, wait);
+            if (wait || want != c->attached_) rebuild = true;
+        }
+        if (!rebuild && (c->isTrigger != c->builtTrigger_ || c->density != c->builtDensity_ ||
+                         c->friction != c->builtFriction_ || c->bounciness != c->builtBounciness_ ||
+                         c->ShapeHash() != c->builtHash_))
+            rebuild = true;
+        if (!rebuild) {
+            uint64_t stamp = o->transformStamp();
+            if (stamp != c->seenStamp_) {
+                c->seenStamp_ = stamp;
+                const GameObject* frame = c->attached_ ? c->attached_->gameObject() : o;
+                Mat2D relative = InverseRigid(RigidFrame(frame)) * o->worldMatrix();
+                if (!Near(relative, c->builtRelative_)) {
+                    rebuild = true;  // scaled, mirrored, or moved on its body
+                } else if (c->ownsBody_) {
+                    b2Vec2 p;
+                    float a;
+                    PoseOf(o, p, a);
+                    b2Body* b = c->body_;
+                    if ((p - b->GetPosition()).LengthSquared() > kPoseEpsilon * kPoseEpsilon ||
+                        std::abs(WrapAngle(a - b->GetAngle())) > kPoseEpsilon) {
+                        b->SetTransform(p, a);
+                        WakeAround(b);
+                    }
+                }
+            }
+        }
+        if (rebuild) {
+            DestroyFixtures(c);
+            if (!BuildCollider(c)) {
+                c->pending_ = true;
+                pendingColliders_.push_back(c);
+            }
+            continue;
+        }
+        int layer = o->layer();
+        if (layer != c->builtLayer_) {
+            c->builtLayer_ = layer;
+            for (b2Fixture* f : c->fixtures_) f->Refilter();
+        }
+    }
+}
+
+void PhysicsWorld::SyncIn(float dt) {
+    Flush();
+    if (Layers::revision() != layersRevision_) {
+        layersRevision_ = Layers::revision();
+        for (Collider* c : colliders_)
+            if (c)
+                for (b2Fixture* f : c->fixtures_) f->Refilter();
+    }
+    SyncBodies(dt);
+    SyncColliders();
+    Flush();
+    SyncJoints();
+}
+
+void PhysicsWorld::WriteBack() {
+    std::vector<std::pair<int, Rigidbody*>> moved;
+    for (Rigidbody* rb : bodies_) {
+        if (!rb || !rb->body_) continue;
+        bool simulated = rb->bodyType_ == BodyType::Dynamic || (rb->bodyType_ == BodyType::Kinematic && rb->velocityDriven_);
+        // Awake bodies moved; a sleeping one is written again when a parent carried its object off.
+        if ((simulated && (rb->body_->IsAwake() || rb->gameObject()->transformStamp() != rb->syncStamp_)) || rb->moving_)
+            moved.emplace_back(Depth(rb->gameObject()), rb);
+    }
+    // Parents before children, so a child's pose is set under its parent's new one.
+    std::stable_sort(moved.begin(), moved.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (auto& [depth, rb] : moved) {
+        b2Body* b = rb->body_;
+        GameObject* o = rb->gameObject();
+        o->SetPosition(FromB2(b->GetPosition()));
+        o->SetRotation(b->GetAngle() * kRad2Deg);
+        MarkSynced(rb);
+        if (rb->moving_) {
+            rb->moving_ = false;
+            bool keep = rb->bodyType_ == BodyType::Dynamic || rb->velocityDriven_;
+            b->SetLinearVelocity(keep ? ToB2(rb->velocityBeforeMove_) : b2Vec2_zero);
+            b->SetAngularVelocity(keep ? rb->angularBeforeMove_ : 0.0f);
+        }
+    }
+}
+
+void PhysicsWorld::OverlapPass() {
+    if (triggersDirty_) {
+        triggers_.clear();
+        for (Collider* c : colliders_)
+            if (c && c->body_ && c->builtTrigger_ && c->body_->GetType() != b2_dynamicBody && !c->fixtures_.empty())
+                triggers_.push_back(c);
+        triggersDirty_ = false;
+    }
+    std::vector<std::pair<Collider*, Collider*>> found;
+    // Box2D pairs nothing that lacks a dynamic body; this pass finds the non-dynamic pairs in
+    // which a trigger takes part (animated limbs against kicks, swings and tool triggers).
+    struct Finder final : b2QueryCallback {
+        Collider* trigger = nullptr;
+        const b2Fixture* fixture = nullptr;
+        int child = 0;
+        std::vector<std::pair<Collider*, Collider*>>* out = nullptr;
+        bool ReportFixture(b2Fixture* g) override {
+            const b2Body* a = fixture->GetBody();
+            const b2Body* b = g->GetBody();
+            if (a == b || b->GetType() == b2_dynamicBody) return true;
+            Collider* other = PhysicsWorld::ColliderOf(g);
+            if (!other || other == trigger) return true;
+            if (!Layers::Collides(trigger->builtLayer_, other->builtLayer_)) return true;
+            for (const b2JointEdge* e = b->GetJointList(); e; e = e->next)
+                if (e->other == a && !e->joint->GetCollideConnected()) return true;
+            const b2Shape* sa = fixture->GetShape();
+            const b2Shape* sb = g->GetShape();
+            for (int k = 0; k < sb->GetChildCount(); ++k)
+                if (b2TestOverlap(sa, child, sb, k, a->GetTransform(), b->GetTransform())) {
+                    out->emplace_back(trigger, other);
+                    break;
+                }
+            return true;
+        }
+    } finder;
+    finder.out = &found;
+    for (Collider* c : triggers_) {
+        finder.trigger = c;
+        for (b2Fixture* f : c->fixtures_) {
+            finder.fixture = f;
+            const b2Shape* s = f->GetShape();
+            for (int i = 0; i < s->GetChildCount(); ++i) {
+                finder.child = i;
+                b2AABB box;
+                s->ComputeAABB(&box, f->GetBody()->GetTransform(), i);
+                world_.QueryAABB(&finder, box);
+            }
+        }
+    }
+    contacts_.SetOverlaps(found);
+}
+
+void PhysicsWorld::Step(float dt, int velocityIterations, int positionIterations) {
+    lastDt_ = dt;
+    SyncIn(dt);
+    world_.Step(dt, velocityIterations, positionIterations);
+    WriteBack();
+    OverlapPass();
+    contacts_.Deliver();
+    CompactLists();
+}
+
+void PhysicsWorld::SyncTransformsNow() {
+    Flush();
+    for (Rigidbody* rb : bodies_) {
+        if (!rb || !rb->body_) continue;
+        const GameObject* o = rb->gameObject();
+        bool simulated = rb->bodyType_ == BodyType::Dynamic || (rb->bodyType_ == BodyType::Kinematic && rb->velocityDriven_);
+        if (simulated ? (o->localPosition().xy() != rb->syncLocalPos_ || o->localRotation() != rb->syncLocalRot_ ||
+                         o->parent() != rb->syncParent_)
+                      : o->transformStamp() != rb->syncStamp_)
+            Teleport(rb);
+    }
+    SyncColliders();
+    Flush();
+}
+
+// ---------------------------------------------------------------- Box2D callbacks
+
+void PhysicsWorld::BeginContact(b2Contact* contact) {
+    Collider* a = ColliderOf(contact->GetFixtureA());
+    Collider* b = ColliderOf(contact->GetFixtureB());
+    if (a && b && a != b) contacts_.BeginContact(a, b, contact);
+}
+
+void PhysicsWorld::EndContact(b2Contact* contact) {
+    Collider* a = ColliderOf(contact->GetFixtureA());
+    Collider* b = ColliderOf(contact->GetFixtureB());
+    if (a && b && a != b) contacts_.EndContact(a, b);
+}
+
+bool PhysicsWorld::ShouldCollide(b2Fixture* fa, b2Fixture* fb) {
+    Collider* a = ColliderOf(fa);
+    Collider* b = ColliderOf(fb);
+    if (!a || !b) return true;
+    return Layers::Collides(a->builtLayer_, b->builtLayer_);
+}
+
+}  // namespace engine

@@ -1,0 +1,116 @@
+#pragma once
+// Private to the physics layer: the Box2D world behind PhysicsSystem and the bookkeeping that
+// ties bodies, fixtures and joints to components. Only physics .cpp files include this.
+#include <box2d/b2_distance.h>
+#include <box2d/box2d.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/physics/contact_tracker.h"
+
+namespace engine {
+
+class Collider;
+class Component;
+class GameObject;
+class Joint;
+class Rigidbody;
+class World;
+
+inline b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
+inline Vec2 FromB2(const b2Vec2& v) { return {v.x, v.y}; }
+
+class PhysicsWorld final : public b2ContactListener, public b2ContactFilter {
+public:
+    explicit PhysicsWorld(World& world);
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // The physics of the component's world, or of the current world; nullptr when it has none.
+    static PhysicsWorld* Of(const Component* c);
+    static PhysicsWorld* Current();
+
+    void Add(Rigidbody* rb);
+    void Remove(Rigidbody* rb);
+    void Add(Collider* c);
+    // notify: send the exits of its contacts (not from a destructor).
+    void Remove(Collider* c, bool notify = true);
+    void Add(Joint* j);
+    void Remove(Joint* j);
+
+    // Makes the bodies, shapes and joints of components registered since the last step.
+    void Flush();
+    // The part of the step before the simulation: objects' poses, shapes and layers to Box2D.
+    void SyncIn(float dt);
+    void Step(float dt, int velocityIterations, int positionIterations);
+    // Moved objects, changed shapes and layers into Box2D now, between steps (teleporting).
+    void SyncTransformsNow();
+
+    b2World& world() { return world_; }
+    b2Body* ground() { return ground_; }
+    ContactTracker& contacts() { return contacts_; }
+    float lastDt() const { return lastDt_; }
+
+    // Called by Rigidbody when its settings change while it has a body.
+    void ApplyType(Rigidbody* rb);
+    void ApplyMass(Rigidbody* rb);
+    void ApplyConstraints(Rigidbody* rb);
+    void Teleport(Rigidbody* rb);  // body := object's pose
+    void MarkSynced(Rigidbody* rb);  // the object's transform as it is now counts as the body's
+
+    static Collider* ColliderOf(const b2Fixture* f) {
+        return reinterpret_cast<Collider*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
+    }
+    // The order in which colliders were registered (queries and contacts sort by it).
+    static uint32_t SerialOf(const Collider* c);
+    // The world pose a body takes from its object: position and the angle of the x axis.
+    static void PoseOf(const GameObject* o, b2Vec2& position, float& angle);
+
+    // b2ContactListener / b2ContactFilter
+    void BeginContact(b2Contact* contact) override;
+    void EndContact(b2Contact* contact) override;
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
+
+private:
+    void CreateBody(Rigidbody* rb);
+    void DestroyBody(Rigidbody* rb);
+    // Builds the fixtures of a collider; false when its body is not there yet (try again later).
+    bool BuildCollider(Collider* c);
+    void DestroyFixtures(Collider* c);
+    Rigidbody* FindAttached(const Collider* c, bool& wait) const;
+    bool TryCreateJoint(Joint* j);
+    void DestroyJoint(Joint* j);
+    void DestroyJointsOf(b2Body* body);
+    void WakeAround(b2Body* body);
+    void SyncBodies(float dt);
+    void SyncColliders();
+    void SyncJoints();
+    void WriteBack();
+    void OverlapPass();
+    void CompactLists();
+
+    World& owner_;
+    b2World world_;
+    b2Body* ground_ = nullptr;
+    ContactTracker contacts_;
+    std::vector<Rigidbody*> bodies_;
+    std::vector<Collider*> colliders_;
+    std::vector<Joint*> joints_;
+    size_t holes_ = 0;
+    std::vector<Rigidbody*> pendingBodies_;
+    std::vector<Collider*> pendingColliders_;
+    std::vector<Joint*> pendingJoints_;
+    std::vector<Rigidbody*> massDirty_;
+    std::vector<Collider*> triggers_;  // trigger colliders on non-dynamic bodies
+    bool triggersDirty_ = true;
+    uint64_t rbRevision_ = 1;
+    uint64_t layersRevision_ = 0;
+    uint32_t nextSerial_ = 1;
+    float lastDt_ = 0.02f;
+    bool flushing_ = false;
+};
+
+}  // namespace engine
