@@ -125,15 +125,47 @@ TEST(RenderPicture, DemoSceneOffscreenIsARealPicture) {
     fs::remove(file);
 }
 
+// Draws the demo in a window on the display in a child process and returns its picture. The child
+// keeps the display's libraries (X, GL, the desktop bus) and their leftovers out of this process.
+bool RenderDemoInWindow(const std::string& display, Picture& out) {
+    fs::path file = fs::temp_directory_path() / ("deadlanes_window_" + std::to_string(getpid()) + ".rgba");
+    pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        setenv("DISPLAY", display.c_str(), 1);
+        Picture p = RenderDemo(RenderBackend::Window);
+        bool ok = p.w > 0 && !::testing::Test::HasFailure();
+        if (FILE* f = std::fopen(file.string().c_str(), "wb")) {
+            int size[2] = {p.w, p.h};
+            ok = ok && std::fwrite(size, sizeof size, 1, f) == 1 && std::fwrite(p.rgba.data(), 1, p.rgba.size(), f) == p.rgba.size();
+            std::fclose(f);
+        }
+        std::fflush(nullptr);
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (FILE* f = std::fopen(file.string().c_str(), "rb")) {
+        int size[2] = {0, 0};
+        if (std::fread(size, sizeof size, 1, f) == 1 && size[0] > 0 && size[1] > 0) {
+            out.w = size[0];
+            out.h = size[1];
+            out.rgba.resize(static_cast<size_t>(out.w) * out.h * 4);
+            ok = ok && std::fread(out.rgba.data(), 1, out.rgba.size(), f) == out.rgba.size();
+        }
+        std::fclose(f);
+    }
+    fs::remove(file);
+    return ok;
+}
+
 TEST(RenderPicture, WindowUnderXvfbShowsTheSamePictureAsOffscreen) {
     VirtualDisplay xvfb;
     if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
-    std::string saved = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-    setenv("DISPLAY", xvfb.display().c_str(), 1);
-    Picture window = RenderDemo(RenderBackend::Window);
+    Picture window;
+    ASSERT_TRUE(RenderDemoInWindow(xvfb.display(), window)) << "the window run failed";
     Picture offscreen = RenderDemo(RenderBackend::Offscreen);
-    if (saved.empty()) unsetenv("DISPLAY");
-    else setenv("DISPLAY", saved.c_str(), 1);
     Screen::SetSize(1280, 720);
 
     ASSERT_EQ(window.w, offscreen.w);
