@@ -1,0 +1,82 @@
+// The SDL2_mixer backend on SDL's dummy audio driver (a real mixer with no speaker), and the
+// fallback to silence when no device opens.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
+#include "engine/audio/sound_library.h"
+#include "engine/core/asset.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+
+using namespace engine;
+
+namespace {
+
+class AudioDriver {
+public:
+    explicit AudioDriver(const char* driver) {
+        const char* old = std::getenv("SDL_AUDIODRIVER");
+        had_ = old != nullptr;
+        if (old) old_ = old;
+        setenv("SDL_AUDIODRIVER", driver, 1);
+    }
+    ~AudioDriver() {
+        if (had_) setenv("SDL_AUDIODRIVER", old_.c_str(), 1);
+        else unsetenv("SDL_AUDIODRIVER");
+    }
+
+private:
+    bool had_ = false;
+    std::string old_;
+};
+
+TEST(AudioDevice, MixerPlaysWithTheSameTimingAsSilence) {
+    AudioDriver driver("dummy");
+    Assets::Clear();
+    std::vector<std::string> errors;
+    SoundLibrary::LoadTexts({{"t.json", R"({"Blip": {"wave": "square", "frequency": 660, "sustain": 0.1, "decay": 0.1},
+                                            "Hum": {"wave": "sine", "frequency": 110, "sustain": 1, "loop": true, "length": 1}})"}},
+                            errors);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    {
+        World world;
+        auto& audio = world.AddSystem<AudioSystem>(true);
+        if (!audio.usesDevice()) GTEST_SKIP() << "SDL has no dummy audio driver here";
+        auto* source = world.CreateObject("Speaker")->AddComponent<AudioSource>();
+        source->PlayOneShot(AudioClip::Find("Blip"));
+        auto* hum = world.CreateObject("Hum")->AddComponent<AudioSource>();
+        hum->clip = AudioClip::Find("Hum");
+        hum->loop = true;
+        hum->pitch = 0.5f;  // a resampled chunk
+        hum->Play();
+        hum->SetTime(0.25f);
+        int frames = 0;
+        while (source->isPlaying() && frames < 100) {
+            world.Frame(1.0f / 60);
+            ++frames;
+        }
+        EXPECT_EQ(frames, 12) << "0.2 s";
+        EXPECT_TRUE(hum->isPlaying());
+        hum->Pause();
+        hum->UnPause();
+        hum->Stop();
+        EXPECT_FALSE(hum->isPlaying());
+    }
+    Assets::Clear();
+}
+
+TEST(AudioDevice, NoDeviceFallsBackToSilenceWithOneLine) {
+    AudioDriver driver("no-such-driver");
+    LogCapture log;
+    World world;
+    auto& audio = world.AddSystem<AudioSystem>(true);
+    EXPECT_FALSE(audio.usesDevice());
+    EXPECT_TRUE(log.Contains("Audio: no sound device"));
+}
+
+}  // namespace
