@@ -1,0 +1,14 @@
+#include "hazards/destroy_after.h"
+
+#include "engine/core/world.h"
+
+using namespace engine;
+
+DL_REGISTER_COMPONENT(DestroyAfter, void)
+
+void DestroyAfter::Fields(FieldVisitor& v) {
+    Component::Fields(v);
+    v("life", life);
+}
+
+void DestroyAfter::OnStarted() { gameObject()->world().Destroy(gameObject(), life); }

@@ -1,0 +1,40 @@
+#include "hazards/ground.h"
+
+#include <string>
+
+#include "engine/core/layers.h"
+#include "engine/core/world.h"
+
+using namespace engine;
+
+DL_REGISTER_COMPONENT(Ground, void)
+
+uint32_t Ground::shootableLayerMask = 0xff000000u;
+int Ground::groundTotal = 8;
+float Ground::groundHeight = 2.5f;
+std::vector<Ref<GameObject>> Ground::groundColliders;
+
+void Ground::Fields(FieldVisitor& v) {
+    Component::Fields(v);
+    v("groundColliderTemplate", groundColliderTemplate);
+}
+
+void Ground::OnCreated() {
+    groundColliders.clear();  // a new scene starts with no lanes
+    GameObject* lane = groundColliderTemplate.get();
+    if (!lane) return;
+    GameObject* self = gameObject();
+    World& world = self->world();
+    float step = groundHeight / static_cast<float>(groundTotal + 1);
+    Vec3 origin = self->position();
+    for (int n = 1; n <= groundTotal; ++n) {
+        GameObject* copy = world.Instantiate(lane, self);
+        copy->SetPosition(Vec3(origin.x, origin.y - step * static_cast<float>(n), 0));
+        int layer = Layers::NameToLayer("Ground" + std::to_string(n));
+        if (layer >= 0) {
+            copy->SetLayer(layer);
+            for (GameObject* child : copy->children()) child->SetLayer(layer);
+        }
+        groundColliders.emplace_back(copy);
+    }
+}

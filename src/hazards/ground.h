@@ -1,0 +1,27 @@
+#pragma once
+// The street's ground lanes. When created it lays out groundTotal copies of the lane template
+// below itself, lane 1 nearest, each on its own "Ground<n>" layer; the bodies that walk a lane
+// put their limbs groundTotal layers higher, so a ragdoll rests on its own lane only.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+
+class Ground : public engine::Component {
+    DL_COMPONENT(Ground)
+public:
+    // The body layers 24-31: what shots, arrows and muzzle fire hit.
+    static uint32_t shootableLayerMask;
+    // Number of lanes; also the distance between a lane's ground layer and its body layer.
+    static int groundTotal;
+    // Depth of the street over which the lanes are spread.
+    static float groundHeight;
+    // The lane objects of the current scene, lane 1 first.
+    static std::vector<engine::Ref<engine::GameObject>> groundColliders;
+
+    engine::Ref<engine::GameObject> groundColliderTemplate;  // one lane's ground (children allowed)
+
+    void Fields(engine::FieldVisitor& v) override;
+    void OnCreated() override;
+};
