@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <random>
@@ -60,7 +61,15 @@ TEST(SaveCrashTest, KilledWhileSavingLeavesTheOldOrTheNewRecord) {
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> delayUs(0, 4000);
+    // Kill within a few save pairs' time, measured here: on a slow or loaded machine (sanitizers,
+    // two cores, slow fsync) a fixed window would cut every save off before it completes.
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < 10; ++i) {
+        SaveLoad::SaveString("Campaign", DO::Campaign().ToJson());
+        SaveLoad::SaveString("Player", DO::Player().ToJson());
+    }
+    auto pairUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count() / 10;
+    std::uniform_int_distribution<int> delayUs(0, static_cast<int>(std::max<long long>(4000, 4 * pairUs)));
 
     int lastDay = 0, lastGold = 0, killsAfterProgress = 0;
     const int kKills = 250;
