@@ -1,9 +1,12 @@
-// Particle emission, collision reports and trigger reports. The collision tests stand the physics
-// queries in with a tiny set of segment colliders so the module's own rules are what is checked.
+// Particle emission, collision reports and trigger reports. Layer collisions and triggers run
+// against the physics layer's colliders; bounce and lifetime rules use a stand-in wall so the
+// module's own arithmetic is what is checked.
 #include <gtest/gtest.h>
 
 #include "engine/core/random.h"
 #include "engine/core/world.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/physics_system.h"
 #include "engine/render/particle_physics.h"
 #include "engine/render/particle_system.h"
 
@@ -11,12 +14,11 @@ using namespace engine;
 
 namespace {
 
-// A horizontal or vertical wall segment standing in for a collider, or a box for triggers.
+// A wall segment standing in for a collider.
 class TestWall : public Component {
     DL_COMPONENT(TestWall)
 public:
-    Vec2 a, b;         // the wall's segment
-    Vec2 boxMin, boxMax;  // trigger volume
+    Vec2 a, b;  // the wall's segment
 };
 DL_REGISTER_COMPONENT(TestWall, void)
 
@@ -50,10 +52,7 @@ void InstallWalls(std::vector<TestWall*>& walls) {
             }
             return any;
         },
-        [](const Component* c, Vec2 p) {
-            auto* w = static_cast<const TestWall*>(c);
-            return p.x >= w->boxMin.x && p.x <= w->boxMax.x && p.y >= w->boxMin.y && p.y <= w->boxMax.y;
-        });
+        [](const Component*, Vec2) { return false; });
 }
 
 // Records what the particle system reports to the components of its object.
@@ -85,7 +84,7 @@ struct Particles : ::testing::Test {
         Random::Seed(7);
         InstallWalls(walls);
     }
-    void TearDown() override { ParticlePhysics::Install(nullptr, nullptr); }
+    void TearDown() override { ParticlePhysics::Restore(); }
     TestWall* Wall(const char* name, int layer, Vec2 a, Vec2 b) {
         GameObject* o = world.CreateObject(name);
         o->SetLayer(layer);
@@ -172,9 +171,29 @@ TEST_F(Particles, SameSeedSameParticles) {
     EXPECT_EQ(a, b);
 }
 
-TEST_F(Particles, CollideWithTheirLayerReportPointsAndIgnoreOtherLayers) {
-    Wall("Ground3", 3, {-10, 0}, {10, 0});
-    Wall("Wall5", 5, {0.5f, -10}, {0.5f, 10});  // in the way, but on a layer not in the mask
+namespace {
+struct PhysicsParticles : Particles {
+    void SetUp() override {
+        Particles::SetUp();
+        ParticlePhysics::Restore();  // the physics layer's own queries
+        world.AddSystem<PhysicsSystem>();
+    }
+    BoxCollider* Box(const char* name, int layer, Vec2 center, Vec2 size, bool trigger = false) {
+        GameObject* o = world.CreateObject(name);
+        o->SetLayer(layer);
+        o->SetPosition(center);
+        auto* b = o->AddComponent<BoxCollider>();
+        b->size = size;
+        b->isTrigger = trigger;
+        return b;
+    }
+};
+}  // namespace
+
+TEST_F(PhysicsParticles, CollideWithTheirLayerReportPointsAndIgnoreOtherLayers) {
+    Box("Ground3", 3, {0, -0.5f}, {20, 1});         // top at y 0
+    Box("Wall5", 5, {0.6f, 0}, {0.2f, 20});         // in the way, on a layer not in the mask
+    Box("Sensor", 3, {0, 0.5f}, {4, 0.2f}, true);   // a trigger on the mask: particles pass it
     ParticleSystem* ps = System({0, 1});
     ps->shape.rotation = -90;  // straight down
     ps->shape.angle = 0;
@@ -191,17 +210,14 @@ TEST_F(Particles, CollideWithTheirLayerReportPointsAndIgnoreOtherLayers) {
     ASSERT_FALSE(listener->events.empty());
     for (const std::string& o : listener->others) EXPECT_EQ(o, "Ground3");
     for (const auto& e : listener->events) {
-        EXPECT_NEAR(e.intersection.y, 0, 1e-4f);
-        EXPECT_NEAR(e.intersection.x, 0, 1e-4f);
-        EXPECT_NEAR(e.normal.y, 1, 1e-4f);
+        EXPECT_NEAR(e.intersection.y, 0, 1e-3f);
+        EXPECT_NEAR(e.intersection.x, 0, 1e-3f);
+        EXPECT_NEAR(e.normal.y, 1, 1e-3f);
         EXPECT_LT(e.velocity.y, 0);
     }
-    // Dampen 1 stops them on the ground; none fell through.
-    for (const auto& p : ps->particles()) EXPECT_GE(p.position.y, 0);
+    for (const auto& p : ps->particles()) EXPECT_GE(p.position.y, -1e-3f);  // none fell through
 
     // The mask may change at run time: now the wall stops a sideways spray.
-    listener->events.clear();
-    listener->others.clear();
     ParticleSystem* side = System({0, 0.5f});
     side->startSpeed = 3;
     side->shape.angle = 0;
@@ -215,7 +231,46 @@ TEST_F(Particles, CollideWithTheirLayerReportPointsAndIgnoreOtherLayers) {
     auto* l2 = side->GetComponent<ParticleListener>();
     ASSERT_FALSE(l2->others.empty());
     EXPECT_EQ(l2->others.front(), "Wall5");
-    EXPECT_NEAR(l2->events.front().intersection.x, 0.5f, 1e-4f);
+    EXPECT_NEAR(l2->events.front().intersection.x, 0.5f, 1e-3f);
+    EXPECT_NEAR(l2->events.front().normal.x, -1, 1e-3f);
+}
+
+TEST_F(PhysicsParticles, TriggerReportsAParticleEnteringAListedColliderOnce) {
+    BoxCollider* chest = Box("Chest", 11, {1.25f, 0}, {0.5f, 1}, true);
+    Box("Other", 11, {0.4f, 0}, {0.4f, 1}, true);  // not listed: passing it reports nothing
+    ParticleSystem* ps = System({0, 0});
+    ps->startSpeed = 2;
+    ps->shape.angle = 0;
+    ps->shape.radius = 0;
+    ps->emission.bursts = {{0, 1, 0}};
+    ps->trigger.enabled = true;
+    ps->SetTriggerCollider(0, chest);
+    EXPECT_EQ(ps->GetTriggerCollider(0), chest);
+    Steps(60);  // through the other box, into the chest and out again
+    auto* l = ps->GetComponent<ParticleListener>();
+    EXPECT_EQ(l->entered, 1);
+    EXPECT_EQ(l->exited, 1);
+    EXPECT_EQ(l->triggers, 2);
+
+    // killOnEnter removes the particle once it has been reported; a disabled trigger reports nothing.
+    ParticleSystem* second = System({0, 0});
+    second->startSpeed = 2;
+    second->shape.angle = 0;
+    second->shape.radius = 0;
+    second->emission.bursts = {{0, 2, 0}};
+    second->trigger.enabled = true;
+    second->trigger.killOnEnter = true;
+    second->SetTriggerCollider(0, chest);
+    Steps(40);
+    EXPECT_EQ(second->GetComponent<ParticleListener>()->entered, 2);
+    EXPECT_EQ(second->particleCount(), 0);
+
+    ParticleSystem* off = System({0, 0});
+    off->startSpeed = 2;
+    off->emission.bursts = {{0, 1, 0}};
+    off->SetTriggerCollider(0, chest);
+    Steps(40);
+    EXPECT_EQ(off->GetComponent<ParticleListener>()->triggers, 0);
 }
 
 TEST_F(Particles, BounceAndLifetimeLoss) {
@@ -233,38 +288,4 @@ TEST_F(Particles, BounceAndLifetimeLoss) {
     Steps(3);
     EXPECT_EQ(ps->GetComponent<ParticleListener>()->events.size(), 1u);
     EXPECT_EQ(ps->particleCount(), 0);
-}
-
-TEST_F(Particles, TriggerReportsAParticleEnteringAListedColliderOnce) {
-    TestWall* box = Wall("Chest", 11, {}, {});
-    box->boxMin = {1, -0.5f};
-    box->boxMax = {1.5f, 0.5f};
-    TestWall* unlisted = Wall("Other", 11, {}, {});
-    unlisted->boxMin = {0.2f, -0.5f};
-    unlisted->boxMax = {0.6f, 0.5f};
-    ParticleSystem* ps = System({0, 0});
-    ps->startSpeed = 2;
-    ps->shape.angle = 0;
-    ps->shape.radius = 0;
-    ps->emission.bursts = {{0, 1, 0}};
-    ps->trigger.enabled = true;
-    ps->SetTriggerCollider(0, box);
-    Steps(60);  // passes through the unlisted box, then through the chest and out
-    auto* l = ps->GetComponent<ParticleListener>();
-    EXPECT_EQ(l->entered, 1);
-    EXPECT_EQ(l->exited, 1);
-    EXPECT_EQ(l->triggers, 2);
-
-    // A disabled trigger reports nothing; killOnEnter removes the particle once reported.
-    ParticleSystem* second = System({0, 0});
-    second->startSpeed = 2;
-    second->shape.angle = 0;
-    second->shape.radius = 0;
-    second->emission.bursts = {{0, 1, 0}};
-    second->trigger.enabled = true;
-    second->trigger.killOnEnter = true;
-    second->SetTriggerCollider(0, box);
-    Steps(40);
-    EXPECT_EQ(second->GetComponent<ParticleListener>()->entered, 1);
-    EXPECT_EQ(second->particleCount(), 0);
 }

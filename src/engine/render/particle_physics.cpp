@@ -10,7 +10,22 @@ ParticlePhysics::PointInside& InsideFn() {
     static ParticlePhysics::PointInside f;
     return f;
 }
+struct Defaults {
+    ParticlePhysics::SegmentCast cast;
+    ParticlePhysics::PointInside inside;
+};
+Defaults& D() {
+    static Defaults d;
+    return d;
+}
 }  // namespace
+
+void ParticlePhysics::InstallDefault(SegmentCast cast, PointInside inside) {
+    D() = {cast, inside};
+    Install(std::move(cast), std::move(inside));
+}
+
+void ParticlePhysics::Restore() { Install(D().cast, D().inside); }
 
 void ParticlePhysics::Install(SegmentCast cast, PointInside inside) {
     CastFn() = std::move(cast);

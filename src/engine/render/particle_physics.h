@@ -1,7 +1,7 @@
 #pragma once
-// How particles meet colliders: two queries that the physics layer answers. The render layer does
-// not depend on physics; the physics bridge (particle_physics_bridge.cpp) installs these at start,
-// and tests may install their own.
+// How particles meet colliders: two queries that the physics layer answers. The bridge
+// (particle_physics_bridge.cpp) installs the physics layer's ray casts and point tests at start;
+// tests may install stand-ins and Restore() the physics ones afterwards.
 #include <cstdint>
 #include <functional>
 
@@ -26,6 +26,9 @@ public:
     using PointInside = std::function<bool(const Component* collider, Vec2 point)>;
 
     static void Install(SegmentCast cast, PointInside inside);
+    // The physics layer's answers: installed at start and put back by Restore().
+    static void InstallDefault(SegmentCast cast, PointInside inside);
+    static void Restore();
     static bool available();
     static bool Cast(Vec2 from, Vec2 to, uint32_t layerMask, ParticleRayHit& hit);
     static bool Inside(const Component* collider, Vec2 point);

@@ -7,6 +7,7 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/render/canvas.h"
+#include "engine/physics/collider.h"
 #include "engine/render/particle_physics.h"
 
 namespace engine {
@@ -17,6 +18,12 @@ namespace {
 constexpr float kGravity = 9.81f;
 Vec2 Dir(float degrees) { return {std::cos(degrees * kDeg2Rad), std::sin(degrees * kDeg2Rad)}; }
 }  // namespace
+
+void ParticleTrigger::Fields(FieldVisitor& v) {
+    v("enabled", enabled);
+    v("killOnEnter", killOnEnter);
+    v("colliders", colliders);
+}
 
 float MinMaxFloat::Pick() const { return min == max ? min : Random::Range(min, max); }
 
@@ -208,15 +215,15 @@ void ParticleSystem::StepCollisions(std::vector<Vec2>& before) {
 }
 
 void ParticleSystem::StepTrigger() {
-    if (!trigger.enabled || triggerColliders_.empty() || !ParticlePhysics::available()) {
+    if (!trigger.enabled || trigger.colliders.empty() || !ParticlePhysics::available()) {
         for (Particle& p : particles_) p.inside = false;
         return;
     }
     World& w = gameObject()->world();
     thread_local std::vector<const Component*> live;
     live.clear();
-    for (Handle h : triggerColliders_)
-        if (Component* c = w.ComponentAt(h))
+    for (const Ref<Collider>& r : trigger.colliders)
+        if (Component* c = w.ComponentAt(r.handle()))
             if (c->isActiveAndEnabled()) live.push_back(c);
     const Mat2D& m = gameObject()->worldMatrix();
     for (Particle& p : particles_) {
@@ -270,13 +277,14 @@ int ParticleSystem::GetCollisionEvents(GameObject* other, std::vector<ParticleCo
 
 void ParticleSystem::SetTriggerCollider(int index, Component* collider) {
     if (index < 0) return;
-    if (static_cast<size_t>(index) >= triggerColliders_.size()) triggerColliders_.resize(static_cast<size_t>(index) + 1);
-    triggerColliders_[static_cast<size_t>(index)] = collider ? collider->handle() : Handle{};
+    auto& list = trigger.colliders;
+    if (static_cast<size_t>(index) >= list.size()) list.resize(static_cast<size_t>(index) + 1);
+    list[static_cast<size_t>(index)] = dynamic_cast<Collider*>(collider);
 }
 
-Component* ParticleSystem::GetTriggerCollider(int index) const {
-    if (index < 0 || static_cast<size_t>(index) >= triggerColliders_.size()) return nullptr;
-    return gameObject()->world().ComponentAt(triggerColliders_[static_cast<size_t>(index)]);
+Collider* ParticleSystem::GetTriggerCollider(int index) const {
+    if (index < 0 || static_cast<size_t>(index) >= trigger.colliders.size()) return nullptr;
+    return static_cast<Collider*>(gameObject()->world().ComponentAt(trigger.colliders[static_cast<size_t>(index)].handle()));
 }
 
 int ParticleSystem::GetTriggerParticles(ParticleTriggerEvent type, std::vector<Particle>& out) const {

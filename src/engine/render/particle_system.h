@@ -20,6 +20,8 @@
 
 namespace engine {
 
+class Collider;
+
 struct MinMaxFloat {
     float min = 0, max = 0;
     MinMaxFloat() = default;
@@ -118,10 +120,8 @@ struct ParticleCollision {
 struct ParticleTrigger {
     bool enabled = false;
     bool killOnEnter = false;  // particles that enter a collider vanish after being reported
-    void Fields(FieldVisitor& v) {
-        v("enabled", enabled);
-        v("killOnEnter", killOnEnter);
-    }
+    std::vector<Ref<Collider>> colliders;
+    void Fields(FieldVisitor& v);
 };
 
 struct Particle {
@@ -197,10 +197,11 @@ public:
     // Collision events of the last step with one object; returns how many.
     int GetCollisionEvents(GameObject* other, std::vector<ParticleCollisionEvent>& out) const;
     int collisionEventCount() const { return static_cast<int>(collisions_.size()); }
-    // Trigger colliders (collider components); index past the end grows the list.
+    // Trigger colliders (trigger.colliders); an index past the end grows the list. Anything that
+    // is not a collider clears the slot.
     void SetTriggerCollider(int index, Component* collider);
-    Component* GetTriggerCollider(int index) const;
-    int triggerColliderCount() const { return static_cast<int>(triggerColliders_.size()); }
+    Collider* GetTriggerCollider(int index) const;
+    int triggerColliderCount() const { return static_cast<int>(trigger.colliders.size()); }
     int GetTriggerParticles(ParticleTriggerEvent type, std::vector<Particle>& out) const;
 
 private:
@@ -220,7 +221,6 @@ private:
         ParticleCollisionEvent event;
     };
     std::vector<HitRecord> collisions_;
-    std::vector<Handle> triggerColliders_;
     std::vector<Particle> entered_, exited_;
 };
 
