@@ -80,6 +80,7 @@ void BM_HundredAnimatorsTwelveBones(benchmark::State& state) {
             a->controller = AnimatorController::Find("Zombie");
             animators.push_back(a);
         }
+        GameObject* probe = world.Roots().front()->Find(BonePath(5));
         long frame = 0;
         for (auto _ : state) {
             if (frame % 90 == 0)
@@ -87,6 +88,7 @@ void BM_HundredAnimatorsTwelveBones(benchmark::State& state) {
             world.Frame(1.0f / 60);
             ++frame;
         }
+        if (!probe || probe->localRotation() == 0) state.SkipWithError("the bones were not driven");
     }
     Assets::Clear();
 }

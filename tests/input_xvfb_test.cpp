@@ -76,36 +76,59 @@ TEST(InputUnderXvfb, KeyPressAndClickReachTheGame) {
     std::string saved = oldDisplay ? oldDisplay : "";
     setenv("DISPLAY", display.name().c_str(), 1);
 
-    bool sawSpace = false, sawClick = false;
-    Vec3 clickAt;
-    {
-        World world;
-        world.AddSystem<InputSystem>(true);
-        world.AdoptSystem(std::make_unique<RenderSystem>(world, RenderBackend::Window, 320, 240));
-        auto frames = [&](int n) {
-            for (int i = 0; i < n; ++i) {
-                world.Frame(1.0f / 60);
-                if (Input::GetKeyDown(Key::Space)) sawSpace = true;
-                if (Input::GetMouseButtonDown(0)) {
-                    sawClick = true;
-                    clickAt = Input::mousePosition();
+    // The window lives in a child process: display libraries keep allocations to the end of a
+    // process, which would count as leaks in this one.
+    struct Result {
+        bool sawSpace = false, sawClick = false;
+        float x = 0, y = 0;
+    } result;
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeFds[0]);
+        Result r;
+        {
+            World world;
+            world.AddSystem<InputSystem>(true);
+            world.AdoptSystem(std::make_unique<RenderSystem>(world, RenderBackend::Window, 320, 240));
+            auto frames = [&](int n) {
+                for (int i = 0; i < n; ++i) {
+                    world.Frame(1.0f / 60);
+                    if (Input::GetKeyDown(Key::Space)) r.sawSpace = true;
+                    if (Input::GetMouseButtonDown(0) && !r.sawClick) {
+                        r.sawClick = true;
+                        r.x = Input::mousePosition().x;
+                        r.y = Input::mousePosition().y;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 }
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            };
+            frames(10);  // the window maps
+            std::string prefix = "DISPLAY=" + display.name() + " xdotool ";
+            // Without a window manager the keyboard follows the pointer: move it into the window.
+            if (std::system((prefix + "search --sync --name Deadlanes mousemove --window %1 100 80").c_str()) == 0) {
+                frames(5);
+                if (std::system((prefix + "key space").c_str()) == 0)
+                    for (int i = 0; i < 40 && !r.sawSpace; ++i) frames(5);
+                if (std::system((prefix + "click 1").c_str()) == 0)
+                    for (int i = 0; i < 40 && !r.sawClick; ++i) frames(5);
             }
-        };
-        frames(10);  // the window maps
-        std::string prefix = "DISPLAY=" + display.name() + " xdotool ";
-        // Without a window manager the keyboard follows the pointer: move it into the window.
-        ASSERT_EQ(std::system((prefix + "search --sync --name Deadlanes mousemove --window %1 100 80").c_str()), 0);
-        frames(5);
-        ASSERT_EQ(std::system((prefix + "key space").c_str()), 0);
-        for (int i = 0; i < 40 && !sawSpace; ++i) frames(5);
-        ASSERT_EQ(std::system((prefix + "click 1").c_str()), 0);
-        for (int i = 0; i < 40 && !sawClick; ++i) frames(5);
+        }
+        ssize_t written = write(pipeFds[1], &r, sizeof r);
+        _exit(written == static_cast<ssize_t>(sizeof r) ? 0 : 1);
     }
+    close(pipeFds[1]);
+    ssize_t got = read(pipeFds[0], &result, sizeof result);
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
     if (saved.empty()) unsetenv("DISPLAY");
     else setenv("DISPLAY", saved.c_str(), 1);
-    Input::Reset();
+    ASSERT_EQ(got, static_cast<ssize_t>(sizeof result)) << "the window process failed";
+    const bool sawSpace = result.sawSpace, sawClick = result.sawClick;
+    const Vec2 clickAt(result.x, result.y);
 
     EXPECT_TRUE(sawSpace) << "the space key went down in the game";
     ASSERT_TRUE(sawClick) << "the left button went down in the game";

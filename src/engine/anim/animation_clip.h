@@ -19,8 +19,8 @@ enum class AnimProperty : uint8_t {
     Rotation,              // local rotation, degrees
     ScaleX, ScaleY,        // local scale
     Active,                // the object's own active flag (0 or 1)
-    ColorR, ColorG, ColorB, ColorA,  // the SpriteRenderer's colour
-    Sprite,                // the SpriteRenderer's sprite (an index into the track's sprites)
+    ColorR, ColorG, ColorB, ColorA,  // the "color" of a sprite renderer, UI image or text
+    Sprite,                // the "sprite" of a sprite renderer or UI image
     Count
 };
 

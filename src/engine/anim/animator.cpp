@@ -8,7 +8,7 @@
 #include "engine/core/event.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/render/sprite_renderer.h"
+#include "engine/anim/field_access.h"
 
 namespace engine {
 namespace {
@@ -259,8 +259,13 @@ void Animator::Bind(bool keepDefaults) {
         if (!o) continue;
         Binding& b = bindings_[i];
         b.object = o->handle();
+        // Colour and sprite go to the first component that has such a field (sprite renderer, image, text).
         if (IsColor(property) || property == AnimProperty::Sprite)
-            if (auto* r = o->GetComponent<SpriteRenderer>()) b.renderer = r->handle();
+            for (Component* c : o->components())
+                if (property == AnimProperty::Sprite ? FieldAccess::HasSprite(c) : FieldAccess::ColorOf(c) != nullptr) {
+                    b.renderer = c->handle();
+                    break;
+                }
         b.bound = true;
         if (keepDefaults && i < old.size() && old[i].bound && old[i].object == b.object && world.ObjectAt(b.object))
             b.defaultValue = old[i].defaultValue;
@@ -284,11 +289,11 @@ float Animator::ReadValue(int index) const {
         case AnimProperty::Active: return o->activeSelf() ? 1.0f : 0.0f;
         default: break;
     }
-    auto* r = dynamic_cast<SpriteRenderer*>(world.ComponentAt(b.renderer));
+    Component* r = world.ComponentAt(b.renderer);
     if (!r) return std::nanf("");
-    if (p == AnimProperty::Sprite) return static_cast<float>(InternSprite(r->sprite));
-    Color c = r->color;
-    return Channel(c, p);
+    if (p == AnimProperty::Sprite) return static_cast<float>(InternSprite(FieldAccess::GetSprite(r)));
+    Color* c = FieldAccess::ColorOf(r);
+    return c ? Channel(*c, p) : std::nanf("");
 }
 
 void Animator::WriteValue(int index, float v) {
@@ -328,10 +333,14 @@ void Animator::WriteValue(int index, float v) {
         }
         default: break;
     }
-    auto* r = dynamic_cast<SpriteRenderer*>(world.ComponentAt(b.renderer));
+    Component* r = world.ComponentAt(b.renderer);
     if (!r) return;
-    if (p == AnimProperty::Sprite) r->SetSprite(InternedSprite(static_cast<int>(std::lround(v))));
-    else Channel(r->color, p) = v;
+    if (p == AnimProperty::Sprite) {
+        const Sprite* s = InternedSprite(static_cast<int>(std::lround(v)));
+        if (FieldAccess::GetSprite(r) != s) FieldAccess::SetSprite(r, s);
+    } else if (Color* c = FieldAccess::ColorOf(r)) {
+        Channel(*c, p) = v;
+    }
 }
 
 float Animator::StateValue(const Run& run, int binding) const {

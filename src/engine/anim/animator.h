@@ -83,7 +83,7 @@ private:
     };
     struct Binding {
         Handle object;
-        Handle renderer;  // SpriteRenderer, for colour and sprite
+        Handle renderer;  // the component with the colour or sprite field
         float defaultValue = 0;
         bool bound = false;
     };
