@@ -6,6 +6,8 @@
 
 #include "engine/core/random.h"
 #include "engine/core/world.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/physics_system.h"
 #include "engine/render/camera.h"
 #include "engine/render/canvas.h"
 #include "engine/render/particle_system.h"
@@ -151,6 +153,49 @@ void BM_ParticleStep2000(benchmark::State& state) {
     state.counters["particles"] = live;
 }
 BENCHMARK(BM_ParticleStep2000)->Unit(benchmark::kMicrosecond);
+
+// 2000 blood drops raining onto a lane's ground collider through the collision module: every
+// moving particle casts its step against the physics layer each 0.02 s step.
+void BM_ParticleStep2000Colliding(benchmark::State& state) {
+    World world;
+    world.AddSystem<PhysicsSystem>();
+    GameObject* ground = world.CreateObject("Ground");
+    ground->SetLayer(16);
+    ground->SetPosition(Vec2{0, 1});  // its top half a unit below the sprays
+    ground->AddComponent<BoxCollider>()->size = {40, 1};
+    std::vector<ParticleSystem*> systems;
+    for (int s = 0; s < 8; ++s) {
+        GameObject* o = world.CreateObject("Blood");
+        o->SetPosition(Vec2{-6 + s * 1.5f, 2});
+        auto* ps = o->AddComponent<ParticleSystem>();
+        ps->simulationSpace = "world";
+        ps->loop = true;
+        ps->duration = 1;
+        ps->emission.rateOverTime = 250;  // 8 x 250/s x 1 s lifetime: about 2000 alive
+        ps->startLifetime = 1;
+        ps->startSpeed = {0.5f, 3};
+        ps->gravityModifier = 1;
+        ps->shape.angle = 60;
+        ps->shape.rotation = 90;
+        ps->collision.enabled = true;
+        ps->collision.collidesWith = 1 << 16;
+        ps->collision.dampen = 0.6f;
+        ps->collision.bounce = 0.2f;
+        ps->maxParticles = 300;
+        systems.push_back(ps);
+    }
+    for (int i = 0; i < 60; ++i) world.Frame(0.02f);
+    int alive = 0, hits = 0;
+    for (auto _ : state)
+        for (ParticleSystem* ps : systems) ps->Simulate(0.02f);
+    for (ParticleSystem* ps : systems) {
+        alive += ps->particleCount();
+        hits += ps->collisionEventCount();
+    }
+    state.counters["particles"] = alive;
+    state.counters["contactsPerStep"] = hits;
+}
+BENCHMARK(BM_ParticleStep2000Colliding)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
