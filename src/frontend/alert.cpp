@@ -33,7 +33,7 @@ void Alert::OnCreated() {
         engine::Destroy(gameObject());
         return;
     }
-    instance_ = this;
+    instance_.set(this);
     gameObject()->world().KeepAcrossScenes(gameObject()->root());
     Close();
 }

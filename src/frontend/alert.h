@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "frontend/kept_instance.h"
 
 namespace engine {
 class AudioClip;
@@ -39,7 +40,7 @@ public:
 
 private:
     void Open(const engine::AudioClip* clip, const std::string& text);
-    static inline engine::Ref<Alert> instance_;
+    static inline KeptInstance<Alert> instance_;
 };
 
 }  // namespace deadlanes

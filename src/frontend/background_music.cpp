@@ -26,7 +26,7 @@ void BackgroundMusic::OnCreated() {
     if (engine::AudioSource* src = audioSource.get()) defaultVolume = src->volume;
     gameObject()->world().KeepAcrossScenes(gameObject()->root());
     BackgroundMusic* live = instance_.get();
-    if (!live) instance_ = this;
+    if (!live) instance_.set(this);
     else if (live != this) engine::Destroy(gameObject());
 }
 

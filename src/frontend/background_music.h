@@ -3,6 +3,7 @@
 // later scene's player removes itself) and fades its source in while active, out while not, by
 // fadeValue per second: with the defaults a whole fade takes 10 seconds.
 #include "engine/core/component.h"
+#include "frontend/kept_instance.h"
 
 namespace engine {
 class AudioSource;
@@ -31,7 +32,7 @@ public:
     void SetActive(bool on) { active = on; }
 
 private:
-    static inline engine::Ref<BackgroundMusic> instance_;
+    static inline KeptInstance<BackgroundMusic> instance_;
 };
 
 }  // namespace deadlanes

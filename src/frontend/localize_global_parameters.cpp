@@ -17,7 +17,7 @@ void LocalizeGlobalParameters::OnCreated() {
         engine::Destroy(gameObject());
         return;
     }
-    _instance = this;
+    _instance.set(this);
     gameObject()->world().KeepAcrossScenes(gameObject()->root());
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "frontend/kept_instance.h"
 #include "engine/text/localization.h"
 
 namespace deadlanes {
@@ -22,7 +23,7 @@ public:
     std::optional<std::string> GetParameterValue(const std::string& name) override;
 
 private:
-    static inline engine::Ref<LocalizeGlobalParameters> _instance;
+    static inline KeptInstance<LocalizeGlobalParameters> _instance;
 };
 
 }  // namespace deadlanes

@@ -24,6 +24,8 @@ void Localize::OnCreated() {
     OnLocalize();
 }
 
+void Localize::OnStarted() { OnLocalize(); }
+
 void Localize::OnDestroyed() { Localization::RemoveTarget(this); }
 
 void Localize::SetTerm(const std::string& t) {

@@ -18,6 +18,7 @@ public:
     void Fields(FieldVisitor& v) override;
     static void RegisterMethods(MethodTable<Localize>& m);
     void OnCreated() override;
+    void OnStarted() override;  // again, for a term set by code after creation
     void OnDestroyed() override;
     void OnLocalize() override;
     void SetTerm(const std::string& t);
