@@ -69,14 +69,18 @@ const char* kAnimations = R"({
               "events": [ { "time": 0.25, "method": "Add", "arg": 2 },
                           { "time": 0.75, "method": "Grab", "object": "Body/HeadRb" },
                           { "time": 1, "method": "Sound", "sound": "Step" } ] },
-    "Halt":   { "length": 1, "events": [ { "time": 0.2, "method": "Stop" }, { "time": 0.3, "method": "Add", "arg": 9 } ] }
+    "Halt":   { "length": 1, "events": [ { "time": 0.2, "method": "Stop" }, { "time": 0.3, "method": "Add", "arg": 9 } ] },
+    "Bob":    { "length": 1, "loop": true, "tracks": [
+                { "path": "Arm", "property": "offset", "keys": [[0, [0, 0]], [0.5, [0.2, -0.1]], [1, [0, 0]]] },
+                { "path": "Arm", "property": "rotationOffset", "keys": [[0, 0], [0.5, 30], [1, 0]] } ] }
   },
   "controllers": {
     "Rig": {
       "parameters": { "walking": "bool", "kick": "trigger", "speed": { "type": "float", "default": 1 },
                       "mood": "int" },
       "states": { "Idle": { "clip": "Idle" }, "Walk": { "clip": "Walk", "speedParameter": "speed" },
-                  "Kick": { "clip": "Kick" }, "Turned": { "clip": "Turned" }, "Halt": { "clip": "Halt" } },
+                  "Kick": { "clip": "Kick" }, "Turned": { "clip": "Turned" }, "Halt": { "clip": "Halt" },
+                  "Bob": { "clip": "Bob" } },
       "transitions": [
         { "from": "Any", "to": "Kick", "when": ["kick"] },
         { "from": "Kick", "to": "Idle", "exitTime": 1 },
@@ -184,6 +188,7 @@ TEST_F(AnimatorScene, CrossFadeBlendsRotation) {
     EXPECT_EQ(animator->GetCurrentStateName(), "Turned");
     EXPECT_NEAR(arm->localRotation(), 90, 1e-3f);
     // Play cuts without a fade; CrossFade from code blends the same way.
+    animator->SetInt("mood", 0);
     animator->Play("Idle");
     Run(0.05f);
     EXPECT_NEAR(arm->localRotation(), 0, 1e-3f);
@@ -277,6 +282,19 @@ TEST_F(AnimatorScene, ColourAndSpeedParameter) {
     animator->speed = 0;
     Run(1);
     EXPECT_NEAR(animator->normalizedTime(), 0.5f, 1e-4f);
+}
+
+TEST_F(AnimatorScene, OffsetsAddToThePoseAtBinding) {
+    arm->SetLocalPosition(Vec2(2, 3));
+    arm->SetLocalRotation(10);  // the rest pose of this rig
+    animator->Play("Bob", 0);
+    Run(0.25f);
+    EXPECT_NEAR(arm->localPosition().x, 2.1f, 1e-4f);
+    EXPECT_NEAR(arm->localPosition().y, 2.95f, 1e-4f);
+    EXPECT_NEAR(arm->localRotation(), 25, 1e-3f);
+    animator->Play("Kick", 0);  // Kick drives the arm's rotation itself; the offset goes back to 0
+    Run(0.05f);
+    EXPECT_NEAR(arm->localPosition().x, 2, 1e-4f);
 }
 
 TEST(AnimationContent, BadFilesNameTheFileAndPlace) {

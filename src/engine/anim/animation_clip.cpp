@@ -18,12 +18,19 @@ const char* AnimPropertyName(AnimProperty p) {
         case AnimProperty::ColorB: return "colorB";
         case AnimProperty::ColorA: return "alpha";
         case AnimProperty::Sprite: return "sprite";
+        case AnimProperty::OffsetX: return "offsetX";
+        case AnimProperty::OffsetY: return "offsetY";
+        case AnimProperty::RotationOffset: return "rotationOffset";
         case AnimProperty::Count: break;
     }
     return "?";
 }
 
 bool IsDiscrete(AnimProperty p) { return p == AnimProperty::Active || p == AnimProperty::Sprite; }
+
+bool IsRelative(AnimProperty p) {
+    return p == AnimProperty::OffsetX || p == AnimProperty::OffsetY || p == AnimProperty::RotationOffset;
+}
 
 namespace {
 std::vector<const Sprite*>& SpriteTable() {

@@ -21,6 +21,8 @@ enum class AnimProperty : uint8_t {
     Active,                // the object's own active flag (0 or 1)
     ColorR, ColorG, ColorB, ColorA,  // the "color" of a sprite renderer, UI image or text
     Sprite,                // the "sprite" of a sprite renderer or UI image
+    // Relative to the pose the object had when bound, so one clip fits rigs of any proportions.
+    OffsetX, OffsetY, RotationOffset,
     Count
 };
 
@@ -28,6 +30,8 @@ enum class AnimProperty : uint8_t {
 const char* AnimPropertyName(AnimProperty p);
 // True for properties that never blend (active, sprite).
 bool IsDiscrete(AnimProperty p);
+// True for the offsets, whose values add to the pose at binding.
+bool IsRelative(AnimProperty p);
 // Sprites as numbers, so sprite tracks are curves like the others: 0 is no sprite.
 int InternSprite(const Sprite* sprite);
 const Sprite* InternedSprite(int number);

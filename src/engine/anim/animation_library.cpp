@@ -32,6 +32,10 @@ const PropertyName kProperties[] = {
     {"color", {AnimProperty::ColorR, AnimProperty::ColorG, AnimProperty::ColorB, AnimProperty::ColorA}},
     {"alpha", {AnimProperty::ColorA}},
     {"sprite", {AnimProperty::Sprite}},
+    {"offsetX", {AnimProperty::OffsetX}},
+    {"offsetY", {AnimProperty::OffsetY}},
+    {"offset", {AnimProperty::OffsetX, AnimProperty::OffsetY}},
+    {"rotationOffset", {AnimProperty::RotationOffset}},
 };
 
 class Reader {
@@ -123,7 +127,7 @@ public:
             if (property == p.name) prop = &p;
         if (!prop) {
             return Error(at + "/property", "expected one of positionX, positionY, position, rotation, scaleX, scaleY, "
-                                           "scale, active, color, alpha, sprite, got \"" + property + "\"");
+                                           "scale, active, color, alpha, sprite, offsetX, offsetY, offset, rotationOffset, got \"" + property + "\"");
         }
         if (!j.contains("keys") || !j["keys"].is_array() || j["keys"].empty())
             return Error(at + "/keys", "expected a list of one or more [time, value] keys");

@@ -27,7 +27,8 @@
 //           { "from": "Bite", "to": "Walk", "when": [["isTouchPlayer", "IfNot"]], "exitTime": 1, "duration": 0.2 },
 //           { "from": "Any", "to": "Vomit", "when": ["vomit"], "duration": 0.05, "canTransitionToSelf": false } ] } } }
 // Properties: positionX, positionY, position ([x, y] values), rotation, scaleX, scaleY, scale,
-// active, color (colour values), alpha, sprite (sprite names or null). Keys are [time, value] or
+// active, color (colour values), alpha, sprite (sprite names or null), and offsetX, offsetY, offset,
+// rotationOffset, which add to the pose the object had when the animator bound it. Keys are [time, value] or
 // {"time", "value", "constant"}; "interpolation": "constant" makes every key of a track hold.
 // Conditions: "param" (If), ["param", "IfNot"], ["param", "Greater" | "Less" | "Equals" |
 // "NotEqual", number]. "from": "Any" is a transition from any state. Every problem is reported

@@ -267,8 +267,21 @@ void Animator::Bind(bool keepDefaults) {
                     break;
                 }
         b.bound = true;
+        if (IsRelative(property)) {
+            AnimProperty twin = property == AnimProperty::OffsetX   ? AnimProperty::PositionX
+                                : property == AnimProperty::OffsetY ? AnimProperty::PositionY
+                                                                    : AnimProperty::Rotation;
+            for (const auto& other : controller->bindings)
+                if (other.first == path && other.second == twin) b.yields = true;
+        }
         if (keepDefaults && i < old.size() && old[i].bound && old[i].object == b.object && world.ObjectAt(b.object))
             b.defaultValue = old[i].defaultValue;
+        else if (property == AnimProperty::OffsetX)
+            b.defaultValue = o->localPosition().x;
+        else if (property == AnimProperty::OffsetY)
+            b.defaultValue = o->localPosition().y;
+        else if (property == AnimProperty::RotationOffset)
+            b.defaultValue = o->localRotation();
         else
             b.defaultValue = ReadValue(static_cast<int>(i));
     }
@@ -287,6 +300,9 @@ float Animator::ReadValue(int index) const {
         case AnimProperty::ScaleX: return o->localScale().x;
         case AnimProperty::ScaleY: return o->localScale().y;
         case AnimProperty::Active: return o->activeSelf() ? 1.0f : 0.0f;
+        case AnimProperty::OffsetX: return o->localPosition().x - b.defaultValue;
+        case AnimProperty::OffsetY: return o->localPosition().y - b.defaultValue;
+        case AnimProperty::RotationOffset: return o->localRotation() - b.defaultValue;
         default: break;
     }
     Component* r = world.ComponentAt(b.renderer);
@@ -331,6 +347,19 @@ void Animator::WriteValue(int index, float v) {
             if (o->activeSelf() != on) o->SetActive(on);
             return;
         }
+        case AnimProperty::OffsetX: {
+            Vec3 pos = o->localPosition();
+            if (pos.x != b.defaultValue + v) o->SetLocalPosition(Vec3(b.defaultValue + v, pos.y, pos.z));
+            return;
+        }
+        case AnimProperty::OffsetY: {
+            Vec3 pos = o->localPosition();
+            if (pos.y != b.defaultValue + v) o->SetLocalPosition(Vec3(pos.x, b.defaultValue + v, pos.z));
+            return;
+        }
+        case AnimProperty::RotationOffset:
+            if (o->localRotation() != b.defaultValue + v) o->SetLocalRotation(b.defaultValue + v);
+            return;
         default: break;
     }
     Component* r = world.ComponentAt(b.renderer);
@@ -346,7 +375,11 @@ void Animator::WriteValue(int index, float v) {
 float Animator::StateValue(const Run& run, int binding) const {
     const AnimState& s = controller->states[run.state];
     int track = binding < static_cast<int>(s.bindingTrack.size()) ? s.bindingTrack[binding] : -1;
-    if (track < 0) return controller->writeDefaults ? bindings_[binding].defaultValue : std::nanf("");
+    if (track < 0) {
+        if (!controller->writeDefaults) return std::nanf("");
+        if (IsRelative(controller->bindings[binding].second)) return bindings_[binding].yields ? std::nanf("") : 0.0f;
+        return bindings_[binding].defaultValue;
+    }
     const AnimationClip& clip = *s.clip;
     double t = run.time;
     if (clip.loop && clip.length > 0) t = std::fmod(t, static_cast<double>(clip.length));
@@ -356,8 +389,10 @@ float Animator::StateValue(const Run& run, int binding) const {
 
 void Animator::Sample() {
     const float w = fading_ && fadeDuration_ > 0 ? Clamp01(fadeElapsed_ / fadeDuration_) : 1;
+    // Absolute values first, so offsets land on top of them.
+    for (int pass = 0; pass < 2; ++pass)
     for (size_t i = 0; i < bindings_.size(); ++i) {
-        if (!bindings_[i].bound) continue;
+        if (!bindings_[i].bound || IsRelative(controller->bindings[i].second) != (pass == 1)) continue;
         int b = static_cast<int>(i);
         float v;
         if (fading_) {
@@ -368,7 +403,7 @@ void Animator::Sample() {
             if (std::isnan(to)) to = ReadValue(b);
             AnimProperty p = controller->bindings[i].second;
             if (IsDiscrete(p)) v = w < 0.5f ? from : to;
-            else if (p == AnimProperty::Rotation) v = LerpAngle(from, to, w);
+            else if (p == AnimProperty::Rotation || p == AnimProperty::RotationOffset) v = LerpAngle(from, to, w);
             else v = Lerp(from, to, w);
         } else {
             v = StateValue(current_, b);

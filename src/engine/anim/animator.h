@@ -84,8 +84,9 @@ private:
     struct Binding {
         Handle object;
         Handle renderer;  // the component with the colour or sprite field
-        float defaultValue = 0;
+        float defaultValue = 0;  // the value at binding; for offsets the pose they add to
         bool bound = false;
+        bool yields = false;  // an offset whose absolute twin is also driven: silent when not animated
     };
     struct PendingEvent {
         const AnimEvent* event;
