@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -54,27 +55,30 @@ Picture RenderDemo(RenderBackend backend) {
     return p;
 }
 
-// Xvfb on a free display number for the life of the object.
+// Xvfb on a display number of its own choosing (-displayfd) for the life of the object.
 class VirtualDisplay {
 public:
     VirtualDisplay() {
         const char* xvfb = "/usr/bin/Xvfb";
-        if (access(xvfb, X_OK) != 0) return;
-        for (int n = 87; n < 140; ++n) {
-            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-                continue;
-            std::string display = ":" + std::to_string(n);
-            const char* argv[] = {xvfb, display.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp", nullptr};
-            if (posix_spawn(&pid_, xvfb, nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return;
-            for (int i = 0; i < 100; ++i) {
-                if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
-                    display_ = display;
-                    return;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-            Stop();
+        int fds[2];
+        if (access(xvfb, X_OK) != 0 || pipe(fds) != 0) return;
+        std::string fd = std::to_string(fds[1]);
+        const char* argv[] = {xvfb, "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp", nullptr};
+        bool started = posix_spawn(&pid_, xvfb, nullptr, nullptr, const_cast<char**>(argv), environ) == 0;
+        close(fds[1]);
+        if (!started) {
+            pid_ = -1;
+            close(fds[0]);
+            return;
         }
+        // Xvfb writes the display number once it accepts connections.
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c;
+        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (number.empty()) Stop();
+        else display_ = ":" + number;
     }
     ~VirtualDisplay() { Stop(); }
     const std::string& display() const { return display_; }
