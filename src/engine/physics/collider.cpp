@@ -72,6 +72,7 @@ Bounds Collider::bounds() const {
 }
 
 bool Collider::OverlapPoint(Vec2 p) const {
+    if (!isActiveAndEnabled()) return false;
     std::vector<ShapePiece> pieces;
     GetPieces(gameObject()->worldMatrix(), pieces);
     for (const ShapePiece& piece : pieces) {

@@ -43,6 +43,7 @@ public:
     Rigidbody* attachedRigidbody() const;
     // World-space box around the shape as it stands now.
     Bounds bounds() const;
+    // Whether the point lies in the shape as it stands now (false while the collider is off).
     bool OverlapPoint(Vec2 worldPoint) const;
     // Whether the two are touching (as of the last delivered contacts).
     bool IsTouching(const Collider* other) const;

@@ -1,7 +1,6 @@
 #include "engine/physics/physics.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "engine/core/layers.h"
 #include "engine/core/world.h"
@@ -31,18 +30,15 @@ struct AabbQuery final : b2QueryCallback {
 };
 
 // Keeps the nearest hit of each collider; the result is sorted nearest first, then by the order
-// the colliders were made.
+// the colliders were made. Rays meet few colliders, so a plain list serves.
 class HitSet {
 public:
     void Add(Collider* c, uint32_t order, Vec2 point, Vec2 normal, float fraction, float length) {
-        auto [it, fresh] = index_.try_emplace(c, hits_.size());
-        if (fresh) {
-            hits_.push_back({});
-            orders_.push_back(order);
-        } else if (hits_[it->second].fraction <= fraction) {
-            return;
-        }
-        RaycastHit& h = hits_[it->second];
+        size_t i = 0;
+        while (i < hits_.size() && hits_[i].hit.collider != c) ++i;
+        if (i == hits_.size()) hits_.push_back({{}, order});
+        else if (hits_[i].hit.fraction <= fraction) return;
+        RaycastHit& h = hits_[i].hit;
         h.collider = c;
         h.rigidbody = c->attachedRigidbody();
         h.point = point;
@@ -51,22 +47,22 @@ public:
         h.distance = fraction * length;
     }
     std::vector<RaycastHit> Sorted() {
-        std::vector<size_t> idx(hits_.size());
-        for (size_t i = 0; i < idx.size(); ++i) idx[i] = i;
-        std::sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
-            if (hits_[a].fraction != hits_[b].fraction) return hits_[a].fraction < hits_[b].fraction;
-            return orders_[a] < orders_[b];
+        std::sort(hits_.begin(), hits_.end(), [](const Entry& a, const Entry& b) {
+            if (a.hit.fraction != b.hit.fraction) return a.hit.fraction < b.hit.fraction;
+            return a.order < b.order;
         });
         std::vector<RaycastHit> out;
-        out.reserve(idx.size());
-        for (size_t i : idx) out.push_back(hits_[i]);
+        out.reserve(hits_.size());
+        for (const Entry& e : hits_) out.push_back(e.hit);
         return out;
     }
 
 private:
-    std::unordered_map<Collider*, size_t> index_;
-    std::vector<RaycastHit> hits_;
-    std::vector<uint32_t> orders_;
+    struct Entry {
+        RaycastHit hit;
+        uint32_t order;
+    };
+    std::vector<Entry> hits_;
 };
 
 std::vector<Collider*> Collect(std::vector<b2Fixture*>& fixtures, uint32_t mask, auto&& test) {

@@ -166,8 +166,9 @@ void PhysicsWorld::Add(Rigidbody* rb) {
 void PhysicsWorld::Remove(Rigidbody* rb) {
     if (rb->physics_ != this) return;
     if (rb->pending_) pendingBodies_.erase(std::remove(pendingBodies_.begin(), pendingBodies_.end(), rb), pendingBodies_.end());
-    massDirty_.erase(std::remove(massDirty_.begin(), massDirty_.end(), rb), massDirty_.end());
     DestroyBody(rb);
+    massDirty_.erase(std::remove(massDirty_.begin(), massDirty_.end(), rb), massDirty_.end());
+    rb->massDirty_ = false;
     bodies_[rb->listIndex_] = nullptr;
     ++holes_;
     rb->physics_ = nullptr;
@@ -312,6 +313,7 @@ void PhysicsWorld::DestroyBody(Rigidbody* rb) {
     world_.DestroyBody(b);
     rb->body_ = nullptr;
     rb->constraint_ = nullptr;
+    massDirty_.erase(std::remove(massDirty_.begin(), massDirty_.end(), rb), massDirty_.end());
     rb->massDirty_ = false;
     ++rbRevision_;
     triggersDirty_ = true;
