@@ -35,8 +35,15 @@ public:
         m.Add("Grab", &AnimProbe::Grab);
         m.Add("Stop", &AnimProbe::Stop);
         m.Add("Sound", &AnimProbe::Sound);
+        m.Add("CanMove", &AnimProbe::CanMove);
+        m.Add("CanWeaponKnockBack", &AnimProbe::CanWeaponKnockBack);
+        m.Add("CannotWeaponKnockBack", &AnimProbe::CannotWeaponKnockBack);
     }
     void Add(float n) { Note({"Add", n}); }
+    // Zombie animation events.
+    void CanMove() { Note({"CanMove"}); }
+    void CanWeaponKnockBack() { Note({"CanWeaponKnockBack"}); }
+    void CannotWeaponKnockBack() { Note({"CannotWeaponKnockBack"}); }
     void Say(std::string s) { Note({"Say", 0, s}); }
     void Grab(GameObject* o) { Note({"Grab", 0, "", o}); }
     void Sound(const AudioClip* c) { Note({"Sound", 0, c ? c->name() : "none"}); }
@@ -340,12 +347,51 @@ TEST(AnimationContent, BadFilesNameTheFileAndPlace) {
     Assets::Clear();
 }
 
-TEST(AnimationContent, ShippedAnimationsLoad) {
+TEST(AnimationContent, ShippedZombieFallsRestsAndGetsUp) {
     Assets::Clear();
     std::vector<std::string> errors;
     Assets::LoadAll(std::string(DEADLANES_SOURCE_DIR) + "/content", errors);
     for (auto& e : errors)
         if (e.find("animations") != std::string::npos) ADD_FAILURE() << e;
+    for (const char* name : {"Zombie", "PlayerRig", "GameScene", "GameOverlay", "IncomeCounter", "Heartbeat", "MeleeWeapon"})
+        EXPECT_NE(AnimatorController::Find(name), nullptr) << name;
+    {
+        std::vector<Call> calls;
+        gCalls = &calls;
+        World world;
+        world.AddSystem<AnimationSystem>();
+        GameObject* body = world.CreateObject("Body");
+        GameObject* chest = world.CreateObject("ChestRb", body);
+        chest->SetLocalPosition(Vec2(0, 0.9f));
+        world.CreateObject("HeadRb", chest);
+        body->AddComponent<AnimProbe>();
+        auto* zombie = body->AddComponent<Animator>();
+        zombie->controller = AnimatorController::Find("Zombie");
+        auto run = [&](float s) {
+            for (int i = 0; i < static_cast<int>(s * 50); ++i) world.Frame(0.02f);
+        };
+        run(0.5f);
+        EXPECT_EQ(zombie->GetCurrentStateName(), "ZombieWalk");
+        zombie->SetBool("isResting", true);
+        zombie->SetTrigger("fallDownBack");
+        run(1.5f);
+        EXPECT_EQ(zombie->GetCurrentStateName(), "ZombieLyingBack");
+        EXPECT_LT(chest->localPosition().y, 0.5f) << "lying on the ground";
+        zombie->SetBool("isResting", false);
+        run(1.6f);
+        EXPECT_EQ(zombie->GetCurrentStateName(), "ZombieWalk");
+        EXPECT_NEAR(chest->localPosition().y, 0.9f, 0.05f) << "up again";
+        int canMove = 0, knockable = 0, unknockable = 0;
+        for (auto& c : calls) {
+            canMove += c.method == "CanMove";
+            knockable += c.method == "CanWeaponKnockBack";
+            unknockable += c.method == "CannotWeaponKnockBack";
+        }
+        EXPECT_EQ(canMove, 1);
+        EXPECT_EQ(knockable, 1);
+        EXPECT_EQ(unknockable, 1);
+        gCalls = nullptr;
+    }
     Assets::Clear();
 }
 
