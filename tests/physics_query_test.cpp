@@ -103,6 +103,7 @@ TEST_F(QueryScene, OverlapsAndCircleCastsKeepToTheMask) {
     ASSERT_EQ(cast.size(), 2u);
     EXPECT_NEAR(cast[0].distance, 2.25f, 0.01f) << "the circle's edge meets the box";
     EXPECT_NEAR(cast[0].point.x, -0.5f, 0.01f);
+    EXPECT_NEAR(cast[0].normal.x, -1, 1e-3f) << "the box's face, turned towards the cast";
     EXPECT_NEAR(cast[1].distance, 3.65f, 0.01f) << "centres 0.55 apart when they meet";
     EXPECT_EQ(Names(Physics::RaycastAll({-0.2f, -3}, {0, 1}, 5, kBodyLayers)), "Rail A") << "edges are solid from both sides";
     EXPECT_EQ(Names(Physics::RaycastAll({-0.2f, 3}, {0, -1}, 5, kBodyLayers)), "A Rail");
