@@ -110,6 +110,19 @@ TEST_F(BodyScene, AnimatedBodyPushesWhatItMeetsAndCodeCanDriveIt) {
     Frames(1);
     EXPECT_NEAR(bat->position().x, -5, 1e-4f);
     EXPECT_NEAR(bat->position().y, 3, 1e-4f);
+
+    // MovePosition gets there over one step and stops; a dynamic body keeps its own velocity.
+    bat->MovePosition({-4, 3});
+    Frames(1);
+    EXPECT_NEAR(bat->gameObject()->position().x, -4, 1e-4f);
+    EXPECT_NEAR(bat->velocity().x, 0, 1e-6f);
+    ball->SetGravityScale(0);
+    ball->SetVelocity({0, 1});
+    ball->MovePosition(ball->position() + Vec2(0, 0.5f));
+    float y = ball->position().y;
+    Frames(1);
+    EXPECT_NEAR(ball->position().y, y + 0.5f, 1e-3f);
+    EXPECT_NEAR(ball->velocity().y, 1, 1e-3f);
 }
 
 TEST_F(BodyScene, MovedDynamicBodyIsTeleportedAndAMovedParentLeavesItInPlace) {

@@ -98,7 +98,7 @@ struct QueryList final : b2QueryCallback {
 
 // ---------------------------------------------------------------- life
 
-PhysicsWorld::PhysicsWorld(World& world) : owner_(world), world_(b2Vec2(0.0f, -9.81f)) {
+PhysicsWorld::PhysicsWorld(World&) : world_(b2Vec2(0.0f, -9.81f)) {
     world_.SetContactListener(this);
     world_.SetContactFilter(this);
     b2BodyDef d;

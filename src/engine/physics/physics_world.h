@@ -92,7 +92,6 @@ private:
     void OverlapPass();
     void CompactLists();
 
-    World& owner_;
     b2World world_;
     b2Body* ground_ = nullptr;
     ContactTracker contacts_;
