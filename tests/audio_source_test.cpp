@@ -102,6 +102,9 @@ TEST_F(AudioWorld, PlayOnAwakeAndDisablingStops) {
     music->SetEnabled(false);
     EXPECT_FALSE(music->isPlaying());
     EXPECT_EQ(music->oneShotCount(), 0u);
+    music->Play();
+    music->PlayOneShot(&tenth);
+    EXPECT_FALSE(music->isPlaying()) << "a disabled source plays nothing";
 }
 
 TEST(AudioListenerTest, VolumeIsClamped) {

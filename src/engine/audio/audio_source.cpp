@@ -78,7 +78,8 @@ void AudioSource::StopVoice(Voice& v) {
 }
 
 void AudioSource::Play() {
-    if (!clip) return;
+    // A disabled source (or one on an inactive object) stays silent.
+    if (!clip || !isActiveAndEnabled()) return;
     if (playing_) StopVoice(main_);
     if (paused_) {
         // Play restarts a paused source; its one-shots carry on.
@@ -126,7 +127,7 @@ void AudioSource::Stop() {
 }
 
 void AudioSource::PlayOneShot(const AudioClip* oneShot, float volumeScale) {
-    if (!oneShot || oneShot->length() <= 0) return;
+    if (!oneShot || oneShot->length() <= 0 || !isActiveAndEnabled()) return;
     Voice v;
     v.clip = oneShot;
     v.volumeScale = volumeScale;

@@ -2,8 +2,8 @@
 // A sound emitter on an object: one main clip (Play, Pause, Stop, loop) and any number of
 // overlapping one-shots. Sources keep their own time, advanced by the AudioSystem each frame in
 // real (unscaled) time at the source's pitch, so isPlaying turns false once a clip's length has
-// passed, with a sound device or without. Disabling the source stops it; enabling it plays the
-// clip when playOnAwake is set (as at creation).
+// passed, with a sound device or without. Disabling the source stops it and a disabled source
+// plays nothing; enabling it plays the clip when playOnAwake is set (as at creation).
 #include <vector>
 
 #include "engine/core/component.h"
