@@ -90,6 +90,7 @@ void RenderVoice(const SoundLayer& l, float baseFrequency, float sustain, size_t
     const double drive = 1 + std::clamp(l.distortion, 0.0f, 1.0f) * 8;
     const double driveNorm = std::tanh(drive);
 
+    const bool sliding = l.slide != 0 || l.deltaSlide != 0;
     double phase = 0, octaves = 0, repeatStart = 0;
     for (size_t i = 0; i < n && start + i < out.size(); ++i) {
         const double t = i * dt;
@@ -102,12 +103,18 @@ void RenderVoice(const SoundLayer& l, float baseFrequency, float sustain, size_t
         double env;
         if (t < attack) env = t / attack;
         else if (t < attack + sustain) env = 1 + l.punch * (1 - (t - attack) / sustain);
-        else if (decay > 0) env = std::pow(std::max(0.0, 1 - (t - attack - sustain) / decay), l.decayPower);
+        else if (decay > 0) {
+            env = std::max(0.0, 1 - (t - attack - sustain) / decay);
+            if (l.decayPower != 1) env = std::pow(env, l.decayPower);
+        }
         else env = 0;
         if (l.tremoloDepth > 0) env *= 1 - l.tremoloDepth * (0.5 + 0.5 * std::sin(kTwoPi * l.tremoloSpeed * t));
         // Pitch.
-        octaves += (l.slide + l.deltaSlide * tr) * dt;
-        double f = baseFrequency * std::exp2(octaves);
+        double f = baseFrequency;
+        if (sliding) {
+            octaves += (l.slide + l.deltaSlide * tr) * dt;
+            f *= std::exp2(octaves);
+        }
         if (l.arpeggioTime > 0 && tr >= l.arpeggioTime) f *= l.arpeggio;
         if (l.minFrequency > 0 && f < l.minFrequency) break;
         if (l.vibratoDepth > 0) f *= 1 + l.vibratoDepth * std::sin(kTwoPi * l.vibratoSpeed * t);
