@@ -230,4 +230,11 @@ TEST_F(UiTree, AnEventTriggerSeesThePointerEvent) {
     EXPECT_EQ(seen[1], "drag 30 1");
     EXPECT_EQ(seen[2], "up");
     EXPECT_EQ(EventSystem::currentPointerEvent(), nullptr);
+    // A move that arrives in the same frame as the release (a slow frame) still drags first.
+    seen.clear();
+    events.ProcessPointer(3, {600, 300}, true, 0);
+    events.ProcessPointer(3, {650, 300}, false, 0);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[1], "drag 50 1");
+    EXPECT_EQ(seen[2], "up");
 }

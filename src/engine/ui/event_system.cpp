@@ -153,6 +153,11 @@ void EventSystem::ProcessPointer(int id, Vec2 pos, bool down, int button) {
         return;
     }
     if (!down && p.down) {
+        // A move that came in the same frame as the release still drags first.
+        if (delta.x != 0 || delta.y != 0) {
+            ProcessPointer(id, pos, true, p.button);
+            e.pressedObject = ResolveObject(p.press);
+        }
         // Release.
         p.down = false;
         p.position = pos;
