@@ -136,8 +136,10 @@ TEST_F(InputWorld, TypedTextLastsOneFrame) {
     Input::InjectText("Zo");
     Input::InjectText("e");
     Input::InjectKeyDown(Key::Backspace);
+    Input::InjectKeyRepeat(Key::Backspace);
     Step();
-    EXPECT_EQ(Input::inputString(), "Zoe\b");
+    EXPECT_EQ(Input::inputString(), "Zoe\b\b");
+    EXPECT_TRUE(Input::GetKeyDown(Key::Backspace));
     Step();
     EXPECT_EQ(Input::inputString(), "");
 }

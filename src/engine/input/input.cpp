@@ -267,8 +267,7 @@ void Input::InjectGamepadAxis(GamepadAxis a, float value) {
 }
 void Input::InjectLowMemory() { Push({EventType::LowMemory}); }
 
-// Raw key repeats (text editing) come from the SDL side only.
-void InjectKeyRepeat(Key key) {
+void Input::InjectKeyRepeat(Key key) {
     if (ValidKey(key)) Push({EventType::KeyRepeat, KeyIndex(key), true});
 }
 

@@ -77,6 +77,8 @@ public:
     // ---- injection: queued, applied at the start of the next frame like real events
     static void InjectKeyDown(Key key);
     static void InjectKeyUp(Key key);
+    // The auto-repeat of a held key: no new press, but Backspace and Return reach inputString.
+    static void InjectKeyRepeat(Key key);
     // Moves the pointer and sets the held mouse buttons (bit 0 left, bit 1 right, bit 2 middle).
     static void InjectMouse(Vec2 position, int buttons);
     static void InjectMouseMove(Vec2 position);

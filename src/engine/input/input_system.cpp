@@ -13,8 +13,6 @@
 
 namespace engine {
 
-void InjectKeyRepeat(Key key);  // input.cpp
-
 namespace {
 
 struct Listeners {
@@ -156,7 +154,7 @@ bool InputSystem::HandleSdlEvent(const void* sdlEvent) {
             Key k = FromSdl(e.key.keysym.sym);
             if (k == Key::None) return true;
             if (e.type == SDL_KEYUP) Input::InjectKeyUp(k);
-            else if (e.key.repeat) InjectKeyRepeat(k);
+            else if (e.key.repeat) Input::InjectKeyRepeat(k);
             else Input::InjectKeyDown(k);
             return true;
         }
