@@ -23,7 +23,7 @@ constexpr float kStickDeadZone = 0.2f;
 enum class EventType { KeyDown, KeyUp, KeyRepeat, MouseMove, MouseButton, Scroll, Text, Touch, PadConnected, PadButton, PadAxis, LowMemory };
 
 struct QueuedEvent {
-    EventType type;
+    EventType type = EventType::KeyDown;
     int code = 0;  // key, button, axis or finger
     bool down = false;
     Vec2 position;
@@ -53,6 +53,14 @@ State& S() {
 
 bool ValidKey(Key k) { return static_cast<int>(k) > 0 && static_cast<int>(k) < kKeys; }
 int KeyIndex(Key k) { return static_cast<int>(k); }
+
+QueuedEvent Make(EventType type, int code = 0, bool down = false) {
+    QueuedEvent e;
+    e.type = type;
+    e.code = code;
+    e.down = down;
+    return e;
+}
 
 void Push(QueuedEvent e) { S().queue.push_back(std::move(e)); }
 
@@ -227,48 +235,48 @@ void Input::StopTextInput() {
 // ---------------------------------------------------------------- injection
 
 void Input::InjectKeyDown(Key key) {
-    if (ValidKey(key)) Push({EventType::KeyDown, KeyIndex(key), true});
+    if (ValidKey(key)) Push(Make(EventType::KeyDown, KeyIndex(key), true));
 }
 void Input::InjectKeyUp(Key key) {
-    if (ValidKey(key)) Push({EventType::KeyUp, KeyIndex(key), false});
+    if (ValidKey(key)) Push(Make(EventType::KeyUp, KeyIndex(key), false));
 }
 void Input::InjectMouse(Vec2 position, int buttons) {
     InjectMouseMove(position);
     for (int b = 0; b < kMouseButtons; ++b) InjectMouseButton(b, (buttons >> b) & 1);
 }
 void Input::InjectMouseMove(Vec2 position) {
-    QueuedEvent e{EventType::MouseMove};
+    QueuedEvent e = Make(EventType::MouseMove);
     e.position = position;
     Push(std::move(e));
 }
-void Input::InjectMouseButton(int button, bool down) { Push({EventType::MouseButton, button, down}); }
+void Input::InjectMouseButton(int button, bool down) { Push(Make(EventType::MouseButton, button, down)); }
 void Input::InjectScroll(Vec2 delta) {
-    QueuedEvent e{EventType::Scroll};
+    QueuedEvent e = Make(EventType::Scroll);
     e.position = delta;
     Push(std::move(e));
 }
 void Input::InjectText(const std::string& utf8) {
-    QueuedEvent e{EventType::Text};
+    QueuedEvent e = Make(EventType::Text);
     e.text = utf8;
     Push(std::move(e));
 }
 void Input::InjectTouch(int fingerId, Vec2 position, TouchPhase phase) {
-    QueuedEvent e{EventType::Touch, fingerId};
+    QueuedEvent e = Make(EventType::Touch, fingerId);
     e.position = position;
     e.phase = phase == TouchPhase::Stationary ? TouchPhase::Moved : phase;
     Push(std::move(e));
 }
-void Input::InjectGamepadConnected(bool connected) { Push({EventType::PadConnected, 0, connected}); }
-void Input::InjectGamepadButton(GamepadButton b, bool down) { Push({EventType::PadButton, static_cast<int>(b), down}); }
+void Input::InjectGamepadConnected(bool connected) { Push(Make(EventType::PadConnected, 0, connected)); }
+void Input::InjectGamepadButton(GamepadButton b, bool down) { Push(Make(EventType::PadButton, static_cast<int>(b), down)); }
 void Input::InjectGamepadAxis(GamepadAxis a, float value) {
-    QueuedEvent e{EventType::PadAxis, static_cast<int>(a)};
+    QueuedEvent e = Make(EventType::PadAxis, static_cast<int>(a));
     e.value = value;
     Push(std::move(e));
 }
-void Input::InjectLowMemory() { Push({EventType::LowMemory}); }
+void Input::InjectLowMemory() { Push(Make(EventType::LowMemory)); }
 
 void Input::InjectKeyRepeat(Key key) {
-    if (ValidKey(key)) Push({EventType::KeyRepeat, KeyIndex(key), true});
+    if (ValidKey(key)) Push(Make(EventType::KeyRepeat, KeyIndex(key), true));
 }
 
 // ---------------------------------------------------------------- frame
