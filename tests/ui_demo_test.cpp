@@ -4,15 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "data/do.h"
+#include "data/player_data_checker.h"
+#include "data/save_load.h"
 #include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_listener.h"
 #include "engine/core/asset.h"
 #include "engine/core/content.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "engine/engine.h"
 #include "engine/input/input.h"
+#include "engine/platform/app_services.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/prefs.h"
 #include "engine/render/render_system.h"
@@ -32,9 +37,12 @@
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "frontend/alert.h"
+#include "frontend/audio_control.h"
+#include "frontend/setting.h"
 
 using namespace engine;
 using namespace engine::ui;
+using deadlanes::AudioControl;
 namespace fs = std::filesystem;
 
 namespace {
@@ -53,6 +61,7 @@ void LoadContentAssets() {
 struct DemoScreen : ::testing::Test {
     std::unique_ptr<World> world;
     fs::path data;
+    std::string playerFileText;  // written as the player file before the scene loads
 
     void Open(int w = 1280, int h = 720) {
         LoadContentAssets();
@@ -60,6 +69,9 @@ struct DemoScreen : ::testing::Test {
         fs::remove_all(data);
         fs::create_directories(data);
         SetDataFolderOverride(data.string());
+        if (!playerFileText.empty()) {
+            std::ofstream(deadlanes::SaveLoad::GetFilePath("Player")) << playerFileText;
+        }
         Prefs::Reload();
         deadlanes::DO::Reset();
         Input::Reset();
@@ -79,6 +91,7 @@ struct DemoScreen : ::testing::Test {
     }
     void TearDown() override {
         world.reset();
+        AudioListener::SetVolume(1);
         Input::Reset();
         deadlanes::DO::Reset();
         fs::remove_all(data);
@@ -315,4 +328,51 @@ TEST_F(DemoScreen, EveryTextFitsTheScreenAtBothSizes) {
         EXPECT_GT(texts, 10);
         TearDown();
     }
+}
+
+TEST_F(DemoScreen, AnUnreadablePlayerFileAsksWhatToDo) {
+    playerFileText = "not a save\r\n";
+    Open();
+    GameObject* message = Obj("PlayerDataCheck/Message");
+    ASSERT_TRUE(message);
+    EXPECT_TRUE(message->activeInHierarchy());
+    EXPECT_TRUE(deadlanes::player_data_check::HasCrashedPlayerData());
+    EXPECT_EQ(Get<Text>("PlayerDataCheck/Message/Box/Text")->text, Localization::Translate("PlayerDataBroken", "?"));
+    // The message is in front of everything: the screen behind takes no click.
+    Click(Center("PlayerDataCheck/Message/Box/Report"));
+    EXPECT_NE(LastOpenedURL().find("&s=not%20a%20save%0D%0A"), std::string::npos) << LastOpenedURL();
+    Click(Center("PlayerDataCheck/Message/Box/Reset"));
+    EXPECT_FALSE(message->activeSelf());
+    EXPECT_FALSE(deadlanes::player_data_check::HasCrashedPlayerData());
+    Click(Center("DemoCanvas/Left/Buttons/Count"));
+    EXPECT_EQ(Get<Text>("DemoCanvas/Left/Clicks")->text, "Clicked 1 times");
+}
+
+TEST_F(DemoScreen, TheSettingsDialogAndTheSoundSwitchByClicks) {
+    Open();
+    AudioListener::SetVolume(1);
+    Click(Center("DemoCanvas/SettingsButton"));
+    Frames(2);
+    GameObject* dialog = Obj("DemoCanvas")->world().FindObjectOfType<deadlanes::Setting>(true)->gameObject();
+    ASSERT_TRUE(dialog->activeInHierarchy());
+    Slider* slider = dialog->Find("Panel/Volume/Slider")->GetComponent<Slider>();
+    EXPECT_EQ(slider->value, 0) << "nothing stored yet";
+    EXPECT_EQ(AudioListener::GetVolume(), 1) << "opening changes nothing";
+    const Rect track = dialog->Find("Panel/Volume/Slider/HandleArea")->GetComponent<RectTransform>()->screenRect();
+    Click({track.x + track.width * 0.7f, track.center().y});
+    EXPECT_EQ(slider->value, 7);
+    EXPECT_FLOAT_EQ(AudioListener::GetVolume(), 0.7f);
+    Click(dialog->Find("Panel/Apply")->GetComponent<RectTransform>()->screenRect().center());
+    EXPECT_FLOAT_EQ(Prefs::GetFloat("audioListenerVolume"), 0.7f);
+    Frames(62);
+    EXPECT_FALSE(dialog->activeSelf()) << "asleep a second after closing";
+
+    AudioControl* sound = Get<AudioControl>("DemoCanvas/SoundButton");
+    Click(Center("DemoCanvas/SoundButton"));
+    EXPECT_EQ(AudioListener::GetVolume(), 0);
+    EXPECT_EQ(Get<Image>("DemoCanvas/SoundButton/Icon")->sprite, sound->offSprite);
+    EXPECT_EQ(deadlanes::DO::Player().audioVolume, 0);
+    Click(Center("DemoCanvas/SoundButton"));
+    EXPECT_EQ(AudioListener::GetVolume(), 1);
+    EXPECT_EQ(Get<Image>("DemoCanvas/SoundButton/Icon")->sprite, sound->onSprite);
 }
