@@ -69,7 +69,13 @@ int Localization::LoadFolder(const std::string& contentFolder, std::vector<std::
         }
         if (LoadTable(f.filename().string(), j.dump(), errors)) ++loaded;
     }
-    // The language chosen before the tables were there keeps its place.
+    // The language was chosen (--lang) before the tables were read: check it now.
+    State& st = S();
+    if (!st.tables.empty() && !st.tables.count(st.language)) {
+        Log::Warning("localization: no table for the language '" + st.language + "'; using English");
+        st.language = kFallbackLanguage;
+        LocalizeAll();
+    }
     return loaded;
 }
 

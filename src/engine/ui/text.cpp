@@ -27,6 +27,8 @@ void Text::Fields(FieldVisitor& v) {
     v("minSize", minSize);
 }
 
+void Text::RegisterMethods(MethodTable<Text>& m) { m.Add("SetText", &Text::SetText); }
+
 Vec2 Text::AlignmentFactors(const std::string& a) {
     Vec2 f{0, 0};
     if (a.starts_with("Middle")) f.y = 0.5f;

@@ -23,6 +23,7 @@ public:
     int minSize = 10;
 
     void Fields(FieldVisitor& v) override;
+    static void RegisterMethods(MethodTable<Text>& m);
     void Draw(engine::Canvas& canvas, const Rect& screenRect, float pixelsPerUnit) override;
 
     void SetText(const std::string& t) { text = t; }
