@@ -502,20 +502,7 @@ int Build(const std::vector<std::pair<std::string, Json>>& files, std::vector<st
 }  // namespace
 
 int AnimationLibrary::LoadFolder(const std::string& contentFolder, std::vector<std::string>& errors) {
-    namespace fs = std::filesystem;
-    fs::path dir = fs::path(contentFolder) / "animations";
-    std::error_code ec;
-    if (!fs::is_directory(dir, ec)) return 0;
-    std::vector<std::string> paths;
-    for (auto& entry : fs::directory_iterator(dir, ec))
-        if (entry.is_regular_file() && entry.path().extension() == ".json") paths.push_back(entry.path().string());
-    std::sort(paths.begin(), paths.end());
-    std::vector<std::pair<std::string, Json>> files;
-    for (const std::string& p : paths) {
-        Json j;
-        if (LoadJsonFile(p, j, errors)) files.emplace_back(p, std::move(j));
-    }
-    return Build(files, errors);
+    return Build(LoadJsonFolder(contentFolder + "/animations", errors), errors);
 }
 
 int AnimationLibrary::LoadTexts(const std::vector<std::pair<std::string, std::string>>& texts, std::vector<std::string>& errors) {

@@ -1,5 +1,8 @@
 #include "engine/core/json_util.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include "engine/platform/file_io.h"
 
 namespace engine {
@@ -44,6 +47,23 @@ bool LoadJsonFile(const std::string& file, nlohmann::ordered_json& out, std::vec
         return false;
     }
     return ParseJsonText(file, *text, out, errors);
+}
+
+std::vector<std::pair<std::string, nlohmann::ordered_json>> LoadJsonFolder(const std::string& folder,
+                                                                          std::vector<std::string>& errors) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<std::string> paths;
+    if (fs::is_directory(folder, ec))
+        for (auto& entry : fs::directory_iterator(folder, ec))
+            if (entry.is_regular_file() && entry.path().extension() == ".json") paths.push_back(entry.path().string());
+    std::sort(paths.begin(), paths.end());
+    std::vector<std::pair<std::string, nlohmann::ordered_json>> files;
+    for (const std::string& p : paths) {
+        nlohmann::ordered_json j;
+        if (LoadJsonFile(p, j, errors)) files.emplace_back(p, std::move(j));
+    }
+    return files;
 }
 
 std::string JsonTypeName(const nlohmann::ordered_json& j) {

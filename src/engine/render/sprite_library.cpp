@@ -277,19 +277,8 @@ int SpriteLibrary::LoadTexts(const std::vector<std::pair<std::string, std::strin
 }
 
 int SpriteLibrary::LoadFolder(const std::string& contentFolder, std::vector<std::string>& errors) {
-    namespace fs = std::filesystem;
-    fs::path dir = fs::path(contentFolder) / "sprites";
-    std::error_code ec;
-    if (!fs::is_directory(dir, ec)) return 0;
-    std::vector<std::string> files;
-    for (auto& e : fs::directory_iterator(dir, ec))
-        if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path().string());
-    std::sort(files.begin(), files.end());
     std::vector<Source> sources;
-    for (const std::string& f : files) {
-        Source s{f, {}};
-        if (LoadJsonFile(f, s.json, errors)) sources.push_back(std::move(s));
-    }
+    for (auto& [file, json] : LoadJsonFolder(contentFolder + "/sprites", errors)) sources.push_back(Source{file, std::move(json)});
     return LoadSources(sources, errors);
 }
 
