@@ -5,6 +5,10 @@
 #include <filesystem>
 
 #include "data/do.h"
+#include "engine/anim/animation_clip.h"
+#include "engine/anim/animation_library.h"
+#include "engine/anim/animator.h"
+#include "engine/core/asset.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/random.h"
@@ -17,6 +21,7 @@
 #include "engine/text/localization.h"
 #include "engine/text/localize.h"
 #include "engine/ui/text.h"
+#include "frontend/animator_trigger.h"
 #include "frontend/build_platform_handler.h"
 #include "frontend/framerate.h"
 #include "frontend/localize_global_parameters.h"
@@ -212,4 +217,27 @@ TEST_F(Helpers, PlatformEventsRandomAudioAndTheFrameTime) {
     EXPECT_TRUE(fps->lowMemory);
     EXPECT_NE(fps->Text().find(" Low Memory"), std::string::npos);
     EXPECT_EQ(Framerate::FontSize(1080), 43);
+}
+
+TEST_F(Helpers, AnimatorTriggerPlaysTheStateNamedLikeItsClip) {
+    Assets::Clear();
+    std::vector<std::string> errors;
+    AnimationLibrary::LoadTexts({{"door.json", R"({
+      "clips": { "Closed": { "length": 1, "loop": true, "tracks": [] },
+                 "Swing": { "length": 0.5, "tracks": [] } },
+      "controllers": { "Door": { "states": { "Closed": { "clip": "Closed" }, "Swing": { "clip": "Swing" } } } } })"}},
+                                errors);
+    for (auto& e : errors) ADD_FAILURE() << e;
+    GameObject* door = world.CreateObject("Door");
+    auto* animator = door->AddComponent<Animator>();
+    animator->controller = AnimatorController::Find("Door");
+    auto* trigger = door->AddComponent<AnimatorTrigger>();
+    trigger->animator = animator;
+    trigger->animationClip = Assets::Find<AnimationClip>("Swing");
+    ASSERT_TRUE(trigger->animationClip);
+    world.Frame(0.02f);
+    EXPECT_EQ(animator->GetCurrentStateName(), "Closed");
+    trigger->OnTriggerEnter(nullptr);
+    EXPECT_EQ(animator->GetCurrentStateName(), "Swing");
+    Assets::Clear();
 }
