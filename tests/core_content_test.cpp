@@ -119,7 +119,8 @@ TEST_F(ContentFixture, TemplateExtendsAndOverrides) {
         "extends": "Zombies/Walker",
         "components": [ { "type": "ContentProbe", "speed": 5 } ],
         "children": [ { "name": "Hat", "remove": true },
-                      { "name": "Body", "children": [ { "name": "Arm", "extends": "Zombies/Walker" } ] } ]
+                      { "name": "Body", "children": [ { "name": "Arm", "extends": "Zombies/Walker",
+                            "components": [ { "type": "ContentProbe", "buddy": "/", "friends": ["/Body/Arm/Hat", "/Body"] } ] } ] } ]
     })");
     ASSERT_NE(runner, nullptr) << content().errors().front();
     EXPECT_TRUE(content().errors().empty());
@@ -138,7 +139,14 @@ TEST_F(ContentFixture, TemplateExtendsAndOverrides) {
     // A nested template's own references point into the nested copy.
     GameObject* arm = runner->Find("Body/Arm");
     ASSERT_NE(arm, nullptr);
-    EXPECT_EQ(arm->GetComponent<ContentProbe>()->target.get(), arm->Find("Body/Head"));
+    auto* armProbe = arm->GetComponent<ContentProbe>();
+    EXPECT_EQ(armProbe->target.get(), arm->Find("Body/Head"));
+    // Values written in this file resolve in this file: "/" is the file's root, not the nested copy.
+    EXPECT_EQ(armProbe->buddy.get(), probe);
+    ASSERT_EQ(armProbe->friends.size(), 2u);
+    EXPECT_EQ(armProbe->friends[0].get(), arm->Find("Hat"));
+    EXPECT_EQ(armProbe->friends[1].get(), runner->Find("Body"));
+    EXPECT_EQ(armProbe->speed, 2) << "the nested copy keeps its template's values";
 
     GameObject* copy = world.Instantiate(runner, Vec3(1, 2), 0);
     EXPECT_EQ(copy->name(), "Runner(Clone)");

@@ -368,7 +368,7 @@ private:
     }
     GameObject* ResolveAny(const std::string& path, const std::string& where) {
         if (!path.empty() && path[0] == '/') return ResolvePath(path, where);
-        GameObject* t = content_.LoadTemplate(path);
+        GameObject* t = content_.LoadTemplateQuietly(path);
         if (!t) Error(where, "no template '" + path + "'");
         return t;
     }
@@ -397,8 +397,7 @@ std::string Stem(const std::string& resourcePath) {
 
 struct Content::Impl {
     std::map<std::string, GameObject*> templates;  // resource path -> template root (nullptr: failed)
-    std::map<std::string, Json> expanded;          // resource path -> merged JSON
-    std::set<std::string> expanding;
+    std::set<std::string> loading;                 // templates being built (cycles of "extends")
     std::map<std::string, std::string> templateTexts;
     std::map<std::string, std::string> sceneTexts;
 };
@@ -412,186 +411,51 @@ void Content::AddError(const std::string& e) {
 }
 
 namespace {
-
-// Merges an override object definition into a base one (see the header).
-void MergeInto(Json& base, const Json& over);
-
-void MergeComponents(Json& base, const Json& over) {
-    if (!base.is_array()) base = Json::array();
-    std::map<std::string, int> seen;
-    for (const Json& oc : over) {
-        std::string type = oc.value("type", "");
-        int nth = seen[type]++;
-        int count = 0;
-        bool matched = false;
-        for (size_t i = 0; i < base.size(); ++i) {
-            if (base[i].value("type", "") != type) continue;
-            if (count++ != nth) continue;
-            matched = true;
-            if (oc.value("remove", false)) {
-                base.erase(base.begin() + static_cast<long>(i));
-            } else {
-                for (auto& [k, v] : oc.items()) base[i][k] = v;
-            }
-            break;
-        }
-        if (!matched && !oc.value("remove", false)) base.push_back(oc);
-    }
-}
-
-void MergeChildren(Json& base, const Json& over) {
-    if (!base.is_array()) base = Json::array();
-    for (const Json& ochild : over) {
-        std::string name = ochild.value("name", "");
-        bool matched = false;
-        for (size_t i = 0; i < base.size() && !name.empty(); ++i) {
-            if (base[i].value("name", "") != name) continue;
-            matched = true;
-            if (ochild.value("remove", false)) base.erase(base.begin() + static_cast<long>(i));
-            else MergeInto(base[i], ochild);
-            break;
-        }
-        if (!matched && !ochild.value("remove", false)) base.push_back(ochild);
-    }
-}
-
-void MergeInto(Json& base, const Json& over) {
-    for (auto& [key, value] : over.items()) {
-        if (key == "extends") continue;
-        if (key == "components" && value.is_array()) MergeComponents(base[key], value);
-        else if (key == "children" && value.is_array()) MergeChildren(base[key], value);
-        else base[key] = value;
-    }
-}
-
-}  // namespace
-
-// Expands "extends" of a node and of its children; "$scope" marks the roots of nested templates.
-static bool Expand(Content& content, Json& node, const std::string& file, const std::string& pointer,
-                   std::function<const Json*(const std::string&)> loadBase, std::vector<std::string>& errors) {
-    if (!node.is_object()) {
-        errors.push_back(file + ": " + pointer + ": expected an object definition");
-        return false;
-    }
-    bool ok = true;
-    if (node.contains("extends")) {
-        if (!node["extends"].is_string()) {
-            errors.push_back(file + ": " + pointer + "/extends: expected a template path");
-            return false;
-        }
-        std::string basePath = StripJson(node["extends"].get<std::string>());
-        const Json* base = loadBase(basePath);
-        if (!base) {
-            errors.push_back(file + ": " + pointer + "/extends: no template '" + basePath + "'");
-            return false;
-        }
-        Json merged = *base;
-        MergeInto(merged, node);
-        merged["$scope"] = true;
-        node = std::move(merged);
-    }
-    if (node.contains("children")) {
-        if (!node["children"].is_array()) {
-            errors.push_back(file + ": " + pointer + "/children: expected a list of objects");
-            return false;
-        }
-        for (size_t i = 0; i < node["children"].size(); ++i)
-            ok &= Expand(content, node["children"][i], file, pointer + "/children/" + std::to_string(i), loadBase, errors);
-    }
-    return ok;
-}
-
-namespace {
 struct PendingFields {
     Component* component;
     const Json* json;
     std::string pointer;
-    std::vector<Scope> scopes;
 };
 
+// Builds objects from definitions. A definition with "extends" starts as a copy of that template
+// (its own references already point into the copy) and the definition's values override it;
+// every value written in this file resolves its paths in this file's scope.
 class Builder {
 public:
     Builder(World& world, Content& content, const std::string& file, bool isTemplate, std::vector<std::string>& errors)
         : world_(world), content_(content), file_(file), isTemplate_(isTemplate), errors_(errors) {}
 
-    GameObject* Build(const Json& node, GameObject* parent, const std::string& pointer, std::vector<Scope> scopes) {
-        std::string name = node.value("name", std::string("GameObject"));
-        GameObject* o = world_.NewObject(name);
-        if (isTemplate_) SetTemplate(o);
-        if (parent) o->SetParent(parent, false);
-        if (node.value("$scope", false) || scopes.empty() || (!parent && isTemplate_)) scopes.push_back(Scope{o, nullptr});
-        static const std::set<std::string> kKeys = {"name", "extends", "tag", "layer", "active", "position",
-                                                    "rotation", "scale", "components", "children", "$scope", "remove"};
-        for (auto& [key, value] : node.items())
-            if (!kKeys.count(key)) errors_.push_back(file_ + ": " + pointer + ": unknown key '" + key + "' of an object");
-        if (node.contains("tag")) {
-            if (node["tag"].is_string()) o->SetTag(node["tag"].get<std::string>());
-            else errors_.push_back(file_ + ": " + pointer + "/tag: expected a string");
+    GameObject* Build(const Json& node, GameObject* parent, const std::string& pointer) {
+        if (!node.is_object()) {
+            Error(pointer, "expected an object definition");
+            return nullptr;
         }
-        if (node.contains("layer")) {
-            const Json& l = node["layer"];
-            int layer = -1;
-            if (l.is_number_integer()) layer = l.get<int>();
-            else if (l.is_string()) layer = Layers::NameToLayer(l.get<std::string>());
-            if (layer < 0 || layer > 31) errors_.push_back(file_ + ": " + pointer + "/layer: expected a layer number 0-31 or a layer name, got " + l.dump());
-            else o->SetLayer(layer);
-        }
-        auto vec = [&](const char* key, Vec3 fallback) {
-            if (!node.contains(key)) return fallback;
-            const Json& j = node[key];
-            if (!j.is_array() || j.size() < 2 || j.size() > 3 || !j[0].is_number() || !j[1].is_number() ||
-                (j.size() == 3 && !j[2].is_number())) {
-                errors_.push_back(file_ + ": " + pointer + "/" + key + ": expected [x, y] or [x, y, z]");
-                return fallback;
+        GameObject* o = nullptr;
+        if (node.contains("extends")) {
+            if (!node["extends"].is_string()) {
+                Error(pointer + "/extends", "expected a template path");
+                return nullptr;
             }
-            return Vec3(j[0].get<float>(), j[1].get<float>(), j.size() == 3 ? j[2].get<float>() : fallback.z);
-        };
-        o->SetLocalPosition(vec("position", Vec3(0, 0, 0)));
-        o->SetLocalScale(vec("scale", Vec3(1, 1, 1)));
-        if (node.contains("rotation")) {
-            if (node["rotation"].is_number()) o->SetLocalRotation(node["rotation"].get<float>());
-            else errors_.push_back(file_ + ": " + pointer + "/rotation: expected degrees");
-        }
-        if (node.contains("components")) {
-            const Json& comps = node["components"];
-            if (!comps.is_array()) {
-                errors_.push_back(file_ + ": " + pointer + "/components: expected a list");
-            } else {
-                for (size_t i = 0; i < comps.size(); ++i) {
-                    const Json& cj = comps[i];
-                    std::string cptr = pointer + "/components/" + std::to_string(i);
-                    if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
-                        errors_.push_back(file_ + ": " + cptr + ": expected {\"type\": \"ComponentName\", ...}");
-                        continue;
-                    }
-                    std::string type = cj["type"].get<std::string>();
-                    const ComponentClass* cls = ComponentRegistry::Find(type);
-                    if (!cls || !cls->create) {
-                        errors_.push_back(file_ + ": " + cptr + ": unknown component type '" + type + "'");
-                        continue;
-                    }
-                    Component* c = o->AddComponentByName(type);
-                    pending_.push_back(PendingFields{c, &cj, cptr, scopes});
-                }
+            std::string basePath = StripJson(node["extends"].get<std::string>());
+            GameObject* base = content_.LoadTemplateQuietly(basePath);
+            if (!base) {
+                Error(pointer + "/extends", "no template '" + basePath + "'");
+                return nullptr;
             }
+            o = world_.CopyForContent(base, parent);
+            if (isTemplate_) MarkTree(o);
+        } else {
+            o = world_.NewObject(node.value("name", std::string("GameObject")));
+            if (isTemplate_) ContentBuilder::MarkTemplate(o);
+            if (parent) o->SetParent(parent, false);
         }
-        if (node.contains("children") && node["children"].is_array()) {
-            const Json& kids = node["children"];
-            for (size_t i = 0; i < kids.size(); ++i)
-                if (kids[i].is_object()) Build(kids[i], o, pointer + "/children/" + std::to_string(i), scopes);
-        }
-        if (node.contains("active")) {
-            if (node["active"].is_boolean()) o->SetActive(node["active"].get<bool>());
-            else errors_.push_back(file_ + ": " + pointer + "/active: expected true or false");
-        }
+        Apply(o, node, pointer);
         return o;
     }
 
     // Second pass: fields, once every object of the file exists (references need them).
-    void ApplyFields(const std::vector<GameObject*>* sceneRoots) {
+    void ApplyFields(std::vector<Scope> scopes) {
         for (PendingFields& p : pending_) {
-            std::vector<Scope> scopes = p.scopes;
-            if (sceneRoots) scopes.insert(scopes.begin(), Scope{nullptr, sceneRoots});
             JsonReader reader(content_, file_, p.pointer, *p.json, scopes, errors_);
             p.component->Fields(reader);
             reader.Finish(p.component->GetClass().name.c_str());
@@ -600,7 +464,116 @@ public:
     }
 
 private:
-    static void SetTemplate(GameObject* o) { ContentBuilder::MarkTemplate(o); }
+    void Error(const std::string& pointer, const std::string& what) { errors_.push_back(file_ + ": " + pointer + ": " + what); }
+
+    static void MarkTree(GameObject* o) {
+        ContentBuilder::MarkTemplate(o);
+        for (GameObject* c : o->children()) MarkTree(c);
+    }
+
+    // Sets what the definition says on an object, new or copied.
+    void Apply(GameObject* o, const Json& node, const std::string& pointer) {
+        static const std::set<std::string> kKeys = {"name", "extends", "tag", "layer", "active", "position",
+                                                    "rotation", "scale", "components", "children", "remove"};
+        for (auto& [key, value] : node.items())
+            if (!kKeys.count(key)) Error(pointer, "unknown key '" + key + "' of an object");
+        if (node.contains("name")) {
+            if (node["name"].is_string()) o->SetName(node["name"].get<std::string>());
+            else Error(pointer + "/name", "expected a string");
+        }
+        if (node.contains("tag")) {
+            if (node["tag"].is_string()) o->SetTag(node["tag"].get<std::string>());
+            else Error(pointer + "/tag", "expected a string");
+        }
+        if (node.contains("layer")) {
+            const Json& l = node["layer"];
+            int layer = -1;
+            if (l.is_number_integer()) layer = l.get<int>();
+            else if (l.is_string()) layer = Layers::NameToLayer(l.get<std::string>());
+            if (layer < 0 || layer > 31) Error(pointer + "/layer", "expected a layer number 0-31 or a layer name, got " + l.dump());
+            else o->SetLayer(layer);
+        }
+        auto vec = [&](const char* key, Vec3 current, auto set) {
+            if (!node.contains(key)) return;
+            const Json& j = node[key];
+            if (!j.is_array() || j.size() < 2 || j.size() > 3 || !j[0].is_number() || !j[1].is_number() ||
+                (j.size() == 3 && !j[2].is_number())) {
+                Error(pointer + "/" + key, "expected [x, y] or [x, y, z]");
+                return;
+            }
+            set(Vec3(j[0].get<float>(), j[1].get<float>(), j.size() == 3 ? j[2].get<float>() : current.z));
+        };
+        vec("position", o->localPosition(), [o](Vec3 v) { o->SetLocalPosition(v); });
+        vec("scale", o->localScale(), [o](Vec3 v) { o->SetLocalScale(v); });
+        if (node.contains("rotation")) {
+            if (node["rotation"].is_number()) o->SetLocalRotation(node["rotation"].get<float>());
+            else Error(pointer + "/rotation", "expected degrees");
+        }
+        if (node.contains("components")) ApplyComponents(o, node["components"], pointer + "/components");
+        if (node.contains("children")) ApplyChildren(o, node["children"], pointer + "/children");
+        if (node.contains("active")) {
+            if (node["active"].is_boolean()) o->SetActive(node["active"].get<bool>());
+            else Error(pointer + "/active", "expected true or false");
+        }
+    }
+
+    // Components are matched with those the object already has by type, in order of occurrence.
+    void ApplyComponents(GameObject* o, const Json& comps, const std::string& pointer) {
+        if (!comps.is_array()) return Error(pointer, "expected a list");
+        std::map<std::string, int> seen;
+        for (size_t i = 0; i < comps.size(); ++i) {
+            const Json& cj = comps[i];
+            std::string cptr = pointer + "/" + std::to_string(i);
+            if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
+                Error(cptr, "expected {\"type\": \"ComponentName\", ...}");
+                continue;
+            }
+            std::string type = cj["type"].get<std::string>();
+            const ComponentClass* cls = ComponentRegistry::Find(type);
+            if (!cls || !cls->create) {
+                Error(cptr, "unknown component type '" + type + "'");
+                continue;
+            }
+            int nth = seen[type]++;
+            Component* match = nullptr;
+            for (Component* c : o->components())
+                if (c->GetClass().name == type && nth-- == 0) {
+                    match = c;
+                    break;
+                }
+            if (cj.value("remove", false)) {
+                if (match) world_.DestroyComponentImmediate(match);
+                else Error(cptr, "there is no " + type + " to remove");
+                continue;
+            }
+            if (!match) match = o->AddComponentByName(type);
+            pending_.push_back(PendingFields{match, &cj, cptr});
+        }
+    }
+
+    // Children without "extends" override the child of the same name when there is one.
+    void ApplyChildren(GameObject* o, const Json& kids, const std::string& pointer) {
+        if (!kids.is_array()) return Error(pointer, "expected a list of objects");
+        for (size_t i = 0; i < kids.size(); ++i) {
+            const Json& k = kids[i];
+            std::string kptr = pointer + "/" + std::to_string(i);
+            GameObject* match = nullptr;
+            if (k.is_object() && !k.contains("extends") && k.contains("name") && k["name"].is_string())
+                for (GameObject* c : o->children())
+                    if (c->name() == k["name"].get<std::string>()) {
+                        match = c;
+                        break;
+                    }
+            if (k.is_object() && k.value("remove", false)) {
+                if (match) world_.DestroyImmediate(match);
+                else Error(kptr, "there is no child '" + k.value("name", std::string()) + "' to remove");
+                continue;
+            }
+            if (match) Apply(match, k, kptr);
+            else Build(k, o, kptr);
+        }
+    }
+
     World& world_;
     Content& content_;
     std::string file_;
@@ -610,73 +583,72 @@ private:
 };
 }  // namespace
 
+GameObject* Content::LoadTemplateQuietly(const std::string& resourcePath) {
+    ++quietMissing_;
+    GameObject* t = LoadTemplate(resourcePath);
+    --quietMissing_;
+    return t;
+}
+
 GameObject* Content::AddTemplateText(const std::string& resourcePath, const std::string& jsonText) {
     std::string key = StripJson(resourcePath);
     impl_->templateTexts[key] = jsonText;
-    impl_->expanded.erase(key);
-    impl_->templates.erase(key);
+    if (auto it = impl_->templates.find(key); it != impl_->templates.end()) {
+        if (it->second) world_.DestroyImmediate(it->second);
+        impl_->templates.erase(it);
+    }
     return LoadTemplate(key);
 }
 
 void Content::AddSceneText(const std::string& name, const std::string& jsonText) { impl_->sceneTexts[name] = jsonText; }
 
-static std::string TemplateFile(const std::string& folder, const std::string& key) {
-    return JoinPath(folder, key + ".json");
-}
-
 GameObject* Content::LoadTemplate(const std::string& resourcePath) {
     std::string key = StripJson(resourcePath);
     if (auto it = impl_->templates.find(key); it != impl_->templates.end()) return it->second;
     std::vector<std::string> errs;
-    std::string file = impl_->templateTexts.count(key) ? key + ".json" : TemplateFile(folder_, key);
-
-    std::function<const Json*(const std::string&)> loadExpanded = [&](const std::string& path) -> const Json* {
-        if (auto it = impl_->expanded.find(path); it != impl_->expanded.end()) return &it->second;
-        if (impl_->expanding.count(path)) {
-            errs.push_back(file + ": 'extends' goes round in a circle through '" + path + "'");
+    std::string file;
+    std::string text;
+    if (auto t = impl_->templateTexts.find(key); t != impl_->templateTexts.end()) {
+        file = key + ".json";
+        text = t->second;
+    } else {
+        file = JoinPath(folder_, key + ".json");
+        auto read = ReadTextFile(file);
+        if (!read) {
+            // Inside content the missing template is reported where it is named.
+            if (quietMissing_ == 0) AddError(file + ": no such template");
             return nullptr;
         }
-        std::string text;
-        std::string pfile;
-        if (auto t = impl_->templateTexts.find(path); t != impl_->templateTexts.end()) {
-            text = t->second;
-            pfile = path + ".json";
-        } else {
-            pfile = TemplateFile(folder_, path);
-            auto read = ReadTextFile(pfile);
-            if (!read) return nullptr;
-            text = *read;
-        }
-        Json doc;
-        if (!ParseJsonText(pfile, text, doc, errs)) return nullptr;
-        impl_->expanding.insert(path);
-        std::string ownName = doc.is_object() && doc.contains("name") && doc["name"].is_string()
-                                  ? doc["name"].get<std::string>() : Stem(path);
-        bool ok = Expand(*this, doc, pfile, "", loadExpanded, errs);
-        impl_->expanding.erase(path);
-        if (!ok) return nullptr;
-        doc["name"] = ownName;
-        doc.erase("$scope");
-        return &(impl_->expanded[path] = std::move(doc));
-    };
-
-    const Json* doc = loadExpanded(key);
-    if (!doc) {
-        if (errs.empty()) errs.push_back(file + ": no such template");
+        text = *read;
+    }
+    if (impl_->loading.count(key)) {
+        AddError(file + ": 'extends' goes round in a circle through '" + key + "'");
+        return nullptr;
+    }
+    Json doc;
+    if (!ParseJsonText(file, text, doc, errs)) {
         for (auto& e : errs) AddError(e);
         impl_->templates[key] = nullptr;
         return nullptr;
     }
+    impl_->loading.insert(key);
     world_.SuspendHooks();
     Builder builder(world_, *this, file, true, errs);
-    GameObject* root = builder.Build(*doc, nullptr, "", {});
-    impl_->templates[key] = root;  // before fields, so references back to this template resolve
-    builder.ApplyFields(nullptr);
+    GameObject* root = builder.Build(doc, nullptr, "");
+    if (root) {
+        // The template's name is its own (or its file's), also when it extends another.
+        root->SetName(doc.is_object() && doc.contains("name") && doc["name"].is_string() ? doc["name"].get<std::string>()
+                                                                                          : Stem(key));
+        impl_->templates[key] = root;  // before fields, so references back to this template resolve
+        builder.ApplyFields({Scope{root, nullptr}});
+    } else {
+        impl_->templates[key] = nullptr;
+    }
     world_.ResumeHooks();
+    impl_->loading.erase(key);
     for (auto& e : errs) AddError(e);
     return root;
 }
-
 std::vector<GameObject*> Content::LoadFolder(const std::string& folder) {
     std::string rel = StripJson(folder);
     while (!rel.empty() && rel.back() == '/') rel.pop_back();
@@ -739,18 +711,11 @@ bool Content::BuildScene(const std::string& name, std::vector<GameObject*>& root
         AddError(file + ": expected {\"objects\": [ ... ]}");
         return false;
     }
-    std::function<const Json*(const std::string&)> loadBase = [&](const std::string& path) -> const Json* {
-        if (!LoadTemplate(path)) return nullptr;
-        auto it = impl_->expanded.find(path);
-        return it == impl_->expanded.end() ? nullptr : &it->second;
-    };
-    Json& objects = doc["objects"];
-    for (size_t i = 0; i < objects.size(); ++i)
-        Expand(*this, objects[i], file, "/objects/" + std::to_string(i), loadBase, errs);
+    const Json& objects = doc["objects"];
     Builder builder(world_, *this, file, false, errs);
     for (size_t i = 0; i < objects.size(); ++i)
-        if (objects[i].is_object()) roots.push_back(builder.Build(objects[i], nullptr, "/objects/" + std::to_string(i), {Scope{}}));
-    builder.ApplyFields(&roots);
+        if (GameObject* r = builder.Build(objects[i], nullptr, "/objects/" + std::to_string(i))) roots.push_back(r);
+    builder.ApplyFields({Scope{nullptr, &roots}});
     for (auto& e : errs) AddError(e);
     return errs.empty();
 }
@@ -784,7 +749,6 @@ void Content::Clear() {
     for (auto& [k, root] : impl_->templates)
         if (root) world_.DestroyImmediate(root);
     impl_->templates.clear();
-    impl_->expanded.clear();
 }
 
 }  // namespace engine

@@ -5,11 +5,13 @@
 //               "active": true, "position": [x, y(, z)], "rotation": deg, "scale": [x, y(, z)],
 //               "components": [ { "type": "Weapon", "damage": 30, ... } ],
 //               "children": [ { ...object... } ] }
-// "extends" names another template whose tree this one overrides: top-level values replace the
-// base's, components are matched by type (in order of occurrence), children by name; an entry with
-// "remove": true removes the matched one. A child may extend a template too.
+// "extends" starts the object as a copy of another template (whose own references already point
+// into the copy); the definition's values then override it: top-level values replace the copy's,
+// components are matched by type (in order of occurrence), children without "extends" by name,
+// and an entry with "remove": true removes the matched one. A child may extend a template too.
 // References: "/" is the file's root, "/Body/Head" a path from it (in scenes the first segment is a
 // root object's name); any other string names a template by resource path ("Items/M686").
+// Every value resolves in the file it is written in.
 // Assets (sprites, clips, ...) are named by their asset name.
 #include <memory>
 #include <string>
@@ -33,6 +35,8 @@ public:
     // The template at "Items/M686" (file Items/M686.json), loaded once; nullptr when missing or
     // malformed (the problems are logged and kept in errors()).
     GameObject* LoadTemplate(const std::string& resourcePath);
+    // The same, without a log line when the file does not exist (the caller reports it).
+    GameObject* LoadTemplateQuietly(const std::string& resourcePath);
     // Every template of a folder ("Items/"), in sorted file-name order.
     std::vector<GameObject*> LoadFolder(const std::string& folder);
     template <class T>
@@ -63,6 +67,7 @@ private:
     World& world_;
     std::string folder_;
     std::vector<std::string> errors_;
+    int quietMissing_ = 0;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -301,6 +301,10 @@ GameObject* World::CopyTree(GameObject* original, GameObject* parent) {
         return o;
     };
     GameObject* root = copyNode(original, parent);
+    // New objects start active; settle the flags of the whole copy from its own and its parent's.
+    std::vector<GameObject*> changed;
+    root->activeInHierarchy_ = !root->activeInHierarchy_;
+    root->UpdateActiveInHierarchy(parent ? parent->activeInHierarchy_ : true, changed);
     for (auto& [src, dst] : pairs) {
         Recorder rec;
         src->Fields(rec);
@@ -325,10 +329,6 @@ GameObject* World::Instantiate(GameObject* original, Vec3 position, float rotati
     if (parent) copy->SetParent(parent, false);
     copy->SetPosition(position);
     copy->SetRotation(rotation);
-    bool parentActive = parent ? parent->activeInHierarchy_ : true;
-    std::vector<GameObject*> changed;
-    copy->activeInHierarchy_ = !copy->activeInHierarchy_;  // force a full recompute below
-    copy->UpdateActiveInHierarchy(parentActive, changed);
     ResumeHooks();
     ActivateTree(copy);
     return copy;
@@ -350,10 +350,6 @@ GameObject* World::Instantiate(GameObject* original, GameObject* parent, bool wo
             copy->SetParent(parent, false);
         }
     }
-    bool parentActive = parent ? parent->activeInHierarchy_ : true;
-    std::vector<GameObject*> changed;
-    copy->activeInHierarchy_ = !copy->activeInHierarchy_;
-    copy->UpdateActiveInHierarchy(parentActive, changed);
     ResumeHooks();
     ActivateTree(copy);
     return copy;
@@ -395,6 +391,17 @@ void Destroy(Component* component, float delay) { World::Current()->Destroy(comp
 
 void World::DestroyImmediate(GameObject* object) {
     if (object) DestroyNow(object, false);
+}
+
+void World::DestroyComponentImmediate(Component* component) {
+    if (component) DestroyComponentNow(component);
+}
+
+GameObject* World::CopyForContent(GameObject* original, GameObject* parent) {
+    SuspendHooks();
+    GameObject* copy = CopyTree(original, parent);
+    ResumeHooks();
+    return copy;
 }
 
 void World::DestroyNow(GameObject* o, bool fromParent) {

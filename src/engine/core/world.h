@@ -64,6 +64,9 @@ public:
     void Destroy(GameObject* object, float delay = 0);
     void Destroy(Component* component, float delay = 0);
     void DestroyImmediate(GameObject* object);
+    void DestroyComponentImmediate(Component* component);
+    // A copy of a tree for the content loader: no "(Clone)", hooks left to the caller.
+    GameObject* CopyForContent(GameObject* original, GameObject* parent);
     void KeepAcrossScenes(GameObject* object);
     bool IsKeptAcrossScenes(const GameObject* object) const;
 
