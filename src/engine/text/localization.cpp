@@ -50,25 +50,9 @@ const bool kRegistered = [] {
 }  // namespace
 
 int Localization::LoadFolder(const std::string& contentFolder, std::vector<std::string>& errors) {
-    namespace fs = std::filesystem;
-    fs::path dir = fs::path(contentFolder) / "localization";
-    std::error_code ec;
-    if (!fs::is_directory(dir, ec)) return 0;
-    std::vector<fs::path> files;
-    for (auto& e : fs::directory_iterator(dir, ec))
-        if (e.path().extension() == ".json") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
     int loaded = 0;
-    for (auto& f : files) {
-        nlohmann::ordered_json j;
-        std::string shown = "localization/" + f.filename().string();
-        std::vector<std::string> local;
-        if (!LoadJsonFile(f.string(), j, local)) {
-            errors.insert(errors.end(), local.begin(), local.end());
-            continue;
-        }
-        if (LoadTable(f.filename().string(), j.dump(), errors)) ++loaded;
-    }
+    for (auto& [path, json] : LoadJsonFolder(contentFolder + "/localization", errors))
+        if (LoadTable(std::filesystem::path(path).filename().string(), json.dump(), errors)) ++loaded;
     // The language was chosen (--lang) before the tables were read: check it now.
     State& st = S();
     if (!st.tables.empty() && !st.tables.count(st.language)) {
