@@ -1,6 +1,8 @@
 // The three records: their JSON form, their defaults, and DO's lazy loading.
 #include <gtest/gtest.h>
 
+#include "support/fresh_data_folder.h"
+
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -39,33 +41,14 @@ bool IsGuid(const std::string& s) {
     return std::regex_match(s, form);
 }
 
-class DataFixture : public ::testing::Test {
+class DataFixture : public deadlanes::testing::FreshDataFolder {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "deadlanes-data-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-        engine::SetDataFolderOverride(dir_);
-        engine::Settings::Reset();
-        engine::Prefs::Reload();
-        SaveLoad::Reset();
-        DO::Reset();
-    }
-    void TearDown() override {
-        DO::Reset();
-        SaveLoad::Reset();
-        engine::SetDataFolderOverride("");
-        engine::Prefs::Reload();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
     std::vector<std::string> Files() const {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
-    std::string dir_;
 };
 
 using DataModelTest = DataFixture;

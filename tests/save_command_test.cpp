@@ -1,6 +1,8 @@
 // `deadlanes save ...`: show, export, import and path.
 #include <gtest/gtest.h>
 
+#include "support/fresh_data_folder.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
@@ -19,30 +21,19 @@ using namespace deadlanes;
 
 namespace {
 
-class SaveCommandTest : public ::testing::Test {
+class SaveCommandTest : public deadlanes::testing::FreshDataFolder {
 protected:
+    // The saves in a folder of their own, the files the command reads and writes beside it.
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "deadlanes-savecmd-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
+        FreshDataFolder::SetUp();
         engine::SetDataFolderOverride(dir_ + "/data");
-        engine::Settings::Reset();
-        SaveLoad::Reset();
-        DO::Reset();
-    }
-    void TearDown() override {
-        DO::Reset();
-        SaveLoad::Reset();
-        engine::SetDataFolderOverride("");
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
+        Forget();
     }
     int Run(std::vector<std::string> args) {
         out_.str("");
         err_.str("");
         return RunSaveCommand(args, out_, err_);
     }
-    std::string dir_;
     std::ostringstream out_, err_;
 };
 

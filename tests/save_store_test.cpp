@@ -1,6 +1,8 @@
 // The save store: one enciphered line per record file in the data folder.
 #include <gtest/gtest.h>
 
+#include "support/fresh_data_folder.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -21,22 +23,8 @@ using deadlanes::SaveLoad;
 
 namespace {
 
-class SaveStoreTest : public ::testing::Test {
+class SaveStoreTest : public deadlanes::testing::FreshDataFolder {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "deadlanes-store-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-        engine::SetDataFolderOverride(dir_);
-        engine::Settings::Reset();
-        SaveLoad::Reset();
-    }
-    void TearDown() override {
-        SaveLoad::Reset();
-        engine::SetDataFolderOverride("");
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
     std::string Read(const std::string& id) { return engine::ReadTextFile(SaveLoad::GetFilePath(id)).value_or("<none>"); }
     void Write(const std::string& id, const std::string& text) {
         ASSERT_TRUE(engine::WriteTextFileAtomic(SaveLoad::GetFilePath(id), text));
@@ -46,7 +34,6 @@ protected:
         for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
         return names;
     }
-    std::string dir_;
 };
 
 TEST_F(SaveStoreTest, SavesOneEncipheredLinePerRecordFile) {
