@@ -55,6 +55,21 @@ public:
 };
 DL_REGISTER_COMPONENT(HookRecorder, void)
 
+// Makes a copy of another template as soon as it is created.
+class Spawner : public Component {
+    DL_COMPONENT(Spawner)
+public:
+    Ref<GameObject> prefab;
+    void Fields(FieldVisitor& v) override {
+        Component::Fields(v);
+        v("prefab", prefab);
+    }
+    void OnCreated() override {
+        if (GameObject* p = prefab.get()) gameObject()->world().Instantiate(p);
+    }
+};
+DL_REGISTER_COMPONENT(Spawner, void)
+
 struct Traced : ::testing::Test {
     std::vector<std::string> trace;
     World world;
@@ -160,6 +175,25 @@ TEST_F(Traced, CopiesRemapInternalReferences) {
     EXPECT_EQ(r->peer.get(), copy->Find("Arm")->GetComponent<HookRecorder>());
     EXPECT_EQ(r->peer->count, 5);
     EXPECT_EQ(Joined(), "root.Created root.Enabled arm.Created arm.Enabled");
+}
+
+TEST_F(Traced, CopyOfAComponentIsFoundEvenWhenItsHooksMakeCopies) {
+    GameObject* dust = world.content().AddTemplateText("Test/Dust", R"({
+        "name": "Dust", "components": [ { "type": "HookRecorder", "label": "d" } ] })");
+    GameObject* tmpl = world.content().AddTemplateText("Test/Spawn", R"({
+        "name": "Spawn", "components": [ { "type": "HookRecorder", "label": "s" }, { "type": "Spawner" } ] })");
+    ASSERT_NE(dust, nullptr);
+    ASSERT_NE(tmpl, nullptr);
+    tmpl->GetComponent<Spawner>()->prefab = dust;
+    Spawner* copy = world.Instantiate(tmpl->GetComponent<Spawner>(), Vec3(1, 2, 0), 0);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->gameObject()->name(), "Spawn(Clone)");
+    EXPECT_EQ(copy->prefab.get(), dust);
+    EXPECT_NE(world.Find("Dust(Clone)"), nullptr);
+    auto* recorder = world.Instantiate(tmpl->GetComponent<HookRecorder>(), Vec3(), 0);
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_EQ(recorder->label, "s");
+    EXPECT_NE(recorder->gameObject(), copy->gameObject());
 }
 
 TEST_F(Traced, InactiveTemplateCopiesWaitForActivation) {

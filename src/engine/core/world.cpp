@@ -274,7 +274,7 @@ uint64_t HandleKey(Handle h) { return (static_cast<uint64_t>(h.index) << 32) | h
 
 GameObject* World::CopyTree(GameObject* original, GameObject* parent) {
     std::unordered_map<uint64_t, Handle> objectMap, compMap;
-    std::vector<std::pair<Component*, Component*>> pairs;
+    std::vector<std::pair<Component*, Component*>> pairs;  // original -> copy
     // Structure first, so that references anywhere in the tree can be remapped.
     std::function<GameObject*(GameObject*, GameObject*)> copyNode = [&](GameObject* src, GameObject* dstParent) {
         GameObject* o = NewObject(src->name_);
@@ -311,14 +311,21 @@ GameObject* World::CopyTree(GameObject* original, GameObject* parent) {
         Player play(rec.values, objectMap, compMap);
         dst->Fields(play);
     }
-    lastCopy_ = std::move(pairs);
     return root;
 }
 
-Component* World::MatchingComponent(Component* original, GameObject*) const {
-    for (auto& [src, dst] : lastCopy_)
-        if (src == original) return dst;
-    return nullptr;
+Component* World::MatchingComponent(Component* original, GameObject* copy) const {
+    // A copy lists its object's components in the original's order (classes that cannot be
+    // made are left out); components added later by hooks come after them.
+    if (!original || !copy) return nullptr;
+    size_t index = 0;
+    for (Component* c : original->object_->components_) {
+        if (c == original) break;
+        if (c->GetClass().create) ++index;
+    }
+    if (index >= copy->components_.size()) return nullptr;
+    Component* match = copy->components_[index];
+    return &match->GetClass() == &original->GetClass() ? match : nullptr;
 }
 
 GameObject* World::Instantiate(GameObject* original, Vec3 position, float rotation, GameObject* parent) {

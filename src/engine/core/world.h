@@ -154,7 +154,8 @@ public:
     GameObject* NewObject(std::string name);
     void AdoptComponent(std::unique_ptr<Component> c);
     void OnRootChanged(GameObject* o, bool isRoot);
-    Component* MatchingComponent(Component* original, GameObject* copyRoot) const;
+    // The component of `copy` (a copy of original's object) that was copied from `original`.
+    Component* MatchingComponent(Component* original, GameObject* copy) const;
 
 private:
     template <class F>
@@ -216,7 +217,6 @@ private:
         std::string scene;
     } fade_;
     int sceneId_ = 1;
-    std::vector<std::pair<Component*, Component*>> lastCopy_;  // original -> copy of the last Instantiate
     World* previousCurrent_ = nullptr;
 };
 
