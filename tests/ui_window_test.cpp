@@ -262,10 +262,12 @@ TEST(UiWindow, XdotoolClicksDragsAndTypesInARealWindow) {
 
         const Box track = boxes["Left/VolumeRow/Slider/HandleArea"];
         int y = track.cy(), x0 = track.x0 + (track.x1 - track.x0) * 2 / 5;
-        xdo({"mousemove", std::to_string(x0), std::to_string(y), "mousedown", "1"});
+        // A hand's pace: each step a few frames apart even on a slow, loaded machine (sanitizers,
+        // two cores), so that the press, the moves and the release are seen one by one.
+        xdo({"mousemove", std::to_string(x0), std::to_string(y), "mousedown", "1", "sleep", "0.2"});
         for (int step = 1; step <= 5; ++step)
-            xdo({"mousemove", std::to_string(x0 + (track.x1 + 40 - x0) * step / 5), std::to_string(y)});
-        xdo({"mouseup", "1"});
+            xdo({"mousemove", std::to_string(x0 + (track.x1 + 40 - x0) * step / 5), std::to_string(y), "sleep", "0.1"});
+        xdo({"sleep", "0.1", "mouseup", "1"});
         std::vector<uint8_t> dragged;
         EXPECT_TRUE(changed(clicked, boxes["Left/VolumeRow"], dragged)) << "the slider did not move";
         settle();  // the rest of the drag
