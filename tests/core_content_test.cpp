@@ -183,6 +183,10 @@ TEST_F(ContentFixture, BadContentGivesOneClearLineEach) {
         {R"({ "extends": "Bad/T" })", "goes round in a circle"},
         {R"({ "position": [1] })", "/position: expected [x, y] or [x, y, z]"},
         {R"({ "components": [ { "type": "ContentProbe", "onHit": [ { "target": "/", "method": 3 } ] } ] })", "/onHit/0: expected"},
+        {R"({ "components": [ { "type": "ContentProbe", "hits": 1e20 } ] })", "/hits: expected a whole number"},
+        {R"({ "components": [ { "type": "ContentProbe", "hits": 5000000000 } ] })", "/hits: expected a whole number"},
+        {R"({ "components": [ { "type": "ContentProbe", "hits": 2.5 } ] })", "/hits: expected a whole number"},
+        {R"({ "components": [ { "type": "ContentProbe", "tint": { "r": "red" } } ] })", "/tint: expected a colour"},
     };
     for (const Case& c : cases) {
         World w;

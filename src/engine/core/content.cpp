@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -60,9 +62,11 @@ public:
     }
     void Visit(const char* name, int& v) override {
         if (const Json* j = Get(name)) {
-            if (j->is_number_integer()) v = j->get<int>();
-            else if (j->is_number_float() && j->get<double>() == static_cast<int>(j->get<double>())) v = static_cast<int>(j->get<double>());
-            else if (j->is_boolean()) v = j->get<bool>() ? 1 : 0;
+            // Whole numbers in int's range only (2.0 counts; 2.5 and 5e9 do not).
+            double d = j->is_number() ? j->get<double>() : 0.5;
+            if (j->is_boolean()) v = j->get<bool>() ? 1 : 0;
+            else if (d == std::trunc(d) && d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max())
+                v = static_cast<int>(d);
             else Mismatch(name, "a whole number", *j);
         }
     }
@@ -342,7 +346,14 @@ private:
             return true;
         }
         if (j.is_object() && j.contains("r")) {
-            out = {j.value("r", 1.0f), j.value("g", 1.0f), j.value("b", 1.0f), j.value("a", 1.0f)};
+            float f[4] = {1, 1, 1, 1};
+            static const char* keys[] = {"r", "g", "b", "a"};
+            for (int i = 0; i < 4; ++i)
+                if (auto it = j.find(keys[i]); it != j.end()) {
+                    if (!it->is_number()) return false;
+                    f[i] = it->get<float>();
+                }
+            out = {f[0], f[1], f[2], f[3]};
             return true;
         }
         return false;
