@@ -196,6 +196,8 @@ void World::ActivateTree(GameObject* root) {
 // ---------------------------------------------------------------- copies
 
 namespace {
+uint64_t HandleKey(Handle h) { return (static_cast<uint64_t>(h.index) << 32) | h.generation; }
+
 using FieldValue = std::variant<bool, int, float, std::string, Vec2, Vec3, Color, AnimationCurve, Gradient,
                                 std::vector<EventBinding>, Handle, const Asset*, size_t>;
 
@@ -241,10 +243,10 @@ public:
     void Visit(const char*, Gradient& v) override { v = std::get<Gradient>(values_[i_++]); }
     void Visit(const char*, Event& v) override {
         v.bindings() = std::get<std::vector<EventBinding>>(values_[i_++]);
-        for (EventBinding& b : v.bindings()) b.target = Remap(objects_, b.target);
-        if (b_objectArgs_)
-            for (EventBinding& b : v.bindings())
-                if (b.arg.type == Arg::Type::Object) b.arg.object = Remap(objects_, b.arg.object);
+        for (EventBinding& b : v.bindings()) {
+            b.target = Remap(objects_, b.target);
+            if (b.arg.type == Arg::Type::Object) b.arg.object = Remap(objects_, b.arg.object);
+        }
     }
     void VisitRef(const char*, Handle& h, const RefType& t) override {
         Handle src = std::get<Handle>(values_[i_++]);
@@ -257,19 +259,15 @@ public:
     void EndRecord() override {}
 
 private:
-    static uint64_t Key(Handle h) { return (static_cast<uint64_t>(h.index) << 32) | h.generation; }
     static Handle Remap(const std::unordered_map<uint64_t, Handle>& m, Handle h) {
-        auto it = m.find(Key(h));
+        auto it = m.find(HandleKey(h));
         return it == m.end() ? h : it->second;
     }
     const std::vector<FieldValue>& values_;
     const std::unordered_map<uint64_t, Handle>& objects_;
     const std::unordered_map<uint64_t, Handle>& comps_;
     size_t i_ = 0;
-    bool b_objectArgs_ = true;
 };
-
-uint64_t HandleKey(Handle h) { return (static_cast<uint64_t>(h.index) << 32) | h.generation; }
 }  // namespace
 
 GameObject* World::CopyTree(GameObject* original, GameObject* parent) {
