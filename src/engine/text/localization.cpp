@@ -39,35 +39,10 @@ const std::string* Lookup(const std::string& code, const std::string& term) {
     return it == t->second.terms.end() ? nullptr : &it->second;
 }
 
-// Localization tables load with the other content, so --check-content reports their problems.
-const bool kRegistered = [] {
-    Assets::RegisterKind("localization", [](const std::string& folder, std::vector<std::string>& errors) {
-        Localization::LoadFolder(folder, errors);
-    });
-    return true;
-}();
-
-}  // namespace
-
-int Localization::LoadFolder(const std::string& contentFolder, std::vector<std::string>& errors) {
-    int loaded = 0;
-    for (auto& [path, json] : LoadJsonFolder(contentFolder + "/localization", errors))
-        if (LoadTable(std::filesystem::path(path).filename().string(), json.dump(), errors)) ++loaded;
-    // The language was chosen (--lang) before the tables were read: check it now.
-    State& st = S();
-    if (!st.tables.empty() && !st.tables.count(st.language)) {
-        Log::Warning("localization: no table for the language '" + st.language + "'; using English");
-        st.language = kFallbackLanguage;
-        LocalizeAll();
-    }
-    return loaded;
-}
-
-bool Localization::LoadTable(const std::string& fileName, const std::string& jsonText, std::vector<std::string>& errors) {
+// Checks a parsed table and stores it under its language code (the file's stem).
+bool StoreTable(const std::string& fileName, const nlohmann::ordered_json& j, std::vector<std::string>& errors) {
     std::string code = std::filesystem::path(fileName).stem().string();
     std::string where = "localization/" + std::filesystem::path(fileName).filename().string();
-    nlohmann::ordered_json j;
-    if (!ParseJsonText(where, jsonText, j, errors)) return false;
     if (!j.is_object()) {
         errors.push_back(where + ": expected an object with \"language\" and \"terms\", found " + JsonTypeName(j));
         return false;
@@ -103,6 +78,37 @@ bool Localization::LoadTable(const std::string& fileName, const std::string& jso
     }
     S().tables[code] = std::move(table);
     return ok;
+}
+
+// Localization tables load with the other content, so --check-content reports their problems.
+const bool kRegistered = [] {
+    Assets::RegisterKind("localization", [](const std::string& folder, std::vector<std::string>& errors) {
+        Localization::LoadFolder(folder, errors);
+    });
+    return true;
+}();
+
+}  // namespace
+
+int Localization::LoadFolder(const std::string& contentFolder, std::vector<std::string>& errors) {
+    int loaded = 0;
+    for (auto& [path, json] : LoadJsonFolder(contentFolder + "/localization", errors))
+        if (StoreTable(std::filesystem::path(path).filename().string(), json, errors)) ++loaded;
+    // The language was chosen (--lang) before the tables were read: check it now.
+    State& st = S();
+    if (!st.tables.empty() && !st.tables.count(st.language)) {
+        Log::Warning("localization: no table for the language '" + st.language + "'; using English");
+        st.language = kFallbackLanguage;
+        LocalizeAll();
+    }
+    return loaded;
+}
+
+bool Localization::LoadTable(const std::string& fileName, const std::string& jsonText, std::vector<std::string>& errors) {
+    nlohmann::ordered_json j;
+    if (!ParseJsonText("localization/" + std::filesystem::path(fileName).filename().string(), jsonText, j, errors))
+        return false;
+    return StoreTable(fileName, j, errors);
 }
 
 void Localization::Clear() {
