@@ -492,6 +492,16 @@ void PhysicsWorld::ApplyConstraints(Rigidbody* rb) {
     }
 }
 
+bool PhysicsWorld::Simulated(const Rigidbody* rb) {
+    return rb->bodyType_ == BodyType::Dynamic || (rb->bodyType_ == BodyType::Kinematic && rb->velocityDriven_);
+}
+
+bool PhysicsWorld::MovedByCode(const Rigidbody* rb) {
+    const GameObject* o = rb->gameObject();
+    return o->localPosition().xy() != rb->syncLocalPos_ || o->localRotation() != rb->syncLocalRot_ ||
+           o->parent() != rb->syncParent_;
+}
+
 void PhysicsWorld::MarkSynced(Rigidbody* rb) {
     const GameObject* o = rb->gameObject();
     rb->syncStamp_ = o->transformStamp();
@@ -576,13 +586,10 @@ void PhysicsWorld::SyncBodies(float dt) {
         b2Body* b = rb->body_;
         const GameObject* o = rb->gameObject();
         BodyType type = rb->bodyType_;
-        bool simulated = type == BodyType::Dynamic || (type == BodyType::Kinematic && rb->velocityDriven_);
-        if (simulated) {
+        if (Simulated(rb)) {
             // Code that set the object's own transform moves the body there. A parent that
             // moves does not: the body keeps its place in the world (a dangling limb swings).
-            if (o->localPosition().xy() != rb->syncLocalPos_ || o->localRotation() != rb->syncLocalRot_ ||
-                o->parent() != rb->syncParent_)
-                Teleport(rb);
+            if (MovedByCode(rb)) Teleport(rb);
         } else {
             uint64_t stamp = o->transformStamp();
             bool moved = false;
@@ -707,9 +714,8 @@ void PhysicsWorld::WriteBack() {
     std::vector<std::pair<int, Rigidbody*>> moved;
     for (Rigidbody* rb : bodies_) {
         if (!rb || !rb->body_) continue;
-        bool simulated = rb->bodyType_ == BodyType::Dynamic || (rb->bodyType_ == BodyType::Kinematic && rb->velocityDriven_);
         // Awake bodies moved; a sleeping one is written again when a parent carried its object off.
-        if ((simulated && (rb->body_->IsAwake() || rb->gameObject()->transformStamp() != rb->syncStamp_)) || rb->moving_)
+        if ((Simulated(rb) && (rb->body_->IsAwake() || rb->gameObject()->transformStamp() != rb->syncStamp_)) || rb->moving_)
             moved.emplace_back(Depth(rb->gameObject()), rb);
     }
     // Parents before children, so a child's pose is set under its parent's new one.
@@ -795,12 +801,7 @@ void PhysicsWorld::SyncTransformsNow() {
     Flush();
     for (Rigidbody* rb : bodies_) {
         if (!rb || !rb->body_) continue;
-        const GameObject* o = rb->gameObject();
-        bool simulated = rb->bodyType_ == BodyType::Dynamic || (rb->bodyType_ == BodyType::Kinematic && rb->velocityDriven_);
-        if (simulated ? (o->localPosition().xy() != rb->syncLocalPos_ || o->localRotation() != rb->syncLocalRot_ ||
-                         o->parent() != rb->syncParent_)
-                      : o->transformStamp() != rb->syncStamp_)
-            Teleport(rb);
+        if (Simulated(rb) ? MovedByCode(rb) : rb->gameObject()->transformStamp() != rb->syncStamp_) Teleport(rb);
     }
     SyncColliders();
     Flush();

@@ -75,6 +75,10 @@ public:
     bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
 
 private:
+    // Moved by the simulation (dynamic, or kinematic with a velocity), not by its object.
+    static bool Simulated(const Rigidbody* rb);
+    // Code set the object's own transform (or its parent) since the body last matched it.
+    static bool MovedByCode(const Rigidbody* rb);
     void CreateBody(Rigidbody* rb);
     void DestroyBody(Rigidbody* rb);
     // Builds the fixtures of a collider; false when its body is not there yet (try again later).
