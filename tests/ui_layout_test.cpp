@@ -208,6 +208,19 @@ TEST_F(UiTree, PressesGoToTheNearestHandlerAndClicksNeedTheReleaseOverIt) {
     EXPECT_EQ(events.selected(), nullptr);
 }
 
+TEST_F(UiTree, ARemovedControlIsNoLongerHitBeforeTheNextLayout) {
+    RectTransform* b = Box("Button", nullptr, {200, 80});
+    b->gameObject()->AddComponent<Image>();
+    b->gameObject()->AddComponent<Button>();
+    Layout();
+    events.ProcessPointer(-1, {640, 360}, true);
+    // Removed between two layouts (the end of a frame before a scene change releases the pointer).
+    world.DestroyImmediate(b->gameObject());
+    EXPECT_EQ(events.RaycastObject({640, 360}), nullptr);
+    events.ReleaseAllPointers();
+    EXPECT_EQ(events.selected(), nullptr);
+}
+
 TEST_F(UiTree, AnEventTriggerSeesThePointerEvent) {
     RectTransform* area = Box("Aim", nullptr, {600, 400});
     area->gameObject()->AddComponent<Image>()->color = Color::Clear();

@@ -115,7 +115,8 @@ void UiLayout::Visit(GameObject* o, const Rect& parentRect, const Context& paren
     for (Component* c : o->components())
         if (auto* g = dynamic_cast<Graphic*>(c); g && g->enabled()) {
             g->SetAlphaFactor(ctx.alpha);
-            elements_.push_back({o, g, ctx.canvas, screen, ctx.clip, ctx.clipped, ctx.blocks, ctx.canvas->pixelsPerUnit()});
+            elements_.push_back({o, g, ctx.canvas, g->handle(), screen, ctx.clip, ctx.clipped, ctx.blocks,
+                                 ctx.canvas->pixelsPerUnit()});
         }
     if (auto* mask = o->GetComponent<RectMask2D>(); mask && mask->enabled()) {
         ctx.clip = ctx.clipped ? ctx.clip.Intersect(screen) : screen;
@@ -141,7 +142,8 @@ void UiLayout::Visit(GameObject* o, const Rect& parentRect, const Context& paren
 const UiElement* UiLayout::Raycast(Vec2 p) const {
     for (auto it = elements_.rbegin(); it != elements_.rend(); ++it) {
         const UiElement& e = *it;
-        if (!e.blocksRaycasts || !e.graphic->raycastTarget || !e.graphic->enabled()) continue;
+        if (!e.blocksRaycasts || ResolveComponent(e.graphicHandle) != e.graphic) continue;
+        if (!e.graphic->raycastTarget || !e.graphic->enabled()) continue;
         if (!e.object->activeInHierarchy()) continue;
         if (e.clipped && !e.clip.Contains(p)) continue;
         if (e.graphic->Raycast(p, e.screenRect)) return &e;
