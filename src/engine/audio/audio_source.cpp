@@ -71,6 +71,12 @@ void AudioSource::StartVoice(Voice& v, float offset, bool loops) {
     backendPaused_ = false;
 }
 
+void AudioSource::SetVoicesPaused(AudioBackend& b, bool paused) {
+    if (playing_ && main_.id) b.SetPaused(main_.id, paused);
+    for (Voice& s : shots_)
+        if (s.id) b.SetPaused(s.id, paused);
+}
+
 void AudioSource::StopVoice(Voice& v) {
     if (v.id)
         if (AudioBackend* b = Backend()) b->Stop(v.id);
@@ -84,9 +90,7 @@ void AudioSource::Play() {
     if (paused_) {
         // Play restarts a paused source; its one-shots carry on.
         paused_ = false;
-        if (AudioBackend* b = Backend())
-            for (Voice& s : shots_)
-                if (s.id) b->SetPaused(s.id, false);
+        if (AudioBackend* b = Backend()) SetVoicesPaused(*b, false);  // the main voice was stopped above
     }
     main_ = Voice{};
     main_.clip = clip;
@@ -99,22 +103,14 @@ void AudioSource::Play() {
 void AudioSource::Pause() {
     if (paused_) return;
     paused_ = true;
-    if (AudioBackend* b = Backend()) {
-        if (playing_ && main_.id) b->SetPaused(main_.id, true);
-        for (Voice& s : shots_)
-            if (s.id) b->SetPaused(s.id, true);
-    }
+    if (AudioBackend* b = Backend()) SetVoicesPaused(*b, true);
 }
 
 void AudioSource::UnPause() {
     if (!paused_) return;
     paused_ = false;
     if (backendPaused_) return;  // the listener's pause still holds them
-    if (AudioBackend* b = Backend()) {
-        if (playing_ && main_.id) b->SetPaused(main_.id, false);
-        for (Voice& s : shots_)
-            if (s.id) b->SetPaused(s.id, false);
-    }
+    if (AudioBackend* b = Backend()) SetVoicesPaused(*b, false);
 }
 
 void AudioSource::Stop() {
@@ -166,11 +162,7 @@ void AudioSource::Advance(float dt, AudioBackend& backend, bool listenerPaused, 
     bool holdByListener = listenerPaused && !ignoreListenerPause;
     if (holdByListener != backendPaused_) {
         backendPaused_ = holdByListener;
-        if (!paused_) {
-            if (playing_ && main_.id) backend.SetPaused(main_.id, holdByListener);
-            for (Voice& s : shots_)
-                if (s.id) backend.SetPaused(s.id, holdByListener);
-        }
+        if (!paused_) SetVoicesPaused(backend, holdByListener);
     }
     if (paused_ || holdByListener) return;
     const float step = dt * std::max(pitch, kMinPitch);

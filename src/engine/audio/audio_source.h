@@ -67,6 +67,8 @@ private:
     float VoiceVolume(const Voice& v, float listenerVolume) const;
     void StopVoice(Voice& v);
     void StartVoice(Voice& v, float offset, bool loops);
+    // Pauses or resumes every sounding voice (the main clip and the one-shots) in the backend.
+    void SetVoicesPaused(AudioBackend& b, bool paused);
 
     bool playing_ = false;  // the main clip
     Voice main_;
