@@ -180,6 +180,7 @@ TEST_F(ContentFixture, BadContentGivesOneClearLineEach) {
         {R"({ "components": [ { "type": "ContentProbe", "buddy": "Items/Missing" } ] })", "no template 'Items/Missing'"},
         {R"({ "components": [ { "type": "ContentProbe", "target": "/Nope" } ] })", "no object at '/Nope'"},
         {R"({ "layer": "Ground9" })", "/layer: expected a layer number 0-31 or a layer name"},
+        {R"({ "layer": 4294967299 })", "/layer: expected a layer number 0-31 or a layer name"},
         {R"({ "extends": "Bad/T" })", "goes round in a circle"},
         {R"({ "position": [1] })", "/position: expected [x, y] or [x, y, z]"},
         {R"({ "components": [ { "type": "ContentProbe", "onHit": [ { "target": "/", "method": 3 } ] } ] })", "/onHit/0: expected"},

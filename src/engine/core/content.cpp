@@ -499,7 +499,7 @@ private:
         if (node.contains("layer")) {
             const Json& l = node["layer"];
             int layer = -1;
-            if (l.is_number_integer()) layer = l.get<int>();
+            if (l.is_number_integer()) layer = l >= 0 && l <= 31 ? l.get<int>() : -1;  // no wrap-around of big numbers
             else if (l.is_string()) layer = Layers::NameToLayer(l.get<std::string>());
             if (layer < 0 || layer > 31) Error(pointer + "/layer", "expected a layer number 0-31 or a layer name, got " + l.dump());
             else o->SetLayer(layer);
