@@ -53,6 +53,11 @@ TEST(RandomTest, RangesAndSeeding) {
     }
     EXPECT_TRUE(sawLow);
     EXPECT_EQ(Random::Range(5, 5), 5);
+    for (int i = 0; i < 200; ++i) {
+        int wide = Random::Range(-2000000000, 2000000000);  // the span is beyond int
+        ASSERT_GE(wide, -2000000000);
+        ASSERT_LT(wide, 2000000000);
+    }
 }
 
 TEST(RandomTest, RoundHalfToEven) {

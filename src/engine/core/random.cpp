@@ -52,7 +52,7 @@ float Random::Range(float a, float b) { return a + (b - a) * Value(); }
 int Random::Range(int a, int b) {
     if (b <= a) return a;
     uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(b) - a);
-    return a + static_cast<int>(Next64() % span);
+    return static_cast<int>(a + static_cast<int64_t>(Next64() % span));  // spans wider than int stay in range
 }
 
 int RoundHalfToEven(double v) { return static_cast<int>(std::nearbyint(v)); }
