@@ -289,3 +289,26 @@ TEST_F(Particles, BounceAndLifetimeLoss) {
     EXPECT_EQ(ps->GetComponent<ParticleListener>()->events.size(), 1u);
     EXPECT_EQ(ps->particleCount(), 0);
 }
+
+TEST_F(Particles, CollisionEventsLeaveOutAColliderRemovedSinceTheStep) {
+    TestWall* ground = Wall("Ground", 0, {-10, 0}, {10, 0});
+    ParticleSystem* ps = System({0, 0.2f});
+    ps->shape.rotation = -90;
+    ps->shape.angle = 0;
+    ps->shape.radius = 0;
+    ps->startSpeed = 5;
+    ps->collision.enabled = true;
+    ps->emission.bursts = {{0, 1, 0}};
+    auto* listener = ps->GetComponent<ParticleListener>();
+    for (int i = 0; i < 10 && listener->events.empty(); ++i) Steps(1);
+    ASSERT_EQ(listener->events.size(), 1u);
+    EXPECT_EQ(listener->events[0].collider, ground);
+    GameObject* groundObject = ground->gameObject();
+    std::vector<ParticleCollisionEvent> events;
+    ASSERT_EQ(ps->GetCollisionEvents(groundObject, events), 1);
+    // Removed in a frame without a fixed step: the hit is still on record, its collider is not.
+    walls.clear();
+    world.Destroy(ground);
+    world.Frame(0.001f);
+    EXPECT_EQ(ps->GetCollisionEvents(groundObject, events), 0);
+}

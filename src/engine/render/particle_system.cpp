@@ -202,7 +202,7 @@ void ParticleSystem::StepCollisions(std::vector<Vec2>& before) {
         ParticleRayHit hit;
         if (!ParticlePhysics::Cast(from, to, mask, hit) || !hit.collider) continue;
         Vec2 v = worldSpace() ? p.velocity : m.ApplyVector(p.velocity);
-        collisions_.push_back({hit.collider->gameObject()->handle(), {hit.point, hit.normal, v, hit.collider}});
+        collisions_.push_back({hit.collider->gameObject()->handle(), hit.collider->handle(), {hit.point, hit.normal, v, nullptr}});
         Vec2 n = hit.normal.Normalized();
         Vec2 vn = n * Dot(v, n);
         Vec2 out = (v - vn - vn * collision.bounce) * (1 - Clamp01(collision.dampen));
@@ -270,8 +270,13 @@ void ParticleSystem::Deliver() {
 int ParticleSystem::GetCollisionEvents(GameObject* other, std::vector<ParticleCollisionEvent>& out) const {
     out.clear();
     if (!other) return 0;
+    const World& w = gameObject()->world();
+    // The records stay until the next step; colliders removed since then are left out.
     for (const HitRecord& r : collisions_)
-        if (r.other == other->handle()) out.push_back(r.event);
+        if (Component* c = r.other == other->handle() ? w.ComponentAt(r.collider) : nullptr) {
+            out.push_back(r.event);
+            out.back().collider = c;
+        }
     return static_cast<int>(out.size());
 }
 

@@ -218,6 +218,7 @@ private:
     bool stepped_ = false;
     struct HitRecord {
         Handle other;
+        Handle collider;  // event.collider is filled from it when asked, so it never dangles
         ParticleCollisionEvent event;
     };
     std::vector<HitRecord> collisions_;
