@@ -456,7 +456,9 @@ public:
             o = world_.CopyForContent(base, parent);
             if (isTemplate_) MarkTree(o);
         } else {
-            o = world_.NewObject(node.value("name", std::string("GameObject")));
+            // A name that is not a string is reported by Apply.
+            const bool named = node.contains("name") && node["name"].is_string();
+            o = world_.NewObject(named ? node["name"].get<std::string>() : std::string("GameObject"));
             if (isTemplate_) ContentBuilder::MarkTemplate(o);
             if (parent) o->SetParent(parent, false);
         }
@@ -476,6 +478,15 @@ public:
 
 private:
     void Error(const std::string& pointer, const std::string& what) { errors_.push_back(file_ + ": " + pointer + ": " + what); }
+
+    // "remove": true on a component or child definition; anything but a boolean is reported.
+    bool RemoveFlag(const Json& j, const std::string& pointer) {
+        auto it = j.find("remove");
+        if (it == j.end()) return false;
+        if (it->is_boolean()) return it->get<bool>();
+        Error(pointer + "/remove", "expected true or false");
+        return false;
+    }
 
     static void MarkTree(GameObject* o) {
         ContentBuilder::MarkTemplate(o);
@@ -552,7 +563,7 @@ private:
                     match = c;
                     break;
                 }
-            if (cj.value("remove", false)) {
+            if (RemoveFlag(cj, cptr)) {
                 if (match) world_.DestroyComponentImmediate(match);
                 else Error(cptr, "there is no " + type + " to remove");
                 continue;
@@ -575,9 +586,9 @@ private:
                         match = c;
                         break;
                     }
-            if (k.is_object() && k.value("remove", false)) {
+            if (k.is_object() && RemoveFlag(k, kptr)) {
                 if (match) world_.DestroyImmediate(match);
-                else Error(kptr, "there is no child '" + k.value("name", std::string()) + "' to remove");
+                else Error(kptr, "there is no child '" + (k.contains("name") && k["name"].is_string() ? k["name"].get<std::string>() : std::string()) + "' to remove");
                 continue;
             }
             if (match) Apply(match, k, kptr);
