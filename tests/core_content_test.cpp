@@ -182,6 +182,8 @@ TEST_F(ContentFixture, BadContentGivesOneClearLineEach) {
         {R"({ "layer": "Ground9" })", "/layer: expected a layer number 0-31 or a layer name"},
         {R"({ "layer": 4294967299 })", "/layer: expected a layer number 0-31 or a layer name"},
         {R"({ "name": 3 })", "/name: expected a string"},
+        {R"({ "components": [ { "type": "ContentProbe", "onHit": [ { "target": "/", "method": "Hit", "argAsset": { "kind": 3 } } ] } ] })",
+         "/onHit/0/argAsset: unknown"},
         {R"({ "components": [ { "type": "ContentProbe", "remove": "yes" } ] })", "/components/0/remove: expected true or false"},
         {R"({ "children": [ { "name": "Kid", "remove": 1 } ] })", "/children/0/remove: expected true or false"},
         {R"({ "extends": "Bad/T" })", "goes round in a circle"},

@@ -191,7 +191,11 @@ public:
                 eb.arg = Arg::Object(ResolveAny(b["argObject"].get<std::string>(), where + "/argObject"));
             } else if (b.contains("argAsset") && b["argAsset"].is_object()) {
                 const Json& a = b["argAsset"];
-                std::string kind = a.value("kind", ""), aname = a.value("name", "");
+                auto text = [&a](const char* key) {
+                    auto it = a.find(key);
+                    return it != a.end() && it->is_string() ? it->get<std::string>() : std::string();
+                };
+                std::string kind = text("kind"), aname = text("name");
                 const Asset* asset = Assets::Find(kind, aname);
                 if (!asset) Error(where + "/argAsset", "unknown " + kind + " '" + aname + "'");
                 eb.arg = Arg::FromAsset(asset);
