@@ -13,7 +13,7 @@ namespace {
 // Reads a campaign or playground record. A file that cannot be deciphered or parsed is moved
 // aside so the next save does not destroy what might still be recovered from it.
 template <class R>
-std::optional<R> LoadOrSetAside(const char* identify, const char* what) {
+std::optional<R> LoadOrSetAside(const char* identify) {
     try {
         auto text = SaveLoad::LoadString(identify);
         if (!text) return std::nullopt;
@@ -21,11 +21,18 @@ std::optional<R> LoadOrSetAside(const char* identify, const char* what) {
     } catch (const DataError& e) {
         std::string path = SaveLoad::GetFilePath(identify);
         auto kept = SaveLoad::SetAsideDamaged(identify);
-        engine::Log::Error(std::string(what) + " data load failed: " + path + " cannot be read: " + e.what() +
+        engine::Log::Error(std::string(identify) + " data load failed: " + path + " cannot be read: " + e.what() +
                            ". " + (kept ? "The damaged file was kept as " + *kept : std::string("It could not be kept")) +
                            "; starting with a fresh record.");
         return std::nullopt;
     }
+}
+
+// The record in memory, read (or started fresh) on first use.
+template <class R>
+R& LoadOnce(std::optional<R>& record, const char* identify) {
+    if (!record) record.emplace(LoadOrSetAside<R>(identify).value_or(R{}));
+    return *record;
 }
 
 }  // namespace
@@ -45,21 +52,9 @@ PlayerModel& DO::Player() {
     return *_playerData;
 }
 
-CampaignModel& DO::Campaign() {
-    if (_campaignData) return *_campaignData;
-    auto record = LoadOrSetAside<CampaignModel>("Campaign", "Campaign");
-    if (record) _campaignData.emplace(std::move(*record));
-    else _campaignData.emplace();
-    return *_campaignData;
-}
+CampaignModel& DO::Campaign() { return LoadOnce(_campaignData, "Campaign"); }
 
-PlaygroundModel& DO::Playground() {
-    if (_playgroundData) return *_playgroundData;
-    auto record = LoadOrSetAside<PlaygroundModel>("Playground", "Playground");
-    if (record) _playgroundData.emplace(std::move(*record));
-    else _playgroundData.emplace();
-    return *_playgroundData;
-}
+PlaygroundModel& DO::Playground() { return LoadOnce(_playgroundData, "Playground"); }
 
 void DO::NewCampaign() {
     SaveLoad::DeleteString("Campaign");
