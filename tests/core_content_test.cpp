@@ -188,6 +188,7 @@ TEST_F(ContentFixture, BadContentGivesOneClearLineEach) {
         {R"({ "children": [ { "name": "Kid", "remove": 1 } ] })", "/children/0/remove: expected true or false"},
         {R"({ "extends": "Bad/T" })", "goes round in a circle"},
         {R"({ "position": [1] })", "/position: expected [x, y] or [x, y, z]"},
+        {R"({ "position": [1e999, 0] })", "number overflow parsing '1e999'"},
         {R"({ "components": [ { "type": "ContentProbe", "onHit": [ { "target": "/", "method": 3 } ] } ] })", "/onHit/0: expected"},
         {R"({ "components": [ { "type": "ContentProbe", "hits": 1e20 } ] })", "/hits: expected a whole number"},
         {R"({ "components": [ { "type": "ContentProbe", "hits": 5000000000 } ] })", "/hits: expected a whole number"},

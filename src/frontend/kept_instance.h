@@ -11,17 +11,17 @@ class KeptInstance {
 public:
     T* get() const {
         engine::World* w = engine::World::Current();
-        if (!w || w != world_ || handle_.IsNull()) return nullptr;
+        if (!w || w->id() != worldId_ || handle_.IsNull()) return nullptr;
         return dynamic_cast<T*>(w->ComponentAt(handle_));
     }
     void set(T* t) {
         handle_ = t ? t->handle() : engine::Handle{};
-        world_ = t ? &t->gameObject()->world() : nullptr;
+        worldId_ = t ? t->gameObject()->world().id() : 0;
     }
 
 private:
     engine::Handle handle_;
-    const engine::World* world_ = nullptr;
+    uint64_t worldId_ = 0;
 };
 
 }  // namespace deadlanes

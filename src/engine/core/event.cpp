@@ -31,15 +31,16 @@ void Event::RemoveListener(int id) {
 void Event::RemoveAllListeners() { listeners_.clear(); }
 
 void Event::Invoke(const Arg& arg) const {
-    // Copies: a handler may add or remove bindings and listeners while the event runs.
+    // Copies, taken before anything runs: a handler may add or remove bindings and listeners,
+    // or remove the event's own component, while the event runs.
     auto bindings = bindings_;
+    auto listeners = listeners_;
     for (const EventBinding& b : bindings) {
         GameObject* target = ResolveObject(b.target);
         if (!target) continue;
         if (!CallMethodOn(target, b.component, b.method, b.dynamicArg ? arg : b.arg))
             Log::Warning("Event: no method '" + b.method + "' on " + target->Path());
     }
-    auto listeners = listeners_;
     for (auto& [id, fn] : listeners) fn(arg);
 }
 

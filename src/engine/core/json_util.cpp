@@ -36,6 +36,12 @@ bool ParseJsonText(const std::string& file, const std::string& text, nlohmann::o
         else if ((pos = what.rfind(": ")) != std::string::npos) what = what.substr(pos + 2);
         errors.push_back(file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + what);
         return false;
+    } catch (const nlohmann::json::exception& e) {
+        // Not a syntax error but a value the parser cannot hold (a number beyond a double).
+        std::string what = e.what();
+        auto pos = what.find("] ");
+        errors.push_back(file + ": " + (pos == std::string::npos ? what : what.substr(pos + 2)));
+        return false;
     }
 }
 

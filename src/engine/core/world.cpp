@@ -31,6 +31,8 @@ World* World::Current() { return gCurrent; }
 void World::MakeCurrent() { gCurrent = this; }
 
 World::World() : content_(std::make_unique<Content>(*this)) {
+    static uint64_t nextId = 0;
+    id_ = ++nextId;
     previousCurrent_ = gCurrent;
     gCurrent = this;
 }

@@ -46,6 +46,8 @@ public:
     // The world that handles, Time and the free functions use. The newest world is current.
     static World* Current();
     void MakeCurrent();
+    // Unique for the run: tells worlds apart even when one takes the memory of an earlier one.
+    uint64_t id() const { return id_; }
 
     // ---- objects
     GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
@@ -218,6 +220,7 @@ private:
     } fade_;
     int sceneId_ = 1;
     World* previousCurrent_ = nullptr;
+    uint64_t id_ = 0;
 };
 
 // Free functions on the current world, as the game code uses them.

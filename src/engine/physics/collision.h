@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 // What a collision hook is told. Seen from the object whose hook runs: `collider`, `rigidbody`
 // and `gameObject` are the other side (what was hit), `otherCollider` and `otherRigidbody` this
 // side's own.
@@ -27,7 +28,12 @@ struct Collision {
     ContactPoint contacts[2];
     int contactCount = 0;  // 0 on exits and for triggers
 
-    const ContactPoint& GetContact(int i) const { return contacts[i]; }
+    // The i-th contact point; the last one (or an empty point) for an index out of range.
+    const ContactPoint& GetContact(int i) const {
+        static const ContactPoint kNone{};
+        if (contactCount <= 0) return kNone;
+        return contacts[std::clamp(i, 0, std::min(contactCount, 2) - 1)];
+    }
 };
 
 }  // namespace engine

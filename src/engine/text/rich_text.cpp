@@ -36,7 +36,8 @@ Tag ReadTag(std::string_view text, size_t i) {
         std::string v(Unquote(body.substr(5)));
         char* end = nullptr;
         t.size = std::strtof(v.c_str(), &end);
-        t.valid = !v.empty() && end && *end == '\0' && t.size > 0;
+        // Sizes beyond what a screen can show are taken as a mistake and shown as written.
+        t.valid = !v.empty() && end && *end == '\0' && t.size > 0 && t.size <= 1000;
     } else if (body.starts_with("color=")) {
         t.kind = TagKind::OpenColor;
         std::string v(Unquote(body.substr(6)));
