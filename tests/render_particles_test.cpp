@@ -106,6 +106,14 @@ struct Particles : ::testing::Test {
         o->AddComponent<ParticleListener>();
         return ps;
     }
+    // A system whose particles leave in one straight line (the shape's x axis) at the speed.
+    ParticleSystem* Beam(Vec2 at, float speed) {
+        ParticleSystem* ps = System(at);
+        ps->shape.angle = 0;
+        ps->shape.radius = 0;
+        ps->startSpeed = speed;
+        return ps;
+    }
     void Steps(int n) {
         for (int i = 0; i < n; ++i) world.Frame(0.02f);
     }
@@ -194,11 +202,8 @@ TEST_F(PhysicsParticles, CollideWithTheirLayerReportPointsAndIgnoreOtherLayers) 
     Box("Ground3", 3, {0, -0.5f}, {20, 1});         // top at y 0
     Box("Wall5", 5, {0.6f, 0}, {0.2f, 20});         // in the way, on a layer not in the mask
     Box("Sensor", 3, {0, 0.5f}, {4, 0.2f}, true);   // a trigger on the mask: particles pass it
-    ParticleSystem* ps = System({0, 1});
+    ParticleSystem* ps = Beam({0, 1}, 1);
     ps->shape.rotation = -90;  // straight down
-    ps->shape.angle = 0;
-    ps->shape.radius = 0;
-    ps->startSpeed = 1;
     ps->gravityModifier = 1;
     ps->collision.enabled = true;
     ps->collision.collidesWith = 1 << 3;
@@ -218,10 +223,7 @@ TEST_F(PhysicsParticles, CollideWithTheirLayerReportPointsAndIgnoreOtherLayers) 
     for (const auto& p : ps->particles()) EXPECT_GE(p.position.y, -1e-3f);  // none fell through
 
     // The mask may change at run time: now the wall stops a sideways spray.
-    ParticleSystem* side = System({0, 0.5f});
-    side->startSpeed = 3;
-    side->shape.angle = 0;
-    side->shape.radius = 0;
+    ParticleSystem* side = Beam({0, 0.5f}, 3);
     side->collision.enabled = true;
     side->collision.collidesWith = 1 << 3;
     side->emission.bursts = {{0, 2, 0}};
@@ -238,10 +240,7 @@ TEST_F(PhysicsParticles, CollideWithTheirLayerReportPointsAndIgnoreOtherLayers) 
 TEST_F(PhysicsParticles, TriggerReportsAParticleEnteringAListedColliderOnce) {
     BoxCollider* chest = Box("Chest", 11, {1.25f, 0}, {0.5f, 1}, true);
     Box("Other", 11, {0.4f, 0}, {0.4f, 1}, true);  // not listed: passing it reports nothing
-    ParticleSystem* ps = System({0, 0});
-    ps->startSpeed = 2;
-    ps->shape.angle = 0;
-    ps->shape.radius = 0;
+    ParticleSystem* ps = Beam({0, 0}, 2);
     ps->emission.bursts = {{0, 1, 0}};
     ps->trigger.enabled = true;
     ps->SetTriggerCollider(0, chest);
@@ -253,10 +252,7 @@ TEST_F(PhysicsParticles, TriggerReportsAParticleEnteringAListedColliderOnce) {
     EXPECT_EQ(l->triggers, 2);
 
     // killOnEnter removes the particle once it has been reported; a disabled trigger reports nothing.
-    ParticleSystem* second = System({0, 0});
-    second->startSpeed = 2;
-    second->shape.angle = 0;
-    second->shape.radius = 0;
+    ParticleSystem* second = Beam({0, 0}, 2);
     second->emission.bursts = {{0, 2, 0}};
     second->trigger.enabled = true;
     second->trigger.killOnEnter = true;
@@ -275,11 +271,8 @@ TEST_F(PhysicsParticles, TriggerReportsAParticleEnteringAListedColliderOnce) {
 
 TEST_F(Particles, BounceAndLifetimeLoss) {
     Wall("Ground", 0, {-10, 0}, {10, 0});
-    ParticleSystem* ps = System({0, 0.2f});
+    ParticleSystem* ps = Beam({0, 0.2f}, 5);
     ps->shape.rotation = -90;
-    ps->shape.angle = 0;
-    ps->shape.radius = 0;
-    ps->startSpeed = 5;
     ps->collision.enabled = true;
     ps->collision.bounce = 0.5f;
     ps->collision.dampen = 0;
@@ -292,11 +285,8 @@ TEST_F(Particles, BounceAndLifetimeLoss) {
 
 TEST_F(Particles, CollisionEventsLeaveOutAColliderRemovedSinceTheStep) {
     TestWall* ground = Wall("Ground", 0, {-10, 0}, {10, 0});
-    ParticleSystem* ps = System({0, 0.2f});
+    ParticleSystem* ps = Beam({0, 0.2f}, 5);
     ps->shape.rotation = -90;
-    ps->shape.angle = 0;
-    ps->shape.radius = 0;
-    ps->startSpeed = 5;
     ps->collision.enabled = true;
     ps->emission.bursts = {{0, 1, 0}};
     auto* listener = ps->GetComponent<ParticleListener>();
