@@ -30,18 +30,21 @@ std::string ClipJson(const std::string& name, float swing) {
     for (int b = 0; b < kBones; ++b) {
         if (!tracks.empty()) tracks += ",";
         std::string path = "\"" + BonePath(b) + "\"";
-        tracks += "{\"path\": " + path + ", \"property\": \"rotation\", \"keys\": [[0, " + s(-swing) + "], [0.3, " +
-                  s(swing) + "], [0.6, " + s(-swing) + "], [0.9, 0], [1.2, " + s(-swing) + "]]}";
+        tracks += "{\"path\": " + path + ", \"property\": \"rotation\", \"keys\": [[0, " +
+                  s(-swing) + "], [0.3, " + s(swing) + "], [0.6, " + s(-swing) +
+                  "], [0.9, 0], [1.2, " + s(-swing) + "]]}";
         if (b % 4 == 0)
-            tracks += ",{\"path\": " + path + ", \"property\": \"positionY\", \"keys\": [[0, 0], [0.6, 0.05], [1.2, 0]]}";
+            tracks += ",{\"path\": " + path +
+                      ", \"property\": \"positionY\", \"keys\": [[0, 0], [0.6, 0.05], [1.2, 0]]}";
     }
     return "\"" + name + "\": {\"length\": 1.2, \"loop\": true, \"tracks\": [" + tracks +
-           "], \"events\": [{\"time\": 0.3, \"method\": \"Step\"}, {\"time\": 0.9, \"method\": \"Step\"}]}";
+           "], \"events\": [{\"time\": 0.3, \"method\": \"Step\"}, {\"time\": 0.9, \"method\": "
+           "\"Step\"}]}";
 }
 
 class Feet : public Component {
     DL_COMPONENT(Feet)
-public:
+  public:
     static void RegisterMethods(MethodTable<Feet>& m) { m.Add("Step", &Feet::Step); }
     void Step() { ++steps; }
     int steps = 0;
@@ -51,11 +54,14 @@ DL_REGISTER_COMPONENT(Feet, void)
 void BM_HundredAnimatorsTwelveBones(benchmark::State& state) {
     Assets::Clear();
     std::vector<std::string> errors;
-    std::string json = "{\"clips\": {" + ClipJson("Walk", 25) + "," + ClipJson("Shamble", 40) +
-                       "}, \"controllers\": {\"Zombie\": {\"parameters\": {\"slow\": \"bool\"},"
-                       "\"states\": {\"Walk\": {\"clip\": \"Walk\"}, \"Shamble\": {\"clip\": \"Shamble\"}},"
-                       "\"transitions\": [{\"from\": \"Walk\", \"to\": \"Shamble\", \"when\": [\"slow\"], \"duration\": 0.25},"
-                       "{\"from\": \"Shamble\", \"to\": \"Walk\", \"when\": [[\"slow\", \"IfNot\"]], \"duration\": 0.25}]}}}";
+    std::string json =
+        "{\"clips\": {" + ClipJson("Walk", 25) + "," + ClipJson("Shamble", 40) +
+        "}, \"controllers\": {\"Zombie\": {\"parameters\": {\"slow\": \"bool\"},"
+        "\"states\": {\"Walk\": {\"clip\": \"Walk\"}, \"Shamble\": {\"clip\": \"Shamble\"}},"
+        "\"transitions\": [{\"from\": \"Walk\", \"to\": \"Shamble\", \"when\": [\"slow\"], "
+        "\"duration\": 0.25},"
+        "{\"from\": \"Shamble\", \"to\": \"Walk\", \"when\": [[\"slow\", \"IfNot\"]], "
+        "\"duration\": 0.25}]}}}";
     AnimationLibrary::LoadTexts({{"bench.json", json}}, errors);
     if (!errors.empty()) {
         state.SkipWithError(errors.front().c_str());
@@ -71,7 +77,8 @@ void BM_HundredAnimatorsTwelveBones(benchmark::State& state) {
             GameObject* body = world.CreateObject("Body", root);
             GameObject* parent = body;
             for (int b = 0; b < kBones; ++b) {
-                GameObject* bone = world.CreateObject("Bone" + std::to_string(b), b % 3 == 0 ? body : parent);
+                GameObject* bone =
+                    world.CreateObject("Bone" + std::to_string(b), b % 3 == 0 ? body : parent);
                 bone->SetLocalPosition(Vec2(0.1f, 0.2f));
                 parent = bone;
             }
@@ -84,7 +91,8 @@ void BM_HundredAnimatorsTwelveBones(benchmark::State& state) {
         long frame = 0;
         for (auto _ : state) {
             if (frame % 90 == 0)
-                for (size_t i = 0; i < animators.size(); i += 3) animators[i]->SetBool("slow", (frame / 90) % 2 == 0);
+                for (size_t i = 0; i < animators.size(); i += 3)
+                    animators[i]->SetBool("slow", (frame / 90) % 2 == 0);
             world.Frame(1.0f / 60);
             ++frame;
         }

@@ -12,7 +12,7 @@ namespace {
 
 class BenchLimb : public Component {
     DL_COMPONENT(BenchLimb)
-public:
+  public:
     float health = 100, damageRatio = 1;
     Ref<GameObject> blood;
     std::vector<Ref<BenchLimb>> children;
@@ -34,12 +34,15 @@ std::string RagdollTemplate() {
     std::string children;
     for (int i = 0; i < 11; ++i) {
         if (i) children += ",";
-        children += R"({ "name": "Limb)" + std::to_string(i) + R"(", "position": [0.1, 0.2], "rotation": 10,
-            "components": [ { "type": "BenchLimb", "blood": "/Limb)" + std::to_string(i) + R"(/Blood" } ],
+        children += R"({ "name": "Limb)" + std::to_string(i) +
+                    R"(", "position": [0.1, 0.2], "rotation": 10,
+            "components": [ { "type": "BenchLimb", "blood": "/Limb)" +
+                    std::to_string(i) + R"(/Blood" } ],
             "children": [ { "name": "Blood" } ] })";
     }
     return R"({ "name": "Zed", "components": [ { "type": "BenchLimb", "children": ["/Limb0", "/Limb1", "/Limb2"] } ],
-                "children": [ )" + children + "] }";
+                "children": [ )" +
+           children + "] }";
 }
 
 void BM_InstantiateRagdoll(benchmark::State& state) {
@@ -58,7 +61,8 @@ BENCHMARK(BM_InstantiateRagdoll)->Unit(benchmark::kMicrosecond);
 void BM_FrameOverRagdolls(benchmark::State& state) {
     World world;
     GameObject* tmpl = world.content().AddTemplateText("Bench/Zed", RagdollTemplate());
-    for (int i = 0; i < state.range(0); ++i) world.Instantiate(tmpl, Vec3(static_cast<float>(i), 0), 0);
+    for (int i = 0; i < state.range(0); ++i)
+        world.Instantiate(tmpl, Vec3(static_cast<float>(i), 0), 0);
     world.Frame(1.0f / 60);
     for (auto _ : state) world.Frame(1.0f / 60);
     state.SetLabel(std::to_string(state.range(0) * 12) + " components");

@@ -32,7 +32,8 @@ constexpr float kStreet = 200;
 // Where ragdoll i stands: lane 1-8 in turn, 2.2 m apart along each lane.
 Vec2 Feet(int i, int& lane) {
     lane = i % 8 + 1;
-    return {-kStreet * 0.4f + 2.2f * static_cast<float>(i / 8), 0.3f - PhysicsSamples::kLaneStep * static_cast<float>(lane)};
+    return {-kStreet * 0.4f + 2.2f * static_cast<float>(i / 8),
+            0.3f - PhysicsSamples::kLaneStep * static_cast<float>(lane)};
 }
 
 void LaneLayers() {
@@ -42,7 +43,8 @@ void LaneLayers() {
         Layers::SetName(23 + n, "Body" + std::to_string(n));
     }
     for (int a = 16; a < 32; ++a)
-        for (int b = 16; b < 32; ++b) Layers::SetCollides(a, b, a + 8 == b || b + 8 == a || (a == b && a >= 24));
+        for (int b = 16; b < 32; ++b)
+            Layers::SetCollides(a, b, a + 8 == b || b + 8 == a || (a == b && a >= 24));
 }
 
 void BM_LayerRagdolls(benchmark::State& state) {
@@ -90,14 +92,16 @@ void BM_RawBox2DRagdolls(benchmark::State& state) {
         std::vector<b2Body*> made;
         std::vector<Vec2> origin;
         for (const LimbSpec& spec : limbs) {
-            Vec2 at = spec.parent >= 0 ? origin[static_cast<size_t>(spec.parent)] + spec.joint : feet + spec.joint;
+            Vec2 at = spec.parent >= 0 ? origin[static_cast<size_t>(spec.parent)] + spec.joint
+                                       : feet + spec.joint;
             b2BodyDef d;
             d.type = b2_dynamicBody;
             d.position = b2Vec2(at.x, at.y);
             d.angularDamping = 0.05f;
             b2Body* b = world.CreateBody(&d);
             b2PolygonShape box;
-            box.SetAsBox(spec.size.x * 0.5f, spec.size.y * 0.5f, b2Vec2(spec.center.x, spec.center.y), 0);
+            box.SetAsBox(spec.size.x * 0.5f, spec.size.y * 0.5f,
+                         b2Vec2(spec.center.x, spec.center.y), 0);
             b2FixtureDef fd;
             fd.shape = &box;
             fd.density = spec.mass / (spec.size.x * spec.size.y);
@@ -135,8 +139,10 @@ void BM_LayerAnimatedRagdolls(benchmark::State& state) {
     for (int i = 0; i < n; ++i) {
         int lane;
         Vec2 feet = Feet(i, lane);
-        GameObject* root = PhysicsSamples::BuildRagdoll(*world, feet, 23 + lane, BodyType::Kinematic);
-        for (Rigidbody* rb : root->GetComponentsInChildren<Rigidbody>()) limbs.push_back(rb->gameObject());
+        GameObject* root =
+            PhysicsSamples::BuildRagdoll(*world, feet, 23 + lane, BodyType::Kinematic);
+        for (Rigidbody* rb : root->GetComponentsInChildren<Rigidbody>())
+            limbs.push_back(rb->gameObject());
     }
     GameObject* kick = world->CreateObject("KickCollider");
     kick->AddComponent<Rigidbody>()->SetBodyType(BodyType::Kinematic);
@@ -146,7 +152,8 @@ void BM_LayerAnimatedRagdolls(benchmark::State& state) {
     int step = 0;
     auto animate = [&] {
         float t = static_cast<float>(step++) * kDt;
-        for (size_t k = 0; k < limbs.size(); ++k) limbs[k]->SetLocalRotation(10.0f * std::sin(t * 6 + static_cast<float>(k)));
+        for (size_t k = 0; k < limbs.size(); ++k)
+            limbs[k]->SetLocalRotation(10.0f * std::sin(t * 6 + static_cast<float>(k)));
         kick->SetLocalPosition(Vec2(-kStreet * 0.4f + std::fmod(t * 8, kStreet * 0.8f), 0.5f));
     };
     for (int i = 0; i < kWarmup; ++i) {
@@ -164,6 +171,21 @@ void BM_LayerAnimatedRagdolls(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_LayerAnimatedRagdolls)->Arg(20)->Arg(100)->Arg(300)->Iterations(kSteps)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LayerRagdolls)->Arg(20)->Arg(100)->Arg(300)->Iterations(kSteps)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawBox2DRagdolls)->Arg(20)->Arg(100)->Arg(300)->Iterations(kSteps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayerAnimatedRagdolls)
+    ->Arg(20)
+    ->Arg(100)
+    ->Arg(300)
+    ->Iterations(kSteps)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayerRagdolls)
+    ->Arg(20)
+    ->Arg(100)
+    ->Arg(300)
+    ->Iterations(kSteps)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawBox2DRagdolls)
+    ->Arg(20)
+    ->Arg(100)
+    ->Arg(300)
+    ->Iterations(kSteps)
+    ->Unit(benchmark::kMillisecond);

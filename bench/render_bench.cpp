@@ -43,7 +43,8 @@ struct Street {
         return sprites.back().get();
     }
 
-    explicit Street(int limbs = 200, int decals = 400, int particles = 2000, RenderBackend backend = RenderBackend::Offscreen) {
+    explicit Street(int limbs = 200, int decals = 400, int particles = 2000,
+                    RenderBackend backend = RenderBackend::Offscreen) {
         Random::Seed(1);
         rs = &world.AddSystem<RenderSystem>(world, backend, 1280, 720);
         GameObject* camObj = world.CreateObject("Main Camera");
@@ -52,8 +53,10 @@ struct Street {
         camObj->AddComponent<Camera>()->orthographicSize = 5;
 
         const Sprite* limbSprites[] = {
-            Add("head", Limb({0.42f, 0.5f}, {0.56f, 0.68f, 0.43f, 1}, SpriteShape::RoundedRectangle)),
-            Add("chest", Limb({0.5f, 0.72f}, {0.71f, 0.29f, 0.23f, 1}, SpriteShape::RoundedRectangle)),
+            Add("head",
+                Limb({0.42f, 0.5f}, {0.56f, 0.68f, 0.43f, 1}, SpriteShape::RoundedRectangle)),
+            Add("chest",
+                Limb({0.5f, 0.72f}, {0.71f, 0.29f, 0.23f, 1}, SpriteShape::RoundedRectangle)),
             Add("arm", Limb({0.15f, 0.4f}, {0.71f, 0.29f, 0.23f, 1}, SpriteShape::Capsule)),
             Add("leg", Limb({0.18f, 0.46f}, {0.25f, 0.34f, 0.46f, 1}, SpriteShape::Capsule)),
         };
@@ -61,7 +64,8 @@ struct Street {
         decal.body.shape = SpriteShape::Polygon;
         decal.body.size = {0.8f, 0.3f};
         decal.body.fill = {0.6f, 0.08f, 0.08f, 1};
-        decal.body.points = {{0, 0.5f}, {0.2f, 0.1f}, {0.6f, 0}, {1, 0.4f}, {0.8f, 0.9f}, {0.3f, 1}};
+        decal.body.points = {{0, 0.5f}, {0.2f, 0.1f}, {0.6f, 0},
+                             {1, 0.4f}, {0.8f, 0.9f}, {0.3f, 1}};
         const Sprite* decalSprite = Add("decal", decal);
 
         // Zombies of 11 limbs each in sorting groups, spread along the street.
@@ -202,8 +206,14 @@ BENCHMARK(BM_ParticleStep2000Colliding)->Unit(benchmark::kMicrosecond);
 namespace {
 // The same frame with one kind of content at a time, to see where the time goes.
 void BM_StreetPart(benchmark::State& state) {
-    Street street(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+    Street street(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                  static_cast<int>(state.range(2)));
     for (auto _ : state) street.rs->DrawFrame();
 }
-BENCHMARK(BM_StreetPart)->Args({0, 0, 0})->Args({200, 0, 0})->Args({0, 400, 0})->Args({0, 0, 2000})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreetPart)
+    ->Args({0, 0, 0})
+    ->Args({200, 0, 0})
+    ->Args({0, 400, 0})
+    ->Args({0, 0, 2000})
+    ->Unit(benchmark::kMillisecond);
 }  // namespace

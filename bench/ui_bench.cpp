@@ -1,5 +1,5 @@
-// The interface's costs: one layout and pointer pass over the demo screen, a whole frame of it drawn
-// offscreen, rich-text layout and number formats.
+// The interface's costs: one layout and pointer pass over the demo screen, a whole frame of it
+// drawn offscreen, rich-text layout and number formats.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -29,7 +29,8 @@ struct DemoWorld {
             std::vector<std::string> errors;
             Assets::LoadAll(kContent, errors);
         }
-        SetDataFolderOverride((std::filesystem::temp_directory_path() / "deadlanes_ui_bench").string());
+        SetDataFolderOverride(
+            (std::filesystem::temp_directory_path() / "deadlanes_ui_bench").string());
         EngineOptions o;
         o.headless = true;
         o.render = backend;
@@ -65,8 +66,10 @@ BENCHMARK(BM_UiDemoFrameOffscreen)->Unit(benchmark::kMillisecond);
 
 void BM_RichTextLayout(benchmark::State& state) {
     const std::string text =
-        "<size=30><color=#AAA>M686 revolver</color></size>\nA heavy six-shot revolver. Slow, loud and reliable.\n\n"
-        "<color=#777>Type:</color> Weapon\n<color=#777>Weight:</color> 1.2KG\n<color=#777>Damage:</color> 30 - 45\n"
+        "<size=30><color=#AAA>M686 revolver</color></size>\nA heavy six-shot revolver. Slow, loud "
+        "and reliable.\n\n"
+        "<color=#777>Type:</color> Weapon\n<color=#777>Weight:</color> "
+        "1.2KG\n<color=#777>Damage:</color> 30 - 45\n"
         "<color=#777>Rate of fire:</color> 120\n<color=#777>Penetration:</color> 2";
     for (auto _ : state) {
         RichText r = ParseRichText(text, 22, Color::White());

@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     content.SetFolder("/nonexistent-content");
     switch (mode) {
         case 0:
-            if (engine::GameObject* t = content.AddTemplateText("Fuzz/T", text)) world.Instantiate(t, engine::Vec3(1, 2), 30);
+            if (engine::GameObject* t = content.AddTemplateText("Fuzz/T", text))
+                world.Instantiate(t, engine::Vec3(1, 2), 30);
             break;
         case 1:
             content.AddSceneText("Fuzz", text);
@@ -41,7 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         default:
             content.AddTemplateText("Fuzz/Base", text);
-            content.AddTemplateText("Fuzz/T", R"({ "extends": "Fuzz/Base", "name": "X", "children": [ { "name": "A", "extends": "Fuzz/Base" } ] })");
+            content.AddTemplateText(
+                "Fuzz/T",
+                R"({ "extends": "Fuzz/Base", "name": "X", "children": [ { "name": "A", "extends": "Fuzz/Base" } ] })");
             break;
     }
     return 0;

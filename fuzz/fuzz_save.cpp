@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     try {
-        std::string clear = deadlanes::AES256().Decrypt(input, deadlanes::Config::kDefaultEncryptionKey);
+        std::string clear =
+            deadlanes::AES256().Decrypt(input, deadlanes::Config::kDefaultEncryptionKey);
         Records(clear);
     } catch (const deadlanes::CipherError&) {
     }

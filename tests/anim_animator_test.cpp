@@ -28,7 +28,7 @@ std::vector<Call>* gCalls = nullptr;
 
 class AnimProbe : public Component {
     DL_COMPONENT(AnimProbe)
-public:
+  public:
     static void RegisterMethods(MethodTable<AnimProbe>& m) {
         m.Add("Add", &AnimProbe::Add);
         m.Add("Say", &AnimProbe::Say);
@@ -111,7 +111,8 @@ struct AnimatorScene : ::testing::Test {
         gCalls = &calls;
         Assets::Clear();
         std::vector<std::string> errors;
-        Assets::Add(AudioClip::kAssetKind, std::make_unique<AudioClip>("Step", std::vector<int16_t>(441, 0)));
+        Assets::Add(AudioClip::kAssetKind,
+                    std::make_unique<AudioClip>("Step", std::vector<int16_t>(441, 0)));
         AnimationLibrary::LoadTexts({{"rig.json", kAnimations}}, errors);
         for (auto& e : errors) ADD_FAILURE() << e;
         world.AddSystem<AnimationSystem>();
@@ -167,7 +168,8 @@ TEST_F(AnimatorScene, BoolTransitionsBothWays) {
     animator->SetBool("walking", true);
     Run(0.05f);
     EXPECT_TRUE(animator->IsInTransition());
-    EXPECT_EQ(animator->GetCurrentStateName(), "Idle") << "the state being left stays current while fading";
+    EXPECT_EQ(animator->GetCurrentStateName(), "Idle")
+        << "the state being left stays current while fading";
     EXPECT_EQ(animator->GetNextStateName(), "Walk");
     Run(0.25f);
     EXPECT_EQ(animator->GetCurrentStateName(), "Walk");
@@ -189,7 +191,7 @@ TEST_F(AnimatorScene, CrossFadeBlendsRotation) {
     animator->SetInt("mood", 3);
     Run(0.05f);  // the fade starts
     ASSERT_EQ(animator->GetNextStateName(), "Turned");
-    Run(0.1f);   // half of the 0.2 s fade
+    Run(0.1f);  // half of the 0.2 s fade
     EXPECT_NEAR(arm->localRotation(), 45, 0.5f);
     Run(0.1f);
     EXPECT_EQ(animator->GetCurrentStateName(), "Turned");
@@ -264,7 +266,8 @@ TEST_F(AnimatorScene, RenamedChildIsNoLongerDrivenAfterRebind) {
 }
 
 TEST_F(AnimatorScene, PlayChangesTheCurrentStateAtOnce) {
-    EXPECT_EQ(animator->GetCurrentStateName(), "Idle") << "the default state before the first frame";
+    EXPECT_EQ(animator->GetCurrentStateName(), "Idle")
+        << "the default state before the first frame";
     animator->Play("Kick");
     EXPECT_TRUE(animator->IsInState("Kick"));
     Run(0.2f);
@@ -329,7 +332,8 @@ TEST(AnimationContent, BadFilesNameTheFileAndPlace) {
          "a.json: /controllers/C/transitions/0: a transition needs conditions"},
         {R"({"controllers": {"C": {"parameters": {"b": "bool"}, "states": {"S": {}},
              "transitions": [{"from": "S", "to": "S", "when": [["b", "Greater", 1]]}]}}})",
-         "a.json: /controllers/C/transitions/0/when/0: the test Greater does not fit the bool parameter 'b'"},
+         "a.json: /controllers/C/transitions/0/when/0: the test Greater does not fit the bool "
+         "parameter 'b'"},
         {R"({"controllers": {"C": {"states": {"S": {}}, "transitions": [{"from": "T", "to": "S", "exitTime": 1}]}}})",
          "a.json: /controllers/C/transitions/0/from: no state named 'T'"},
         {R"({"controllers": {"C": {"states": {"S": {}}, "defaultState": "Q"}}})",
@@ -353,7 +357,8 @@ TEST(AnimationContent, ShippedZombieFallsRestsAndGetsUp) {
     Assets::LoadAll(std::string(DEADLANES_SOURCE_DIR) + "/content", errors);
     for (auto& e : errors)
         if (e.find("animations") != std::string::npos) ADD_FAILURE() << e;
-    for (const char* name : {"Zombie", "PlayerRig", "GameScene", "GameOverlay", "IncomeCounter", "Heartbeat", "MeleeWeapon"})
+    for (const char* name : {"Zombie", "PlayerRig", "GameScene", "GameOverlay", "IncomeCounter",
+                             "Heartbeat", "MeleeWeapon"})
         EXPECT_NE(AnimatorController::Find(name), nullptr) << name;
     {
         std::vector<Call> calls;

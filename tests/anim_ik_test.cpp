@@ -48,7 +48,8 @@ TEST_F(Arm, HandReachesATargetInReachWithTheElbowOnTheChosenSide) {
         Vec2 target;
         float bend;
     };
-    const Case cases[] = {{{1.7f, 1.9f}, 1}, {{1.7f, 1.9f}, -1}, {{-0.3f, 0.2f}, 1}, {{0.6f, 1.5f}, -1}};
+    const Case cases[] = {
+        {{1.7f, 1.9f}, 1}, {{1.7f, 1.9f}, -1}, {{-0.3f, 0.2f}, 1}, {{0.6f, 1.5f}, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.target.x << "," << c.target.y << " bend " << c.bend);
         limb->bendDirection = c.bend;

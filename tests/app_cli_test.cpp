@@ -27,7 +27,8 @@ Result RunGame(const std::string& args, const std::string& env = "") {
 struct TempDir {
     fs::path path;
     TempDir() {
-        path = fs::temp_directory_path() / ("deadlanes-cli-" + std::to_string(::getpid()) + "-" + std::to_string(rand()));
+        path = fs::temp_directory_path() /
+               ("deadlanes-cli-" + std::to_string(::getpid()) + "-" + std::to_string(rand()));
         fs::create_directories(path);
     }
     ~TempDir() { fs::remove_all(path); }
@@ -44,13 +45,13 @@ TEST(AppCli, BadFlagsGiveOneLineAndExitNonZero) {
         const char* expected;
     };
     for (Case c : {Case{"--frames -3", "--frames: expected a number of 0 or more"},
-                   Case{"--bogus", "--bogus"},
-                   Case{"--seed x1", "--seed: expected a number"},
+                   Case{"--bogus", "--bogus"}, Case{"--seed x1", "--seed: expected a number"},
                    Case{"--headless --screenshot out.bmp", "needs a .png"},
                    Case{"--headless --scene NoSuchScene --frames 1", "no scene 'NoSuchScene'"}}) {
         Result r = RunGame(c.args);
         EXPECT_NE(r.code, 0) << c.args;
-        EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.args << " printed: " << r.output;
+        EXPECT_NE(r.output.find(c.expected), std::string::npos)
+            << c.args << " printed: " << r.output;
         EXPECT_EQ(r.output.find("terminate"), std::string::npos) << "no crash for " << c.args;
     }
     EXPECT_EQ(RunGame("--version").code, 0);
@@ -63,13 +64,15 @@ TEST(AppCli, CheckContentReportsEveryProblemInOneRun) {
     dir.Write("layers.json", R"({ "names": { "0": "Default" } })");
     dir.Write("Items/Broken.json", R"({ "name": "Broken", )");
     dir.Write("Items/Unknown.json", R"({ "components": [ { "type": "NoSuchComponent" } ] })");
-    dir.Write("Zombies/Lost.json", R"({ "children": [ { "name": "A", "extends": "Zombies/Missing" } ] })");
+    dir.Write("Zombies/Lost.json",
+              R"({ "children": [ { "name": "A", "extends": "Zombies/Missing" } ] })");
     dir.Write("Scenes/Main.json", R"({ "objects": [ { "name": "Street", "layer": "Nowhere" } ] })");
     Result r = RunGame("--check-content", "DEADLANES_CONTENT_DIR=" + dir.path.string());
     EXPECT_EQ(r.code, 1);
     for (const char* expected : {"Items/Broken.json:1:", "unknown component type 'NoSuchComponent'",
                                  "no template 'Zombies/Missing'", "Main.json: /objects/0/layer"})
-        EXPECT_NE(r.output.find(expected), std::string::npos) << expected << " missing from:\n" << r.output;
+        EXPECT_NE(r.output.find(expected), std::string::npos) << expected << " missing from:\n"
+                                                              << r.output;
 }
 
 TEST(AppCli, BadSettingsFileIsReportedWithItsPosition) {
@@ -82,7 +85,8 @@ TEST(AppCli, BadSettingsFileIsReportedWithItsPosition) {
 
 TEST(AppCli, HeadlessRunsAreReproducible) {
     TempDir data;
-    std::string args = "--headless --frames 120 --seed 9 --print-state-hash --data-dir " + data.path.string();
+    std::string args =
+        "--headless --frames 120 --seed 9 --print-state-hash --data-dir " + data.path.string();
     Result a = RunGame(args), b = RunGame(args);
     ASSERT_EQ(a.code, 0) << a.output;
     auto hash = [](const std::string& out) {

@@ -18,7 +18,7 @@ using namespace engine;
 namespace {
 
 class AudioDriver {
-public:
+  public:
     explicit AudioDriver(const char* driver) {
         const char* old = std::getenv("SDL_AUDIODRIVER");
         had_ = old != nullptr;
@@ -26,11 +26,13 @@ public:
         setenv("SDL_AUDIODRIVER", driver, 1);
     }
     ~AudioDriver() {
-        if (had_) setenv("SDL_AUDIODRIVER", old_.c_str(), 1);
-        else unsetenv("SDL_AUDIODRIVER");
+        if (had_)
+            setenv("SDL_AUDIODRIVER", old_.c_str(), 1);
+        else
+            unsetenv("SDL_AUDIODRIVER");
     }
 
-private:
+  private:
     bool had_ = false;
     std::string old_;
 };
@@ -39,9 +41,10 @@ TEST(AudioDevice, MixerPlaysWithTheSameTimingAsSilence) {
     AudioDriver driver("dummy");
     Assets::Clear();
     std::vector<std::string> errors;
-    SoundLibrary::LoadTexts({{"t.json", R"({"Blip": {"wave": "square", "frequency": 660, "sustain": 0.1, "decay": 0.1},
+    SoundLibrary::LoadTexts(
+        {{"t.json", R"({"Blip": {"wave": "square", "frequency": 660, "sustain": 0.1, "decay": 0.1},
                                             "Hum": {"wave": "sine", "frequency": 110, "sustain": 1, "loop": true, "length": 1}})"}},
-                            errors);
+        errors);
     ASSERT_TRUE(errors.empty()) << errors.front();
     {
         World world;

@@ -39,7 +39,7 @@ Stats Measure(const AudioClip& clip) {
 }
 
 class ShippedSounds : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         Assets::Clear();
         std::vector<std::string> errors;
@@ -69,10 +69,10 @@ TEST_F(ShippedSounds, GroansAreLongerAndDeeperThanShots) {
         float minSeconds, maxSeconds;
     };
     const Expect table[] = {
-        {"PistolShot", 0.1f, 0.4f},  {"ShotgunShot", 0.3f, 0.9f},  {"RifleShot", 0.2f, 0.8f},
-        {"SmgShot", 0.05f, 0.2f},     {"ZombieGroan1", 1.2f, 2.5f}, {"ZombieGroan4", 2.0f, 3.5f},
-        {"Explosion", 1.0f, 2.0f},    {"Footstep1", 0.03f, 0.15f},  {"UiClick", 0.02f, 0.1f},
-        {"Heartbeat", 0.3f, 0.5f},    {"FireCrackle", 1.2f, 1.2f},  {"DogBark", 0.3f, 0.5f},
+        {"PistolShot", 0.1f, 0.4f}, {"ShotgunShot", 0.3f, 0.9f},  {"RifleShot", 0.2f, 0.8f},
+        {"SmgShot", 0.05f, 0.2f},   {"ZombieGroan1", 1.2f, 2.5f}, {"ZombieGroan4", 2.0f, 3.5f},
+        {"Explosion", 1.0f, 2.0f},  {"Footstep1", 0.03f, 0.15f},  {"UiClick", 0.02f, 0.1f},
+        {"Heartbeat", 0.3f, 0.5f},  {"FireCrackle", 1.2f, 1.2f},  {"DogBark", 0.3f, 0.5f},
     };
     for (const Expect& e : table) {
         const AudioClip* c = AudioClip::Find(e.name);
@@ -126,13 +126,17 @@ TEST(SoundRecipes, BadRecipesNameTheFileAndPlace) {
         const char* message;
     };
     const Case cases[] = {
-        {R"({"A": {"wave": "trumpet", "sustain": 0.1}})", "sounds.json: /A/wave: expected one of square"},
+        {R"({"A": {"wave": "trumpet", "sustain": 0.1}})",
+         "sounds.json: /A/wave: expected one of square"},
         {R"({"A": {"sustian": 0.1}})", "sounds.json: /A/sustian: unknown key of a sound layer"},
-        {R"({"A": {"sustain": "long"}})", "sounds.json: /A/sustain: expected a number, got a string"},
+        {R"({"A": {"sustain": "long"}})",
+         "sounds.json: /A/sustain: expected a number, got a string"},
         {R"({"A": {"duty": 3}})", "sounds.json: /A/duty: expected a number from 0 to 1, got 3"},
         {R"({"A": {"sustain": 0, "decay": 0}})", "sounds.json: /A: the sound has no length"},
-        {R"({"A": {"layers": [{"notes": "C4 Q9"}]}})", "sounds.json: /A/layers/0/notes: 'Q9' is no note"},
-        {R"({"A": {"layers": []}})", "sounds.json: /A/layers: expected a list of one or more layers"},
+        {R"({"A": {"layers": [{"notes": "C4 Q9"}]}})",
+         "sounds.json: /A/layers/0/notes: 'Q9' is no note"},
+        {R"({"A": {"layers": []}})",
+         "sounds.json: /A/layers: expected a list of one or more layers"},
         {R"({"A": {"extends": "Nobody"}})", "sounds.json: /A/extends: no sound named 'Nobody'"},
         {R"({"A": {"extends": "B"}, "B": {"extends": "A"}})", "extend each other in a circle"},
         {R"({"A": {"sustain": 0.1,})", "sounds.json:1:"},
@@ -151,9 +155,10 @@ TEST(SoundRecipes, BadRecipesNameTheFileAndPlace) {
 TEST(SoundRecipes, ExtendsReplacesOnlyTheKeysGiven) {
     Assets::Clear();
     std::vector<std::string> errors;
-    SoundLibrary::LoadTexts({{"a.json", R"({"Base": {"sustain": 0.1, "decay": 0.1, "frequency": 300}})"},
-                             {"b.json", R"({"Long": {"extends": "Base", "sustain": 0.4}})"}},
-                            errors);
+    SoundLibrary::LoadTexts(
+        {{"a.json", R"({"Base": {"sustain": 0.1, "decay": 0.1, "frequency": 300}})"},
+         {"b.json", R"({"Long": {"extends": "Base", "sustain": 0.4}})"}},
+        errors);
     EXPECT_TRUE(errors.empty());
     ASSERT_NE(AudioClip::Find("Long"), nullptr);
     EXPECT_NEAR(AudioClip::Find("Long")->length(), 0.5f, 1e-3);

@@ -18,7 +18,8 @@ constexpr float kFrame = 1.0f / 60;
 
 // A clip of exactly `seconds` of silence-free samples.
 AudioClip MakeClip(float seconds) {
-    std::vector<int16_t> s(static_cast<size_t>(std::lround(seconds * AudioClip::kSampleRate)), 1000);
+    std::vector<int16_t> s(static_cast<size_t>(std::lround(seconds * AudioClip::kSampleRate)),
+                           1000);
     return AudioClip("Test", std::move(s));
 }
 

@@ -37,9 +37,9 @@ TEST_F(CameraWorld, KeeperLetterboxesToSixteenByNine) {
         ViewportRect want;
     };
     const Case cases[] = {
-        {2400, 1080, {0.1f, 0, 0.8f, 1}},      // 20:9, r = 1.25: bars left and right
-        {1024, 768, {0, 0.125f, 1, 0.75f}},    // 4:3, r = 0.75: bars top and bottom
-        {1920, 1080, {0, 0, 1, 1}},            // exactly 16:9
+        {2400, 1080, {0.1f, 0, 0.8f, 1}},    // 20:9, r = 1.25: bars left and right
+        {1024, 768, {0, 0.125f, 1, 0.75f}},  // 4:3, r = 0.75: bars top and bottom
+        {1920, 1080, {0, 0, 1, 1}},          // exactly 16:9
     };
     world.CreateObject("Keeper")->AddComponent<CameraAspectRatioKeeper>();
     for (const Case& c : cases) {
@@ -136,7 +136,8 @@ TEST_F(CameraWorld, ShakeMovesThePictureBrieflyAndDecays) {
     CameraShake::Shake(p);
     EXPECT_EQ(CameraShake::activeCount(), 1);
     float biggest = 0;
-    for (int i = 1; i < 25; ++i) biggest = std::max(biggest, CameraShake::OffsetAt(i * 0.02).Length());
+    for (int i = 1; i < 25; ++i)
+        biggest = std::max(biggest, CameraShake::OffsetAt(i * 0.02).Length());
     EXPECT_GT(biggest, 0.02f);
     EXPECT_LE(biggest, 4 * CameraShake::kUnitsPerStrength * 1.5f);
     EXPECT_EQ(CameraShake::OffsetAt(0.6), Vec2());

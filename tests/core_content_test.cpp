@@ -24,7 +24,7 @@ Stats gStats;
 
 class ContentProbe : public Component {
     DL_COMPONENT(ContentProbe)
-public:
+  public:
     float speed = 1;
     int hits = 0;
     std::string title;
@@ -63,9 +63,18 @@ public:
         m.Add("Say", &ContentProbe::Say);
         m.Add("Point", &ContentProbe::Point);
     }
-    void Take(float n) { ++gStats.calls; gStats.lastNumber = n; }
-    void Say(std::string s) { ++gStats.calls; gStats.lastText = s; }
-    void Point(GameObject* o) { ++gStats.calls; gStats.lastObject = o; }
+    void Take(float n) {
+        ++gStats.calls;
+        gStats.lastNumber = n;
+    }
+    void Say(std::string s) {
+        ++gStats.calls;
+        gStats.lastText = s;
+    }
+    void Point(GameObject* o) {
+        ++gStats.calls;
+        gStats.lastObject = o;
+    }
     void OnDestroyed() override { ++gStats.destroyed; }
 };
 DL_REGISTER_COMPONENT(ContentProbe, void)
@@ -73,7 +82,7 @@ DL_REGISTER_COMPONENT(ContentProbe, void)
 // Spawns copies at random places: a small scripted run for the determinism check.
 class ContentSpawner : public Component {
     DL_COMPONENT(ContentSpawner)
-public:
+  public:
     Ref<GameObject> prefab;
     void Fields(FieldVisitor& v) override {
         Component::Fields(v);
@@ -81,7 +90,9 @@ public:
     }
     void OnFixedUpdate() override {
         if (Random::Range(0, 4) == 0) {
-            GameObject* o = Instantiate(prefab.get(), Vec3(Random::Range(-5.0f, 5.0f), Random::Range(0.0f, 2.0f)), Random::Range(0.0f, 360.0f));
+            GameObject* o = Instantiate(prefab.get(),
+                                        Vec3(Random::Range(-5.0f, 5.0f), Random::Range(0.0f, 2.0f)),
+                                        Random::Range(0.0f, 360.0f));
             Destroy(o, Random::Range(0.1f, 1.0f));
         }
         for (GameObject* r : gameObject()->world().Roots())
@@ -141,7 +152,8 @@ TEST_F(ContentFixture, TemplateExtendsAndOverrides) {
     ASSERT_NE(arm, nullptr);
     auto* armProbe = arm->GetComponent<ContentProbe>();
     EXPECT_EQ(armProbe->target.get(), arm->Find("Body/Head"));
-    // Values written in this file resolve in this file: "/" is the file's root, not the nested copy.
+    // Values written in this file resolve in this file: "/" is the file's root, not the nested
+    // copy.
     EXPECT_EQ(armProbe->buddy.get(), probe);
     ASSERT_EQ(armProbe->friends.size(), 2u);
     EXPECT_EQ(armProbe->friends[0].get(), arm->Find("Hat"));
@@ -155,8 +167,11 @@ TEST_F(ContentFixture, TemplateExtendsAndOverrides) {
 }
 
 TEST_F(ContentFixture, ReferencesToOtherTemplatesAndFolderOrder) {
-    content().AddTemplateText("Items/B", R"({ "components": [ { "type": "ContentProbe", "hits": 2 } ] })");
-    content().AddTemplateText("Items/A", R"({ "components": [ { "type": "ContentProbe", "hits": 1, "buddy": "Items/B" } ] })");
+    content().AddTemplateText("Items/B",
+                              R"({ "components": [ { "type": "ContentProbe", "hits": 2 } ] })");
+    content().AddTemplateText(
+        "Items/A",
+        R"({ "components": [ { "type": "ContentProbe", "hits": 1, "buddy": "Items/B" } ] })");
     auto items = content().LoadAll<ContentProbe>("Items/");
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0]->gameObject()->name(), "A");
@@ -174,26 +189,38 @@ TEST_F(ContentFixture, BadContentGivesOneClearLineEach) {
     };
     const Case cases[] = {
         {R"({ "name": "X", )", "Bad/T.json:1:"},
-        {R"({ "components": [ { "type": "NoSuchThing" } ] })", "/components/0: unknown component type 'NoSuchThing'"},
-        {R"({ "components": [ { "type": "ContentProbe", "sped": 3 } ] })", "unknown field 'sped' of ContentProbe"},
-        {R"({ "components": [ { "type": "ContentProbe", "speed": "fast" } ] })", "/components/0/speed: expected a number, got a string"},
-        {R"({ "components": [ { "type": "ContentProbe", "buddy": "Items/Missing" } ] })", "no template 'Items/Missing'"},
-        {R"({ "components": [ { "type": "ContentProbe", "target": "/Nope" } ] })", "no object at '/Nope'"},
+        {R"({ "components": [ { "type": "NoSuchThing" } ] })",
+         "/components/0: unknown component type 'NoSuchThing'"},
+        {R"({ "components": [ { "type": "ContentProbe", "sped": 3 } ] })",
+         "unknown field 'sped' of ContentProbe"},
+        {R"({ "components": [ { "type": "ContentProbe", "speed": "fast" } ] })",
+         "/components/0/speed: expected a number, got a string"},
+        {R"({ "components": [ { "type": "ContentProbe", "buddy": "Items/Missing" } ] })",
+         "no template 'Items/Missing'"},
+        {R"({ "components": [ { "type": "ContentProbe", "target": "/Nope" } ] })",
+         "no object at '/Nope'"},
         {R"({ "layer": "Ground9" })", "/layer: expected a layer number 0-31 or a layer name"},
         {R"({ "layer": 4294967299 })", "/layer: expected a layer number 0-31 or a layer name"},
         {R"({ "name": 3 })", "/name: expected a string"},
         {R"({ "components": [ { "type": "ContentProbe", "onHit": [ { "target": "/", "method": "Hit", "argAsset": { "kind": 3 } } ] } ] })",
          "/onHit/0/argAsset: unknown"},
-        {R"({ "components": [ { "type": "ContentProbe", "remove": "yes" } ] })", "/components/0/remove: expected true or false"},
-        {R"({ "children": [ { "name": "Kid", "remove": 1 } ] })", "/children/0/remove: expected true or false"},
+        {R"({ "components": [ { "type": "ContentProbe", "remove": "yes" } ] })",
+         "/components/0/remove: expected true or false"},
+        {R"({ "children": [ { "name": "Kid", "remove": 1 } ] })",
+         "/children/0/remove: expected true or false"},
         {R"({ "extends": "Bad/T" })", "goes round in a circle"},
         {R"({ "position": [1] })", "/position: expected [x, y] or [x, y, z]"},
         {R"({ "position": [1e999, 0] })", "number overflow parsing '1e999'"},
-        {R"({ "components": [ { "type": "ContentProbe", "onHit": [ { "target": "/", "method": 3 } ] } ] })", "/onHit/0: expected"},
-        {R"({ "components": [ { "type": "ContentProbe", "hits": 1e20 } ] })", "/hits: expected a whole number"},
-        {R"({ "components": [ { "type": "ContentProbe", "hits": 5000000000 } ] })", "/hits: expected a whole number"},
-        {R"({ "components": [ { "type": "ContentProbe", "hits": 2.5 } ] })", "/hits: expected a whole number"},
-        {R"({ "components": [ { "type": "ContentProbe", "tint": { "r": "red" } } ] })", "/tint: expected a colour"},
+        {R"({ "components": [ { "type": "ContentProbe", "onHit": [ { "target": "/", "method": 3 } ] } ] })",
+         "/onHit/0: expected"},
+        {R"({ "components": [ { "type": "ContentProbe", "hits": 1e20 } ] })",
+         "/hits: expected a whole number"},
+        {R"({ "components": [ { "type": "ContentProbe", "hits": 5000000000 } ] })",
+         "/hits: expected a whole number"},
+        {R"({ "components": [ { "type": "ContentProbe", "hits": 2.5 } ] })",
+         "/hits: expected a whole number"},
+        {R"({ "components": [ { "type": "ContentProbe", "tint": { "r": "red" } } ] })",
+         "/tint: expected a colour"},
     };
     for (const Case& c : cases) {
         World w;
@@ -201,7 +228,9 @@ TEST_F(ContentFixture, BadContentGivesOneClearLineEach) {
         w.content().AddTemplateText("Bad/T", c.text);
         bool found = false;
         for (auto& e : w.content().errors()) found |= e.find(c.expected) != std::string::npos;
-        EXPECT_TRUE(found) << "for " << c.text << " got: " << (w.content().errors().empty() ? "nothing" : w.content().errors().front());
+        EXPECT_TRUE(found) << "for " << c.text << " got: "
+                           << (w.content().errors().empty() ? "nothing"
+                                                            : w.content().errors().front());
         EXPECT_TRUE(log.Contains("T.json")) << "the problem is logged with the file name";
     }
 }
@@ -231,7 +260,8 @@ TEST_F(ContentFixture, EventsCallBindingsAndListeners) {
 }
 
 TEST_F(ContentFixture, ScenesKeepObjectsAndLoadInTheBackgroundOrWithAFade) {
-    content().AddSceneText("One", R"({ "objects": [ { "name": "Music", "components": [ { "type": "ContentProbe" } ] },
+    content().AddSceneText(
+        "One", R"({ "objects": [ { "name": "Music", "components": [ { "type": "ContentProbe" } ] },
                                                      { "name": "Street" } ] })");
     content().AddSceneText("Two", R"({ "objects": [ { "name": "Shop" } ] })");
     ASSERT_TRUE(world.LoadSceneNow("One"));
@@ -257,7 +287,8 @@ TEST_F(ContentFixture, ScenesKeepObjectsAndLoadInTheBackgroundOrWithAFade) {
     EXPECT_FLOAT_EQ(world.fadeOverlay().a, 1.0f);
     for (int i = 0; i < 10; ++i) world.Frame(0.02f);
     EXPECT_FLOAT_EQ(world.fadeOverlay().a, 0.0f);
-    EXPECT_EQ(world.FindObjectsOfType<ContentProbe>().size(), 2u) << "the kept music and the new scene's";
+    EXPECT_EQ(world.FindObjectsOfType<ContentProbe>().size(), 2u)
+        << "the kept music and the new scene's";
 }
 
 TEST_F(ContentFixture, RemovalOfComponentsAndDelayedRemoval) {
@@ -281,8 +312,11 @@ TEST_F(ContentFixture, RemovalOfComponentsAndDelayedRemoval) {
 TEST_F(ContentFixture, SameSeedSameRun) {
     auto run = [](uint64_t seed) {
         World w;
-        w.content().AddTemplateText("Fx/Bit", R"({ "children": [ { "name": "Spark", "position": [0.1, 0] } ] })");
-        w.content().AddSceneText("S", R"({ "objects": [ { "name": "Spawner", "components": [ { "type": "ContentSpawner", "prefab": "Fx/Bit" } ] } ] })");
+        w.content().AddTemplateText(
+            "Fx/Bit", R"({ "children": [ { "name": "Spark", "position": [0.1, 0] } ] })");
+        w.content().AddSceneText(
+            "S",
+            R"({ "objects": [ { "name": "Spawner", "components": [ { "type": "ContentSpawner", "prefab": "Fx/Bit" } ] } ] })");
         Random::Seed(seed);
         w.LoadSceneNow("S");
         for (int i = 0; i < 300; ++i) w.Frame(1.0f / 60);

@@ -12,7 +12,7 @@ std::vector<std::string>* gTrace = nullptr;
 
 class HookRecorder : public Component {
     DL_COMPONENT(HookRecorder)
-public:
+  public:
     static inline std::string nextLabel = "r";  // label of the next recorder made in code
     std::string label = nextLabel;
     int count = 0;
@@ -32,7 +32,10 @@ public:
         m.Add("Add", &HookRecorder::Add);
     }
     void Ping() { Note("Ping"); }
-    void Add(float n) { count += static_cast<int>(n); Note("Add"); }
+    void Add(float n) {
+        count += static_cast<int>(n);
+        Note("Add");
+    }
     void Note(const std::string& what) {
         if (gTrace) gTrace->push_back(label + "." + what);
     }
@@ -58,7 +61,7 @@ DL_REGISTER_COMPONENT(HookRecorder, void)
 // Makes a copy of another template as soon as it is created.
 class Spawner : public Component {
     DL_COMPONENT(Spawner)
-public:
+  public:
     Ref<GameObject> prefab;
     void Fields(FieldVisitor& v) override {
         Component::Fields(v);
@@ -98,7 +101,8 @@ TEST_F(Traced, HookOrderAcrossALifetime) {
     world.Frame(0.01f);
     EXPECT_EQ(Joined(), "s.Started a.Fixed s.Fixed a.Update s.Update a.Late s.Late");
     world.Destroy(o);
-    EXPECT_TRUE(world.ObjectAt(o->handle()) != nullptr) << "still answers until the end of the frame";
+    EXPECT_TRUE(world.ObjectAt(o->handle()) != nullptr)
+        << "still answers until the end of the frame";
     Handle h = o->handle();
     world.Frame(0.0f);
     EXPECT_EQ(world.ObjectAt(h), nullptr);
@@ -205,7 +209,8 @@ TEST_F(Traced, InactiveTemplateCopiesWaitForActivation) {
     world.Frame(0.02f);
     EXPECT_EQ(Joined(), "") << "an inactive copy runs no hooks";
     copy->SetActive(true);
-    EXPECT_EQ(Joined(), "t.Created t.Enabled k.Created") << "a disabled component is created but not enabled";
+    EXPECT_EQ(Joined(), "t.Created t.Enabled k.Created")
+        << "a disabled component is created but not enabled";
     world.Frame(0.02f);
     EXPECT_EQ(Joined(), "t.Started t.Fixed t.Update t.Late");
     copy->Find("Child")->GetComponent<HookRecorder>()->SetEnabled(true);

@@ -42,10 +42,11 @@ bool IsGuid(const std::string& s) {
 }
 
 class DataFixture : public deadlanes::testing::FreshDataFolder {
-protected:
+  protected:
     std::vector<std::string> Files() const {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(dir_))
+            names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -63,26 +64,51 @@ TEST(DataGuidTest, IsRandomLowerCaseHexIn8_4_4_4_12) {
 }
 
 TEST_F(DataModelTest, MembersAreWrittenInDeclarationOrder) {
-    EXPECT_EQ(PlaygroundModel().ToJson(),
-              R"({"playerSpeed":2.0,"playerStrength":2.0,"playerKickTotal":1,"unlimitedAmmo":false,"stageItems":[],)"
-              R"("primaryWeapon":"MAC11","secondaryWeapon":"Rifle2","meleeWeapon":"Axe","suit":"MercenarySuit",)"
-              R"("totalZombiePreWave":3,"zombieDistance":3,"waveInterval":3,"zombiesWeight":["ZombieWalking,1"]})");
+    EXPECT_EQ(
+        PlaygroundModel().ToJson(),
+        R"({"playerSpeed":2.0,"playerStrength":2.0,"playerKickTotal":1,"unlimitedAmmo":false,"stageItems":[],)"
+        R"("primaryWeapon":"MAC11","secondaryWeapon":"Rifle2","meleeWeapon":"Axe","suit":"MercenarySuit",)"
+        R"("totalZombiePreWave":3,"zombieDistance":3,"waveInterval":3,"zombiesWeight":["ZombieWalking,1"]})");
     EXPECT_EQ(Keys(PlayerModel().ToJson()),
-              (std::vector<std::string>{"initialized", "playerGuid", "playerName", "audioVolume", "gold", "askRating",
-                                        "reachedDay", "reachedItems"}));
+              (std::vector<std::string>{"initialized", "playerGuid", "playerName", "audioVolume",
+                                        "gold", "askRating", "reachedDay", "reachedItems"}));
     std::string campaign = CampaignModel().ToJson();
-    EXPECT_EQ(Keys(campaign),
-              (std::vector<std::string>{"playerGuid",      "playerName",      "audioVolume",     "goldUsed",
-                                        "campaignGuid",    "dayFinish",       "dayShoppingFinish", "dayShoppingItems",
-                                        "dayIncome",       "dayIncomeRewarded", "balance",       "totalIncome",
-                                        "playerSpeed",     "playerStrength",  "playerHealth",    "playerMaxHealth",
-                                        "playerKickTotal", "storyDone",       "stageItems",      "day",
-                                        "availableItems",  "primaryWeapon",   "secondaryWeapon", "meleeWeapon",
-                                        "suit",            "pet",             "killCount",       "playTime",
-                                        "retryCount",      "platform",        "version"}));
+    EXPECT_EQ(Keys(campaign), (std::vector<std::string>{"playerGuid",
+                                                        "playerName",
+                                                        "audioVolume",
+                                                        "goldUsed",
+                                                        "campaignGuid",
+                                                        "dayFinish",
+                                                        "dayShoppingFinish",
+                                                        "dayShoppingItems",
+                                                        "dayIncome",
+                                                        "dayIncomeRewarded",
+                                                        "balance",
+                                                        "totalIncome",
+                                                        "playerSpeed",
+                                                        "playerStrength",
+                                                        "playerHealth",
+                                                        "playerMaxHealth",
+                                                        "playerKickTotal",
+                                                        "storyDone",
+                                                        "stageItems",
+                                                        "day",
+                                                        "availableItems",
+                                                        "primaryWeapon",
+                                                        "secondaryWeapon",
+                                                        "meleeWeapon",
+                                                        "suit",
+                                                        "pet",
+                                                        "killCount",
+                                                        "playTime",
+                                                        "retryCount",
+                                                        "platform",
+                                                        "version"}));
     // Floats in their shortest form, the vector as x and y.
-    EXPECT_NE(campaign.find(R"("stageItems":[{"name":"ClaymoreMine","pos":{"x":-2.0,"y":-1.2},"usedItemName":""}])"),
-              std::string::npos)
+    EXPECT_NE(
+        campaign.find(
+            R"("stageItems":[{"name":"ClaymoreMine","pos":{"x":-2.0,"y":-1.2},"usedItemName":""}])"),
+        std::string::npos)
         << campaign;
 }
 
@@ -92,10 +118,11 @@ TEST_F(DataModelTest, FreshRecordsHaveTheirDefaults) {
     EXPECT_TRUE(IsGuid(player.playerGuid));
     EXPECT_EQ(player.playerName, "");
     EXPECT_EQ(player.audioVolume, 1.0f);
-    EXPECT_EQ(player.reachedItems,
-              (std::vector<std::string>{"M686", "SuperShorty", "MAC11", "BrowningCitori", "Rifle2", "FruitKnife", "Axe",
-                                        "BaseballBat", "Roadblock", "SpikeBarrier", "SurvivorSuit", "MercenarySuit",
-                                        "Grenade"}));
+    EXPECT_EQ(
+        player.reachedItems,
+        (std::vector<std::string>{"M686", "SuperShorty", "MAC11", "BrowningCitori", "Rifle2",
+                                  "FruitKnife", "Axe", "BaseballBat", "Roadblock", "SpikeBarrier",
+                                  "SurvivorSuit", "MercenarySuit", "Grenade"}));
     EXPECT_NE(PlayerModel().playerGuid, player.playerGuid);
 
     DO::Player().playerName = "Rae";
@@ -110,8 +137,8 @@ TEST_F(DataModelTest, FreshRecordsHaveTheirDefaults) {
     EXPECT_EQ(c.balance, 1200);
     ASSERT_EQ(c.stageItems.size(), 1u);
     EXPECT_EQ(c.stageItems[0], (StageItem{"ClaymoreMine", {-2.0f, -1.2f}, ""}));
-    EXPECT_EQ(c.availableItems,
-              (std::vector<std::string>{"M686", "SuperShorty", "FruitKnife", "SurvivorSuit", "Roadblock", "Grenade"}));
+    EXPECT_EQ(c.availableItems, (std::vector<std::string>{"M686", "SuperShorty", "FruitKnife",
+                                                          "SurvivorSuit", "Roadblock", "Grenade"}));
     EXPECT_EQ(c.pet, "Init");
     EXPECT_EQ(c.platform, engine::PlatformCode());
     EXPECT_EQ(c.version, engine::AppVersion());
@@ -260,7 +287,8 @@ TEST_F(DataStoreTest, NewCampaignDeletesTheFileAndStartsFresh) {
     EXPECT_FALSE(SaveLoad::Exists("Campaign"));
     EXPECT_EQ(DO::Campaign().day, 1);
     EXPECT_EQ(DO::Campaign().balance, 1200);
-    EXPECT_EQ(DO::Campaign().stageItems, (std::vector<StageItem>{{"ClaymoreMine", {-2.0f, -1.2f}, ""}}));
+    EXPECT_EQ(DO::Campaign().stageItems,
+              (std::vector<StageItem>{{"ClaymoreMine", {-2.0f, -1.2f}, ""}}));
     EXPECT_NE(DO::Campaign().campaignGuid, oldGuid);
     EXPECT_EQ(DO::Campaign().playerGuid, DO::Player().playerGuid);
     EXPECT_FALSE(SaveLoad::Exists("Campaign"));
@@ -306,9 +334,11 @@ std::vector<std::pair<const char*, std::string>> DamagedTexts() {
         {"not Base64", "%%% this is not a save %%%\n"},
         {"cut short", SaveLoad::Encrypt(R"({"day":5,"balance":30})").substr(0, 44) + "\n"},
         // {"day":5,"gold":3} enciphered by the openssl tool with another passphrase.
-        {"another passphrase", "U2FsdGVkX1+hwK2ATskHazLqhdlROJhIwYt+CcM4vfVbxVeR/XCae/akpLfLztxW\n"},
+        {"another passphrase",
+         "U2FsdGVkX1+hwK2ATskHazLqhdlROJhIwYt+CcM4vfVbxVeR/XCae/akpLfLztxW\n"},
         {"not JSON inside", SaveLoad::Encrypt("{\"day\":5,") + "\n"},
-        {"wrong kind inside", SaveLoad::Encrypt(R"({"day":"five","playerSpeed":"fast","gold":"lots"})") + "\n"},
+        {"wrong kind inside",
+         SaveLoad::Encrypt(R"({"day":"five","playerSpeed":"fast","gold":"lots"})") + "\n"},
     };
 }
 
@@ -329,7 +359,9 @@ TEST_F(DataStoreTest, DamagedCampaignAndPlaygroundFilesAreKeptAsideAndLogged) {
                 EXPECT_EQ(DO::Playground().waveInterval, 3);
                 ASSERT_TRUE(SaveLoad::SaveString(id, DO::Playground().ToJson()));
             }
-            EXPECT_TRUE(log.Contains(std::string(id) + " data load failed: " + SaveLoad::GetFilePath(id))) << log.Text();
+            EXPECT_TRUE(
+                log.Contains(std::string(id) + " data load failed: " + SaveLoad::GetFilePath(id)))
+                << log.Text();
             // The damaged text survives the next save, under a name that says what it is.
             auto files = Files();
             ASSERT_EQ(files.size(), 2u);

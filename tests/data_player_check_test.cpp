@@ -21,7 +21,7 @@ namespace check = deadlanes::player_data_check;
 namespace {
 
 class DataPlayerCheckTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string tmpl = (fs::temp_directory_path() / "deadlanes-check-XXXXXX").string();
         ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
@@ -63,8 +63,9 @@ TEST_F(DataPlayerCheckTest, ReadablePlayerFilesKeepNothing) {
 }
 
 TEST_F(DataPlayerCheckTest, DamagedFileIsKeptUntilTheResetIsAccepted) {
-    for (const std::string damaged : {std::string("not a save\r\n"), SaveLoad::Encrypt("{\"gold\":") + "\n",
-                                      SaveLoad::Encrypt(R"({"gold":"many"})") + "\n"}) {
+    for (const std::string damaged :
+         {std::string("not a save\r\n"), SaveLoad::Encrypt("{\"gold\":") + "\n",
+          SaveLoad::Encrypt(R"({"gold":"many"})") + "\n"}) {
         SCOPED_TRACE(damaged);
         ASSERT_TRUE(engine::WriteTextFileAtomic(SaveLoad::GetFilePath("Player"), damaged));
         StartGame();
@@ -89,7 +90,8 @@ TEST_F(DataPlayerCheckTest, ReportSendsTheStoredTextPercentEncoded) {
     ASSERT_TRUE(engine::WriteTextFileAtomic(SaveLoad::GetFilePath("Player"), damaged));
     engine::Settings::SetString("urlReport", "https://reports.example/player");
     ASSERT_TRUE(check::KeepUnreadablePlayerData());
-    std::string expected = "https://reports.example/player?d=" + engine::UrlEscape(engine::OperatingSystemDescription()) +
+    std::string expected = "https://reports.example/player?d=" +
+                           engine::UrlEscape(engine::OperatingSystemDescription()) +
                            "&s=U2FsdGVkX1%2Ba%2Fb%3D%0A";
     EXPECT_EQ(check::ReportUrl(), expected);
     check::ReportCase();

@@ -8,9 +8,9 @@
 #include "engine/anim/animation_clip.h"
 #include "engine/anim/animation_library.h"
 #include "engine/anim/animator.h"
-#include "engine/core/asset.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/asset.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "engine/platform/app_services.h"
@@ -67,7 +67,8 @@ struct Helpers : ::testing::Test {
 }  // namespace
 
 TEST_F(Helpers, RelatedSpritesFollowTheirReferencesOncePerObject) {
-    const Sprite *c1 = MakeSprite("c1"), *c2 = MakeSprite("c2"), *b1 = MakeSprite("b1"), *b2 = MakeSprite("b2");
+    const Sprite *c1 = MakeSprite("c1"), *c2 = MakeSprite("c2"), *b1 = MakeSprite("b1"),
+                 *b2 = MakeSprite("b2");
     const Sprite *a1 = MakeSprite("a1"), *a2 = MakeSprite("a2");
     // Made in the order A, B, C so that A runs first and has to resolve C, then B.
     RelatedSprite* a = Related("A");
@@ -81,8 +82,8 @@ TEST_F(Helpers, RelatedSpritesFollowTheirReferencesOncePerObject) {
     c->sprites = {c1, c2};
     d->refSprites = c;
     d->sprites = {a1, a2};  // a list replaces the copied sprite
-    SpriteRenderer *ra = a->spriteRenderer.get(), *rb = b->spriteRenderer.get(), *rc = c->spriteRenderer.get(),
-                   *rd = d->spriteRenderer.get();
+    SpriteRenderer *ra = a->spriteRenderer.get(), *rb = b->spriteRenderer.get(),
+                   *rc = c->spriteRenderer.get(), *rd = d->spriteRenderer.get();
     Random::Seed(11);
     world.Frame(0.02f);
     // The draws happen once per object, in the order C, B, D (A only copies).
@@ -109,7 +110,11 @@ TEST_F(Helpers, DarkRatioMovesColourToBlackAndAlphaToOpaque) {
         float ratio;
         Color expected;
     } cases[] = {
-        {0, base}, {-1, base}, {1, {0, 0, 0, 1}}, {3, {0, 0, 0, 1}}, {0.5f, {0.4f, 0.2f, 0.1f, 0.75f}},
+        {0, base},
+        {-1, base},
+        {1, {0, 0, 0, 1}},
+        {3, {0, 0, 0, 1}},
+        {0.5f, {0.4f, 0.2f, 0.1f, 0.75f}},
     };
     for (const auto& k : cases) {
         r->darkRatio = k.ratio;
@@ -186,8 +191,8 @@ TEST_F(Helpers, TheDayParameterFillsTextsWhenTheSourceRegisters) {
 TEST_F(Helpers, PlatformEventsRandomAudioAndTheFrameTime) {
     EXPECT_EQ(BuildPlatformHandler::current, BuildPlatformHandler::Standalone);
     int fired = 0;
-    for (int target : {BuildPlatformHandler::Android | BuildPlatformHandler::Standalone, int(BuildPlatformHandler::Android),
-                       int(BuildPlatformHandler::None)}) {
+    for (int target : {BuildPlatformHandler::Android | BuildPlatformHandler::Standalone,
+                       int(BuildPlatformHandler::Android), int(BuildPlatformHandler::None)}) {
         GameObject* o = world.CreateObject("B");
         o->SetActive(false);
         auto* h = o->AddComponent<BuildPlatformHandler>();
@@ -197,7 +202,8 @@ TEST_F(Helpers, PlatformEventsRandomAudioAndTheFrameTime) {
     }
     EXPECT_EQ(fired, 1);
 
-    AudioClip one("one", std::vector<int16_t>(441, 100)), two("two", std::vector<int16_t>(441, 100));
+    AudioClip one("one", std::vector<int16_t>(441, 100)),
+        two("two", std::vector<int16_t>(441, 100));
     GameObject* speaker = world.CreateObject("Speaker");
     auto* src = speaker->AddComponent<AudioSource>();
     src->playOnAwake = false;

@@ -58,8 +58,10 @@ struct FrontEnd : ::testing::Test {
           {"name": "Alert", "components": [{"type": "AudioSource", "playOnAwake": false},
              {"type": "Alert", "message": "/Alert/Canvas/Message", "canvas": "/Alert/Canvas", "audioSource": "/Alert"}],
            "children": [{"name": "Canvas", "components": [{"type": "Canvas"}],
-                         "children": [{"name": "Message", "components": [{"type": "Text", "text": ")" + mark + R"("}]}]}]},
-          {"name": "BackgroundMusic", "components": [{"type": "AudioSource", "volume": )" + std::to_string(volume) + R"(},
+                         "children": [{"name": "Message", "components": [{"type": "Text", "text": ")" +
+                                                mark + R"("}]}]}]},
+          {"name": "BackgroundMusic", "components": [{"type": "AudioSource", "volume": )" +
+                                                std::to_string(volume) + R"(},
              {"type": "BackgroundMusic", "audioSource": "/BackgroundMusic"}]},
           {"name": "Stuff", "components": []}]})");
     }
@@ -134,7 +136,8 @@ TEST_F(FrontEnd, MutingIsStoredAndMutesAgainAfterARestart) {
     world.reset();
     DO::Reset();
     AudioListener::SetVolume(1);
-    EXPECT_NE(SaveLoad::LoadString("Player").value_or("").find("\"audioVolume\":0"), std::string::npos);
+    EXPECT_NE(SaveLoad::LoadString("Player").value_or("").find("\"audioVolume\":0"),
+              std::string::npos);
     world = std::make_unique<World>();
     world->content().AddSceneText("Menu", scene);
     ASSERT_TRUE(world->LoadSceneNow("Menu"));

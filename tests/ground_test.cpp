@@ -35,9 +35,11 @@ struct Street : ::testing::Test {
         for (int i = 0; i < n; ++i) world.Frame(0.02f);
     }
     void AddStreet(const std::string& scene, Vec2 at) {
-        world.content().AddSceneText(scene, R"({ "objects": [ { "name": "Ground", "position": [)" + std::to_string(at.x) + ", " +
-                                                std::to_string(at.y) +
-                                                R"(], "components": [ { "type": "Ground", "groundColliderTemplate": "Scenery/GroundLane" } ] } ] })");
+        world.content().AddSceneText(
+            scene,
+            R"({ "objects": [ { "name": "Ground", "position": [)" + std::to_string(at.x) + ", " +
+                std::to_string(at.y) +
+                R"(], "components": [ { "type": "Ground", "groundColliderTemplate": "Scenery/GroundLane" } ] } ] })");
     }
 };
 
@@ -51,9 +53,11 @@ TEST_F(Street, TheLaneLayersMeetOnlyTheirOwnBodies) {
         ASSERT_EQ(body, ground + Ground::groundTotal);
         EXPECT_TRUE((Ground::shootableLayerMask >> body) & 1u);
         for (int other = 16; other < 32; ++other)
-            EXPECT_EQ(Layers::Collides(ground, other), other == body) << "Ground" << n << " and layer " << other;
+            EXPECT_EQ(Layers::Collides(ground, other), other == body)
+                << "Ground" << n << " and layer " << other;
         for (int other = 24; other < 32; ++other)
-            EXPECT_EQ(Layers::Collides(body, other), other == body) << "bodies on different lanes pass";
+            EXPECT_EQ(Layers::Collides(body, other), other == body)
+                << "bodies on different lanes pass";
     }
     EXPECT_EQ(Ground::shootableLayerMask, 0xff000000u);
     EXPECT_TRUE(Layers::Collides(Layers::NameToLayer("Peel"), 9));
@@ -74,7 +78,8 @@ TEST_F(Street, AfterASceneChangeTheListHoldsExactlyTheNewLanesInOrder) {
     for (int n = 1; n <= 8; ++n) {
         GameObject* lane = Ground::groundColliders[static_cast<size_t>(n - 1)];
         ASSERT_NE(lane, nullptr);
-        EXPECT_EQ(old[static_cast<size_t>(n - 1)].get(), nullptr) << "the old lanes went with their scene";
+        EXPECT_EQ(old[static_cast<size_t>(n - 1)].get(), nullptr)
+            << "the old lanes went with their scene";
         EXPECT_EQ(lane->parent(), ground);
         EXPECT_EQ(lane->layer(), 15 + n);
         EXPECT_EQ(lane->tag(), "Ground");
@@ -99,7 +104,8 @@ TEST_F(Street, ALimbRestsOnItsOwnLaneAndFallsThroughTheOthers) {
     GameObject* eighth = limb("Eighth", 8, 2);
     Frames(100);
     float step = Ground::groundHeight / 9;
-    EXPECT_NEAR(third->position().y, -3 * step + 0.15f, 0.02f) << "through lanes 1 and 2 onto lane 3";
+    EXPECT_NEAR(third->position().y, -3 * step + 0.15f, 0.02f)
+        << "through lanes 1 and 2 onto lane 3";
     EXPECT_NEAR(second->position().y, -2 * step + 0.15f, 0.02f);
     EXPECT_NEAR(eighth->position().y, -8 * step + 0.15f, 0.02f);
     // Moved to lane 1's body layer, it is caught by no lane below.
@@ -122,7 +128,8 @@ TEST_F(Street, RandomDestroyKeepsOrRemovesByItsChance) {
             Handle h = bin->handle();
             bin->SetActive(true);  // created now
             Frames(1);
-            EXPECT_EQ(world.ObjectAt(h) == nullptr, c.removed) << "chance " << c.chance << ", seed " << seed;
+            EXPECT_EQ(world.ObjectAt(h) == nullptr, c.removed)
+                << "chance " << c.chance << ", seed " << seed;
             if (GameObject* left = world.ObjectAt(h)) world.Destroy(left);
             Frames(1);
         }

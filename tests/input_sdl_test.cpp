@@ -40,10 +40,17 @@ struct SdlEvents : ::testing::Test {
 };
 
 TEST_F(SdlEvents, KeysByTheirSdlCodes) {
-    const std::pair<SDL_Keycode, engine::Key> table[] = {
-        {SDLK_SPACE, Key::Space}, {SDLK_LCTRL, Key::LeftControl}, {SDLK_ESCAPE, Key::Escape},
-        {SDLK_AC_BACK, Key::Escape}, {SDLK_r, Key::R}, {SDLK_TAB, Key::Tab}, {SDLK_F1, Key::F1},
-        {SDLK_1, Key::Alpha1}, {SDLK_9, Key::Alpha9}, {SDLK_LEFT, Key::LeftArrow}, {SDLK_w, Key::W}};
+    const std::pair<SDL_Keycode, engine::Key> table[] = {{SDLK_SPACE, Key::Space},
+                                                         {SDLK_LCTRL, Key::LeftControl},
+                                                         {SDLK_ESCAPE, Key::Escape},
+                                                         {SDLK_AC_BACK, Key::Escape},
+                                                         {SDLK_r, Key::R},
+                                                         {SDLK_TAB, Key::Tab},
+                                                         {SDLK_F1, Key::F1},
+                                                         {SDLK_1, Key::Alpha1},
+                                                         {SDLK_9, Key::Alpha9},
+                                                         {SDLK_LEFT, Key::LeftArrow},
+                                                         {SDLK_w, Key::W}};
     for (auto [sdl, key] : table) {
         Send(Key(SDL_KEYDOWN, sdl));
         world.Frame(0.02f);

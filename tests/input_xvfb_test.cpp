@@ -22,11 +22,13 @@ using namespace engine;
 
 namespace {
 
-bool HaveTool(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0; }
+bool HaveTool(const char* name) {
+    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 // Starts Xvfb on the first free display number; the server is ended by its process id.
 class PrivateDisplay {
-public:
+  public:
     bool Start() {
         for (int n = 91; n < 140; ++n) {
             std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
@@ -37,7 +39,8 @@ public:
                 std::string display = ":" + std::to_string(n);
                 freopen("/dev/null", "w", stdout);
                 freopen("/dev/null", "w", stderr);
-                execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp", (char*)nullptr);
+                execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "640x480x24", "-nolisten",
+                       "tcp", (char*)nullptr);
                 _exit(127);
             }
             for (int i = 0; i < 100; ++i) {  // up to 5 s for the socket
@@ -63,7 +66,7 @@ public:
     ~PrivateDisplay() { Stop(); }
     const std::string& name() const { return name_; }
 
-private:
+  private:
     pid_t pid_ = -1;
     std::string name_;
 };
@@ -92,7 +95,8 @@ TEST(InputUnderXvfb, KeyPressAndClickReachTheGame) {
         {
             World world;
             world.AddSystem<InputSystem>(true);
-            world.AdoptSystem(std::make_unique<RenderSystem>(world, RenderBackend::Window, 320, 240));
+            world.AdoptSystem(
+                std::make_unique<RenderSystem>(world, RenderBackend::Window, 320, 240));
             auto frames = [&](int n) {
                 for (int i = 0; i < n; ++i) {
                     world.Frame(1.0f / 60);
@@ -108,7 +112,8 @@ TEST(InputUnderXvfb, KeyPressAndClickReachTheGame) {
             frames(10);  // the window maps
             std::string prefix = "DISPLAY=" + display.name() + " xdotool ";
             // Without a window manager the keyboard follows the pointer: move it into the window.
-            if (std::system((prefix + "search --sync --name Deadlanes mousemove --window %1 100 80").c_str()) == 0) {
+            if (std::system((prefix + "search --sync --name Deadlanes mousemove --window %1 100 80")
+                                .c_str()) == 0) {
                 frames(5);
                 if (std::system((prefix + "key space").c_str()) == 0)
                     for (int i = 0; i < 40 && !r.sawSpace; ++i) frames(5);
@@ -124,15 +129,18 @@ TEST(InputUnderXvfb, KeyPressAndClickReachTheGame) {
     close(pipeFds[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    if (saved.empty()) unsetenv("DISPLAY");
-    else setenv("DISPLAY", saved.c_str(), 1);
+    if (saved.empty())
+        unsetenv("DISPLAY");
+    else
+        setenv("DISPLAY", saved.c_str(), 1);
     ASSERT_EQ(got, static_cast<ssize_t>(sizeof result)) << "the window process failed";
     const bool sawSpace = result.sawSpace, sawClick = result.sawClick;
     const Vec2 clickAt(result.x, result.y);
 
     EXPECT_TRUE(sawSpace) << "the space key went down in the game";
     ASSERT_TRUE(sawClick) << "the left button went down in the game";
-    // Window point (100, 80) from the top-left is screen pixel (100, 240 - 80) from the bottom-left.
+    // Window point (100, 80) from the top-left is screen pixel (100, 240 - 80) from the
+    // bottom-left.
     EXPECT_NEAR(clickAt.x, 100, 1.5f);
     EXPECT_NEAR(clickAt.y, 160, 1.5f);
 }

@@ -61,7 +61,10 @@ TEST(RandomTest, RangesAndSeeding) {
 }
 
 TEST(RandomTest, RoundHalfToEven) {
-    struct Case { double in; int out; };
+    struct Case {
+        double in;
+        int out;
+    };
     for (Case c : {Case{0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {2.4, 2}, {2.6, 3}, {-1.5, -2}})
         EXPECT_EQ(RoundHalfToEven(c.in), c.out) << c.in;
 }

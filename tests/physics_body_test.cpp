@@ -34,7 +34,8 @@ struct BodyScene : ::testing::Test {
     void Frames(int n) {
         for (int i = 0; i < n; ++i) world.Frame(0.02f);
     }
-    Rigidbody* Body(const std::string& name, Vec2 at, Vec2 size, BodyType type = BodyType::Dynamic, GameObject* parent = nullptr) {
+    Rigidbody* Body(const std::string& name, Vec2 at, Vec2 size, BodyType type = BodyType::Dynamic,
+                    GameObject* parent = nullptr) {
         GameObject* o = world.CreateObject(name, parent);
         o->SetLocalPosition(at);
         auto* rb = o->AddComponent<Rigidbody>();
@@ -59,12 +60,43 @@ TEST_F(BodyScene, ForcesActOverOneStepAndImpulsesAtOnce) {
         void (*push)(Rigidbody*);
         Vec2 velocity;  // after one 0.02 s step, mass 2, no gravity
     } cases[] = {
-        {"force", false, [](Rigidbody* rb) { rb->AddForce({10, 0}); }, {0.1f, 0}},
-        {"impulse", false, [](Rigidbody* rb) { rb->AddForce({10, 0}, ForceMode::Impulse); }, {5, 0}},
-        {"relative force", false, [](Rigidbody* rb) { rb->AddRelativeForce({0, 10}); }, {-0.1f, 0}},
-        {"relative force, mirrored", true, [](Rigidbody* rb) { rb->AddRelativeForce({10, 0}); }, {0, -0.1f}},
-        {"two forces in one step add up", false, [](Rigidbody* rb) { rb->AddForce({10, 0}); rb->AddForce({0, 20}); }, {0.1f, 0.2f}},
-        {"velocity", false, [](Rigidbody* rb) { rb->SetVelocity({1, 2}); }, {1, 2}},
+        {"force",
+         false,
+         [](Rigidbody* rb) {
+             rb->AddForce({10, 0});
+         },
+         {0.1f, 0}},
+        {"impulse",
+         false,
+         [](Rigidbody* rb) {
+             rb->AddForce({10, 0}, ForceMode::Impulse);
+         },
+         {5, 0}},
+        {"relative force",
+         false,
+         [](Rigidbody* rb) {
+             rb->AddRelativeForce({0, 10});
+         },
+         {-0.1f, 0}},
+        {"relative force, mirrored",
+         true,
+         [](Rigidbody* rb) {
+             rb->AddRelativeForce({10, 0});
+         },
+         {0, -0.1f}},
+        {"two forces in one step add up",
+         false,
+         [](Rigidbody* rb) {
+             rb->AddForce({10, 0});
+             rb->AddForce({0, 20});
+         },
+         {0.1f, 0.2f}},
+        {"velocity",
+         false,
+         [](Rigidbody* rb) {
+             rb->SetVelocity({1, 2});
+         },
+         {1, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -79,7 +111,8 @@ TEST_F(BodyScene, ForcesActOverOneStepAndImpulsesAtOnce) {
         EXPECT_NEAR(rb->velocity().y, c.velocity.y, 1e-4f);
         Frames(1);
         EXPECT_NEAR(rb->velocity().x, c.velocity.x, 1e-4f) << "a force lasts one step";
-        EXPECT_NEAR(rb->gameObject()->position().x, c.velocity.x * 0.04f, 1e-4f) << "the object follows its body";
+        EXPECT_NEAR(rb->gameObject()->position().x, c.velocity.x * 0.04f, 1e-4f)
+            << "the object follows its body";
         world.Destroy(rb->gameObject());
         Frames(1);
     }
@@ -246,7 +279,8 @@ TEST_F(BodyScene, SameSceneSameRunTwice) {
         EXPECT_NE(w.GetSystem<PhysicsSystem>(), nullptr);
         PhysicsSamples::BuildLanes(w, {0, 0}, 60);
         for (int i = 0; i < 12; ++i) {
-            GameObject* doll = PhysicsSamples::BuildRagdoll(w, {-10.0f + 1.7f * static_cast<float>(i), 0.5f}, 24 + i % 8);
+            GameObject* doll = PhysicsSamples::BuildRagdoll(
+                w, {-10.0f + 1.7f * static_cast<float>(i), 0.5f}, 24 + i % 8);
             doll->SetLocalRotation(static_cast<float>(i * 7 % 30) - 15);
         }
         GameObject* sweep = w.CreateObject("Sweep");
@@ -302,6 +336,7 @@ TEST_F(BodyScene, ContentMakesBodiesAndCopiesKeepEveryField) {
     Frames(1);
     EXPECT_TRUE(hinge->isConnected());
     EXPECT_FALSE(target->isConnected()) << "a disabled joint does not hold";
-    EXPECT_EQ(Physics::OverlapPoint({2.6f, 2}, 1u << 3)->gameObject(), seat) << "the capsule lies along x, shifted 0.1";
+    EXPECT_EQ(Physics::OverlapPoint({2.6f, 2}, 1u << 3)->gameObject(), seat)
+        << "the capsule lies along x, shifted 0.1";
     EXPECT_EQ(physics->bodyCount(), 2);
 }

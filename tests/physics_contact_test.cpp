@@ -23,10 +23,11 @@ std::vector<std::string>* gLog = nullptr;
 // Notes every contact hook its object receives as "<object> +T <other>" and the like.
 class PhysicsContactLog : public Component {
     DL_COMPONENT(PhysicsContactLog)
-public:
+  public:
     Collision lastCollision;
     void Note(const char* what, const Collider* other) {
-        if (gLog) gLog->push_back(gameObject()->name() + " " + what + " " + other->gameObject()->name());
+        if (gLog)
+            gLog->push_back(gameObject()->name() + " " + what + " " + other->gameObject()->name());
     }
     void OnTriggerEnter(Collider* other) override { Note("+T", other); }
     void OnTriggerExit(Collider* other) override { Note("-T", other); }
@@ -61,12 +62,15 @@ struct ContactScene : ::testing::Test {
         log.clear();
         return s;
     }
-    GameObject* Box(const std::string& name, Vec2 at, Vec2 size, Kind kind, bool trigger = false, GameObject* parent = nullptr) {
+    GameObject* Box(const std::string& name, Vec2 at, Vec2 size, Kind kind, bool trigger = false,
+                    GameObject* parent = nullptr) {
         GameObject* o = world.CreateObject(name, parent);
         o->SetLocalPosition(at);
         if (kind != Kind::None) {
             auto* rb = o->AddComponent<Rigidbody>();
-            rb->SetBodyType(kind == Kind::Dynamic ? BodyType::Dynamic : kind == Kind::Kinematic ? BodyType::Kinematic : BodyType::Static);
+            rb->SetBodyType(kind == Kind::Dynamic     ? BodyType::Dynamic
+                            : kind == Kind::Kinematic ? BodyType::Kinematic
+                                                      : BodyType::Static);
             if (kind == Kind::Dynamic) rb->SetGravityScale(0);
         }
         auto* box = o->AddComponent<BoxCollider>();
@@ -94,7 +98,9 @@ TEST_F(ContactScene, AnimatedTriggerSweepingOverAnimatedLimbsEntersAndExitsOnce)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GameObject* rig = world.CreateObject("Rig");
-        for (int i = 0; i < 3; ++i) Box("Limb" + std::to_string(i), {2.0f + i * 1.5f, 0}, {0.4f, 0.4f}, c.limbs, false, rig);
+        for (int i = 0; i < 3; ++i)
+            Box("Limb" + std::to_string(i), {2.0f + i * 1.5f, 0}, {0.4f, 0.4f}, c.limbs, false,
+                rig);
         GameObject* kick = Box("Kick", {-1, 0}, {0.3f, 0.3f}, c.sweeper, true, rig);
         for (int f = 0; f < 60; ++f) {
             kick->SetLocalPosition(Vec2(-1.0f + 0.2f * static_cast<float>(f), 0));  // the animation
@@ -167,7 +173,8 @@ TEST_F(ContactScene, ContactsRebuiltWithinAStepMakeNoNoise) {
     EXPECT_EQ(Take(), "");
     zone->GetComponent<BoxCollider>()->isTrigger = false;
     Frames(1);
-    EXPECT_EQ(Take(), "Zone -T Limb, Limb -T Zone, Zone +C Limb, Limb +C Zone") << "trigger turned solid";
+    EXPECT_EQ(Take(), "Zone -T Limb, Limb -T Zone, Zone +C Limb, Limb +C Zone")
+        << "trigger turned solid";
 }
 
 TEST_F(ContactScene, CollisionHooksReachTheColliderAndItsBodyAndTellTheImpact) {

@@ -57,7 +57,7 @@ TEST_F(QueryScene, RayThroughThreeBodiesReturnsThemNearestFirstAndSkipsOtherLaye
     auto* far = Shape<CircleCollider>("Far", {9, 0}, 31);
     far->radius = 0.5f;
     auto* mid = Shape("Mid", {6, 0}, 24);
-    mid->isTrigger = true;  // a limb that is a trigger is hit all the same
+    mid->isTrigger = true;         // a limb that is a trigger is hit all the same
     Shape("Lane", {4.5f, 0}, 16);  // a ground layer: not on the mask
     auto* nearBox = Shape("Near", {3, 0}, 26);
     world.CreateObject("Rig")->AddComponent<Rigidbody>()->SetBodyType(BodyType::Kinematic);
@@ -74,7 +74,8 @@ TEST_F(QueryScene, RayThroughThreeBodiesReturnsThemNearestFirstAndSkipsOtherLaye
     EXPECT_NEAR(hits[0].fraction, 2.5f / 20, 1e-5f);
     EXPECT_NEAR(hits[1].distance, 5.5f, 1e-4f);
     EXPECT_NEAR(hits[2].distance, 8.5f, 1e-4f);
-    EXPECT_EQ(Names(Physics::RaycastAll({0, 0}, {1, 0}, 5, kBodyLayers)), "Near") << "the length counts";
+    EXPECT_EQ(Names(Physics::RaycastAll({0, 0}, {1, 0}, 5, kBodyLayers)), "Near")
+        << "the length counts";
     EXPECT_EQ(Names(Physics::RaycastAll({0, 0}, {1, 0}, 20, 1u << 16)), "Lane");
     EXPECT_EQ(Physics::Raycast({0, 0}, {1, 0}, 20, kBodyLayers).collider, nearBox);
     EXPECT_FALSE(Physics::Raycast({0, 0}, {0, 1}, 20, kBodyLayers));
@@ -92,11 +93,13 @@ TEST_F(QueryScene, OverlapsAndCircleCastsKeepToTheMask) {
     auto* edge = Shape<EdgeCollider>("Rail", {0, -2}, 24);
     edge->points = {{-3, 0}, {0, 0.5f}, {3, 0}};
     Frames(1);
-    EXPECT_EQ(Names(Physics::OverlapCircleAll({0.6f, 0}, 0.4f, kBodyLayers)), "A B") << "in the order they were made";
+    EXPECT_EQ(Names(Physics::OverlapCircleAll({0.6f, 0}, 0.4f, kBodyLayers)), "A B")
+        << "in the order they were made";
     EXPECT_EQ(Names(Physics::OverlapCircleAll({0.6f, 0}, 0.4f, 1u << 25)), "B");
     EXPECT_EQ(Names(Physics::OverlapCircleAll({5, 5}, 1, Physics::kAllLayers)), "");
     EXPECT_EQ(Names(Physics::OverlapPointAll({0.1f, 0.1f}, Physics::kAllLayers)), "A C");
-    EXPECT_EQ(Names(Physics::OverlapBoxAll({0, -1.6f}, {0.2f, 0.2f}, 45, Physics::kAllLayers)), "Rail");
+    EXPECT_EQ(Names(Physics::OverlapBoxAll({0, -1.6f}, {0.2f, 0.2f}, 45, Physics::kAllLayers)),
+              "Rail");
 
     auto cast = Physics::CircleCastAll({-3, 0}, 0.25f, {1, 0}, 10, kBodyLayers);
     EXPECT_EQ(Names(cast), "A B");
@@ -105,7 +108,8 @@ TEST_F(QueryScene, OverlapsAndCircleCastsKeepToTheMask) {
     EXPECT_NEAR(cast[0].point.x, -0.5f, 0.01f);
     EXPECT_NEAR(cast[0].normal.x, -1, 1e-3f) << "the box's face, turned towards the cast";
     EXPECT_NEAR(cast[1].distance, 3.65f, 0.01f) << "centres 0.55 apart when they meet";
-    EXPECT_EQ(Names(Physics::RaycastAll({-0.2f, -3}, {0, 1}, 5, kBodyLayers)), "Rail A") << "edges are solid from both sides";
+    EXPECT_EQ(Names(Physics::RaycastAll({-0.2f, -3}, {0, 1}, 5, kBodyLayers)), "Rail A")
+        << "edges are solid from both sides";
     EXPECT_EQ(Names(Physics::RaycastAll({-0.2f, 3}, {0, -1}, 5, kBodyLayers)), "A Rail");
 }
 
@@ -120,7 +124,8 @@ TEST_F(QueryScene, ShapesFollowScaleAndMirroringOfTheirParents) {
         GameObject* parent = world.CreateObject("Parent");
         auto* wedge = Shape<PolygonCollider>("Wedge", {1, 0}, 0, parent);
         wedge->points = {{0, -0.5f}, {1, 0}, {0, 0.5f}};
-        if (c.kinematicBody) wedge->gameObject()->AddComponent<Rigidbody>()->SetBodyType(BodyType::Kinematic);
+        if (c.kinematicBody)
+            wedge->gameObject()->AddComponent<Rigidbody>()->SetBodyType(BodyType::Kinematic);
         auto* capsule = Shape<CapsuleCollider>("Capsule", {0, -2}, 0, parent);
         capsule->size = {2, 0.5f};
         capsule->direction = CapsuleDirection::Horizontal;
@@ -131,7 +136,8 @@ TEST_F(QueryScene, ShapesFollowScaleAndMirroringOfTheirParents) {
         parent->SetLocalScale(Vec2(-1, 1));  // face the other way
         Frames(1);
         EXPECT_NEAR(wedge->gameObject()->position().x, -1, 1e-5f);
-        EXPECT_NEAR(Physics::Raycast({-5, 0}, {1, 0}).point.x, -2, 1e-4f) << "the tip now points to -x";
+        EXPECT_NEAR(Physics::Raycast({-5, 0}, {1, 0}).point.x, -2, 1e-4f)
+            << "the tip now points to -x";
         RaycastHit back = Physics::Raycast({5, 0}, {-1, 0});
         EXPECT_NEAR(back.point.x, -1, 1e-4f) << "and the flat back faces +x";
         EXPECT_NEAR(back.normal.x, 1, 1e-4f);
@@ -144,8 +150,10 @@ TEST_F(QueryScene, ShapesFollowScaleAndMirroringOfTheirParents) {
         parent->SetLocalScale(Vec2(-2, 2));  // and grow
         Frames(1);
         EXPECT_NEAR(Physics::Raycast({-5, 0}, {1, 0}).point.x, -4, 1e-4f);
-        EXPECT_NEAR(Physics::Raycast({5, -4}, {-1, 0}).point.x, 2, 1e-3f) << "the capsule's round end, twice as far";
-        EXPECT_NEAR(Physics::Raycast({0, 5}, {0, -1}).point.y, -3.5f, 1e-3f) << "and twice as thick";
+        EXPECT_NEAR(Physics::Raycast({5, -4}, {-1, 0}).point.x, 2, 1e-3f)
+            << "the capsule's round end, twice as far";
+        EXPECT_NEAR(Physics::Raycast({0, 5}, {0, -1}).point.y, -3.5f, 1e-3f)
+            << "and twice as thick";
         world.Destroy(parent);
         Frames(1);
     }

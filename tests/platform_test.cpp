@@ -21,7 +21,7 @@ namespace {
 
 // Every test gets a fresh, empty data folder and forgets what the previous one stored.
 class PlatformFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string tmpl = (fs::temp_directory_path() / "deadlanes-platform-XXXXXX").string();
         ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
@@ -44,7 +44,8 @@ protected:
     }
     std::vector<std::string> FilesInData() const {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(data_)) names.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(data_))
+            names.push_back(e.path().filename().string());
         return names;
     }
     std::string root_, data_;
@@ -125,10 +126,10 @@ TEST_F(PrefsTest, EachDataFolderHasItsOwnPreferences) {
 TEST_F(PrefsTest, DamagedFileIsSetAsideLoggedAndReplacedByAnEmptyStore) {
     const std::vector<std::string> damaged = {
         "",
-        "{\"IntroShown\": {\"int\": 1",         // cut short
-        "[1, 2]",                               // not an object
-        "{\"IntroShown\": 1}",                  // untyped value
-        "{\"IntroShown\": {\"int\": \"1\"}}",   // kind and value disagree
+        "{\"IntroShown\": {\"int\": 1",        // cut short
+        "[1, 2]",                              // not an object
+        "{\"IntroShown\": 1}",                 // untyped value
+        "{\"IntroShown\": {\"int\": \"1\"}}",  // kind and value disagree
         "{\"IntroShown\": {\"int\": 1.5}}",
         "{\"IntroShown\": {\"int\": 4294967296}}",
         "{\"IntroShown\": {\"bool\": true}}",
@@ -146,7 +147,8 @@ TEST_F(PrefsTest, DamagedFileIsSetAsideLoggedAndReplacedByAnEmptyStore) {
         auto names = FilesInData();
         ASSERT_EQ(names.size(), 1u);
         EXPECT_EQ(names[0].rfind("prefs.json.damaged-", 0), 0u) << names[0];
-        EXPECT_EQ(ReadTextFile(data_ + "/" + names[0]), text) << "the damaged file is kept as it was";
+        EXPECT_EQ(ReadTextFile(data_ + "/" + names[0]), text)
+            << "the damaged file is kept as it was";
 
         Prefs::SetInt("IntroShown", 1);
         ASSERT_TRUE(Prefs::Save());
@@ -157,7 +159,8 @@ TEST_F(PrefsTest, DamagedFileIsSetAsideLoggedAndReplacedByAnEmptyStore) {
 
 TEST_F(PrefsTest, SaveFailureIsReportedAndLogged) {
     Prefs::SetInt("a", 1);
-    MakeDirectories(data_ + "/prefs.json");  // a folder where the file should go: it cannot be replaced
+    MakeDirectories(data_ +
+                    "/prefs.json");  // a folder where the file should go: it cannot be replaced
     LogCapture log;
     EXPECT_FALSE(Prefs::Save());
     EXPECT_TRUE(log.Contains("prefs.json")) << log.Text();
@@ -185,14 +188,16 @@ TEST_F(SettingsTest, OverrideFromDataFolderOrConfigFileReplacesDefaults) {
     EXPECT_FALSE(Settings::GetBool("fullscreen", true));
     EXPECT_EQ(Settings::GetInt("windowWidth"), 1280);
     EXPECT_FLOAT_EQ(Settings::GetFloat("volume"), 0.5f);
-    EXPECT_FLOAT_EQ(Settings::GetFloat("windowWidth"), 1280.0f) << "a whole number reads as a number too";
+    EXPECT_FLOAT_EQ(Settings::GetFloat("windowWidth"), 1280.0f)
+        << "a whole number reads as a number too";
     EXPECT_EQ(Settings::GetInt("missing", 9), 9);
     EXPECT_EQ(Settings::GetInt("language", 9), 9) << "a string does not read as a number";
 
     Write(data_ + "/settings.json", "{ \"language\": \"de\", // mine\n \"volume\": 1 }");
     ASSERT_TRUE(Settings::Load(content, "", &errors)) << errors[0];
     EXPECT_EQ(Settings::GetString("language"), "de");
-    EXPECT_FLOAT_EQ(Settings::GetFloat("volume"), 1.0f) << "a whole number is a valid float setting";
+    EXPECT_FLOAT_EQ(Settings::GetFloat("volume"), 1.0f)
+        << "a whole number is a valid float setting";
     EXPECT_EQ(Settings::GetInt("windowWidth"), 1280);
 
     // The --config file replaces the data folder's file entirely.
@@ -216,17 +221,23 @@ TEST_F(SettingsTest, ProblemsAreOneLineEachNamingFileAndPosition) {
     };
     const std::vector<Case> cases = {
         {"{\n  \"language\": \"de\",\n  }",
-         {cfg + ":3:3: syntax error while parsing object key - unexpected '}'; expected string literal"}},
+         {cfg +
+          ":3:3: syntax error while parsing object key - unexpected '}'; expected string literal"}},
         {"{ \"language\": \"de\" \"fullscreen\": true }",
-         {cfg + ":1:20: syntax error while parsing object - unexpected string literal; expected '}'"}},
+         {cfg +
+          ":1:20: syntax error while parsing object - unexpected string literal; expected '}'"}},
         {"{ \"a\\\"b\": 1 \"c\\\\\" 2 }",
-         {cfg + ":1:13: syntax error while parsing object - unexpected string literal; expected '}'"}},
+         {cfg +
+          ":1:13: syntax error while parsing object - unexpected string literal; expected '}'"}},
         {"{\n\"windowWidth\": 1 2 }",
-         {cfg + ":2:18: syntax error while parsing object - unexpected number literal; expected '}'"}},
+         {cfg +
+          ":2:18: syntax error while parsing object - unexpected number literal; expected '}'"}},
         {"[]", {cfg + ": expected an object of settings ({ \"key\": value, ... })"}},
-        {"{ \"language\": 3, \"windowWidth\": 800 }", {cfg + ": key 'language': expected a string"}},
+        {"{ \"language\": 3, \"windowWidth\": 800 }",
+         {cfg + ": key 'language': expected a string"}},
         {"{ \"fullscreen\": \"yes\", \"windowWidth\": 1.5, \"volume\": \"loud\" }",
-         {cfg + ": key 'fullscreen': expected true or false", cfg + ": key 'windowWidth': expected a whole number",
+         {cfg + ": key 'fullscreen': expected true or false",
+          cfg + ": key 'windowWidth': expected a whole number",
           cfg + ": key 'volume': expected a number"}},
         {"{ \"windowWith\": 800, \"colour\": 1 }",
          {cfg + ": key 'windowWith': not a known setting (did you mean 'windowWidth'?)",
@@ -266,7 +277,8 @@ TEST_F(SettingsTest, ShippedDefaultsLoadCleanly) {
     std::vector<std::string> errors;
     ASSERT_TRUE(Settings::Load(std::string(DEADLANES_SOURCE_DIR) + "/content", "", &errors))
         << (errors.empty() ? "" : errors[0]);
-    for (const char* key : {"encryptionKey", "urlHowToPlay", "urlReport", "urlRating", "apiEndpoint", "language"})
+    for (const char* key :
+         {"encryptionKey", "urlHowToPlay", "urlReport", "urlRating", "apiEndpoint", "language"})
         EXPECT_FALSE(Settings::GetString(key).empty()) << key;
     EXPECT_TRUE(Settings::Has("urlMoreGame"));
     EXPECT_GT(Settings::GetInt("windowWidth"), 0);
@@ -298,7 +310,8 @@ TEST_F(PlatformTest, OpenUrlOnlyTakesWebLinks) {
     EXPECT_TRUE(log.Contains("https://deadlanes.example/report")) << log.Text();
     OpenURL("HTTP://deadlanes.example/");
     EXPECT_EQ(LastOpenedURL(), "HTTP://deadlanes.example/");
-    for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "", "https://", "ftp://x"}) {
+    for (const char* bad :
+         {"file:///etc/passwd", "javascript:alert(1)", "", "https://", "ftp://x"}) {
         OpenURL(bad);
         EXPECT_EQ(LastOpenedURL(), "HTTP://deadlanes.example/") << bad;
         EXPECT_TRUE(log.Contains(std::string("Refused to open '") + bad + "'")) << bad;
@@ -311,7 +324,8 @@ TEST_F(PlatformTest, DataFolderPrefersOverrideThenEnvironment) {
         const char* name;
         bool had;
         std::string value;
-        explicit SavedEnv(const char* n) : name(n), had(std::getenv(n) != nullptr), value(had ? std::getenv(n) : "") {}
+        explicit SavedEnv(const char* n)
+            : name(n), had(std::getenv(n) != nullptr), value(had ? std::getenv(n) : "") {}
         ~SavedEnv() { had ? ::setenv(name, value.c_str(), 1) : ::unsetenv(name); }
     } savedData("DEADLANES_DATA_DIR"), savedXdg("XDG_DATA_HOME");
     const std::string fromEnv = root_ + "/env/";

@@ -17,7 +17,7 @@ namespace {
 // A wall segment standing in for a collider.
 class TestWall : public Component {
     DL_COMPONENT(TestWall)
-public:
+  public:
     Vec2 a, b;  // the wall's segment
 };
 DL_REGISTER_COMPONENT(TestWall, void)
@@ -58,7 +58,7 @@ void InstallWalls(std::vector<TestWall*>& walls) {
 // Records what the particle system reports to the components of its object.
 class ParticleListener : public Component {
     DL_COMPONENT(ParticleListener)
-public:
+  public:
     std::vector<std::string> others;
     std::vector<ParticleCollisionEvent> events;
     int triggers = 0, entered = 0, exited = 0;
@@ -71,8 +71,10 @@ public:
     void OnParticleTrigger() override {
         ++triggers;
         std::vector<Particle> list;
-        entered += GetComponent<ParticleSystem>()->GetTriggerParticles(ParticleTriggerEvent::Enter, list);
-        exited += GetComponent<ParticleSystem>()->GetTriggerParticles(ParticleTriggerEvent::Exit, list);
+        entered +=
+            GetComponent<ParticleSystem>()->GetTriggerParticles(ParticleTriggerEvent::Enter, list);
+        exited +=
+            GetComponent<ParticleSystem>()->GetTriggerParticles(ParticleTriggerEvent::Exit, list);
     }
 };
 DL_REGISTER_COMPONENT(ParticleListener, void)
@@ -130,9 +132,9 @@ TEST_F(Particles, EmitsBurstsAndRateThenStopsAfterItsDuration) {
     EXPECT_TRUE(ps->isPlaying());
     EXPECT_EQ(ps->particleCount(), 5);  // the burst at 0; rate has not reached one particle yet
     int emitted = 5;
-    Steps(49);                          // to t = 1 s: 10 from the rate, 3 from the second burst
+    Steps(49);  // to t = 1 s: 10 from the rate, 3 from the second burst
     EXPECT_FALSE(ps->isEmitting());
-    EXPECT_TRUE(ps->isPlaying());        // live particles still run out
+    EXPECT_TRUE(ps->isPlaying());  // live particles still run out
     EXPECT_LE(ps->particleCount(), emitted + 13);
     Steps(15);
     EXPECT_EQ(ps->particleCount(), 0);
@@ -199,9 +201,9 @@ struct PhysicsParticles : Particles {
 }  // namespace
 
 TEST_F(PhysicsParticles, CollideWithTheirLayerReportPointsAndIgnoreOtherLayers) {
-    Box("Ground3", 3, {0, -0.5f}, {20, 1});         // top at y 0
-    Box("Wall5", 5, {0.6f, 0}, {0.2f, 20});         // in the way, on a layer not in the mask
-    Box("Sensor", 3, {0, 0.5f}, {4, 0.2f}, true);   // a trigger on the mask: particles pass it
+    Box("Ground3", 3, {0, -0.5f}, {20, 1});        // top at y 0
+    Box("Wall5", 5, {0.6f, 0}, {0.2f, 20});        // in the way, on a layer not in the mask
+    Box("Sensor", 3, {0, 0.5f}, {4, 0.2f}, true);  // a trigger on the mask: particles pass it
     ParticleSystem* ps = Beam({0, 1}, 1);
     ps->shape.rotation = -90;  // straight down
     ps->gravityModifier = 1;
@@ -251,7 +253,8 @@ TEST_F(PhysicsParticles, TriggerReportsAParticleEnteringAListedColliderOnce) {
     EXPECT_EQ(l->exited, 1);
     EXPECT_EQ(l->triggers, 2);
 
-    // killOnEnter removes the particle once it has been reported; a disabled trigger reports nothing.
+    // killOnEnter removes the particle once it has been reported; a disabled trigger reports
+    // nothing.
     ParticleSystem* second = Beam({0, 0}, 2);
     second->emission.bursts = {{0, 2, 0}};
     second->trigger.enabled = true;

@@ -13,7 +13,8 @@ namespace {
 struct Sorting : ::testing::Test {
     World world;
     RenderSystem& rs = world.AddSystem<RenderSystem>(world, RenderBackend::None, 640, 360);
-    GameObject* Sprite(const char* name, const char* layer, int order, GameObject* parent = nullptr, float z = 0) {
+    GameObject* Sprite(const char* name, const char* layer, int order, GameObject* parent = nullptr,
+                       float z = 0) {
         GameObject* o = world.CreateObject(name, parent);
         o->SetLocalPosition(Vec3{0, 0, z});
         auto* r = o->AddComponent<SpriteRenderer>();
@@ -21,7 +22,8 @@ struct Sorting : ::testing::Test {
         r->sortingOrder = order;
         return o;
     }
-    GameObject* Group(const char* name, int order, GameObject* parent = nullptr, const char* layer = "Default") {
+    GameObject* Group(const char* name, int order, GameObject* parent = nullptr,
+                      const char* layer = "Default") {
         GameObject* o = world.CreateObject(name, parent);
         auto* g = o->AddComponent<SortingGroup>();
         g->sortingOrder = order;

@@ -33,8 +33,9 @@ TEST(SpriteLibrary, ContentSpritesLoadWithoutProblemsAndAllHavePixels) {
     int n = SpriteLibrary::LoadFolder(kContent, errors);
     for (auto& e : errors) ADD_FAILURE() << e;
     EXPECT_GT(n, 150);
-    for (const char* name : {"ZombieHeadA", "PlayerChest", "BloodDecal1", "GunShotgun", "Barrier", "Sky", "UIPanel",
-                             "IconCoin", "us", "unknown", "MuzzleFlash1", "Shell"})
+    for (const char* name :
+         {"ZombieHeadA", "PlayerChest", "BloodDecal1", "GunShotgun", "Barrier", "Sky", "UIPanel",
+          "IconCoin", "us", "unknown", "MuzzleFlash1", "Shell"})
         EXPECT_NE(Sprite::Find(name), nullptr) << name;
     for (const Asset* a : Assets::All(Sprite::kAssetKind)) {
         auto* s = static_cast<const Sprite*>(a);
@@ -56,9 +57,12 @@ TEST(SpriteLibrary, BadRecipesNameTheFileAndThePlace) {
         {R"({ "A": { "fill": "@nope" } })", "bad.json: /A/fill: no palette colour 'nope'"},
         {R"({ "A": { "fill": "#12" } })", "bad.json: /A/fill: expected a colour"},
         {R"({ "A": { "extends": "B" } })", "bad.json: /A/extends: no sprite named 'B'"},
-        {R"({ "A": { "extends": "B" }, "B": { "extends": "A" } })", "extends itself through a cycle"},
-        {R"({ "A": { "marks": [ { "center": [0.5, 0.5], "wobble": 1 } ] } })", "bad.json: /A/marks/0/wobble: unknown mark key"},
-        {R"({ "A": { "shape": "polygon", "points": [[0, 0], [1, 1]] } })", "bad.json: /A/points: a polygon needs at least 3 points"},
+        {R"({ "A": { "extends": "B" }, "B": { "extends": "A" } })",
+         "extends itself through a cycle"},
+        {R"({ "A": { "marks": [ { "center": [0.5, 0.5], "wobble": 1 } ] } })",
+         "bad.json: /A/marks/0/wobble: unknown mark key"},
+        {R"({ "A": { "shape": "polygon", "points": [[0, 0], [1, 1]] } })",
+         "bad.json: /A/points: a polygon needs at least 3 points"},
         {R"({ "A": { "colour": "red" } })", "bad.json: /A/colour: unknown sprite key"},
         {R"({ "A": { "size": [1, 1] )", "bad.json:1:"},
     };
@@ -76,10 +80,12 @@ TEST(SpriteLibrary, BadRecipesNameTheFileAndThePlace) {
 TEST(SpriteLibrary, ExtendsOverridesAndPaletteAcrossFiles) {
     Assets::Clear();
     std::vector<std::string> errors;
-    SpriteLibrary::LoadTexts({{"a.json", R"({ "palette": { "skin": "#102030" } })"},
-                              {"b.json", R"({ "Base": { "shape": "circle", "size": [2, 1], "fill": "@skin", "pivot": [0.5, 0] },
+    SpriteLibrary::LoadTexts(
+        {{"a.json", R"({ "palette": { "skin": "#102030" } })"},
+         {"b.json",
+          R"({ "Base": { "shape": "circle", "size": [2, 1], "fill": "@skin", "pivot": [0.5, 0] },
                                              "Pale": { "extends": "Base", "fill": "#ffffff" } })"}},
-                             errors);
+        errors);
     ASSERT_TRUE(errors.empty()) << errors.front();
     const Sprite* base = Sprite::Find("Base");
     const Sprite* pale = Sprite::Find("Pale");
@@ -131,7 +137,8 @@ TEST(SpriteRaster, ShapesHaveSoftEdgesAndTheRightCoverage) {
 }
 
 // Writes every content sprite onto one labelled sheet (run by hand to look at the art):
-//   DEADLANES_SPRITE_SHEET=/tmp/sheet.png deadlanes_tests --gtest_also_run_disabled_tests --gtest_filter='*SpriteSheet*'
+//   DEADLANES_SPRITE_SHEET=/tmp/sheet.png deadlanes_tests --gtest_also_run_disabled_tests
+//   --gtest_filter='*SpriteSheet*'
 TEST(SpriteLibrary, DISABLED_SpriteSheet) {
     const char* out = std::getenv("DEADLANES_SPRITE_SHEET");
     if (!out) GTEST_SKIP();

@@ -57,14 +57,16 @@ Picture RenderDemo(RenderBackend backend) {
 
 // Xvfb on a display number of its own choosing (-displayfd) for the life of the object.
 class VirtualDisplay {
-public:
+  public:
     VirtualDisplay() {
         const char* xvfb = "/usr/bin/Xvfb";
         int fds[2];
         if (access(xvfb, X_OK) != 0 || pipe(fds) != 0) return;
         std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {xvfb, "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp", nullptr};
-        bool started = posix_spawn(&pid_, xvfb, nullptr, nullptr, const_cast<char**>(argv), environ) == 0;
+        const char* argv[] = {xvfb,          "-displayfd", fd.c_str(), "-screen", "0",
+                              "1280x720x24", "-nolisten",  "tcp",      nullptr};
+        bool started =
+            posix_spawn(&pid_, xvfb, nullptr, nullptr, const_cast<char**>(argv), environ) == 0;
         close(fds[1]);
         if (!started) {
             pid_ = -1;
@@ -77,13 +79,15 @@ public:
         char c;
         while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
         close(fds[0]);
-        if (number.empty()) Stop();
-        else display_ = ":" + number;
+        if (number.empty())
+            Stop();
+        else
+            display_ = ":" + number;
     }
     ~VirtualDisplay() { Stop(); }
     const std::string& display() const { return display_; }
 
-private:
+  private:
     void Stop() {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
@@ -113,7 +117,8 @@ TEST(RenderPicture, DemoSceneOffscreenIsARealPicture) {
     const uint8_t* corner = p.At(4, 4);
     EXPECT_EQ(corner[3], 255);
 
-    fs::path file = fs::temp_directory_path() / ("deadlanes_render_demo_" + std::to_string(getpid()) + ".png");
+    fs::path file =
+        fs::temp_directory_path() / ("deadlanes_render_demo_" + std::to_string(getpid()) + ".png");
     std::vector<std::string> errors;
     World world;
     world.content().SetFolder(kContent);
@@ -132,7 +137,8 @@ TEST(RenderPicture, DemoSceneOffscreenIsARealPicture) {
 // Draws the demo in a window on the display in a child process and returns its picture. The child
 // keeps the display's libraries (X, GL, the desktop bus) and their leftovers out of this process.
 bool RenderDemoInWindow(const std::string& display, Picture& out) {
-    fs::path file = fs::temp_directory_path() / ("deadlanes_window_" + std::to_string(getpid()) + ".rgba");
+    fs::path file =
+        fs::temp_directory_path() / ("deadlanes_window_" + std::to_string(getpid()) + ".rgba");
     pid_t child = fork();
     if (child < 0) return false;
     if (child == 0) {
@@ -141,7 +147,8 @@ bool RenderDemoInWindow(const std::string& display, Picture& out) {
         bool ok = p.w > 0 && !::testing::Test::HasFailure();
         if (FILE* f = std::fopen(file.string().c_str(), "wb")) {
             int size[2] = {p.w, p.h};
-            ok = ok && std::fwrite(size, sizeof size, 1, f) == 1 && std::fwrite(p.rgba.data(), 1, p.rgba.size(), f) == p.rgba.size();
+            ok = ok && std::fwrite(size, sizeof size, 1, f) == 1 &&
+                 std::fwrite(p.rgba.data(), 1, p.rgba.size(), f) == p.rgba.size();
             std::fclose(f);
         }
         std::fflush(nullptr);
@@ -192,15 +199,18 @@ TEST(RenderPicture, WindowUnderXvfbShowsTheSamePictureAsOffscreen) {
                 d = std::max(d, std::abs(a - b) / (B * B));
             }
             sum += d;
-            if (d > 40) ++far;  // an edge one pixel apart changes a block by an eighth of its contrast
+            if (d > 40)
+                ++far;  // an edge one pixel apart changes a block by an eighth of its contrast
         }
     EXPECT_LT(sum / (bw * bh), 2.0) << "mean difference per block";
     EXPECT_LT(far, bw * bh / 200) << "blocks that differ a lot";
     if (HasFailure()) {
         // Keep both pictures for a look.
         for (auto* pic : {&window, &offscreen}) {
-            fs::path file = fs::temp_directory_path() / (pic == &window ? "deadlanes_window.png" : "deadlanes_offscreen.png");
-            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pic->rgba.data(), pic->w, pic->h, 32, pic->w * 4, SDL_PIXELFORMAT_RGBA32);
+            fs::path file = fs::temp_directory_path() /
+                            (pic == &window ? "deadlanes_window.png" : "deadlanes_offscreen.png");
+            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+                pic->rgba.data(), pic->w, pic->h, 32, pic->w * 4, SDL_PIXELFORMAT_RGBA32);
             IMG_SavePNG(s, file.string().c_str());
             SDL_FreeSurface(s);
             std::printf("picture kept: %s\n", file.string().c_str());

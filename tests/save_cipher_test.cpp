@@ -61,7 +61,8 @@ TEST(AesTest, EverySaltIsNewSoTheSameTextNeverEnciphersAlike) {
 TEST(AesTest, WhiteSpaceAroundAndInsideIsSkipped) {
     std::string enc = AES256().Encrypt("x", kPass);
     std::string wrapped = enc.substr(0, 10) + "\r\n" + enc.substr(10, 7) + " \t" + enc.substr(17);
-    for (const std::string& text : {enc + "\n", enc + "\r\n", enc + "\n\n", "  " + enc + "\t", wrapped}) {
+    for (const std::string& text :
+         {enc + "\n", enc + "\r\n", enc + "\n\n", "  " + enc + "\t", wrapped}) {
         EXPECT_EQ(AES256().Decrypt(text, kPass), "x") << text;
     }
 }
@@ -116,9 +117,10 @@ TEST(CipherTest, Base64FollowsTheStandardAlphabet) {
 
 // The OpenSSL command-line tool is the reference reader and writer of this format.
 class CipherToolTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        if (std::system("openssl version >/dev/null 2>&1") != 0) GTEST_SKIP() << "openssl command not installed";
+        if (std::system("openssl version >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "openssl command not installed";
         std::string tmpl = (fs::temp_directory_path() / "deadlanes-cipher-XXXXXX").string();
         ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
         dir_ = tmpl;
@@ -131,10 +133,12 @@ protected:
         if (!dir_.empty()) fs::remove_all(dir_, ec);
     }
     // Runs `openssl enc` on `input`; the tool's output, or nullopt when it failed.
-    std::optional<std::string> Tool(const std::string& mode, const std::string& passVar, const std::string& input) {
+    std::optional<std::string> Tool(const std::string& mode, const std::string& passVar,
+                                    const std::string& input) {
         std::string in = dir_ + "/in", out = dir_ + "/out";
         EXPECT_TRUE(engine::WriteTextFileAtomic(in, input));
-        std::string cmd = "openssl enc " + mode + " -aes-256-cbc -md md5 -a -A -pass env:" + passVar + " -in '" + in +
+        std::string cmd = "openssl enc " + mode +
+                          " -aes-256-cbc -md md5 -a -A -pass env:" + passVar + " -in '" + in +
                           "' -out '" + out + "' 2>/dev/null";
         if (std::system(cmd.c_str()) != 0) return std::nullopt;
         return engine::ReadTextFile(out);
@@ -143,8 +147,9 @@ protected:
 };
 
 TEST_F(CipherToolTest, OurTextsOpenInTheTool) {
-    for (const std::string& clear : {std::string(), std::string("x"), std::string(R"({"gold":5,"name":"Zo\u00eb"})"),
-                                     std::string(3000, 'q')}) {
+    for (const std::string& clear :
+         {std::string(), std::string("x"), std::string(R"({"gold":5,"name":"Zo\u00eb"})"),
+          std::string(3000, 'q')}) {
         std::string enc = AES256().Encrypt(clear, kPass);
         EXPECT_EQ(Tool("-d", "DEADLANES_TEST_PASS", enc), clear);
         // The file form, with its line terminator, opens too.
@@ -153,7 +158,8 @@ TEST_F(CipherToolTest, OurTextsOpenInTheTool) {
 }
 
 TEST_F(CipherToolTest, TheToolsTextsOpenHere) {
-    for (const std::string& clear : {std::string("x"), std::string(R"({"day":12,"pet":"Init"})"), std::string(100, 'w')}) {
+    for (const std::string& clear :
+         {std::string("x"), std::string(R"({"day":12,"pet":"Init"})"), std::string(100, 'w')}) {
         auto enc = Tool("-e", "DEADLANES_TEST_PASS", clear);
         ASSERT_TRUE(enc);
         EXPECT_EQ(AES256().Decrypt(*enc, kPass), clear);

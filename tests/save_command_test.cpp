@@ -22,7 +22,7 @@ using namespace deadlanes;
 namespace {
 
 class SaveCommandTest : public deadlanes::testing::FreshDataFolder {
-protected:
+  protected:
     // The saves in a folder of their own, the files the command reads and writes beside it.
     void SetUp() override {
         FreshDataFolder::SetUp();
@@ -54,7 +54,8 @@ TEST_F(SaveCommandTest, ShowAndExportGiveTheDecipheredJson) {
 
 TEST_F(SaveCommandTest, ImportChecksTheRecordBeforeWriting) {
     std::string file = dir_ + "/in.json";
-    ASSERT_TRUE(engine::WriteTextFileAtomic(file, "\xEF\xBB\xBF{\"waveInterval\":9,\"fromElsewhere\":1}\n"));
+    ASSERT_TRUE(engine::WriteTextFileAtomic(
+        file, "\xEF\xBB\xBF{\"waveInterval\":9,\"fromElsewhere\":1}\n"));
     EXPECT_EQ(Run({"import", "Playground", file}), 0) << err_.str();
     EXPECT_EQ(SaveLoad::LoadString("Playground"), "{\"waveInterval\":9,\"fromElsewhere\":1}");
     EXPECT_EQ(DO::Playground().waveInterval, 9);
@@ -77,10 +78,14 @@ TEST_F(SaveCommandTest, RefusalsAreOneClearLine) {
         int code;
         const char* says;
     } cases[] = {
-        {{"show", "Inventory"}, 1, "Unknown record \"Inventory\": use Player, Campaign or Playground."},
+        {{"show", "Inventory"},
+         1,
+         "Unknown record \"Inventory\": use Player, Campaign or Playground."},
         {{"show", "Player"}, 1, "There is no Player save"},
         {{"export", "Player", "/nonexistent-folder/x.json"}, 1, "There is no Player save"},
-        {{"import", "Campaign", "/nonexistent-folder/x.json"}, 1, "Cannot read /nonexistent-folder/x.json"},
+        {{"import", "Campaign", "/nonexistent-folder/x.json"},
+         1,
+         "Cannot read /nonexistent-folder/x.json"},
         {{"frobnicate"}, 2, "Unknown save command \"frobnicate\""},
         {{"show"}, 2, "usage:"},
         {{}, 2, "usage:"},
@@ -91,7 +96,9 @@ TEST_F(SaveCommandTest, RefusalsAreOneClearLine) {
     }
     ASSERT_TRUE(engine::WriteTextFileAtomic(SaveLoad::GetFilePath("Player"), "garbage\n"));
     EXPECT_EQ(Run({"show", "player"}), 1);
-    EXPECT_NE(err_.str().find("cannot be deciphered: the text is not valid Base64"), std::string::npos) << err_.str();
+    EXPECT_NE(err_.str().find("cannot be deciphered: the text is not valid Base64"),
+              std::string::npos)
+        << err_.str();
 }
 
 }  // namespace

@@ -30,11 +30,13 @@ namespace {
     PlayerModel player = *PlayerModel::FromJson(*SaveLoad::LoadString("Player"));
     char go = 1;
     if (::write(ready, &go, 1) != 1) _exit(3);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);  // never outlive the test
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(20);  // never outlive the test
     for (int n = campaign.day + 1; std::chrono::steady_clock::now() < deadline; ++n) {
         campaign.day = n;
         campaign.killCount = 3 * n;
-        campaign.playerName = std::string(static_cast<size_t>(n % 97), 'z');  // the file length varies
+        campaign.playerName =
+            std::string(static_cast<size_t>(n % 97), 'z');  // the file length varies
         SaveLoad::SaveString("Campaign", campaign.ToJson());
         player.gold = n;
         player.reachedDay = 3 * n;
@@ -68,8 +70,12 @@ TEST(SaveCrashTest, KilledWhileSavingLeavesTheOldOrTheNewRecord) {
         SaveLoad::SaveString("Campaign", DO::Campaign().ToJson());
         SaveLoad::SaveString("Player", DO::Player().ToJson());
     }
-    auto pairUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count() / 10;
-    std::uniform_int_distribution<int> delayUs(0, static_cast<int>(std::max<long long>(4000, 4 * pairUs)));
+    auto pairUs =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0)
+            .count() /
+        10;
+    std::uniform_int_distribution<int> delayUs(
+        0, static_cast<int>(std::max<long long>(4000, 4 * pairUs)));
 
     int lastDay = 0, lastGold = 0, killsAfterProgress = 0;
     const int kKills = 250;
@@ -92,12 +98,15 @@ TEST(SaveCrashTest, KilledWhileSavingLeavesTheOldOrTheNewRecord) {
         // Both records open, each is whole, neither goes back, and the player is never ahead.
         std::optional<CampaignModel> campaign;
         std::optional<PlayerModel> player;
-        ASSERT_NO_THROW(campaign = CampaignModel::FromJson(SaveLoad::LoadString("Campaign").value_or("")))
+        ASSERT_NO_THROW(campaign =
+                            CampaignModel::FromJson(SaveLoad::LoadString("Campaign").value_or("")))
             << "kill " << i;
-        ASSERT_NO_THROW(player = PlayerModel::FromJson(SaveLoad::LoadString("Player").value_or(""))) << "kill " << i;
+        ASSERT_NO_THROW(player = PlayerModel::FromJson(SaveLoad::LoadString("Player").value_or("")))
+            << "kill " << i;
         ASSERT_TRUE(campaign && player) << "kill " << i;
         ASSERT_EQ(campaign->killCount, 3 * campaign->day) << "kill " << i;
-        ASSERT_EQ(campaign->playerName, std::string(static_cast<size_t>(campaign->day % 97), 'z')) << "kill " << i;
+        ASSERT_EQ(campaign->playerName, std::string(static_cast<size_t>(campaign->day % 97), 'z'))
+            << "kill " << i;
         ASSERT_EQ(player->reachedDay, 3 * player->gold) << "kill " << i;
         ASSERT_GE(campaign->day, lastDay) << "kill " << i;
         ASSERT_GE(player->gold, lastGold) << "kill " << i;
@@ -112,7 +121,8 @@ TEST(SaveCrashTest, KilledWhileSavingLeavesTheOldOrTheNewRecord) {
     RecordProperty("saves", lastDay);
     RecordProperty("killsAfterProgress", killsAfterProgress);
     int leftovers = 0;  // temporary files of writes that were cut off
-    for (const auto& e : fs::directory_iterator(dir)) leftovers += e.path().filename().string().find(".tmp") != std::string::npos;
+    for (const auto& e : fs::directory_iterator(dir))
+        leftovers += e.path().filename().string().find(".tmp") != std::string::npos;
     RecordProperty("cutOffWrites", leftovers);
 
     DO::Reset();

@@ -24,14 +24,17 @@ using deadlanes::SaveLoad;
 namespace {
 
 class SaveStoreTest : public deadlanes::testing::FreshDataFolder {
-protected:
-    std::string Read(const std::string& id) { return engine::ReadTextFile(SaveLoad::GetFilePath(id)).value_or("<none>"); }
+  protected:
+    std::string Read(const std::string& id) {
+        return engine::ReadTextFile(SaveLoad::GetFilePath(id)).value_or("<none>");
+    }
     void Write(const std::string& id, const std::string& text) {
         ASSERT_TRUE(engine::WriteTextFileAtomic(SaveLoad::GetFilePath(id), text));
     }
     std::vector<std::string> Files() const {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(dir_))
+            names.push_back(e.path().filename().string());
         return names;
     }
 };
@@ -60,7 +63,8 @@ TEST_F(SaveStoreTest, LineEndsAndByteOrderMarksDoNoHarm) {
     ASSERT_TRUE(SaveLoad::SaveString("Player", "x"));
     std::string line = Read("Player");
     line.pop_back();
-    for (const std::string& text : {line, line + "\n\n", line + "\r\n", "\xEF\xBB\xBF" + line + "\n", "\n" + line}) {
+    for (const std::string& text :
+         {line, line + "\n\n", line + "\r\n", "\xEF\xBB\xBF" + line + "\n", "\n" + line}) {
         Write("Player", text);
         EXPECT_EQ(SaveLoad::LoadString("Player"), "x") << text;
     }
@@ -98,8 +102,10 @@ TEST_F(SaveStoreTest, DebugSwitchLogsEveryStep) {
     cipher.pop_back();
     ASSERT_EQ(SaveLoad::LoadString("Campaign"), "hello");
     std::string path = SaveLoad::GetFilePath("Campaign");
-    for (const std::string& line : {"SaveLoad Save Campaign to " + path, std::string("Encrypt: hello\n"), "CipherText: " + cipher,
-                                    "SaveLoad Load Campaign From " + path, "Decrypt: " + cipher, std::string("ClearText: hello\n")}) {
+    for (const std::string& line :
+         {"SaveLoad Save Campaign to " + path, std::string("Encrypt: hello\n"),
+          "CipherText: " + cipher, "SaveLoad Load Campaign From " + path, "Decrypt: " + cipher,
+          std::string("ClearText: hello\n")}) {
         EXPECT_TRUE(log.Contains(line)) << line << "\nin:\n" << log.Text();
     }
 }
@@ -128,7 +134,8 @@ TEST_F(SaveStoreTest, PassphraseComesFromTheSettingsAtFirstUse) {
     engine::Settings::SetString("encryptionKey", "another key");
     ASSERT_TRUE(SaveLoad::SaveString("Player", "secret"));
     EXPECT_EQ(SaveLoad::encryptionKey, "another key");
-    EXPECT_THROW(deadlanes::AES256().Decrypt(Read("Player"), "Tq4!mW8^rZ2&nE6*pL0$hY3@d"), deadlanes::CipherError);
+    EXPECT_THROW(deadlanes::AES256().Decrypt(Read("Player"), "Tq4!mW8^rZ2&nE6*pL0$hY3@d"),
+                 deadlanes::CipherError);
     EXPECT_EQ(SaveLoad::LoadString("Player"), "secret");
 }
 
@@ -137,7 +144,8 @@ TEST_F(SaveStoreTest, FailedWriteIsLoggedNotThrown) {
     fs::create_directories(dir_ + "/Campaign.data/keep");
     engine::LogCapture log;
     EXPECT_FALSE(SaveLoad::SaveString("Campaign", "new"));
-    EXPECT_TRUE(log.Contains("Could not save Campaign to " + SaveLoad::GetFilePath("Campaign"))) << log.Text();
+    EXPECT_TRUE(log.Contains("Could not save Campaign to " + SaveLoad::GetFilePath("Campaign")))
+        << log.Text();
     EXPECT_TRUE(fs::is_directory(dir_ + "/Campaign.data/keep"));
 }
 

@@ -15,8 +15,8 @@ TEST(TextNumberFormat, StandardAndCustomFormats) {
         {1234567, "n0", "1,234,567"},
         {1234.56, "n1", "1,234.6"},
         {999.96, "n1", "1,000.0"},
-        {0.5, "n0", "1"},        // halves away from zero
-        {-0.4, "n0", "0"},       // no minus sign on a zero
+        {0.5, "n0", "1"},   // halves away from zero
+        {-0.4, "n0", "0"},  // no minus sign on a zero
         {-1234.5, "n0", "-1,235"},
         {12, "n0", "12"},
         {0, "n2", "0.00"},
@@ -34,7 +34,8 @@ TEST(TextNumberFormat, StandardAndCustomFormats) {
         {7, "D3", "007"},
         {0.1 + 0.2, "", "0.30000000000000004"},
     };
-    for (const auto& c : cases) EXPECT_EQ(FormatNumber(c.value, c.format), c.expected) << c.value << " " << c.format;
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatNumber(c.value, c.format), c.expected) << c.value << " " << c.format;
 }
 
 TEST(TextNumberFormat, FloatsRoundAsTheyRead) {

@@ -17,9 +17,11 @@ struct Tables : ::testing::Test {
         std::vector<std::string> errors;
         ASSERT_TRUE(Localization::LoadTable("en.json", R"({"language": "English", "terms": {
             "Speed": "Speed", "Empty": "", "DayTitle": "Day {DAY}", "Confirm": "Start again from day {day}?",
-            "OnlyEnglish": "Only in English"}})", errors));
+            "OnlyEnglish": "Only in English"}})",
+                                            errors));
         ASSERT_TRUE(Localization::LoadTable("de.json", R"({"language": "Deutsch", "terms": {
-            "Speed": "Tempo", "Empty": "", "DayTitle": "Tag {DAY}"}})", errors));
+            "Speed": "Tempo", "Empty": "", "DayTitle": "Tag {DAY}"}})",
+                                            errors));
         EXPECT_TRUE(errors.empty());
         Localization::SetLanguage("en");
     }
@@ -55,7 +57,8 @@ TEST_F(Tables, MissingTermsAreNotEmptyTerms) {
     EXPECT_EQ(Localization::Translate("Nope", "fallback"), "fallback");
     Localization::SetLanguage("de");
     EXPECT_EQ(Localization::GetTranslation("Speed"), "Tempo");
-    EXPECT_EQ(Localization::GetTranslation("OnlyEnglish"), "Only in English") << "falls back to English";
+    EXPECT_EQ(Localization::GetTranslation("OnlyEnglish"), "Only in English")
+        << "falls back to English";
     EXPECT_EQ(Localization::LanguageName("de"), "Deutsch");
     LogCapture log;
     Localization::SetLanguage("xx");
@@ -90,7 +93,8 @@ TEST_F(Tables, BadTablesNameTheFileAndThePlace) {
         const char* text;
         const char* expected;
     } cases[] = {
-        {R"({"terms": {"A": 3}})", "localization/fr.json: /terms/A: expected a string, found a whole number"},
+        {R"({"terms": {"A": 3}})",
+         "localization/fr.json: /terms/A: expected a string, found a whole number"},
         {R"({"terms": [1]})", "localization/fr.json: /terms: expected an object"},
         {R"({"terms": {}, "extra": 1})", "localization/fr.json: /extra: unknown key"},
         {"{\"terms\": {\n  \"A\": }", "localization/fr.json:2:"},
@@ -111,7 +115,8 @@ TEST(TextLocalizationContent, ShippedTablesLoadCleanlyAndAgree) {
     for (auto& e : errors) ADD_FAILURE() << e;
     // Every German term has an English one to fall back to... and the other way round.
     Localization::SetLanguage("de");
-    for (const char* term : {"Speed", "CannotEmpty", "UnlockFromGame", "SuperReward", "Ok", "Cancel"})
+    for (const char* term :
+         {"Speed", "CannotEmpty", "UnlockFromGame", "SuperReward", "Ok", "Cancel"})
         EXPECT_TRUE(Localization::GetTranslation(term, false).has_value()) << term;
     Localization::SetLanguage("en");
     Localization::Clear();

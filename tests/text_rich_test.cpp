@@ -11,7 +11,8 @@ const Color kAmber{1, 178 / 255.0f, 0, 1};
 }  // namespace
 
 TEST(TextRichText, NestedTagsGiveRunsWithTheirSizeAndColour) {
-    RichText r = ParseRichText("76%\n<size=\"20\">13/<color=#FFB200>105</color></size> left", 30, kWhite);
+    RichText r =
+        ParseRichText("76%\n<size=\"20\">13/<color=#FFB200>105</color></size> left", 30, kWhite);
     ASSERT_FALSE(r.malformed);
     ASSERT_EQ(r.runs.size(), 4u);
     EXPECT_EQ(r.runs[0], (RichRun{"76%\n", 30, kWhite}));
@@ -22,8 +23,9 @@ TEST(TextRichText, NestedTagsGiveRunsWithTheirSizeAndColour) {
 }
 
 TEST(TextRichText, EveryTagSpelling) {
-    RichText r = ParseRichText("<color=\"#FFB200\"><size=16>a</size></color><color=red>b</color><size=8>c</size>", 10,
-                               kWhite);
+    RichText r = ParseRichText(
+        "<color=\"#FFB200\"><size=16>a</size></color><color=red>b</color><size=8>c</size>", 10,
+        kWhite);
     ASSERT_FALSE(r.malformed);
     ASSERT_EQ(r.runs.size(), 3u);
     EXPECT_EQ(r.runs[0], (RichRun{"a", 16, kAmber}));

@@ -51,7 +51,9 @@ const std::string kContent = std::string(DEADLANES_SOURCE_DIR) + "/content";
 
 // Loads every asset once for the tests of this file (the music takes a moment to synthesise).
 void LoadContentAssets() {
-    if (Assets::Find<AudioClip>("MusicStreet") && Sprite::Find("UIPanel") && Localization::HasTerm("UiDemoTitle")) return;
+    if (Assets::Find<AudioClip>("MusicStreet") && Sprite::Find("UIPanel") &&
+        Localization::HasTerm("UiDemoTitle"))
+        return;
     std::vector<std::string> errors;
     Assets::Clear();
     Assets::LoadAll(kContent, errors);
@@ -147,7 +149,8 @@ TEST_F(DemoScreen, AClickCountsAndRedrawsTheCounter) {
     auto before = Pixels();
     Click(Center("DemoCanvas/Left/Buttons/Count"));
     EXPECT_EQ(clicks->text, "Clicked 1 times");
-    EXPECT_TRUE(Changed(before, Pixels(), Get<RectTransform>("DemoCanvas/Left/Clicks")->screenRect()));
+    EXPECT_TRUE(
+        Changed(before, Pixels(), Get<RectTransform>("DemoCanvas/Left/Clicks")->screenRect()));
     // Pressing on the button and releasing elsewhere is no click.
     Input::InjectMouse(Center("DemoCanvas/Left/Buttons/Count"), 1);
     Frames(1);
@@ -167,7 +170,8 @@ TEST_F(DemoScreen, DraggingTheSliderSetsItsValueAndText) {
     Slider* slider = Get<Slider>("DemoCanvas/Left/VolumeRow/Slider");
     Text* value = Get<Text>("DemoCanvas/Left/VolumeRow/Value");
     ASSERT_EQ(slider->value, 40);
-    const Rect track = Get<RectTransform>("DemoCanvas/Left/VolumeRow/Slider/HandleArea")->screenRect();
+    const Rect track =
+        Get<RectTransform>("DemoCanvas/Left/VolumeRow/Slider/HandleArea")->screenRect();
     auto before = Pixels();
     Input::InjectMouse(Center("DemoCanvas/Left/VolumeRow/Slider/HandleArea/Handle"), 1);
     Frames(1);
@@ -179,7 +183,8 @@ TEST_F(DemoScreen, DraggingTheSliderSetsItsValueAndText) {
     Frames(1);
     EXPECT_EQ(slider->value, 100);
     EXPECT_EQ(value->text, "<color=#FFB200>100</color>");
-    EXPECT_TRUE(Changed(before, Pixels(), Get<RectTransform>("DemoCanvas/Left/VolumeRow")->screenRect()));
+    EXPECT_TRUE(
+        Changed(before, Pixels(), Get<RectTransform>("DemoCanvas/Left/VolumeRow")->screenRect()));
     // A press on the track jumps there; whole numbers only.
     Click({track.x + track.width * 0.262f, track.center().y});
     EXPECT_EQ(slider->value, 26);
@@ -206,7 +211,8 @@ TEST_F(DemoScreen, TypedTextEndsInTheGreeting) {
     EXPECT_FALSE(field->isFocused());
     EXPECT_FALSE(Input::textInputActive());
     EXPECT_EQ(greeting->text, "Hello, Anné!");
-    EXPECT_TRUE(Changed(before, Pixels(), Get<RectTransform>("DemoCanvas/Left/Greeting")->screenRect()));
+    EXPECT_TRUE(
+        Changed(before, Pixels(), Get<RectTransform>("DemoCanvas/Left/Greeting")->screenRect()));
     // Clicking elsewhere also ends an edit; the selection is cleared.
     Click(Center("DemoCanvas/Left/Name"));
     Input::InjectText("!");
@@ -311,7 +317,8 @@ TEST_F(DemoScreen, EveryTextFitsTheScreenAtBothSizes) {
         int texts = 0;
         for (Text* t : world->FindObjectsOfType<Text>()) {
             if (!t->gameObject()->activeInHierarchy() || t->text.empty()) continue;
-            if (t->gameObject()->GetComponentInParent<RectMask2D>()) continue;  // list rows scroll out of sight
+            if (t->gameObject()->GetComponentInParent<RectMask2D>())
+                continue;  // list rows scroll out of sight
             const Rect& r = t->GetComponent<RectTransform>()->screenRect();
             ui::Canvas* c = t->GetComponent<RectTransform>()->canvas();
             if (!c->isActiveAndEnabled() || c->worldSpace()) continue;
@@ -322,7 +329,8 @@ TEST_F(DemoScreen, EveryTextFitsTheScreenAtBothSizes) {
             EXPECT_LE(r.yMax(), h + 0.5f) << t->gameObject()->Path() << " at " << w;
             // At least 14 pixels high on the screen, and no word wider than its box.
             EXPECT_GE(t->fontSize * c->pixelsPerUnit(), 14) << t->gameObject()->Path();
-            EXPECT_FALSE(t->Layout(r.width / c->pixelsPerUnit(), c->pixelsPerUnit(), 0).overflowsWidth)
+            EXPECT_FALSE(
+                t->Layout(r.width / c->pixelsPerUnit(), c->pixelsPerUnit(), 0).overflowsWidth)
                 << t->gameObject()->Path() << " at " << w;
         }
         EXPECT_GT(texts, 10);
@@ -337,10 +345,12 @@ TEST_F(DemoScreen, AnUnreadablePlayerFileAsksWhatToDo) {
     ASSERT_TRUE(message);
     EXPECT_TRUE(message->activeInHierarchy());
     EXPECT_TRUE(deadlanes::player_data_check::HasCrashedPlayerData());
-    EXPECT_EQ(Get<Text>("PlayerDataCheck/Message/Box/Text")->text, Localization::Translate("PlayerDataBroken", "?"));
+    EXPECT_EQ(Get<Text>("PlayerDataCheck/Message/Box/Text")->text,
+              Localization::Translate("PlayerDataBroken", "?"));
     // The message is in front of everything: the screen behind takes no click.
     Click(Center("PlayerDataCheck/Message/Box/Report"));
-    EXPECT_NE(LastOpenedURL().find("&s=not%20a%20save%0D%0A"), std::string::npos) << LastOpenedURL();
+    EXPECT_NE(LastOpenedURL().find("&s=not%20a%20save%0D%0A"), std::string::npos)
+        << LastOpenedURL();
     Click(Center("PlayerDataCheck/Message/Box/Reset"));
     EXPECT_FALSE(message->activeSelf());
     EXPECT_FALSE(deadlanes::player_data_check::HasCrashedPlayerData());
@@ -353,12 +363,14 @@ TEST_F(DemoScreen, TheSettingsDialogAndTheSoundSwitchByClicks) {
     AudioListener::SetVolume(1);
     Click(Center("DemoCanvas/SettingsButton"));
     Frames(2);
-    GameObject* dialog = Obj("DemoCanvas")->world().FindObjectOfType<deadlanes::Setting>(true)->gameObject();
+    GameObject* dialog =
+        Obj("DemoCanvas")->world().FindObjectOfType<deadlanes::Setting>(true)->gameObject();
     ASSERT_TRUE(dialog->activeInHierarchy());
     Slider* slider = dialog->Find("Panel/Volume/Slider")->GetComponent<Slider>();
     EXPECT_EQ(slider->value, 0) << "nothing stored yet";
     EXPECT_EQ(AudioListener::GetVolume(), 1) << "opening changes nothing";
-    const Rect track = dialog->Find("Panel/Volume/Slider/HandleArea")->GetComponent<RectTransform>()->screenRect();
+    const Rect track =
+        dialog->Find("Panel/Volume/Slider/HandleArea")->GetComponent<RectTransform>()->screenRect();
     Click({track.x + track.width * 0.7f, track.center().y});
     EXPECT_EQ(slider->value, 7);
     EXPECT_FLOAT_EQ(AudioListener::GetVolume(), 0.7f);

@@ -1,4 +1,5 @@
-// Rectangles, canvas scaling, layout groups, pointer hits and routing, on small trees built in code.
+// Rectangles, canvas scaling, layout groups, pointer hits and routing, on small trees built in
+// code.
 #include <gtest/gtest.h>
 
 #include "engine/core/world.h"
@@ -25,8 +26,9 @@ TEST(UiRect, AnchorsPivotPositionAndSize) {
         Vec2 aMin, aMax, pivot, pos, size;
         Rect expected;
     } cases[] = {
-        {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {0, 0, 1000, 500}},         // stretch
-        {{0, 0}, {1, 1}, {0.5f, 0.5f}, {5, -5}, {-20, -30}, {15, 10, 980, 470}},  // stretch with insets
+        {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {0, 0, 1000, 500}},        // stretch
+        {{0, 0}, {1, 1}, {0.5f, 0.5f}, {5, -5}, {-20, -30}, {15, 10, 980, 470}},  // stretch with
+                                                                                  // insets
         {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 40}, {450, 230, 100, 40}},
         {{0, 1}, {0, 1}, {0, 1}, {40, -84}, {540, 610}, {40, -194, 540, 610}},  // top-left corner
         {{1, 0}, {1, 0}, {1, 0}, {-10, 10}, {200, 50}, {790, 10, 200, 50}},
@@ -45,11 +47,15 @@ TEST(UiRect, CanvasScalesItsReferenceResolutionToTheScreen) {
     struct Case {
         int w, h;
         float match, expected;
-    } cases[] = {{1280, 720, 0.5f, 1}, {2400, 1080, 1, 1.5f}, {2400, 1080, 0, 1.875f},
-                 {2400, 1080, 0.5f, 1.6771f}, {640, 360, 0.3f, 0.5f}};
+    } cases[] = {{1280, 720, 0.5f, 1},
+                 {2400, 1080, 1, 1.5f},
+                 {2400, 1080, 0, 1.875f},
+                 {2400, 1080, 0.5f, 1.6771f},
+                 {640, 360, 0.3f, 0.5f}};
     for (const auto& k : cases) {
         c->matchWidthOrHeight = k.match;
-        EXPECT_NEAR(c->ScaleFor(k.w, k.h), k.expected, 1e-3) << k.w << "x" << k.h << " match " << k.match;
+        EXPECT_NEAR(c->ScaleFor(k.w, k.h), k.expected, 1e-3)
+            << k.w << "x" << k.h << " match " << k.match;
     }
     c->scaleMode = "ConstantPixelSize";
     c->scaleFactor = 2;
@@ -66,8 +72,8 @@ struct UiTree : ::testing::Test {
         canvas = world.CreateObject("Canvas")->AddComponent<ui::Canvas>();
         canvas->matchWidthOrHeight = 1;
     }
-    RectTransform* Add(const std::string& name, GameObject* parent, Vec2 aMin, Vec2 aMax, Vec2 pos, Vec2 size,
-                       Vec2 pivot = {0.5f, 0.5f}) {
+    RectTransform* Add(const std::string& name, GameObject* parent, Vec2 aMin, Vec2 aMax, Vec2 pos,
+                       Vec2 size, Vec2 pivot = {0.5f, 0.5f}) {
         GameObject* o = world.CreateObject(name, parent ? parent : canvas->gameObject());
         auto* rt = o->AddComponent<RectTransform>();
         rt->anchorMin = aMin;
@@ -126,7 +132,8 @@ TEST_F(UiTree, GridWrapsAndAFitterGrowsWithTheRows) {
     auto* fit = grid->gameObject()->AddComponent<ContentSizeFitter>();
     fit->verticalFit = "PreferredSize";
     std::vector<RectTransform*> cells;
-    for (int i = 0; i < 5; ++i) cells.push_back(Box("C" + std::to_string(i), grid->gameObject(), {1, 1}));
+    for (int i = 0; i < 5; ++i)
+        cells.push_back(Box("C" + std::to_string(i), grid->gameObject(), {1, 1}));
     g->constraint = "FixedColumnCount";
     g->constraintCount = 2;
     Layout();
@@ -156,7 +163,8 @@ TEST_F(UiTree, HitsTakeTheTopMostTargetAndRespectMasksGroupsAndCanvasOrder) {
     // A mask cuts its children's hits to its own rectangle.
     RectTransform* mask = Add("Mask", back->gameObject(), {0, 0}, {0, 0}, {0, 0}, {50, 50}, {0, 0});
     mask->gameObject()->AddComponent<RectMask2D>();
-    RectTransform* inner = Add("Inner", mask->gameObject(), {0, 0}, {0, 0}, {0, 0}, {200, 200}, {0, 0});
+    RectTransform* inner =
+        Add("Inner", mask->gameObject(), {0, 0}, {0, 0}, {0, 0}, {200, 200}, {0, 0});
     inner->gameObject()->AddComponent<Image>();
     EXPECT_EQ(Hit({460, 180}), inner->gameObject());
     EXPECT_EQ(Hit({520, 240}), back->gameObject()) << "outside the mask";
@@ -227,7 +235,8 @@ TEST_F(UiTree, AnEventTriggerSeesThePointerEvent) {
     auto* trigger = area->gameObject()->AddComponent<EventTrigger>();
     std::vector<std::string> seen;
     trigger->AddListener(kPointerDown, [&](const PointerEvent& e) {
-        seen.push_back("down " + std::to_string(int(e.position.x)) + " " + (e.pressedObject ? e.pressedObject->name() : "-"));
+        seen.push_back("down " + std::to_string(int(e.position.x)) + " " +
+                       (e.pressedObject ? e.pressedObject->name() : "-"));
     });
     trigger->AddListener(kPointerDrag, [&](const PointerEvent& e) {
         seen.push_back("drag " + std::to_string(int(e.delta.x)) + " " +

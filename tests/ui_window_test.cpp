@@ -10,11 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fcntl.h>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <map>
-#include <filesystem>
 #include <thread>
 
 #include "engine/core/asset.h"
@@ -40,7 +40,8 @@ namespace {
 const std::string kContent = std::string(DEADLANES_SOURCE_DIR) + "/content";
 constexpr int kW = 1280, kH = 720;
 
-pid_t Spawn(const std::vector<std::string>& args, const std::string& display, const std::string& log = "") {
+pid_t Spawn(const std::vector<std::string>& args, const std::string& display,
+            const std::string& log = "") {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -54,7 +55,8 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& display, co
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!log.empty()) {
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
     }
     pid_t pid = -1;
@@ -86,15 +88,15 @@ struct Child {
 
 // Reads the X screen through libX11, loaded at run time so the test binary needs no X at link time.
 class ScreenGrabber {
-public:
+  public:
     explicit ScreenGrabber(const std::string& display) {
         lib_ = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
         if (!lib_) return;
         open_ = reinterpret_cast<Display* (*)(const char*)>(dlsym(lib_, "XOpenDisplay"));
         close_ = reinterpret_cast<int (*)(Display*)>(dlsym(lib_, "XCloseDisplay"));
         root_ = reinterpret_cast<Window (*)(Display*)>(dlsym(lib_, "XDefaultRootWindow"));
-        get_ = reinterpret_cast<XImage* (*)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int)>(
-            dlsym(lib_, "XGetImage"));
+        get_ = reinterpret_cast<XImage* (*)(Display*, Drawable, int, int, unsigned, unsigned,
+                                            unsigned long, int)>(dlsym(lib_, "XGetImage"));
         if (open_ && close_ && root_ && get_) dpy_ = open_(display.c_str());
     }
     ~ScreenGrabber() {
@@ -120,7 +122,7 @@ public:
         return rgb;
     }
 
-private:
+  private:
     void* lib_ = nullptr;
     Display* dpy_ = nullptr;
     Display* (*open_)(const char*) = nullptr;
@@ -141,7 +143,9 @@ bool Differs(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, const
     for (int y = std::max(0, r.y0); y < std::min(kH, r.y1); ++y)
         for (int x = std::max(0, r.x0); x < std::min(kW, r.x1); ++x)
             for (int c = 0; c < 3; ++c)
-                if (a[(static_cast<size_t>(y) * kW + x) * 3 + c] != b[(static_cast<size_t>(y) * kW + x) * 3 + c]) return true;
+                if (a[(static_cast<size_t>(y) * kW + x) * 3 + c] !=
+                    b[(static_cast<size_t>(y) * kW + x) * 3 + c])
+                    return true;
     return false;
 }
 
@@ -159,7 +163,8 @@ TEST(UiWindow, XdotoolClicksDragsAndTypesInARealWindow) {
             Assets::Clear();
             Assets::LoadAll(kContent, errors);
         }
-        fs::path tmp = fs::temp_directory_path() / ("deadlanes_uiwin_layout_" + std::to_string(getpid()));
+        fs::path tmp =
+            fs::temp_directory_path() / ("deadlanes_uiwin_layout_" + std::to_string(getpid()));
         SetDataFolderOverride(tmp.string());
         EngineOptions o;
         o.headless = true;
@@ -173,13 +178,14 @@ TEST(UiWindow, XdotoolClicksDragsAndTypesInARealWindow) {
         InstallSystems(world, o);
         ASSERT_TRUE(world.LoadSceneNow("UiDemo"));
         for (int i = 0; i < 3; ++i) world.Frame(1 / 60.0f);
-        for (const char* path : {"Left/Buttons/Count", "Left/Clicks", "Left/VolumeRow/Slider/HandleArea", "Left/VolumeRow",
-                                 "Left/Name", "Left/Greeting"}) {
+        for (const char* path :
+             {"Left/Buttons/Count", "Left/Clicks", "Left/VolumeRow/Slider/HandleArea",
+              "Left/VolumeRow", "Left/Name", "Left/Greeting"}) {
             GameObject* obj = world.Find("DemoCanvas")->Find(path);
             ASSERT_TRUE(obj) << path;
             ui::Rect r = obj->GetComponent<ui::RectTransform>()->screenRect();
-            boxes[path] = {static_cast<int>(r.x), kH - static_cast<int>(r.yMax()), static_cast<int>(r.xMax()),
-                           kH - static_cast<int>(r.y)};
+            boxes[path] = {static_cast<int>(r.x), kH - static_cast<int>(r.yMax()),
+                           static_cast<int>(r.xMax()), kH - static_cast<int>(r.y)};
         }
         fs::remove_all(tmp);
     }
@@ -189,7 +195,9 @@ TEST(UiWindow, XdotoolClicksDragsAndTypesInARealWindow) {
     Child xvfbChild;
     pid_t& xvfb = xvfbChild.pid;
     for (int n = 151; n < 200 && display.empty(); ++n) {
-        if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+        if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
+            fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+            continue;
         std::string d = ":" + std::to_string(n);
         xvfb = Spawn({"/usr/bin/Xvfb", d, "-screen", "0", "1280x720x24", "-nolisten", "tcp"}, "");
         for (int i = 0; i < 100 && xvfb > 0; ++i) {
@@ -209,9 +217,9 @@ TEST(UiWindow, XdotoolClicksDragsAndTypesInARealWindow) {
     std::string log = (data / "game.log").string();
     Child gameChild;
     pid_t& game = gameChild.pid;
-    game = Spawn({DEADLANES_BINARY, "--scene", "UiDemo", "--seconds", "60", "--data-dir", data.string(), "--width",
-                        std::to_string(kW), "--height", std::to_string(kH)},
-                       display, log);
+    game = Spawn({DEADLANES_BINARY, "--scene", "UiDemo", "--seconds", "60", "--data-dir",
+                  data.string(), "--width", std::to_string(kW), "--height", std::to_string(kH)},
+                 display, log);
     EXPECT_GT(game, 0);
     // The window appears once the game has started.
     int found = -1;
@@ -224,7 +232,8 @@ TEST(UiWindow, XdotoolClicksDragsAndTypesInARealWindow) {
     std::vector<std::pair<std::string, std::vector<uint8_t>>> pictures;
     auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(400)); };
     // The picture once the region differs from `from` (a slow frame under load may take a while).
-    auto changed = [&](const std::vector<uint8_t>& from, const Box& region, std::vector<uint8_t>& now) {
+    auto changed = [&](const std::vector<uint8_t>& from, const Box& region,
+                       std::vector<uint8_t>& now) {
         for (int i = 0; i < 40; ++i) {
             now = grab.Grab();
             if (Differs(from, now, region)) return true;
@@ -257,7 +266,8 @@ TEST(UiWindow, XdotoolClicksDragsAndTypesInARealWindow) {
         xdo({"mousemove", std::to_string(count.cx()), std::to_string(count.cy())});
         xdo({"click", "1"});
         std::vector<uint8_t> clicked;
-        EXPECT_TRUE(changed(before, boxes["Left/Clicks"], clicked)) << "the counter text did not change";
+        EXPECT_TRUE(changed(before, boxes["Left/Clicks"], clicked))
+            << "the counter text did not change";
         pictures.emplace_back("clicked", clicked);
 
         const Box track = boxes["Left/VolumeRow/Slider/HandleArea"];
@@ -266,10 +276,12 @@ TEST(UiWindow, XdotoolClicksDragsAndTypesInARealWindow) {
         // two cores), so that the press, the moves and the release are seen one by one.
         xdo({"mousemove", std::to_string(x0), std::to_string(y), "mousedown", "1", "sleep", "0.2"});
         for (int step = 1; step <= 5; ++step)
-            xdo({"mousemove", std::to_string(x0 + (track.x1 + 40 - x0) * step / 5), std::to_string(y), "sleep", "0.1"});
+            xdo({"mousemove", std::to_string(x0 + (track.x1 + 40 - x0) * step / 5),
+                 std::to_string(y), "sleep", "0.1"});
         xdo({"sleep", "0.1", "mouseup", "1"});
         std::vector<uint8_t> dragged;
-        EXPECT_TRUE(changed(clicked, boxes["Left/VolumeRow"], dragged)) << "the slider did not move";
+        EXPECT_TRUE(changed(clicked, boxes["Left/VolumeRow"], dragged))
+            << "the slider did not move";
         settle();  // the rest of the drag
         dragged = grab.Grab();
         pictures.emplace_back("dragged", dragged);
@@ -280,11 +292,14 @@ TEST(UiWindow, XdotoolClicksDragsAndTypesInARealWindow) {
         xdo({"type", "--delay", "30", "Zed"});
         xdo({"key", "Return"});
         std::vector<uint8_t> typed;
-        EXPECT_TRUE(changed(dragged, boxes["Left/Greeting"], typed)) << "the greeting did not change";
+        EXPECT_TRUE(changed(dragged, boxes["Left/Greeting"], typed))
+            << "the greeting did not change";
         pictures.emplace_back("typed", typed);
         EXPECT_TRUE(Differs(dragged, typed, boxes["Left/Name"])) << "the typed text did not show";
     } else {
-        ADD_FAILURE() << (found != 0 ? "no game window appeared on " : "could not read the screen of ") << display;
+        ADD_FAILURE() << (found != 0 ? "no game window appeared on "
+                                     : "could not read the screen of ")
+                      << display;
     }
     Stop(game);
     grabber.reset();  // before the server goes: Xlib ends the process when its server vanishes
@@ -294,7 +309,8 @@ TEST(UiWindow, XdotoolClicksDragsAndTypesInARealWindow) {
         for (auto& [name, rgb] : pictures) {
             if (rgb.empty()) continue;
             fs::path file = fs::temp_directory_path() / ("deadlanes_uiwin_" + name + ".png");
-            SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormatFrom(rgb.data(), kW, kH, 24, kW * 3, SDL_PIXELFORMAT_RGB24);
+            SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormatFrom(rgb.data(), kW, kH, 24, kW * 3,
+                                                                   SDL_PIXELFORMAT_RGB24);
             IMG_SavePNG(surf, file.string().c_str());
             SDL_FreeSurface(surf);
             std::printf("picture kept: %s\n", file.string().c_str());

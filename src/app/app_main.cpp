@@ -1,7 +1,7 @@
 #include "app/app_main.h"
 
-#include <CLI/CLI.hpp>
 #include <SDL.h>
+#include <CLI/CLI.hpp>
 
 #include <chrono>
 #include <cstdio>
@@ -49,7 +49,8 @@ int Fail(const std::string& message) {
     return 2;
 }
 
-// The content folder: DEADLANES_CONTENT_DIR, else content/ beside the binary, else the source tree's.
+// The content folder: DEADLANES_CONTENT_DIR, else content/ beside the binary, else the source
+// tree's.
 std::string FindContentFolder() {
     if (const char* env = std::getenv("DEADLANES_CONTENT_DIR"); env && *env) return env;
     std::error_code ec;
@@ -78,7 +79,8 @@ std::string ChooseScene(engine::World& world, const std::string& wanted) {
 int RunGame(const Flags& flags) {
     using namespace engine;
     std::string content = FindContentFolder();
-    if (!fs::is_directory(content)) return Fail("content folder not found: " + content + " (set DEADLANES_CONTENT_DIR)");
+    if (!fs::is_directory(content))
+        return Fail("content folder not found: " + content + " (set DEADLANES_CONTENT_DIR)");
 
     if (!flags.dataDir.empty()) SetDataFolderOverride(flags.dataDir);
     std::vector<std::string> errors;
@@ -96,16 +98,20 @@ int RunGame(const Flags& flags) {
     options.width = flags.width > 0 ? flags.width : Settings::GetInt("windowWidth", 1280);
     options.height = flags.height > 0 ? flags.height : Settings::GetInt("windowHeight", 720);
     options.fullscreen = Settings::GetBool("fullscreen", false);
-    if (!flags.screenshot.empty()) options.render = RenderBackend::Offscreen;
-    else if (options.headless) options.render = RenderBackend::None;
-    else options.render = RenderBackend::Window;
+    if (!flags.screenshot.empty())
+        options.render = RenderBackend::Offscreen;
+    else if (options.headless)
+        options.render = RenderBackend::None;
+    else
+        options.render = RenderBackend::Window;
     SetHeadlessServices(options.headless);
 
     // Runs without a window (headless, screenshots) are reproducible by default.
-    uint64_t seed = flags.seed >= 0 ? static_cast<uint64_t>(flags.seed)
-                    : options.render != RenderBackend::Window
-                        ? 1u
-                        : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    uint64_t seed =
+        flags.seed >= 0 ? static_cast<uint64_t>(flags.seed)
+        : options.render != RenderBackend::Window
+            ? 1u
+            : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     Random::Seed(seed);
 
     World world;
@@ -118,7 +124,8 @@ int RunGame(const Flags& flags) {
         errors.insert(errors.end(), problems.begin(), problems.end());
         for (auto& e : errors) std::printf("%s\n", e.c_str());
         if (!errors.empty()) {
-            std::printf("%zu problem%s found in %s\n", errors.size(), errors.size() == 1 ? "" : "s", content.c_str());
+            std::printf("%zu problem%s found in %s\n", errors.size(), errors.size() == 1 ? "" : "s",
+                        content.c_str());
             return 1;
         }
         std::printf("content is fine: %s\n", content.c_str());
@@ -168,10 +175,13 @@ int RunGame(const Flags& flags) {
         }
     }
     if (!flags.screenshot.empty()) {
-        if (!WriteScreenshot(flags.screenshot)) return Fail("could not write the screenshot " + flags.screenshot);
+        if (!WriteScreenshot(flags.screenshot))
+            return Fail("could not write the screenshot " + flags.screenshot);
         std::printf("screenshot written: %s\n", flags.screenshot.c_str());
     }
-    if (flags.printStateHash) std::printf("state hash %016llx after %ld frames\n", static_cast<unsigned long long>(StateHash(world)), frames);
+    if (flags.printStateHash)
+        std::printf("state hash %016llx after %ld frames\n",
+                    static_cast<unsigned long long>(StateHash(world)), frames);
     return 0;
 }
 
@@ -186,8 +196,10 @@ int AppMain(int argc, char** argv) {
             saveAt = i;
             break;
         }
-        if (a == "--data-dir") ++i;  // skip its value
-        else if (a.rfind("--", 0) != 0) break;
+        if (a == "--data-dir")
+            ++i;  // skip its value
+        else if (a.rfind("--", 0) != 0)
+            break;
     }
     if (saveAt > 0) {
         std::vector<std::string> args(argv + 1, argv + saveAt);
@@ -196,7 +208,8 @@ int AppMain(int argc, char** argv) {
         for (size_t i = 0; i + 1 < args.size(); ++i)
             if (args[i] == "--data-dir") {
                 engine::SetDataFolderOverride(args[i + 1]);
-                args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+                args.erase(args.begin() + static_cast<long>(i),
+                           args.begin() + static_cast<long>(i) + 2);
                 break;
             }
         std::string content = FindContentFolder();
@@ -205,9 +218,10 @@ int AppMain(int argc, char** argv) {
         return RunSaveCommand(args);
     }
 
-    CLI::App app{"Deadlanes: a side-view zombie-survival action game on eight ground lanes.\n"
-                 "Sub-command: deadlanes save show|export|import|path ... (see the README)",
-                 "deadlanes"};
+    CLI::App app{
+        "Deadlanes: a side-view zombie-survival action game on eight ground lanes.\n"
+        "Sub-command: deadlanes save show|export|import|path ... (see the README)",
+        "deadlanes"};
     Flags flags;
     const CLI::Validator nonNegative(
         [](std::string& text) -> std::string {
@@ -218,19 +232,27 @@ int AppMain(int argc, char** argv) {
             return "";
         },
         "NUMBER>=0");
-    app.add_flag("--headless", flags.headless, "No window and no sound device; fixed 1/60 s frames, as fast as possible");
+    app.add_flag("--headless", flags.headless,
+                 "No window and no sound device; fixed 1/60 s frames, as fast as possible");
     app.add_option("--scene", flags.scene, "Start in this scene");
     app.add_option("--frames", flags.frames, "Run this many frames, then exit")->check(nonNegative);
-    app.add_option("--seconds", flags.seconds, "Run this many seconds of game time, then exit")->check(nonNegative);
+    app.add_option("--seconds", flags.seconds, "Run this many seconds of game time, then exit")
+        ->check(nonNegative);
     app.add_option("--seed", flags.seed, "Seed of the random generator")->check(nonNegative);
     app.add_option("--data-dir", flags.dataDir, "Folder of saves, preferences and settings");
-    app.add_option("--config", flags.config, "Settings file to use instead of the data folder's settings.json");
+    app.add_option("--config", flags.config,
+                   "Settings file to use instead of the data folder's settings.json");
     app.add_option("--lang", flags.lang, "Language code (en, de, ...)");
-    app.add_option("--screenshot", flags.screenshot, "Render the last frame offscreen and write it as PNG");
-    app.add_option("--width", flags.width, "Window or screenshot width in pixels")->check(CLI::Range(64, 8192));
-    app.add_option("--height", flags.height, "Window or screenshot height in pixels")->check(CLI::Range(64, 8192));
-    app.add_flag("--check-content", flags.checkContent, "Load every template and scene, print every problem");
-    app.add_flag("--print-state-hash", flags.printStateHash, "Print a hash of the world's state at exit");
+    app.add_option("--screenshot", flags.screenshot,
+                   "Render the last frame offscreen and write it as PNG");
+    app.add_option("--width", flags.width, "Window or screenshot width in pixels")
+        ->check(CLI::Range(64, 8192));
+    app.add_option("--height", flags.height, "Window or screenshot height in pixels")
+        ->check(CLI::Range(64, 8192));
+    app.add_flag("--check-content", flags.checkContent,
+                 "Load every template and scene, print every problem");
+    app.add_flag("--print-state-hash", flags.printStateHash,
+                 "Print a hash of the world's state at exit");
     app.set_version_flag("--version", std::string("deadlanes ") + DEADLANES_VERSION);
     try {
         app.parse(argc, argv);

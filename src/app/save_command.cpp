@@ -24,7 +24,8 @@ constexpr const char* kUsage =
 
 std::optional<std::string> RecordName(const std::string& word) {
     std::string lower = word;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     if (lower == "player") return "Player";
     if (lower == "campaign") return "Campaign";
     if (lower == "playground") return "Playground";
@@ -40,7 +41,8 @@ bool IsRecord(const std::string& name, const std::string& json) {
 
 std::string Pretty(const std::string& json) {
     try {
-        return nlohmann::ordered_json::parse(json).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        return nlohmann::ordered_json::parse(json).dump(
+            2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     } catch (const std::exception&) {
         return json;  // not JSON: show it as it is
     }
@@ -72,7 +74,10 @@ int RunSaveCommand(const std::vector<std::string>& argsIn, std::ostream& out, st
         return 2;
     }
     const std::string& verb = args[0];
-    std::size_t wanted = verb == "path" ? 1 : verb == "show" ? 2 : (verb == "export" || verb == "import") ? 3 : 0;
+    std::size_t wanted = verb == "path"                           ? 1
+                         : verb == "show"                         ? 2
+                         : (verb == "export" || verb == "import") ? 3
+                                                                  : 0;
     if (wanted == 0) {
         err << "Unknown save command \"" << verb << "\".\n" << kUsage << "\n";
         return 2;
@@ -119,11 +124,13 @@ int RunSaveCommand(const std::vector<std::string>& argsIn, std::ostream& out, st
     if (text->rfind("\xEF\xBB\xBF", 0) == 0) text->erase(0, 3);
     try {
         if (!IsRecord(*name, *text)) {
-            err << file << " holds no " << *name << " record (empty or null); nothing was written.\n";
+            err << file << " holds no " << *name
+                << " record (empty or null); nothing was written.\n";
             return 1;
         }
     } catch (const std::exception& e) {
-        err << file << " is not a valid " << *name << " record: " << e.what() << "; nothing was written.\n";
+        err << file << " is not a valid " << *name << " record: " << e.what()
+            << "; nothing was written.\n";
         return 1;
     }
     while (!text->empty() && (text->back() == '\n' || text->back() == '\r')) text->pop_back();
@@ -134,6 +141,8 @@ int RunSaveCommand(const std::vector<std::string>& argsIn, std::ostream& out, st
     return 0;
 }
 
-int RunSaveCommand(const std::vector<std::string>& args) { return RunSaveCommand(args, std::cout, std::cerr); }
+int RunSaveCommand(const std::vector<std::string>& args) {
+    return RunSaveCommand(args, std::cout, std::cerr);
+}
 
 }  // namespace deadlanes

@@ -61,7 +61,8 @@ std::string AES256::Decrypt(std::string_view encrypted, std::string_view passphr
     } catch (const engine::crypto::CryptoError& e) {
         throw CipherError(std::string("cannot decipher: ") + e.what());
     }
-    if (!clear) throw CipherError("the ciphertext does not decipher: wrong passphrase or damaged data");
+    if (!clear)
+        throw CipherError("the ciphertext does not decipher: wrong passphrase or damaged data");
     if (std::string_view(*clear).substr(0, kBom.size()) == kBom) clear->erase(0, kBom.size());
     return std::move(*clear);
 }

@@ -11,7 +11,7 @@
 namespace deadlanes {
 
 class AES256 {
-public:
+  public:
     // A fresh salt every call, so the same text never enciphers the same way twice.
     std::string Encrypt(std::string_view text, std::string_view passphrase) const;
     // White space around and inside the Base64 is skipped. Decoded bytes that are empty or do

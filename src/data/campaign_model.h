@@ -15,26 +15,27 @@ struct CampaignModel {
     CampaignModel();
 
     std::string playerGuid;
-    std::string playerName;   // copied again at every end of day
+    std::string playerName;  // copied again at every end of day
     float audioVolume = 1;
-    int goldUsed = 0;         // gold spent in this campaign; above 0 the "gold" ranking is shown
+    int goldUsed = 0;  // gold spent in this campaign; above 0 the "gold" ranking is shown
     std::string campaignGuid;
-    bool dayFinish = false;           // from the end of a day until the shop is left
-    bool dayShoppingFinish = false;   // the shop of the finished day has been left
+    bool dayFinish = false;                     // from the end of a day until the shop is left
+    bool dayShoppingFinish = false;             // the shop of the finished day has been left
     std::vector<std::string> dayShoppingItems;  // bought in the current shop visit
     int dayIncome = 0;
     int dayIncomeRewarded = 0;
     int balance = 1200;
-    int totalIncome = 0;      // the ranking score
+    int totalIncome = 0;  // the ranking score
     float playerSpeed = 2;
     float playerStrength = 2;
     float playerHealth = 100;
     float playerMaxHealth = 100;
     int playerKickTotal = 1;
-    int storyDone = 0;        // 1 once the opening story has been played to its end
+    int storyDone = 0;  // 1 once the opening story has been played to its end
     std::vector<StageItem> stageItems{StageItem{"ClaymoreMine", {-2.0f, -1.2f}, ""}};
     int day = 1;
-    std::vector<std::string> availableItems{"M686", "SuperShorty", "FruitKnife", "SurvivorSuit", "Roadblock", "Grenade"};
+    std::vector<std::string> availableItems{"M686",         "SuperShorty", "FruitKnife",
+                                            "SurvivorSuit", "Roadblock",   "Grenade"};
     std::string primaryWeapon = "M686";
     std::string secondaryWeapon = "SuperShorty";
     std::string meleeWeapon = "FruitKnife";
@@ -43,8 +44,8 @@ struct CampaignModel {
     int killCount = 0;
     float playTime = 0;
     int retryCount = 0;
-    int platform = 0;          // platform code at creation
-    std::string version;       // app version at creation
+    int platform = 0;     // platform code at creation
+    std::string version;  // app version at creation
 
     template <class Self, class V>
     static void Fields(Self& self, V& v) {

@@ -6,26 +6,26 @@
 namespace deadlanes {
 
 class DataError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // A save text that cannot be deciphered: not Base64, too short, or bad padding
 // (wrong passphrase or damaged data).
 class CipherError : public DataError {
-public:
+  public:
     using DataError::DataError;
 };
 
 // A deciphered text that is not the JSON of the expected record.
 class RecordError : public DataError {
-public:
+  public:
     using DataError::DataError;
 };
 
 // A save file that exists but cannot be read from disk.
 class StoreError : public DataError {
-public:
+  public:
     using DataError::DataError;
 };
 

@@ -21,9 +21,11 @@ std::optional<R> LoadOrSetAside(const char* identify) {
     } catch (const DataError& e) {
         std::string path = SaveLoad::GetFilePath(identify);
         auto kept = SaveLoad::SetAsideDamaged(identify);
-        engine::Log::Error(std::string(identify) + " data load failed: " + path + " cannot be read: " + e.what() +
-                           ". " + (kept ? "The damaged file was kept as " + *kept : std::string("It could not be kept")) +
-                           "; starting with a fresh record.");
+        engine::Log::Error(
+            std::string(identify) + " data load failed: " + path + " cannot be read: " + e.what() +
+            ". " +
+            (kept ? "The damaged file was kept as " + *kept : std::string("It could not be kept")) +
+            "; starting with a fresh record.");
         return std::nullopt;
     }
 }
@@ -52,9 +54,13 @@ PlayerModel& DO::Player() {
     return *_playerData;
 }
 
-CampaignModel& DO::Campaign() { return LoadOnce(_campaignData, "Campaign"); }
+CampaignModel& DO::Campaign() {
+    return LoadOnce(_campaignData, "Campaign");
+}
 
-PlaygroundModel& DO::Playground() { return LoadOnce(_playgroundData, "Playground"); }
+PlaygroundModel& DO::Playground() {
+    return LoadOnce(_playgroundData, "Playground");
+}
 
 void DO::NewCampaign() {
     SaveLoad::DeleteString("Campaign");
@@ -68,7 +74,9 @@ void DO::NewPlayer() {
     _playerData.emplace();
 }
 
-void DO::ReLoadCampaign() { _campaignData.reset(); }
+void DO::ReLoadCampaign() {
+    _campaignData.reset();
+}
 
 void DO::Reset() {
     _campaignData.reset();

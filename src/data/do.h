@@ -12,7 +12,7 @@
 namespace deadlanes {
 
 class DO {
-public:
+  public:
     // An unreadable player file logs "Player data load failed." and gives a fresh record
     // (the start-up check has kept its text for a report).
     static PlayerModel& Player();
@@ -29,7 +29,7 @@ public:
     // Forgets all three records (tests, a change of data folder).
     static void Reset();
 
-private:
+  private:
     static inline std::optional<CampaignModel> _campaignData;
     static inline std::optional<PlaygroundModel> _playgroundData;
     static inline std::optional<PlayerModel> _playerData;

@@ -22,7 +22,8 @@ bool KeepUnreadablePlayerData() {
         if (text) PlayerModel::FromJson(*text);
         return false;
     } catch (const std::exception& e) {
-        engine::Log::Warning("The player file " + SaveLoad::GetFilePath("Player") + " cannot be read: " + e.what() +
+        engine::Log::Warning("The player file " + SaveLoad::GetFilePath("Player") +
+                             " cannot be read: " + e.what() +
                              "; its text is kept for a problem report.");
     }
     std::string raw;
@@ -36,7 +37,9 @@ bool KeepUnreadablePlayerData() {
     return true;
 }
 
-bool HasCrashedPlayerData() { return engine::Prefs::HasKey(kCrashedPlayerDataKey); }
+bool HasCrashedPlayerData() {
+    return engine::Prefs::HasKey(kCrashedPlayerDataKey);
+}
 
 void AcceptReset() {
     engine::Prefs::DeleteKey(kCrashedPlayerDataKey);
@@ -48,7 +51,9 @@ std::string ReportUrl() {
            "&s=" + engine::UrlEscape(engine::Prefs::GetString(kCrashedPlayerDataKey));
 }
 
-void ReportCase() { engine::OpenURL(ReportUrl()); }
+void ReportCase() {
+    engine::OpenURL(ReportUrl());
+}
 
 }  // namespace player_data_check
 
@@ -82,6 +87,8 @@ void PlayerDataChecker::AccpetReset() {
     ShowMessage(false);
 }
 
-void PlayerDataChecker::ReportCase() { player_data_check::ReportCase(); }
+void PlayerDataChecker::ReportCase() {
+    player_data_check::ReportCase();
+}
 
 }  // namespace deadlanes

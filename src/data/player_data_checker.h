@@ -13,7 +13,7 @@ namespace deadlanes {
 // two buttons call AccpetReset and ReportCase.
 class PlayerDataChecker : public engine::Component {
     DL_COMPONENT(PlayerDataChecker)
-public:
+  public:
     engine::Ref<engine::GameObject> messageUI;  // the message canvas
 
     void Fields(engine::FieldVisitor& v) override;
@@ -24,7 +24,7 @@ public:
     void AccpetReset();
     void ReportCase();
 
-private:
+  private:
     void ShowMessage(bool show);
 };
 

@@ -13,13 +13,14 @@ struct PlayerModel {
     std::string playerGuid;    // a new GUID; identity in analytics, logs and the ranking
     std::string playerName;
     float audioVolume = 1;
-    int gold = 0;              // belongs to the player, survives new campaigns
+    int gold = 0;  // belongs to the player, survives new campaigns
     bool askRating = false;
     int reachedDay = 0;
     // Every item ever owned, one entry per unit; the playground offers exactly these.
-    std::vector<std::string> reachedItems{"M686",     "SuperShorty",  "MAC11",         "BrowningCitori", "Rifle2",
-                                          "FruitKnife", "Axe",          "BaseballBat",   "Roadblock",      "SpikeBarrier",
-                                          "SurvivorSuit", "MercenarySuit", "Grenade"};
+    std::vector<std::string> reachedItems{
+        "M686",         "SuperShorty",   "MAC11",       "BrowningCitori", "Rifle2",
+        "FruitKnife",   "Axe",           "BaseballBat", "Roadblock",      "SpikeBarrier",
+        "SurvivorSuit", "MercenarySuit", "Grenade"};
 
     template <class Self, class V>
     static void Fields(Self& self, V& v) {

@@ -3,8 +3,8 @@
 // out of the headers the rest of the game includes). Writing follows a record's Fields() order;
 // reading matches members by name, keeps defaults for missing ones, ignores unknown ones and
 // rejects a member of the wrong kind with a RecordError naming it.
-#include <charconv>
 #include <cfloat>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -32,11 +32,21 @@ inline Json FloatValue(float f) {
     return std::strtod(buf, nullptr);
 }
 
-inline Json ToValue(bool v) { return v; }
-inline Json ToValue(int v) { return v; }
-inline Json ToValue(float v) { return FloatValue(v); }
-inline Json ToValue(const std::string& v) { return v; }
-inline Json ToValue(const std::vector<std::string>& v) { return Json(v); }
+inline Json ToValue(bool v) {
+    return v;
+}
+inline Json ToValue(int v) {
+    return v;
+}
+inline Json ToValue(float v) {
+    return FloatValue(v);
+}
+inline Json ToValue(const std::string& v) {
+    return v;
+}
+inline Json ToValue(const std::vector<std::string>& v) {
+    return Json(v);
+}
 inline Json ToValue(const engine::Vec2& v) {
     Json j = Json::object();
     j["x"] = FloatValue(v.x);
@@ -65,9 +75,13 @@ Json ToObject(const R& record) {
     return std::move(w.out);
 }
 
-inline Json ToValue(const StageItem& item) { return ToObject(item); }
+inline Json ToValue(const StageItem& item) {
+    return ToObject(item);
+}
 
-inline std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+inline std::string Dump(const Json& j) {
+    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 [[noreturn]] inline void Fail(const std::string& path, const char* expected) {
     throw RecordError("member \"" + path + "\": expected " + expected);
@@ -87,7 +101,8 @@ inline void Read(const Json& j, const std::string& path, int& v) {
     }
     if (j.is_number_unsigned()) {
         auto n = j.get<std::uint64_t>();
-        if (n > static_cast<std::uint64_t>(INT_MAX)) Fail(path, "a whole number in the range of int");
+        if (n > static_cast<std::uint64_t>(INT_MAX))
+            Fail(path, "a whole number in the range of int");
         v = static_cast<int>(n);
         return;
     }
@@ -139,7 +154,9 @@ inline void Read(const Json& j, const std::string& path, engine::Vec2& v) {
     if (auto it = j.find("x"); it != j.end()) Read(*it, path + ".x", v.x);
     if (auto it = j.find("y"); it != j.end()) Read(*it, path + ".y", v.y);
 }
-inline void Read(const Json& j, const std::string& path, StageItem& v) { ReadObject(j, path, v); }
+inline void Read(const Json& j, const std::string& path, StageItem& v) {
+    ReadObject(j, path, v);
+}
 inline void Read(const Json& j, const std::string& path, std::vector<StageItem>& v) {
     if (j.is_null()) {
         v.clear();
@@ -147,7 +164,8 @@ inline void Read(const Json& j, const std::string& path, std::vector<StageItem>&
     }
     if (!j.is_array()) Fail(path, "an array of objects");
     std::vector<StageItem> out(j.size());
-    for (std::size_t i = 0; i < j.size(); ++i) Read(j[i], path + "[" + std::to_string(i) + "]", out[i]);
+    for (std::size_t i = 0; i < j.size(); ++i)
+        Read(j[i], path + "[" + std::to_string(i) + "]", out[i]);
     v = std::move(out);
 }
 

@@ -11,7 +11,9 @@ namespace deadlanes {
 
 PlayerModel::PlayerModel() : playerGuid(NewGuid()) {}
 
-std::string PlayerModel::ToJson() const { return record_json::Dump(record_json::ToObject(*this)); }
+std::string PlayerModel::ToJson() const {
+    return record_json::Dump(record_json::ToObject(*this));
+}
 std::optional<PlayerModel> PlayerModel::FromJson(const std::string& json) {
     return record_json::Parse<PlayerModel>(json, "player record");
 }
@@ -24,12 +26,16 @@ CampaignModel::CampaignModel()
     audioVolume = player.audioVolume;
 }
 
-std::string CampaignModel::ToJson() const { return record_json::Dump(record_json::ToObject(*this)); }
+std::string CampaignModel::ToJson() const {
+    return record_json::Dump(record_json::ToObject(*this));
+}
 std::optional<CampaignModel> CampaignModel::FromJson(const std::string& json) {
     return record_json::Parse<CampaignModel>(json, "campaign record");
 }
 
-std::string PlaygroundModel::ToJson() const { return record_json::Dump(record_json::ToObject(*this)); }
+std::string PlaygroundModel::ToJson() const {
+    return record_json::Dump(record_json::ToObject(*this));
+}
 std::optional<PlaygroundModel> PlaygroundModel::FromJson(const std::string& json) {
     return record_json::Parse<PlaygroundModel>(json, "playground record");
 }

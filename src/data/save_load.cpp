@@ -33,7 +33,8 @@ void SaveLoad::EnsureInitialized() {
     filePath = engine::DataFolder();
     // Writes cut off by a crash in an earlier run leave their temporary files behind.
     if (int n = engine::RemoveLeftoverTemporaryFiles(filePath); n > 0)
-        engine::Log::Info("SaveLoad: removed " + std::to_string(n) + " unfinished save file(s) of an earlier run");
+        engine::Log::Info("SaveLoad: removed " + std::to_string(n) +
+                          " unfinished save file(s) of an earlier run");
     if (encryptionKey.empty()) encryptionKey = Config::encryptionKey();
 }
 
@@ -79,7 +80,8 @@ std::optional<std::string> SaveLoad::LoadRawString(const std::string& identify) 
     }
     std::string error;
     auto text = engine::ReadTextFile(path, &error);
-    if (!text) throw StoreError("cannot read " + path + ": " + (error.empty() ? "read failed" : error));
+    if (!text)
+        throw StoreError("cannot read " + path + ": " + (error.empty() ? "read failed" : error));
     if (std::string_view(*text).substr(0, kBom.size()) == kBom) text->erase(0, kBom.size());
     return text;
 }
@@ -90,7 +92,9 @@ std::optional<std::string> SaveLoad::LoadString(const std::string& identify) {
     return text;
 }
 
-bool SaveLoad::Exists(const std::string& identify) { return engine::FileExists(GetFilePath(identify)); }
+bool SaveLoad::Exists(const std::string& identify) {
+    return engine::FileExists(GetFilePath(identify));
+}
 
 void SaveLoad::DeleteString(const std::string& identify) {
     std::string path = GetFilePath(identify);

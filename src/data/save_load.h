@@ -7,7 +7,7 @@
 namespace deadlanes {
 
 class SaveLoad {
-public:
+  public:
     static inline const std::string fileExt = ".data";
     // Taken when the store is first used. filePath is kept for reference only: every call
     // recomputes the path from the current data folder.
@@ -40,7 +40,7 @@ public:
     // Back to the state before first use (tests; a change of data folder or passphrase).
     static void Reset();
 
-private:
+  private:
     static void EnsureInitialized();
     static inline bool initialized_ = false;
 };

@@ -26,12 +26,15 @@ void RegisterSystemFactory(const char* name, int order, SystemFactory factory) {
 void InstallSystems(World& world, const EngineOptions& options) {
     gOptions = options;
     auto list = Factories();
-    std::stable_sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
+    std::stable_sort(list.begin(), list.end(),
+                     [](const Entry& a, const Entry& b) { return a.order < b.order; });
     for (Entry& e : list)
         if (auto system = e.factory(world, options)) world.AdoptSystem(std::move(system));
 }
 
-const EngineOptions& CurrentEngineOptions() { return gOptions; }
+const EngineOptions& CurrentEngineOptions() {
+    return gOptions;
+}
 
 namespace {
 std::function<bool(const std::string&)>& ScreenshotWriter() {
@@ -40,7 +43,9 @@ std::function<bool(const std::string&)>& ScreenshotWriter() {
 }
 }  // namespace
 
-void SetScreenshotWriter(std::function<bool(const std::string& pngPath)> writer) { ScreenshotWriter() = std::move(writer); }
+void SetScreenshotWriter(std::function<bool(const std::string& pngPath)> writer) {
+    ScreenshotWriter() = std::move(writer);
+}
 
 bool WriteScreenshot(const std::string& pngPath) {
     auto& w = ScreenshotWriter();

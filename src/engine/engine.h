@@ -14,9 +14,9 @@ class World;
 enum class RenderBackend { Window, Offscreen, None };
 
 struct EngineOptions {
-    bool headless = false;              // no window, no sound device, fixed frame step
+    bool headless = false;  // no window, no sound device, fixed frame step
     RenderBackend render = RenderBackend::Window;
-    int width = 1280, height = 720;     // window or offscreen surface size in pixels
+    int width = 1280, height = 720;  // window or offscreen surface size in pixels
     bool fullscreen = false;
     std::string contentFolder;
     std::string language = "en";
@@ -38,16 +38,18 @@ bool WriteScreenshot(const std::string& pngPath);
 template <class T>
 struct SystemRegistrar {
     SystemRegistrar(const char* name, int order) {
-        RegisterSystemFactory(name, order, [](World& w, const EngineOptions& o) -> std::unique_ptr<System> {
-            return T::Create(w, o);
-        });
+        RegisterSystemFactory(name, order,
+                              [](World& w, const EngineOptions& o) -> std::unique_ptr<System> {
+                                  return T::Create(w, o);
+                              });
     }
 };
 
 }  // namespace engine
 
-// In a subsystem's .cpp; the class has `static std::unique_ptr<System> Create(World&, const EngineOptions&)`.
-#define DL_REGISTER_SYSTEM(T, order) \
-    namespace {                      \
+// In a subsystem's .cpp; the class has `static std::unique_ptr<System> Create(World&, const
+// EngineOptions&)`.
+#define DL_REGISTER_SYSTEM(T, order)                                       \
+    namespace {                                                            \
     const ::engine::SystemRegistrar<T> dl_system_registrar_##T(#T, order); \
     }

@@ -25,7 +25,9 @@ void Alert::RegisterMethods(engine::MethodTable<Alert>& m) {
     m.Add("Close", &Alert::Close);
 }
 
-Alert* Alert::Instance() { return instance_.get(); }
+Alert* Alert::Instance() {
+    return instance_.get();
+}
 
 void Alert::OnCreated() {
     Alert* live = instance_.get();
@@ -47,9 +49,13 @@ void Alert::Open(const engine::AudioClip* clip, const std::string& text) {
     if (engine::ui::Text* t = message.get()) t->SetText(text);
 }
 
-void Alert::Show(const std::string& text) { Open(badAudio, text); }
+void Alert::Show(const std::string& text) {
+    Open(badAudio, text);
+}
 
-void Alert::ShowGood(const std::string& text) { Open(goodAudio, text); }
+void Alert::ShowGood(const std::string& text) {
+    Open(goodAudio, text);
+}
 
 void Alert::Close() {
     if (engine::ui::Canvas* c = canvas.get()) c->SetEnabled(false);

@@ -19,7 +19,7 @@ namespace deadlanes {
 
 class Alert : public engine::Component {
     DL_COMPONENT(Alert)
-public:
+  public:
     engine::Ref<engine::ui::Text> message;
     engine::Ref<engine::ui::Canvas> canvas;
     const engine::AudioClip* badAudio = nullptr;
@@ -38,7 +38,7 @@ public:
     void Close();
     bool isShown() const;
 
-private:
+  private:
     void Open(const engine::AudioClip* clip, const std::string& text);
     static inline KeptInstance<Alert> instance_;
 };

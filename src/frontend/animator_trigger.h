@@ -11,7 +11,7 @@ namespace deadlanes {
 
 class AnimatorTrigger : public engine::Component {
     DL_COMPONENT(AnimatorTrigger)
-public:
+  public:
     engine::Ref<engine::Animator> animator;
     const engine::AnimationClip* animationClip = nullptr;
 

@@ -14,7 +14,7 @@ namespace deadlanes {
 
 class AudioControl : public engine::Component {
     DL_COMPONENT(AudioControl)
-public:
+  public:
     const engine::Sprite* onSprite = nullptr;
     const engine::Sprite* offSprite = nullptr;
     engine::Ref<engine::ui::Image> image;

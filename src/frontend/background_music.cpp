@@ -26,13 +26,17 @@ void BackgroundMusic::OnCreated() {
     if (engine::AudioSource* src = audioSource.get()) defaultVolume = src->volume;
     gameObject()->world().KeepAcrossScenes(gameObject()->root());
     BackgroundMusic* live = instance_.get();
-    if (!live) instance_.set(this);
-    else if (live != this) engine::Destroy(gameObject());
+    if (!live)
+        instance_.set(this);
+    else if (live != this)
+        engine::Destroy(gameObject());
 }
 
 void BackgroundMusic::OnFixedUpdate() {
-    if (active) FadeIn();
-    else FadeOut();
+    if (active)
+        FadeIn();
+    else
+        FadeOut();
 }
 
 void BackgroundMusic::FadeIn() {

@@ -13,7 +13,7 @@ namespace deadlanes {
 
 class BackgroundMusic : public engine::Component {
     DL_COMPONENT(BackgroundMusic)
-public:
+  public:
     float defaultVolume = 1;
     float fadeValue = 0.1f;
     bool active = true;
@@ -31,7 +31,7 @@ public:
     void FadeOut();
     void SetActive(bool on) { active = on; }
 
-private:
+  private:
     static inline KeptInstance<BackgroundMusic> instance_;
 };
 

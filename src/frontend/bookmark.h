@@ -8,7 +8,7 @@ namespace deadlanes {
 
 class Bookmark : public engine::Component {
     DL_COMPONENT(Bookmark)
-public:
+  public:
     std::vector<engine::Ref<engine::GameObject>> objectList;
 
     void Fields(engine::FieldVisitor& v) override;

@@ -8,7 +8,7 @@ namespace deadlanes {
 
 class BuildPlatformHandler : public engine::Component {
     DL_COMPONENT(BuildPlatformHandler)
-public:
+  public:
     // A set of bits.
     enum Platform : int { None = 0, Editor = 1, Standalone = 2, Android = 4, iOS = 8, WebGL = 16 };
 #if defined(__ANDROID__)

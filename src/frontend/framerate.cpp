@@ -35,23 +35,33 @@ void Framerate::OnEnabled() {
             std::string text = f->Text();
             // A box as wide as the screen and as high as the font, from the top-left corner.
             style.color = {0, 0, 0, 0.8f};
-            canvas.DrawText(text, {5, static_cast<float>(h - 5 - size), static_cast<float>(w), static_cast<float>(size)}, style);
+            canvas.DrawText(text,
+                            {5, static_cast<float>(h - 5 - size), static_cast<float>(w),
+                             static_cast<float>(size)},
+                            style);
             style.color = engine::Color::White();
-            canvas.DrawText(text, {0, static_cast<float>(h - size), static_cast<float>(w), static_cast<float>(size)}, style);
+            canvas.DrawText(
+                text,
+                {0, static_cast<float>(h - size), static_cast<float>(w), static_cast<float>(size)},
+                style);
         });
     }
 }
 
 void Framerate::OnDisabled() {
     engine::RemoveLowMemoryListener(lowMemoryListener_);
-    if (engine::RenderSystem* rs = engine::RenderSystem::Current(); rs && overlay_) rs->RemoveOverlay(overlay_);
+    if (engine::RenderSystem* rs = engine::RenderSystem::Current(); rs && overlay_)
+        rs->RemoveOverlay(overlay_);
     overlay_ = 0;
 }
 
-void Framerate::OnUpdate() { deltaTime += (engine::Time::unscaledDeltaTime() - deltaTime) * 0.1f; }
+void Framerate::OnUpdate() {
+    deltaTime += (engine::Time::unscaledDeltaTime() - deltaTime) * 0.1f;
+}
 
 std::string Framerate::Text() const {
-    std::string s = engine::FormatComposite("{0:0.0} ms ({1:0.} fps)", {deltaTime * 1000.0, 1.0 / deltaTime});
+    std::string s =
+        engine::FormatComposite("{0:0.0} ms ({1:0.} fps)", {deltaTime * 1000.0, 1.0 / deltaTime});
     if (lowMemory) s += " Low Memory";
     return s;
 }

@@ -9,7 +9,7 @@ namespace deadlanes {
 
 class Framerate : public engine::Component {
     DL_COMPONENT(Framerate)
-public:
+  public:
     float deltaTime = 0;
     bool lowMemory = false;
 
@@ -22,7 +22,7 @@ public:
     // Font size for a screen height (pixels).
     static int FontSize(int screenHeight) { return screenHeight * 2 / 50; }
 
-private:
+  private:
     int lowMemoryListener_ = 0;
     int overlay_ = 0;
 };

@@ -8,7 +8,7 @@ namespace deadlanes {
 
 template <class T>
 class KeptInstance {
-public:
+  public:
     T* get() const {
         engine::World* w = engine::World::Current();
         if (!w || w->id() != worldId_ || handle_.IsNull()) return nullptr;
@@ -19,7 +19,7 @@ public:
         worldId_ = t ? t->gameObject()->world().id() : 0;
     }
 
-private:
+  private:
     engine::Handle handle_;
     uint64_t worldId_ = 0;
 };

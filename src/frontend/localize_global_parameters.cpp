@@ -26,7 +26,9 @@ void LocalizeGlobalParameters::OnEnabled() {
     if (_instance.get() == this) engine::Localization::RegisterParameterSource(this);
 }
 
-void LocalizeGlobalParameters::OnDisabled() { engine::Localization::UnregisterParameterSource(this); }
+void LocalizeGlobalParameters::OnDisabled() {
+    engine::Localization::UnregisterParameterSource(this);
+}
 
 std::optional<std::string> LocalizeGlobalParameters::GetParameterValue(const std::string& name) {
     if (name == "DAY") return std::to_string(DO::Campaign().day);

@@ -6,14 +6,15 @@
 #include <string>
 
 #include "engine/core/component.h"
-#include "frontend/kept_instance.h"
 #include "engine/text/localization.h"
+#include "frontend/kept_instance.h"
 
 namespace deadlanes {
 
-class LocalizeGlobalParameters : public engine::Component, public engine::LocalizationParameterSource {
+class LocalizeGlobalParameters : public engine::Component,
+                                 public engine::LocalizationParameterSource {
     DL_COMPONENT(LocalizeGlobalParameters)
-public:
+  public:
     static LocalizeGlobalParameters* instance() { return _instance.get(); }
 
     ~LocalizeGlobalParameters() override;
@@ -22,7 +23,7 @@ public:
     void OnDisabled() override;
     std::optional<std::string> GetParameterValue(const std::string& name) override;
 
-private:
+  private:
     static inline KeptInstance<LocalizeGlobalParameters> _instance;
 };
 

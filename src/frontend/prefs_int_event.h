@@ -11,7 +11,7 @@ namespace deadlanes {
 
 class PrefsIntEvent : public engine::Component {
     DL_COMPONENT(PrefsIntEvent)
-public:
+  public:
     struct Unit {
         std::string prefsName;
         int valueCondition = 0;

@@ -13,7 +13,7 @@ namespace deadlanes {
 
 class RandomAudio : public engine::Component {
     DL_COMPONENT(RandomAudio)
-public:
+  public:
     engine::Ref<engine::AudioSource> audioSource;
     std::vector<const engine::AudioClip*> audios;
 

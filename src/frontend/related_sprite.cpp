@@ -24,7 +24,9 @@ void RelatedSprite::Fields(engine::FieldVisitor& v) {
     v("spriteRenderer", spriteRenderer);
 }
 
-void RelatedSprite::OnCreated() { spriteRenderer = GetComponent<engine::SpriteRenderer>(); }
+void RelatedSprite::OnCreated() {
+    spriteRenderer = GetComponent<engine::SpriteRenderer>();
+}
 
 void RelatedSprite::OnStarted() {
     SetSprite();
@@ -53,7 +55,8 @@ void RelatedSprite::SetSprite() {
         for (const engine::Sprite* s : spritesForMatching) {
             if (s != shown) continue;
             if (!spritesForMatched.empty()) {
-                Show(spritesForMatched[engine::Random::Range(0, static_cast<int>(spritesForMatched.size()))]);
+                Show(spritesForMatched[engine::Random::Range(
+                    0, static_cast<int>(spritesForMatched.size()))]);
                 spriteReady = true;
                 return;
             }

@@ -17,7 +17,7 @@ namespace deadlanes {
 
 class RelatedSprite : public engine::Component {
     DL_COMPONENT(RelatedSprite)
-public:
+  public:
     engine::Ref<RelatedSprite> refSprites;
     engine::Ref<RelatedSprite> refColors;
     std::vector<const engine::Sprite*> sprites;
@@ -38,7 +38,7 @@ public:
     void SetColor();
     engine::Color GetColor(engine::Color base) const;
 
-private:
+  private:
     const engine::Sprite* ShownSprite() const;
     void Show(const engine::Sprite* s);
 };

@@ -38,7 +38,8 @@ void Setting::OnStarted() {
 }
 
 void Setting::OnDestroyed() {
-    if (engine::ui::Slider* slider = audioSlider.get(); slider && listener_) slider->onValueChanged.RemoveListener(listener_);
+    if (engine::ui::Slider* slider = audioSlider.get(); slider && listener_)
+        slider->onValueChanged.RemoveListener(listener_);
 }
 
 void Setting::SliderChanged(float value) {

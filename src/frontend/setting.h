@@ -18,7 +18,7 @@ namespace deadlanes {
 
 class Setting : public engine::Component {
     DL_COMPONENT(Setting)
-public:
+  public:
     static constexpr const char* kVolumeKey = "audioListenerVolume";
 
     engine::Ref<engine::ui::Canvas> canvas;
@@ -36,7 +36,7 @@ public:
     void Close();
     void Sleep();
 
-private:
+  private:
     void SliderChanged(float value);
     int listener_ = 0;
 };

@@ -10,7 +10,8 @@ namespace deadlanes {
 namespace {
 
 std::string Replace(std::string s, const std::string& what, const std::string& with) {
-    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size())) s.replace(at, what.size(), with);
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))
+        s.replace(at, what.size(), with);
     return s;
 }
 
@@ -41,17 +42,20 @@ void UiDemoPanel::RegisterMethods(engine::MethodTable<UiDemoPanel>& m) {
 
 void UiDemoPanel::OnCreated() {
     if (engine::ui::Text* t = formatsText.get())
-        t->SetText("n0 " + engine::FormatNumber(1234567, "n0") + "    n1 " + engine::FormatNumber(1234.56, "n1") +
-                   "    P0 " + engine::FormatNumber(0.756, "P0"));
+        t->SetText("n0 " + engine::FormatNumber(1234567, "n0") + "    n1 " +
+                   engine::FormatNumber(1234.56, "n1") + "    P0 " +
+                   engine::FormatNumber(0.756, "P0"));
     if (engine::ui::Text* t = clicksText.get())
-        t->SetText(Replace(engine::Localization::Translate("UiDemoClicks", "{CLICKS}"), "{CLICKS}", std::to_string(clicks)));
+        t->SetText(Replace(engine::Localization::Translate("UiDemoClicks", "{CLICKS}"), "{CLICKS}",
+                           std::to_string(clicks)));
 }
 
 void UiDemoPanel::OnUpdate() {
     engine::ui::Joystick* j = joystick.get();
     engine::ui::Text* t = joystickText.get();
     if (j && t)
-        t->SetText("x " + engine::FormatNumber(j->Horizontal(), "0.00") + "   y " + engine::FormatNumber(j->Vertical(), "0.00"));
+        t->SetText("x " + engine::FormatNumber(j->Horizontal(), "0.00") + "   y " +
+                   engine::FormatNumber(j->Vertical(), "0.00"));
 }
 
 void UiDemoPanel::Count() {
@@ -60,7 +64,8 @@ void UiDemoPanel::Count() {
 }
 
 void UiDemoPanel::ShowValue(float value) {
-    if (engine::ui::Text* t = valueText.get()) t->SetText("<color=#FFB200>" + engine::FormatNumber(value, "n0") + "</color>");
+    if (engine::ui::Text* t = valueText.get())
+        t->SetText("<color=#FFB200>" + engine::FormatNumber(value, "n0") + "</color>");
 }
 
 void UiDemoPanel::SetNight(bool night) {
@@ -68,7 +73,8 @@ void UiDemoPanel::SetNight(bool night) {
 }
 
 void UiDemoPanel::ShowName(std::string name) {
-    if (engine::ui::Text* t = nameText.get()) t->SetText(name.empty() ? "..." : "Hello, " + name + "!");
+    if (engine::ui::Text* t = nameText.get())
+        t->SetText(name.empty() ? "..." : "Hello, " + name + "!");
 }
 
 }  // namespace deadlanes

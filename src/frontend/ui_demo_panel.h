@@ -15,7 +15,7 @@ namespace deadlanes {
 
 class UiDemoPanel : public engine::Component {
     DL_COMPONENT(UiDemoPanel)
-public:
+  public:
     engine::Ref<engine::ui::Text> clicksText;
     engine::Ref<engine::ui::Text> valueText;
     engine::Ref<engine::ui::Text> nameText;

@@ -11,4 +11,6 @@ void DestroyAfter::Fields(FieldVisitor& v) {
     v("life", life);
 }
 
-void DestroyAfter::OnStarted() { gameObject()->world().Destroy(gameObject(), life); }
+void DestroyAfter::OnStarted() {
+    gameObject()->world().Destroy(gameObject(), life);
+}

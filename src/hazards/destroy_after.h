@@ -4,7 +4,7 @@
 
 class DestroyAfter : public engine::Component {
     DL_COMPONENT(DestroyAfter)
-public:
+  public:
     float life = 0;  // seconds; 0 removes the object at the end of the frame it starts in
 
     void Fields(engine::FieldVisitor& v) override;

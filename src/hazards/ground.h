@@ -10,7 +10,7 @@
 
 class Ground : public engine::Component {
     DL_COMPONENT(Ground)
-public:
+  public:
     // The body layers 24-31: what shots, arrows and muzzle fire hit.
     static uint32_t shootableLayerMask;
     // Number of lanes; also the distance between a lane's ground layer and its body layer.

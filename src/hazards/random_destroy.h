@@ -5,7 +5,7 @@
 
 class RandomDestroy : public engine::Component {
     DL_COMPONENT(RandomDestroy)
-public:
+  public:
     float chance = 0;  // 0 keeps the object, 1 always removes it
 
     void Fields(engine::FieldVisitor& v) override;

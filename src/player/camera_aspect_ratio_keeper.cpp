@@ -19,10 +19,12 @@ void CameraAspectRatioKeeper::Fields(FieldVisitor& v) {
 
 ViewportRect CameraAspectRatioKeeper::ViewportFor(int screenWidth, int screenHeight, Vec2 aspect) {
     float wanted = aspect.y != 0 ? aspect.x / aspect.y : 1.0f;
-    float screen = screenHeight > 0 ? static_cast<float>(screenWidth) / static_cast<float>(screenHeight) : wanted;
+    float screen = screenHeight > 0
+                       ? static_cast<float>(screenWidth) / static_cast<float>(screenHeight)
+                       : wanted;
     float r = wanted != 0 ? screen / wanted : 1.0f;
     if (r >= 1) return {(1 - 1 / r) / 2, 0, 1 / r, 1};  // bars left and right
-    return {0, (1 - r) / 2, 1, r};                        // bars top and bottom
+    return {0, (1 - r) / 2, 1, r};                      // bars top and bottom
 }
 
 void CameraAspectRatioKeeper::OnStarted() {
@@ -37,7 +39,9 @@ void CameraAspectRatioKeeper::OnStarted() {
 void CameraAspectRatioKeeper::OnUpdate() {
     if (Instance != this) return;
     Camera* main = Camera::main();
-    if (_camera.get() == main && main && Screen::width() == ScreenSizeX && Screen::height() == ScreenSizeY) return;
+    if (_camera.get() == main && main && Screen::width() == ScreenSizeX &&
+        Screen::height() == ScreenSizeY)
+        return;
     _camera = main;
     if (main) {
         kept_ = ViewportFor(Screen::width(), Screen::height(), aspectRatio);

@@ -7,7 +7,7 @@
 
 class CameraAspectRatioKeeper : public engine::Component {
     DL_COMPONENT(CameraAspectRatioKeeper)
-public:
+  public:
     static CameraAspectRatioKeeper* Instance;
 
     engine::Vec2 aspectRatio{16, 9};
@@ -21,9 +21,10 @@ public:
     void OnDestroyed() override;
 
     // The viewport that keeps aspectRatio on a screen of the given size.
-    static engine::ViewportRect ViewportFor(int screenWidth, int screenHeight, engine::Vec2 aspectRatio);
+    static engine::ViewportRect ViewportFor(int screenWidth, int screenHeight,
+                                            engine::Vec2 aspectRatio);
 
-private:
+  private:
     void Watch(engine::Camera* camera);
     engine::Ref<engine::Camera> watched_;
     int listener_ = 0;

@@ -16,7 +16,9 @@ void SmoothFollow::Fields(FieldVisitor& v) {
     v("offsetY", offsetY);
 }
 
-void SmoothFollow::OnLateUpdate() { Follow(Time::deltaTime()); }
+void SmoothFollow::OnLateUpdate() {
+    Follow(Time::deltaTime());
+}
 
 void SmoothFollow::Follow(float dt) {
     GameObject* target = targetTransform.get();

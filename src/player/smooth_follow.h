@@ -4,7 +4,7 @@
 
 class SmoothFollow : public engine::Component {
     DL_COMPONENT(SmoothFollow)
-public:
+  public:
     float followSpeedX = 2;
     float followSpeedY = 2;
     float depth = -10;  // the camera's z

@@ -15,9 +15,10 @@
 namespace deadlanes::testing {
 
 class FreshDataFolder : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "deadlanes-test-XXXXXX").string();
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "deadlanes-test-XXXXXX").string();
         ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
         dir_ = tmpl;
         engine::SetDataFolderOverride(dir_);

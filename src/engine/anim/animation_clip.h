@@ -15,14 +15,21 @@ namespace engine {
 class Sprite;
 
 enum class AnimProperty : uint8_t {
-    PositionX, PositionY,  // local position
-    Rotation,              // local rotation, degrees
-    ScaleX, ScaleY,        // local scale
-    Active,                // the object's own active flag (0 or 1)
-    ColorR, ColorG, ColorB, ColorA,  // the "color" of a sprite renderer, UI image or text
-    Sprite,                // the "sprite" of a sprite renderer or UI image
+    PositionX,
+    PositionY,  // local position
+    Rotation,   // local rotation, degrees
+    ScaleX,
+    ScaleY,  // local scale
+    Active,  // the object's own active flag (0 or 1)
+    ColorR,
+    ColorG,
+    ColorB,
+    ColorA,  // the "color" of a sprite renderer, UI image or text
+    Sprite,  // the "sprite" of a sprite renderer or UI image
     // Relative to the pose the object had when bound, so one clip fits rigs of any proportions.
-    OffsetX, OffsetY, RotationOffset,
+    OffsetX,
+    OffsetY,
+    RotationOffset,
     Count
 };
 
@@ -58,7 +65,7 @@ struct AnimEvent {
 };
 
 class AnimationClip : public Asset {
-public:
+  public:
     static constexpr const char* kAssetKind = "animclip";
 
     float length = 1;  // seconds

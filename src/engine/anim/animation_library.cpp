@@ -29,7 +29,8 @@ const PropertyName kProperties[] = {
     {"scaleY", {AnimProperty::ScaleY}},
     {"scale", {AnimProperty::ScaleX, AnimProperty::ScaleY}},
     {"active", {AnimProperty::Active}},
-    {"color", {AnimProperty::ColorR, AnimProperty::ColorG, AnimProperty::ColorB, AnimProperty::ColorA}},
+    {"color",
+     {AnimProperty::ColorR, AnimProperty::ColorG, AnimProperty::ColorB, AnimProperty::ColorA}},
     {"alpha", {AnimProperty::ColorA}},
     {"sprite", {AnimProperty::Sprite}},
     {"offsetX", {AnimProperty::OffsetX}},
@@ -39,10 +40,13 @@ const PropertyName kProperties[] = {
 };
 
 class Reader {
-public:
-    Reader(const std::string& file, std::vector<std::string>& errors) : file_(file), errors_(errors) {}
+  public:
+    Reader(const std::string& file, std::vector<std::string>& errors)
+        : file_(file), errors_(errors) {}
 
-    void Error(const std::string& at, const std::string& what) { errors_.push_back(file_ + ": " + at + ": " + what); }
+    void Error(const std::string& at, const std::string& what) {
+        errors_.push_back(file_ + ": " + at + ": " + what);
+    }
 
     bool Number(const std::string& at, const Json& v, float& out) {
         if (!v.is_number()) {
@@ -68,11 +72,14 @@ public:
         out = v.get<std::string>();
         return true;
     }
-    void Unknown(const std::string& at, const char* expected) { Error(at, std::string("unknown key (expected ") + expected + ")"); }
+    void Unknown(const std::string& at, const char* expected) {
+        Error(at, std::string("unknown key (expected ") + expected + ")");
+    }
 
     // ---------------------------------------------------------------- clips
 
-    std::unique_ptr<AnimationClip> Clip(const std::string& name, const std::string& at, const Json& j) {
+    std::unique_ptr<AnimationClip> Clip(const std::string& name, const std::string& at,
+                                        const Json& j) {
         size_t before = errors_.size();
         if (!j.is_object()) {
             Error(at, "expected a clip object, got " + JsonTypeName(j));
@@ -84,7 +91,8 @@ public:
         for (auto& [key, v] : j.items()) {
             std::string k = at + "/" + key;
             if (key == "length") {
-                if (Number(k, v, clip->length) && clip->length <= 0) Error(k, "expected a length above 0");
+                if (Number(k, v, clip->length) && clip->length <= 0)
+                    Error(k, "expected a length above 0");
             } else if (key == "loop") {
                 Bool(k, v, clip->loop);
             } else if (key == "tracks" || key == "events") {
@@ -94,11 +102,14 @@ public:
             }
         }
         if (j.contains("tracks") && j["tracks"].is_array())
-            for (size_t i = 0; i < j["tracks"].size(); ++i) Track(at + "/tracks/" + std::to_string(i), j["tracks"][i], *clip);
+            for (size_t i = 0; i < j["tracks"].size(); ++i)
+                Track(at + "/tracks/" + std::to_string(i), j["tracks"][i], *clip);
         if (j.contains("events") && j["events"].is_array()) {
-            for (size_t i = 0; i < j["events"].size(); ++i) Event(at + "/events/" + std::to_string(i), j["events"][i], *clip);
-            std::stable_sort(clip->events.begin(), clip->events.end(),
-                             [](const AnimEvent& a, const AnimEvent& b) { return a.time < b.time; });
+            for (size_t i = 0; i < j["events"].size(); ++i)
+                Event(at + "/events/" + std::to_string(i), j["events"][i], *clip);
+            std::stable_sort(
+                clip->events.begin(), clip->events.end(),
+                [](const AnimEvent& a, const AnimEvent& b) { return a.time < b.time; });
         }
         return errors_.size() == before ? std::move(clip) : nullptr;
     }
@@ -109,25 +120,34 @@ public:
         bool constant = false;
         for (auto& [key, v] : j.items()) {
             std::string k = at + "/" + key;
-            if (key == "path") String(k, v, path);
-            else if (key == "property") String(k, v, property);
+            if (key == "path")
+                String(k, v, path);
+            else if (key == "property")
+                String(k, v, property);
             else if (key == "interpolation") {
                 std::string s;
                 if (String(k, v, s)) {
-                    if (s == "constant") constant = true;
-                    else if (s != "linear") Error(k, "expected \"linear\" or \"constant\", got \"" + s + "\"");
+                    if (s == "constant")
+                        constant = true;
+                    else if (s != "linear")
+                        Error(k, "expected \"linear\" or \"constant\", got \"" + s + "\"");
                 }
             } else if (key != "keys") {
                 Unknown(k, "path, property, keys, interpolation");
             }
         }
-        if (!j.contains("path")) Error(at, "a track needs a \"path\" (\"\" for the animator's own object)");
+        if (!j.contains("path"))
+            Error(at, "a track needs a \"path\" (\"\" for the animator's own object)");
         const PropertyName* prop = nullptr;
         for (const PropertyName& p : kProperties)
             if (property == p.name) prop = &p;
         if (!prop) {
-            return Error(at + "/property", "expected one of positionX, positionY, position, rotation, scaleX, scaleY, "
-                                           "scale, active, color, alpha, sprite, offsetX, offsetY, offset, rotationOffset, got \"" + property + "\"");
+            return Error(
+                at + "/property",
+                "expected one of positionX, positionY, position, rotation, scaleX, scaleY, "
+                "scale, active, color, alpha, sprite, offsetX, offsetY, offset, rotationOffset, "
+                "got \"" +
+                    property + "\"");
         }
         if (!j.contains("keys") || !j["keys"].is_array() || j["keys"].empty())
             return Error(at + "/keys", "expected a list of one or more [time, value] keys");
@@ -149,8 +169,10 @@ public:
                 time = &key[0];
                 value = &key[1];
                 if (key.size() == 3) {
-                    if (key[2] == "constant") keyConstant = true;
-                    else if (key[2] != "linear") Error(k + "/2", "expected \"linear\" or \"constant\"");
+                    if (key[2] == "constant")
+                        keyConstant = true;
+                    else if (key[2] != "linear")
+                        Error(k + "/2", "expected \"linear\" or \"constant\"");
                 }
             } else if (key.is_object() && key.contains("time") && key.contains("value")) {
                 time = &key["time"];
@@ -166,7 +188,8 @@ public:
             float t = 0;
             if (!Number(k + "/time", *time, t)) continue;
             if (t < 0 || t > clip.length + 1e-4f) {
-                Error(k, "the key's time " + Json(t).dump() + " lies outside the clip (0 to " + Json(clip.length).dump() + ")");
+                Error(k, "the key's time " + Json(t).dump() + " lies outside the clip (0 to " +
+                             Json(clip.length).dump() + ")");
                 continue;
             }
             if (t < last) {
@@ -175,44 +198,59 @@ public:
             }
             last = t;
             std::vector<float> values;
-            if (!Values(k + "/value", *value, prop->props.front(), prop->props.size(), values)) continue;
-            for (size_t c = 0; c < tracks.size(); ++c) tracks[c].keys.push_back({t, values[c], keyConstant});
+            if (!Values(k + "/value", *value, prop->props.front(), prop->props.size(), values))
+                continue;
+            for (size_t c = 0; c < tracks.size(); ++c)
+                tracks[c].keys.push_back({t, values[c], keyConstant});
         }
         for (AnimTrack& t : tracks) clip.tracks.push_back(std::move(t));
     }
 
     // The value of a key as one number per track.
-    bool Values(const std::string& at, const Json& v, AnimProperty first, size_t count, std::vector<float>& out) {
+    bool Values(const std::string& at, const Json& v, AnimProperty first, size_t count,
+                std::vector<float>& out) {
         out.clear();
         if (first == AnimProperty::Active) {
-            if (v.is_boolean()) out.push_back(v.get<bool>() ? 1.0f : 0.0f);
-            else if (v.is_number()) out.push_back(v.get<float>() != 0 ? 1.0f : 0.0f);
-            else Error(at, "expected true or false, got " + JsonTypeName(v));
+            if (v.is_boolean())
+                out.push_back(v.get<bool>() ? 1.0f : 0.0f);
+            else if (v.is_number())
+                out.push_back(v.get<float>() != 0 ? 1.0f : 0.0f);
+            else
+                Error(at, "expected true or false, got " + JsonTypeName(v));
         } else if (first == AnimProperty::Sprite) {
             if (v.is_null()) {
                 out.push_back(0);
             } else if (v.is_string()) {
                 const Sprite* s = Sprite::Find(v.get<std::string>());
-                if (!s) Error(at, "no sprite named '" + v.get<std::string>() + "'");
-                else out.push_back(static_cast<float>(InternSprite(s)));
+                if (!s)
+                    Error(at, "no sprite named '" + v.get<std::string>() + "'");
+                else
+                    out.push_back(static_cast<float>(InternSprite(s)));
             } else {
                 Error(at, "expected the name of a sprite or null, got " + JsonTypeName(v));
             }
         } else if (count == 4) {
             Color c;
             if (v.is_string()) {
-                if (!ParseColor(v.get<std::string>().c_str(), c)) Error(at, "expected a colour (\"#rrggbb\", \"#rrggbbaa\" or a name), got " + v.dump());
-                else out = {c.r, c.g, c.b, c.a};
+                if (!ParseColor(v.get<std::string>().c_str(), c))
+                    Error(at, "expected a colour (\"#rrggbb\", \"#rrggbbaa\" or a name), got " +
+                                  v.dump());
+                else
+                    out = {c.r, c.g, c.b, c.a};
             } else if (v.is_array() && (v.size() == 3 || v.size() == 4) &&
-                       std::all_of(v.begin(), v.end(), [](const Json& x) { return x.is_number(); })) {
+                       std::all_of(v.begin(), v.end(),
+                                   [](const Json& x) { return x.is_number(); })) {
                 for (const Json& x : v) out.push_back(x.get<float>());
                 if (out.size() == 3) out.push_back(1);
             } else {
-                Error(at, "expected a colour (\"#rrggbb\" or [r, g, b, a]), got " + JsonTypeName(v));
+                Error(at,
+                      "expected a colour (\"#rrggbb\" or [r, g, b, a]), got " + JsonTypeName(v));
             }
         } else if (count == 2) {
-            if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number()) out = {v[0].get<float>(), v[1].get<float>()};
-            else Error(at, "expected [x, y], got " + JsonTypeName(v));
+            if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number())
+                out = {v[0].get<float>(), v[1].get<float>()};
+            else
+                Error(at, "expected [x, y], got " + JsonTypeName(v));
         } else {
             float f = 0;
             if (Number(at, v, f)) out.push_back(f);
@@ -230,15 +268,20 @@ public:
             if (key == "time") {
                 hasTime = Number(k, v, e.time);
                 if (hasTime && (e.time < 0 || e.time > clip.length + 1e-4f))
-                    Error(k, "the event's time lies outside the clip (0 to " + Json(clip.length).dump() + ")");
+                    Error(k, "the event's time lies outside the clip (0 to " +
+                                 Json(clip.length).dump() + ")");
             } else if (key == "method") {
                 hasMethod = String(k, v, e.method);
             } else if (key == "arg") {
                 ++args;
-                if (v.is_number()) e.arg = Arg::Number(v.get<float>());
-                else if (v.is_boolean()) e.arg = Arg::Number(v.get<bool>() ? 1.0f : 0.0f);
-                else if (v.is_string()) e.arg = Arg::String(v.get<std::string>());
-                else Error(k, "expected a number, true/false or a string, got " + JsonTypeName(v));
+                if (v.is_number())
+                    e.arg = Arg::Number(v.get<float>());
+                else if (v.is_boolean())
+                    e.arg = Arg::Number(v.get<bool>() ? 1.0f : 0.0f);
+                else if (v.is_string())
+                    e.arg = Arg::String(v.get<std::string>());
+                else
+                    Error(k, "expected a number, true/false or a string, got " + JsonTypeName(v));
             } else if (key == "sound") {
                 ++args;
                 std::string s;
@@ -262,7 +305,8 @@ public:
 
     // ---------------------------------------------------------------- controllers
 
-    std::unique_ptr<AnimatorController> Controller(const std::string& name, const std::string& at, const Json& j) {
+    std::unique_ptr<AnimatorController> Controller(const std::string& name, const std::string& at,
+                                                   const Json& j) {
         size_t before = errors_.size();
         if (!j.is_object()) {
             Error(at, "expected a controller object, got " + JsonTypeName(j));
@@ -272,8 +316,10 @@ public:
         c->SetName(name);
         for (auto& [key, v] : j.items()) {
             std::string k = at + "/" + key;
-            if (key == "writeDefaults") Bool(k, v, c->writeDefaults);
-            else if (key != "parameters" && key != "states" && key != "transitions" && key != "defaultState")
+            if (key == "writeDefaults")
+                Bool(k, v, c->writeDefaults);
+            else if (key != "parameters" && key != "states" && key != "transitions" &&
+                     key != "defaultState")
                 Unknown(k, "parameters, states, defaultState, transitions, writeDefaults");
         }
         if (j.contains("parameters")) Parameters(at + "/parameters", j["parameters"], *c);
@@ -294,9 +340,11 @@ public:
         }
         if (j.contains("transitions")) {
             const Json& t = j["transitions"];
-            if (!t.is_array()) Error(at + "/transitions", "expected a list, got " + JsonTypeName(t));
+            if (!t.is_array())
+                Error(at + "/transitions", "expected a list, got " + JsonTypeName(t));
             else
-                for (size_t i = 0; i < t.size(); ++i) Transition(at + "/transitions/" + std::to_string(i), t[i], *c);
+                for (size_t i = 0; i < t.size(); ++i)
+                    Transition(at + "/transitions/" + std::to_string(i), t[i], *c);
         }
         if (errors_.size() != before) return nullptr;
         c->Finalize();
@@ -304,7 +352,8 @@ public:
     }
 
     void Parameters(const std::string& at, const Json& j, AnimatorController& c) {
-        if (!j.is_object()) return Error(at, "expected an object of parameters by name, got " + JsonTypeName(j));
+        if (!j.is_object())
+            return Error(at, "expected an object of parameters by name, got " + JsonTypeName(j));
         for (auto& [pname, v] : j.items()) {
             std::string k = at + "/" + pname;
             AnimParameter p;
@@ -314,20 +363,30 @@ public:
                 type = v.get<std::string>();
             } else if (v.is_object()) {
                 for (auto& [key, x] : v.items()) {
-                    if (key == "type") String(k + "/type", x, type);
+                    if (key == "type")
+                        String(k + "/type", x, type);
                     else if (key == "default") {
-                        if (x.is_boolean()) p.defaultValue = x.get<bool>() ? 1.0f : 0.0f;
-                        else Number(k + "/default", x, p.defaultValue);
-                    } else Unknown(k + "/" + key, "type, default");
+                        if (x.is_boolean())
+                            p.defaultValue = x.get<bool>() ? 1.0f : 0.0f;
+                        else
+                            Number(k + "/default", x, p.defaultValue);
+                    } else
+                        Unknown(k + "/" + key, "type, default");
                 }
             } else {
-                Error(k, "expected a type (\"float\", \"int\", \"bool\", \"trigger\") or {\"type\", \"default\"}");
+                Error(k,
+                      "expected a type (\"float\", \"int\", \"bool\", \"trigger\") or {\"type\", "
+                      "\"default\"}");
                 continue;
             }
-            if (type == "float") p.type = AnimParamType::Float;
-            else if (type == "int") p.type = AnimParamType::Int;
-            else if (type == "bool") p.type = AnimParamType::Bool;
-            else if (type == "trigger") p.type = AnimParamType::Trigger;
+            if (type == "float")
+                p.type = AnimParamType::Float;
+            else if (type == "int")
+                p.type = AnimParamType::Int;
+            else if (type == "bool")
+                p.type = AnimParamType::Bool;
+            else if (type == "trigger")
+                p.type = AnimParamType::Trigger;
             else {
                 Error(k, "expected the type float, int, bool or trigger, got \"" + type + "\"");
                 continue;
@@ -336,8 +395,11 @@ public:
         }
     }
 
-    void State(const std::string& at, const std::string& name, const Json& j, AnimatorController& c) {
-        if (name == "Any") return Error(at, "\"Any\" stands for any state in transitions; name the state otherwise");
+    void State(const std::string& at, const std::string& name, const Json& j,
+               AnimatorController& c) {
+        if (name == "Any")
+            return Error(at,
+                         "\"Any\" stands for any state in transitions; name the state otherwise");
         AnimState s;
         s.name = name;
         if (!j.is_object()) return Error(at, "expected a state object, got " + JsonTypeName(j));
@@ -355,7 +417,8 @@ public:
                 std::string p;
                 if (String(k, v, p)) {
                     s.speedParameter = c.FindParameter(p);
-                    if (s.speedParameter < 0 || c.parameters[s.speedParameter].type != AnimParamType::Float)
+                    if (s.speedParameter < 0 ||
+                        c.parameters[s.speedParameter].type != AnimParamType::Float)
                         Error(k, "no float parameter named '" + p + "'");
                 }
             } else {
@@ -366,36 +429,51 @@ public:
     }
 
     void Transition(const std::string& at, const Json& j, AnimatorController& c) {
-        if (!j.is_object()) return Error(at, "expected a transition object, got " + JsonTypeName(j));
+        if (!j.is_object())
+            return Error(at, "expected a transition object, got " + JsonTypeName(j));
         AnimTransition t;
         std::string from, to;
         for (auto& [key, v] : j.items()) {
             std::string k = at + "/" + key;
-            if (key == "from") String(k, v, from);
-            else if (key == "to") String(k, v, to);
+            if (key == "from")
+                String(k, v, from);
+            else if (key == "to")
+                String(k, v, to);
             else if (key == "exitTime") {
                 if (Number(k, v, t.exitTime)) t.hasExitTime = true;
                 if (t.exitTime < 0) Error(k, "expected an exit time of 0 or more");
             } else if (key == "duration") {
-                if (Number(k, v, t.duration) && t.duration < 0) Error(k, "expected a duration of 0 or more");
-            } else if (key == "offset") Number(k, v, t.offset);
-            else if (key == "canTransitionToSelf") Bool(k, v, t.canTransitionToSelf);
+                if (Number(k, v, t.duration) && t.duration < 0)
+                    Error(k, "expected a duration of 0 or more");
+            } else if (key == "offset")
+                Number(k, v, t.offset);
+            else if (key == "canTransitionToSelf")
+                Bool(k, v, t.canTransitionToSelf);
             else if (key == "when") {
-                if (!v.is_array()) Error(k, "expected a list of conditions, got " + JsonTypeName(v));
+                if (!v.is_array())
+                    Error(k, "expected a list of conditions, got " + JsonTypeName(v));
                 else
-                    for (size_t i = 0; i < v.size(); ++i) Condition(k + "/" + std::to_string(i), v[i], c, t);
-            } else Unknown(k, "from, to, when, exitTime, duration, offset, canTransitionToSelf");
+                    for (size_t i = 0; i < v.size(); ++i)
+                        Condition(k + "/" + std::to_string(i), v[i], c, t);
+            } else
+                Unknown(k, "from, to, when, exitTime, duration, offset, canTransitionToSelf");
         }
-        if (from == "Any") t.from = -1;
-        else if ((t.from = c.FindState(from)) < 0) Error(at + "/from", "no state named '" + from + "' (or \"Any\")");
+        if (from == "Any")
+            t.from = -1;
+        else if ((t.from = c.FindState(from)) < 0)
+            Error(at + "/from", "no state named '" + from + "' (or \"Any\")");
         if ((t.to = c.FindState(to)) < 0) Error(at + "/to", "no state named '" + to + "'");
         if (t.conditions.empty() && !t.hasExitTime)
-            Error(at, "a transition needs conditions (\"when\") or an \"exitTime\", or it would fire every frame");
-        if (t.from >= 0 && j.contains("canTransitionToSelf")) Error(at + "/canTransitionToSelf", "only transitions from \"Any\" have it");
+            Error(at,
+                  "a transition needs conditions (\"when\") or an \"exitTime\", or it would fire "
+                  "every frame");
+        if (t.from >= 0 && j.contains("canTransitionToSelf"))
+            Error(at + "/canTransitionToSelf", "only transitions from \"Any\" have it");
         c.transitions.push_back(std::move(t));
     }
 
-    void Condition(const std::string& at, const Json& j, const AnimatorController& c, AnimTransition& t) {
+    void Condition(const std::string& at, const Json& j, const AnimatorController& c,
+                   AnimTransition& t) {
         std::string param, mode = "If";
         float threshold = 0;
         if (j.is_string()) {
@@ -405,7 +483,9 @@ public:
             if (j.size() >= 2 && !String(at + "/1", j[1], mode)) return;
             if (j.size() == 3 && !Number(at + "/2", j[2], threshold)) return;
         } else {
-            return Error(at, "expected \"param\", [\"param\", \"IfNot\"] or [\"param\", \"Greater\", number]");
+            return Error(
+                at,
+                "expected \"param\", [\"param\", \"IfNot\"] or [\"param\", \"Greater\", number]");
         }
         AnimCondition cond;
         cond.threshold = threshold;
@@ -422,40 +502,54 @@ public:
                 cond.mode = m;
                 known = true;
             }
-        if (!known) return Error(at, "expected the test Greater, Less, Equals, NotEqual, If or IfNot, got \"" + mode + "\"");
+        if (!known)
+            return Error(at,
+                         "expected the test Greater, Less, Equals, NotEqual, If or IfNot, got \"" +
+                             mode + "\"");
         bool numeric = type == AnimParamType::Float || type == AnimParamType::Int;
-        bool fits = numeric ? (cond.mode == AnimConditionMode::Greater || cond.mode == AnimConditionMode::Less ||
-                               (type == AnimParamType::Int &&
-                                (cond.mode == AnimConditionMode::Equals || cond.mode == AnimConditionMode::NotEqual)))
-                            : (cond.mode == AnimConditionMode::If || cond.mode == AnimConditionMode::IfNot);
-        if (!fits) return Error(at, "the test " + mode + " does not fit the " + ParamTypeName(type) + " parameter '" + param + "'");
-        if (numeric && j.is_array() && j.size() != 3) return Error(at, "expected [\"" + param + "\", \"" + mode + "\", number]");
+        bool fits =
+            numeric ? (cond.mode == AnimConditionMode::Greater ||
+                       cond.mode == AnimConditionMode::Less ||
+                       (type == AnimParamType::Int && (cond.mode == AnimConditionMode::Equals ||
+                                                       cond.mode == AnimConditionMode::NotEqual)))
+                    : (cond.mode == AnimConditionMode::If || cond.mode == AnimConditionMode::IfNot);
+        if (!fits)
+            return Error(at, "the test " + mode + " does not fit the " + ParamTypeName(type) +
+                                 " parameter '" + param + "'");
+        if (numeric && j.is_array() && j.size() != 3)
+            return Error(at, "expected [\"" + param + "\", \"" + mode + "\", number]");
         t.conditions.push_back(cond);
     }
 
     static std::string ParamTypeName(AnimParamType t) {
         switch (t) {
-            case AnimParamType::Float: return "float";
-            case AnimParamType::Int: return "int";
-            case AnimParamType::Bool: return "bool";
-            case AnimParamType::Trigger: return "trigger";
+            case AnimParamType::Float:
+                return "float";
+            case AnimParamType::Int:
+                return "int";
+            case AnimParamType::Bool:
+                return "bool";
+            case AnimParamType::Trigger:
+                return "trigger";
         }
         return "?";
     }
 
-private:
+  private:
     std::string file_;
     std::vector<std::string>& errors_;
 };
 
-int Build(const std::vector<std::pair<std::string, Json>>& files, std::vector<std::string>& errors) {
+int Build(const std::vector<std::pair<std::string, Json>>& files,
+          std::vector<std::string>& errors) {
     int added = 0;
     std::set<std::string> clipNames, controllerNames;
     // Every file's clips first: controllers may name clips of any file.
     for (const auto& [file, json] : files) {
         Reader r(file, errors);
         if (!json.is_object()) {
-            r.Error("/", "expected an object with \"clips\" and \"controllers\", got " + JsonTypeName(json));
+            r.Error("/", "expected an object with \"clips\" and \"controllers\", got " +
+                             JsonTypeName(json));
             continue;
         }
         for (auto& [key, v] : json.items())
@@ -482,7 +576,8 @@ int Build(const std::vector<std::pair<std::string, Json>>& files, std::vector<st
         Reader r(file, errors);
         const Json& controllers = json["controllers"];
         if (!controllers.is_object()) {
-            r.Error("/controllers", "expected an object of controllers by name, got " + JsonTypeName(controllers));
+            r.Error("/controllers",
+                    "expected an object of controllers by name, got " + JsonTypeName(controllers));
             continue;
         }
         for (auto& [name, v] : controllers.items()) {
@@ -501,11 +596,13 @@ int Build(const std::vector<std::pair<std::string, Json>>& files, std::vector<st
 
 }  // namespace
 
-int AnimationLibrary::LoadFolder(const std::string& contentFolder, std::vector<std::string>& errors) {
+int AnimationLibrary::LoadFolder(const std::string& contentFolder,
+                                 std::vector<std::string>& errors) {
     return Build(LoadJsonFolder(contentFolder + "/animations", errors), errors);
 }
 
-int AnimationLibrary::LoadTexts(const std::vector<std::pair<std::string, std::string>>& texts, std::vector<std::string>& errors) {
+int AnimationLibrary::LoadTexts(const std::vector<std::pair<std::string, std::string>>& texts,
+                                std::vector<std::string>& errors) {
     std::vector<std::pair<std::string, Json>> files;
     for (auto& [file, text] : texts) {
         Json j;
@@ -519,7 +616,10 @@ namespace {
 const bool gRegistered = [] {
     Assets::RegisterKind(
         AnimationClip::kAssetKind,
-        [](const std::string& folder, std::vector<std::string>& errors) { AnimationLibrary::LoadFolder(folder, errors); }, 1);
+        [](const std::string& folder, std::vector<std::string>& errors) {
+            AnimationLibrary::LoadFolder(folder, errors);
+        },
+        1);
     return true;
 }();
 }  // namespace

@@ -11,11 +11,14 @@
 namespace engine {
 namespace {
 bool Runs(const Component* c, const World& world) {
-    return c && &c->gameObject()->world() == &world && !c->gameObject()->isTemplate() && c->isActiveAndEnabled();
+    return c && &c->gameObject()->world() == &world && !c->gameObject()->isTemplate() &&
+           c->isActiveAndEnabled();
 }
 }  // namespace
 
-std::unique_ptr<System> AnimationSystem::Create(World&, const EngineOptions&) { return std::make_unique<AnimationSystem>(); }
+std::unique_ptr<System> AnimationSystem::Create(World&, const EngineOptions&) {
+    return std::make_unique<AnimationSystem>();
+}
 
 void AnimationSystem::Animate(World& world, float dt) {
     Animator::Compact();

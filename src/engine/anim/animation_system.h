@@ -11,7 +11,7 @@ namespace engine {
 struct EngineOptions;
 
 class AnimationSystem : public System {
-public:
+  public:
     static std::unique_ptr<System> Create(World& world, const EngineOptions& options);
     void Animate(World& world, float dt) override;
     void AfterLateUpdate(World& world) override;

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <set>
 
+#include "engine/anim/field_access.h"
 #include "engine/core/event.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/anim/field_access.h"
 
 namespace engine {
 namespace {
@@ -21,15 +21,20 @@ std::vector<Animator*>& Registry() {
 const std::string kNoState;
 
 bool IsColor(AnimProperty p) {
-    return p == AnimProperty::ColorR || p == AnimProperty::ColorG || p == AnimProperty::ColorB || p == AnimProperty::ColorA;
+    return p == AnimProperty::ColorR || p == AnimProperty::ColorG || p == AnimProperty::ColorB ||
+           p == AnimProperty::ColorA;
 }
 
 float& Channel(Color& c, AnimProperty p) {
     switch (p) {
-        case AnimProperty::ColorR: return c.r;
-        case AnimProperty::ColorG: return c.g;
-        case AnimProperty::ColorB: return c.b;
-        default: return c.a;
+        case AnimProperty::ColorR:
+            return c.r;
+        case AnimProperty::ColorG:
+            return c.g;
+        case AnimProperty::ColorB:
+            return c.b;
+        default:
+            return c.a;
     }
 }
 
@@ -40,9 +45,13 @@ Animator::Animator() {
     Registry().push_back(this);
 }
 
-Animator::~Animator() { Registry()[registryIndex_] = nullptr; }
+Animator::~Animator() {
+    Registry()[registryIndex_] = nullptr;
+}
 
-const std::vector<Animator*>& Animator::All() { return Registry(); }
+const std::vector<Animator*>& Animator::All() {
+    return Registry();
+}
 
 void Animator::Compact() {
     CompactRegistry(Registry(), [](Animator* p, size_t i) { p->registryIndex_ = i; });
@@ -78,12 +87,24 @@ void Animator::SetInt(const std::string& name, int value) {
 void Animator::SetBool(const std::string& name, bool value) {
     if (int i = ParamIndex(name); i >= 0) params_[i] = value ? 1.0f : 0.0f;
 }
-void Animator::SetTrigger(const std::string& name) { SetBool(name, true); }
-void Animator::ResetTrigger(const std::string& name) { SetBool(name, false); }
-float Animator::GetFloat(const std::string& name) const { return Param(ParamIndex(name)); }
-int Animator::GetInt(const std::string& name) const { return static_cast<int>(std::lround(Param(ParamIndex(name)))); }
-bool Animator::GetBool(const std::string& name) const { return Param(ParamIndex(name)) != 0; }
-bool Animator::HasParameter(const std::string& name) const { return ParamIndex(name) >= 0; }
+void Animator::SetTrigger(const std::string& name) {
+    SetBool(name, true);
+}
+void Animator::ResetTrigger(const std::string& name) {
+    SetBool(name, false);
+}
+float Animator::GetFloat(const std::string& name) const {
+    return Param(ParamIndex(name));
+}
+int Animator::GetInt(const std::string& name) const {
+    return static_cast<int>(std::lround(Param(ParamIndex(name))));
+}
+bool Animator::GetBool(const std::string& name) const {
+    return Param(ParamIndex(name)) != 0;
+}
+bool Animator::HasParameter(const std::string& name) const {
+    return ParamIndex(name) >= 0;
+}
 
 // ---------------------------------------------------------------- states
 
@@ -98,7 +119,9 @@ void Animator::EnsureStarted() {
     next_ = Run{};
     if (!controller || controller->states.empty()) return;
     for (const AnimParameter& p : controller->parameters) params_.push_back(p.defaultValue);
-    Enter(current_, std::clamp(controller->defaultState, 0, static_cast<int>(controller->states.size()) - 1), 0);
+    Enter(current_,
+          std::clamp(controller->defaultState, 0, static_cast<int>(controller->states.size()) - 1),
+          0);
 }
 
 void Animator::Enter(Run& run, int state, float normalizedTime) {
@@ -157,14 +180,17 @@ const std::string& Animator::GetNextStateName() const {
 
 float Animator::normalizedTime() const {
     const_cast<Animator*>(this)->EnsureStarted();
-    return current_.state >= 0 ? static_cast<float>(current_.time / StateLength(current_.state)) : 0;
+    return current_.state >= 0 ? static_cast<float>(current_.time / StateLength(current_.state))
+                               : 0;
 }
 
 void Animator::Rebind() {
     EnsureStarted();
     if (!controller || current_.state < 0) return;
     Bind(boundWith_ == controller);
-    Enter(current_, std::clamp(controller->defaultState, 0, static_cast<int>(controller->states.size()) - 1), 0);
+    Enter(current_,
+          std::clamp(controller->defaultState, 0, static_cast<int>(controller->states.size()) - 1),
+          0);
     fading_ = false;
     fadeFromSnapshot_ = false;
 }
@@ -176,12 +202,24 @@ bool Animator::ConditionsHold(const AnimTransition& t) const {
         float v = Param(c.parameter);
         bool ok = false;
         switch (c.mode) {
-            case AnimConditionMode::Greater: ok = v > c.threshold; break;
-            case AnimConditionMode::Less: ok = v < c.threshold; break;
-            case AnimConditionMode::Equals: ok = std::lround(v) == std::lround(c.threshold); break;
-            case AnimConditionMode::NotEqual: ok = std::lround(v) != std::lround(c.threshold); break;
-            case AnimConditionMode::If: ok = v != 0; break;
-            case AnimConditionMode::IfNot: ok = v == 0; break;
+            case AnimConditionMode::Greater:
+                ok = v > c.threshold;
+                break;
+            case AnimConditionMode::Less:
+                ok = v < c.threshold;
+                break;
+            case AnimConditionMode::Equals:
+                ok = std::lround(v) == std::lround(c.threshold);
+                break;
+            case AnimConditionMode::NotEqual:
+                ok = std::lround(v) != std::lround(c.threshold);
+                break;
+            case AnimConditionMode::If:
+                ok = v != 0;
+                break;
+            case AnimConditionMode::IfNot:
+                ok = v == 0;
+                break;
         }
         if (!ok) return false;
     }
@@ -203,7 +241,8 @@ bool Animator::TryTransitions() {
     const Run& active = fading_ ? next_ : current_;
     auto take = [&](const AnimTransition& t) {
         for (const AnimCondition& cond : t.conditions)
-            if (c.parameters[cond.parameter].type == AnimParamType::Trigger) params_[cond.parameter] = 0;
+            if (c.parameters[cond.parameter].type == AnimParamType::Trigger)
+                params_[cond.parameter] = 0;
         StartTransition(t.to, t.duration, t.offset);
     };
     for (int i : c.anyStateTransitions) {
@@ -259,10 +298,12 @@ void Animator::Bind(bool keepDefaults) {
         if (!o) continue;
         Binding& b = bindings_[i];
         b.object = o->handle();
-        // Colour and sprite go to the first component that has such a field (sprite renderer, image, text).
+        // Colour and sprite go to the first component that has such a field (sprite renderer,
+        // image, text).
         if (IsColor(property) || property == AnimProperty::Sprite)
             for (Component* c : o->components())
-                if (property == AnimProperty::Sprite ? FieldAccess::HasSprite(c) : FieldAccess::ColorOf(c) != nullptr) {
+                if (property == AnimProperty::Sprite ? FieldAccess::HasSprite(c)
+                                                     : FieldAccess::ColorOf(c) != nullptr) {
                     b.renderer = c->handle();
                     break;
                 }
@@ -274,7 +315,8 @@ void Animator::Bind(bool keepDefaults) {
             for (const auto& other : controller->bindings)
                 if (other.first == path && other.second == twin) b.yields = true;
         }
-        if (keepDefaults && i < old.size() && old[i].bound && old[i].object == b.object && world.ObjectAt(b.object))
+        if (keepDefaults && i < old.size() && old[i].bound && old[i].object == b.object &&
+            world.ObjectAt(b.object))
             b.defaultValue = old[i].defaultValue;
         else if (property == AnimProperty::OffsetX)
             b.defaultValue = o->localPosition().x;
@@ -294,20 +336,31 @@ float Animator::ReadValue(int index) const {
     if (!o) return std::nanf("");
     AnimProperty p = controller->bindings[index].second;
     switch (p) {
-        case AnimProperty::PositionX: return o->localPosition().x;
-        case AnimProperty::PositionY: return o->localPosition().y;
-        case AnimProperty::Rotation: return o->localRotation();
-        case AnimProperty::ScaleX: return o->localScale().x;
-        case AnimProperty::ScaleY: return o->localScale().y;
-        case AnimProperty::Active: return o->activeSelf() ? 1.0f : 0.0f;
-        case AnimProperty::OffsetX: return o->localPosition().x - b.defaultValue;
-        case AnimProperty::OffsetY: return o->localPosition().y - b.defaultValue;
-        case AnimProperty::RotationOffset: return o->localRotation() - b.defaultValue;
-        default: break;
+        case AnimProperty::PositionX:
+            return o->localPosition().x;
+        case AnimProperty::PositionY:
+            return o->localPosition().y;
+        case AnimProperty::Rotation:
+            return o->localRotation();
+        case AnimProperty::ScaleX:
+            return o->localScale().x;
+        case AnimProperty::ScaleY:
+            return o->localScale().y;
+        case AnimProperty::Active:
+            return o->activeSelf() ? 1.0f : 0.0f;
+        case AnimProperty::OffsetX:
+            return o->localPosition().x - b.defaultValue;
+        case AnimProperty::OffsetY:
+            return o->localPosition().y - b.defaultValue;
+        case AnimProperty::RotationOffset:
+            return o->localRotation() - b.defaultValue;
+        default:
+            break;
     }
     Component* r = world.ComponentAt(b.renderer);
     if (!r) return std::nanf("");
-    if (p == AnimProperty::Sprite) return static_cast<float>(InternSprite(FieldAccess::GetSprite(r)));
+    if (p == AnimProperty::Sprite)
+        return static_cast<float>(InternSprite(FieldAccess::GetSprite(r)));
     Color* c = FieldAccess::ColorOf(r);
     return c ? Channel(*c, p) : std::nanf("");
 }
@@ -349,18 +402,21 @@ void Animator::WriteValue(int index, float v) {
         }
         case AnimProperty::OffsetX: {
             Vec3 pos = o->localPosition();
-            if (pos.x != b.defaultValue + v) o->SetLocalPosition(Vec3(b.defaultValue + v, pos.y, pos.z));
+            if (pos.x != b.defaultValue + v)
+                o->SetLocalPosition(Vec3(b.defaultValue + v, pos.y, pos.z));
             return;
         }
         case AnimProperty::OffsetY: {
             Vec3 pos = o->localPosition();
-            if (pos.y != b.defaultValue + v) o->SetLocalPosition(Vec3(pos.x, b.defaultValue + v, pos.z));
+            if (pos.y != b.defaultValue + v)
+                o->SetLocalPosition(Vec3(pos.x, b.defaultValue + v, pos.z));
             return;
         }
         case AnimProperty::RotationOffset:
             if (o->localRotation() != b.defaultValue + v) o->SetLocalRotation(b.defaultValue + v);
             return;
-        default: break;
+        default:
+            break;
     }
     Component* r = world.ComponentAt(b.renderer);
     if (!r) return;
@@ -377,13 +433,16 @@ float Animator::StateValue(const Run& run, int binding) const {
     int track = binding < static_cast<int>(s.bindingTrack.size()) ? s.bindingTrack[binding] : -1;
     if (track < 0) {
         if (!controller->writeDefaults) return std::nanf("");
-        if (IsRelative(controller->bindings[binding].second)) return bindings_[binding].yields ? std::nanf("") : 0.0f;
+        if (IsRelative(controller->bindings[binding].second))
+            return bindings_[binding].yields ? std::nanf("") : 0.0f;
         return bindings_[binding].defaultValue;
     }
     const AnimationClip& clip = *s.clip;
     double t = run.time;
-    if (clip.loop && clip.length > 0) t = std::fmod(t, static_cast<double>(clip.length));
-    else t = std::min(t, static_cast<double>(clip.length));
+    if (clip.loop && clip.length > 0)
+        t = std::fmod(t, static_cast<double>(clip.length));
+    else
+        t = std::min(t, static_cast<double>(clip.length));
     return clip.tracks[track].Sample(static_cast<float>(t));
 }
 
@@ -391,25 +450,31 @@ void Animator::Sample() {
     const float w = fading_ && fadeDuration_ > 0 ? Clamp01(fadeElapsed_ / fadeDuration_) : 1;
     // Absolute values first, so offsets land on top of them.
     for (int pass = 0; pass < 2; ++pass)
-    for (size_t i = 0; i < bindings_.size(); ++i) {
-        if (!bindings_[i].bound || IsRelative(controller->bindings[i].second) != (pass == 1)) continue;
-        int b = static_cast<int>(i);
-        float v;
-        if (fading_) {
-            float from = fadeFromSnapshot_ ? (i < snapshot_.size() ? snapshot_[i] : std::nanf("")) : StateValue(current_, b);
-            float to = StateValue(next_, b);
-            if (std::isnan(from) && std::isnan(to)) continue;
-            if (std::isnan(from)) from = ReadValue(b);
-            if (std::isnan(to)) to = ReadValue(b);
-            AnimProperty p = controller->bindings[i].second;
-            if (IsDiscrete(p)) v = w < 0.5f ? from : to;
-            else if (p == AnimProperty::Rotation || p == AnimProperty::RotationOffset) v = LerpAngle(from, to, w);
-            else v = Lerp(from, to, w);
-        } else {
-            v = StateValue(current_, b);
+        for (size_t i = 0; i < bindings_.size(); ++i) {
+            if (!bindings_[i].bound || IsRelative(controller->bindings[i].second) != (pass == 1))
+                continue;
+            int b = static_cast<int>(i);
+            float v;
+            if (fading_) {
+                float from = fadeFromSnapshot_
+                                 ? (i < snapshot_.size() ? snapshot_[i] : std::nanf(""))
+                                 : StateValue(current_, b);
+                float to = StateValue(next_, b);
+                if (std::isnan(from) && std::isnan(to)) continue;
+                if (std::isnan(from)) from = ReadValue(b);
+                if (std::isnan(to)) to = ReadValue(b);
+                AnimProperty p = controller->bindings[i].second;
+                if (IsDiscrete(p))
+                    v = w < 0.5f ? from : to;
+                else if (p == AnimProperty::Rotation || p == AnimProperty::RotationOffset)
+                    v = LerpAngle(from, to, w);
+                else
+                    v = Lerp(from, to, w);
+            } else {
+                v = StateValue(current_, b);
+            }
+            if (!std::isnan(v)) WriteValue(b, v);
         }
-        if (!std::isnan(v)) WriteValue(b, v);
-    }
 }
 
 // ---------------------------------------------------------------- events
@@ -421,7 +486,8 @@ void Animator::CollectEvents(const Run& run, std::vector<PendingEvent>& out) con
     const size_t first = out.size();
     for (const AnimEvent& e : clip->events) {
         if (!clip->loop || clip->length <= 0) {
-            if ((run.inclusive ? e.time >= a : e.time > a) && e.time <= b) out.push_back({&e, clip, e.time});
+            if ((run.inclusive ? e.time >= a : e.time > a) && e.time <= b)
+                out.push_back({&e, clip, e.time});
             continue;
         }
         const double len = clip->length;
@@ -442,7 +508,9 @@ void Animator::FireEvents(const std::vector<PendingEvent>& events) {
         if (world.ComponentAt(self) != this || !isActiveAndEnabled()) return;
         const AnimEvent& e = *pe.event;
         Arg arg = e.arg;
-        if (e.hasObject) arg = Arg::Object(e.objectPath.empty() ? gameObject() : gameObject()->Find(e.objectPath));
+        if (e.hasObject)
+            arg =
+                Arg::Object(e.objectPath.empty() ? gameObject() : gameObject()->Find(e.objectPath));
         std::vector<Handle> receivers;
         for (Component* c : gameObject()->components()) receivers.push_back(c->handle());
         bool heard = false;
@@ -453,8 +521,8 @@ void Animator::FireEvents(const std::vector<PendingEvent>& events) {
             heard = true;
         }
         if (!heard && warned.insert(pe.clip->name() + "/" + e.method).second)
-            Log::Warning("Animation event '" + e.method + "' of clip " + pe.clip->name() + " has no receiver on " +
-                         gameObject()->Path());
+            Log::Warning("Animation event '" + e.method + "' of clip " + pe.clip->name() +
+                         " has no receiver on " + gameObject()->Path());
     }
 }
 

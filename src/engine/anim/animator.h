@@ -28,7 +28,7 @@ namespace engine {
 
 class Animator : public Component {
     DL_COMPONENT(Animator)
-public:
+  public:
     Animator();
     ~Animator() override;
 
@@ -73,7 +73,7 @@ public:
     // Squeezes removed ones out of All() (between passes, never while walking it).
     static void Compact();
 
-private:
+  private:
     struct Run {
         int state = -1;
         double time = 0;  // seconds into the state, growing past the clip's end
@@ -83,10 +83,11 @@ private:
     };
     struct Binding {
         Handle object;
-        Handle renderer;  // the component with the colour or sprite field
+        Handle renderer;         // the component with the colour or sprite field
         float defaultValue = 0;  // the value at binding; for offsets the pose they add to
         bool bound = false;
-        bool yields = false;  // an offset whose absolute twin is also driven: silent when not animated
+        bool yields =
+            false;  // an offset whose absolute twin is also driven: silent when not animated
     };
     struct PendingEvent {
         const AnimEvent* event;
@@ -110,7 +111,9 @@ private:
     void Sample();
     void CollectEvents(const Run& run, std::vector<PendingEvent>& out) const;
     void FireEvents(const std::vector<PendingEvent>& events);
-    float Param(int index) const { return index >= 0 && index < static_cast<int>(params_.size()) ? params_[index] : 0; }
+    float Param(int index) const {
+        return index >= 0 && index < static_cast<int>(params_.size()) ? params_[index] : 0;
+    }
     int ParamIndex(const std::string& name) const;
 
     const AnimatorController* startedWith_ = nullptr;

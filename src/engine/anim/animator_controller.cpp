@@ -25,7 +25,8 @@ void AnimatorController::Finalize() {
         for (const AnimTrack& t : s.clip->tracks) {
             int index = -1;
             for (size_t b = 0; b < bindings.size(); ++b)
-                if (bindings[b].first == t.path && bindings[b].second == t.property) index = static_cast<int>(b);
+                if (bindings[b].first == t.path && bindings[b].second == t.property)
+                    index = static_cast<int>(b);
             if (index < 0) {
                 index = static_cast<int>(bindings.size());
                 bindings.emplace_back(t.path, t.property);
@@ -35,15 +36,20 @@ void AnimatorController::Finalize() {
     }
     for (AnimState& s : states) {
         s.bindingTrack.assign(bindings.size(), -1);
-        for (size_t t = 0; t < s.trackBinding.size(); ++t) s.bindingTrack[s.trackBinding[t]] = static_cast<int>(t);
+        for (size_t t = 0; t < s.trackBinding.size(); ++t)
+            s.bindingTrack[s.trackBinding[t]] = static_cast<int>(t);
     }
     for (size_t i = 0; i < transitions.size(); ++i) {
         const AnimTransition& t = transitions[i];
-        if (t.from < 0) anyStateTransitions.push_back(static_cast<int>(i));
-        else if (t.from < static_cast<int>(states.size())) states[t.from].transitions.push_back(static_cast<int>(i));
+        if (t.from < 0)
+            anyStateTransitions.push_back(static_cast<int>(i));
+        else if (t.from < static_cast<int>(states.size()))
+            states[t.from].transitions.push_back(static_cast<int>(i));
     }
 }
 
-const AnimatorController* AnimatorController::Find(const std::string& name) { return Assets::Find<AnimatorController>(name); }
+const AnimatorController* AnimatorController::Find(const std::string& name) {
+    return Assets::Find<AnimatorController>(name);
+}
 
 }  // namespace engine

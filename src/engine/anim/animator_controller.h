@@ -33,9 +33,9 @@ struct AnimTransition {
     int to = 0;
     std::vector<AnimCondition> conditions;
     bool hasExitTime = false;
-    float exitTime = 1;     // normalised time of the source state
-    float duration = 0;     // seconds of cross-fade
-    float offset = 0;       // normalised time the target starts at
+    float exitTime = 1;                // normalised time of the source state
+    float duration = 0;                // seconds of cross-fade
+    float offset = 0;                  // normalised time the target starts at
     bool canTransitionToSelf = false;  // any-state transitions only
 };
 
@@ -43,14 +43,14 @@ struct AnimState {
     std::string name;
     const AnimationClip* clip = nullptr;
     float speed = 1;
-    int speedParameter = -1;  // a float parameter multiplying the speed
-    std::vector<int> transitions;  // indices into the controller's transitions, in order
-    std::vector<int> trackBinding; // per track of the clip: the controller's binding index
-    std::vector<int> bindingTrack; // per binding of the controller: the clip's track, or -1
+    int speedParameter = -1;        // a float parameter multiplying the speed
+    std::vector<int> transitions;   // indices into the controller's transitions, in order
+    std::vector<int> trackBinding;  // per track of the clip: the controller's binding index
+    std::vector<int> bindingTrack;  // per binding of the controller: the clip's track, or -1
 };
 
 class AnimatorController : public Asset {
-public:
+  public:
     static constexpr const char* kAssetKind = "animator";
 
     std::vector<AnimParameter> parameters;

@@ -10,7 +10,7 @@ namespace {
 
 // Visits a component's own fields (nested records and lists are left alone) and touches one.
 class Finder : public FieldVisitor {
-public:
+  public:
     Color* color = nullptr;
     bool spriteFound = false;
     const Sprite* sprite = nullptr;
@@ -31,7 +31,9 @@ public:
     void Visit(const char*, Event&) override {}
     void VisitRef(const char*, Handle&, const RefType&) override {}
     void VisitAsset(const char* name, const Asset*& asset, const char* kind) override {
-        if (spriteFound || !name || std::strcmp(name, "sprite") != 0 || std::strcmp(kind, Sprite::kAssetKind) != 0) return;
+        if (spriteFound || !name || std::strcmp(name, "sprite") != 0 ||
+            std::strcmp(kind, Sprite::kAssetKind) != 0)
+            return;
         spriteFound = true;
         sprite = static_cast<const Sprite*>(asset);
         if (write) asset = newSprite;

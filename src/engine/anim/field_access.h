@@ -8,7 +8,7 @@ class Sprite;
 struct Color;
 
 class FieldAccess {
-public:
+  public:
     // The component's "color" field, or nullptr.
     static Color* ColorOf(Component* c);
     static bool HasSprite(Component* c);

@@ -10,7 +10,9 @@ std::vector<IKLimb*>& Registry() {
     static std::vector<IKLimb*> r;
     return r;
 }
-float AngleOf(Vec2 v) { return std::atan2(v.y, v.x) * kRad2Deg; }
+float AngleOf(Vec2 v) {
+    return std::atan2(v.y, v.x) * kRad2Deg;
+}
 // Turns the object in the world so that the direction from pivot to `from` becomes `to`.
 void Turn(GameObject* o, Vec2 pivot, Vec2 from, Vec2 to) {
     float delta = DeltaAngle(AngleOf(from - pivot), AngleOf(to - pivot));
@@ -23,9 +25,13 @@ IKLimb::IKLimb() {
     Registry().push_back(this);
 }
 
-IKLimb::~IKLimb() { Registry()[registryIndex_] = nullptr; }
+IKLimb::~IKLimb() {
+    Registry()[registryIndex_] = nullptr;
+}
 
-const std::vector<IKLimb*>& IKLimb::All() { return Registry(); }
+const std::vector<IKLimb*>& IKLimb::All() {
+    return Registry();
+}
 
 void IKLimb::Compact() {
     CompactRegistry(Registry(), [](IKLimb* p, size_t i) { p->registryIndex_ = i; });

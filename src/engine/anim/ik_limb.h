@@ -13,7 +13,7 @@ namespace engine {
 
 class IKLimb : public Component {
     DL_COMPONENT(IKLimb)
-public:
+  public:
     IKLimb();
     ~IKLimb() override;
 
@@ -30,7 +30,7 @@ public:
     // Squeezes removed ones out of All() (between passes, never while walking it).
     static void Compact();
 
-private:
+  private:
     size_t registryIndex_;
 };
 

@@ -17,9 +17,13 @@ IKManager::IKManager() {
     Registry().push_back(this);
 }
 
-IKManager::~IKManager() { Registry()[registryIndex_] = nullptr; }
+IKManager::~IKManager() {
+    Registry()[registryIndex_] = nullptr;
+}
 
-const std::vector<IKManager*>& IKManager::All() { return Registry(); }
+const std::vector<IKManager*>& IKManager::All() {
+    return Registry();
+}
 
 void IKManager::Compact() {
     CompactRegistry(Registry(), [](IKManager* p, size_t i) { p->registryIndex_ = i; });

@@ -12,7 +12,7 @@ class IKLimb;
 
 class IKManager : public Component {
     DL_COMPONENT(IKManager)
-public:
+  public:
     IKManager();
     ~IKManager() override;
 
@@ -25,7 +25,7 @@ public:
     // Squeezes removed ones out of All() (between passes, never while walking it).
     static void Compact();
 
-private:
+  private:
     size_t registryIndex_;
 };
 

@@ -9,12 +9,13 @@ namespace engine {
 class AudioClip;
 
 class AudioBackend {
-public:
+  public:
     virtual ~AudioBackend() = default;
     virtual const char* name() const = 0;
     // Starts the clip at offset seconds; a voice id above 0, or 0 when it cannot sound (no free
     // channel, no device): the caller then keeps time for a silent voice.
-    virtual int Start(const AudioClip& clip, float offset, float pitch, bool loop, float volume) = 0;
+    virtual int Start(const AudioClip& clip, float offset, float pitch, bool loop,
+                      float volume) = 0;
     virtual void SetVolume(int voice, float volume) = 0;  // 0..1
     virtual void SetPaused(int voice, bool paused) = 0;
     virtual void Stop(int voice) = 0;

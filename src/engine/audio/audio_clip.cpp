@@ -12,6 +12,8 @@ AudioClip::AudioClip(std::string name, std::vector<int16_t> samples, int sampleR
     SetName(std::move(name));
 }
 
-const AudioClip* AudioClip::Find(const std::string& name) { return Assets::Find<AudioClip>(name); }
+const AudioClip* AudioClip::Find(const std::string& name) {
+    return Assets::Find<AudioClip>(name);
+}
 
 }  // namespace engine

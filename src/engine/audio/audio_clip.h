@@ -9,7 +9,7 @@
 namespace engine {
 
 class AudioClip : public Asset {
-public:
+  public:
     static constexpr const char* kAssetKind = "audio";
     static constexpr int kSampleRate = 44100;
 
@@ -19,14 +19,16 @@ public:
     int sampleRate() const { return sampleRate_; }
     int channels() const { return 1; }
     // Seconds.
-    float length() const { return sampleRate_ > 0 ? static_cast<float>(samples_.size()) / sampleRate_ : 0; }
+    float length() const {
+        return sampleRate_ > 0 ? static_cast<float>(samples_.size()) / sampleRate_ : 0;
+    }
     // Unique for the run; backends index their buffers by it.
     uint32_t id() const { return id_; }
 
     // The content clip of that name, or nullptr.
     static const AudioClip* Find(const std::string& name);
 
-private:
+  private:
     std::vector<int16_t> samples_;
     int sampleRate_;
     uint32_t id_;

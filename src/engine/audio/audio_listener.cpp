@@ -8,9 +8,17 @@ float gVolume = 1;
 bool gPaused = false;
 }  // namespace
 
-void AudioListener::SetVolume(float volume) { gVolume = Clamp01(volume); }
-float AudioListener::GetVolume() { return gVolume; }
-void AudioListener::SetPause(bool paused) { gPaused = paused; }
-bool AudioListener::IsPaused() { return gPaused; }
+void AudioListener::SetVolume(float volume) {
+    gVolume = Clamp01(volume);
+}
+float AudioListener::GetVolume() {
+    return gVolume;
+}
+void AudioListener::SetPause(bool paused) {
+    gPaused = paused;
+}
+bool AudioListener::IsPaused() {
+    return gPaused;
+}
 
 }  // namespace engine

@@ -4,7 +4,7 @@
 namespace engine {
 
 class AudioListener {
-public:
+  public:
     static void SetVolume(float volume);  // clamped to 0..1
     static float GetVolume();
     static void SetPause(bool paused);

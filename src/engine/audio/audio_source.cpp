@@ -30,7 +30,9 @@ AudioSource::~AudioSource() {
     r.pop_back();
 }
 
-const std::vector<AudioSource*>& AudioSource::All() { return Registry(); }
+const std::vector<AudioSource*>& AudioSource::All() {
+    return Registry();
+}
 
 void AudioSource::Fields(FieldVisitor& v) {
     Component::Fields(v);
@@ -49,7 +51,8 @@ void AudioSource::RegisterMethods(MethodTable<AudioSource>& m) {
     m.Add("UnPause", &AudioSource::UnPause);
     m.Add("Stop", &AudioSource::Stop);
     m.AddRaw("PlayOneShot", [](AudioSource& s, const Arg& a) {
-        s.PlayOneShot(static_cast<const AudioClip*>(a.type == Arg::Type::Asset ? a.asset : nullptr));
+        s.PlayOneShot(
+            static_cast<const AudioClip*>(a.type == Arg::Type::Asset ? a.asset : nullptr));
     });
 }
 
@@ -90,7 +93,8 @@ void AudioSource::Play() {
     if (paused_) {
         // Play restarts a paused source; its one-shots carry on.
         paused_ = false;
-        if (AudioBackend* b = Backend()) SetVoicesPaused(*b, false);  // the main voice was stopped above
+        if (AudioBackend* b = Backend())
+            SetVoicesPaused(*b, false);  // the main voice was stopped above
     }
     main_ = Voice{};
     main_.clip = clip;
@@ -131,9 +135,13 @@ void AudioSource::PlayOneShot(const AudioClip* oneShot, float volumeScale) {
     shots_.push_back(v);
 }
 
-bool AudioSource::isPlaying() const { return !paused_ && (playing_ || !shots_.empty()); }
+bool AudioSource::isPlaying() const {
+    return !paused_ && (playing_ || !shots_.empty());
+}
 
-float AudioSource::time() const { return playing_ ? main_.time : startTime_; }
+float AudioSource::time() const {
+    return playing_ ? main_.time : startTime_;
+}
 
 void AudioSource::SetTime(float seconds) {
     if (!playing_) {
@@ -147,17 +155,24 @@ void AudioSource::SetTime(float seconds) {
         if (AudioBackend* b = Backend(); b && main_.id) b->SetPaused(main_.id, true);
 }
 
-float AudioSource::clipLength() const { return clip ? clip->length() : 0; }
+float AudioSource::clipLength() const {
+    return clip ? clip->length() : 0;
+}
 
 void AudioSource::OnEnabled() {
     if (playOnAwake && clip) Play();
 }
 
-void AudioSource::OnDisabled() { Stop(); }
+void AudioSource::OnDisabled() {
+    Stop();
+}
 
-void AudioSource::OnDestroyed() { Stop(); }
+void AudioSource::OnDestroyed() {
+    Stop();
+}
 
-void AudioSource::Advance(float dt, AudioBackend& backend, bool listenerPaused, float listenerVolume) {
+void AudioSource::Advance(float dt, AudioBackend& backend, bool listenerPaused,
+                          float listenerVolume) {
     if (!playing_ && shots_.empty()) return;
     bool holdByListener = listenerPaused && !ignoreListenerPause;
     if (holdByListener != backendPaused_) {

@@ -15,13 +15,13 @@ class AudioBackend;
 
 class AudioSource : public Component {
     DL_COMPONENT(AudioSource)
-public:
+  public:
     AudioSource();
     ~AudioSource() override;
 
     const AudioClip* clip = nullptr;
-    float volume = 1;    // 0..1
-    float pitch = 1;     // playback speed (and pitch)
+    float volume = 1;  // 0..1
+    float pitch = 1;   // playback speed (and pitch)
     bool loop = false;
     bool playOnAwake = true;
     bool mute = false;
@@ -55,7 +55,7 @@ public:
     void Advance(float dt, AudioBackend& backend, bool listenerPaused, float listenerVolume);
     static const std::vector<AudioSource*>& All();
 
-private:
+  private:
     struct Voice {
         const AudioClip* clip = nullptr;
         float time = 0;

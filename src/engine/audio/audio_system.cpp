@@ -13,8 +13,10 @@ AudioSystem::AudioSystem(bool useDevice) {
     if (useDevice) {
         std::string why;
         backend_ = MakeSdlAudioBackend(why);
-        if (backend_) device_ = true;
-        else Log::Warning("Audio: no sound device (" + why + "); the game runs silent");
+        if (backend_)
+            device_ = true;
+        else
+            Log::Warning("Audio: no sound device (" + why + "); the game runs silent");
     }
     if (!backend_) backend_ = MakeNullAudioBackend();
 }
@@ -36,7 +38,8 @@ void AudioSystem::PollInput(World& world) {
     // A copy: advancing may not add or remove sources, but be safe against it.
     std::vector<AudioSource*> sources = AudioSource::All();
     for (AudioSource* s : sources)
-        if (s->gameObject() && &s->gameObject()->world() == &world) s->Advance(dt, *backend_, paused, volume);
+        if (s->gameObject() && &s->gameObject()->world() == &world)
+            s->Advance(dt, *backend_, paused, volume);
 }
 
 DL_REGISTER_SYSTEM(AudioSystem, 500)

@@ -12,7 +12,7 @@ struct EngineOptions;
 class AudioBackend;
 
 class AudioSystem : public System {
-public:
+  public:
     // useDevice: try the sound device; falls back to the null backend (one log line) if it fails.
     explicit AudioSystem(bool useDevice);
     ~AudioSystem() override;
@@ -23,7 +23,7 @@ public:
     AudioBackend& backend() { return *backend_; }
     bool usesDevice() const { return device_; }
 
-private:
+  private:
     std::unique_ptr<AudioBackend> backend_;
     bool device_ = false;
 };

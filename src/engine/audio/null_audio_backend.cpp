@@ -5,19 +5,21 @@ namespace {
 
 // Plays nothing; voices get ids so sources treat them like real ones.
 class NullAudioBackend : public AudioBackend {
-public:
+  public:
     const char* name() const override { return "null"; }
     int Start(const AudioClip&, float, float, bool, float) override { return next_++; }
     void SetVolume(int, float) override {}
     void SetPaused(int, bool) override {}
     void Stop(int) override {}
 
-private:
+  private:
     int next_ = 1;
 };
 
 }  // namespace
 
-std::unique_ptr<AudioBackend> MakeNullAudioBackend() { return std::make_unique<NullAudioBackend>(); }
+std::unique_ptr<AudioBackend> MakeNullAudioBackend() {
+    return std::make_unique<NullAudioBackend>();
+}
 
 }  // namespace engine

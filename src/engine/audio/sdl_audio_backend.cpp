@@ -20,7 +20,7 @@ namespace {
 constexpr int kChannels = 48;
 
 class SdlAudioBackend : public AudioBackend {
-public:
+  public:
     ~SdlAudioBackend() override {
         if (!open_) return;
         Mix_HaltChannel(-1);
@@ -58,9 +58,11 @@ public:
         Mix_Chunk* temporary = nullptr;
         if (offset > 0 && !loop) {
             // Starting part-way: a chunk that points into the same samples.
-            size_t skip = static_cast<size_t>(offset / std::max(pitch, 0.01f) * frequency_) * frameBytes_;
+            size_t skip =
+                static_cast<size_t>(offset / std::max(pitch, 0.01f) * frequency_) * frameBytes_;
             if (skip >= c->bytes.size()) return 0;
-            temporary = Mix_QuickLoad_RAW(const_cast<Uint8*>(c->bytes.data()) + skip, static_cast<Uint32>(c->bytes.size() - skip));
+            temporary = Mix_QuickLoad_RAW(const_cast<Uint8*>(c->bytes.data()) + skip,
+                                          static_cast<Uint32>(c->bytes.size() - skip));
             play = temporary;
         }
         int ch = Mix_PlayChannel(-1, play, loop ? -1 : 0);
@@ -84,8 +86,10 @@ public:
     void SetPaused(int voice, bool paused) override {
         int ch = ChannelOf(voice);
         if (ch < 0) return;
-        if (paused) Mix_Pause(ch);
-        else Mix_Resume(ch);
+        if (paused)
+            Mix_Pause(ch);
+        else
+            Mix_Resume(ch);
     }
 
     void Stop(int voice) override {
@@ -95,7 +99,7 @@ public:
         ReleaseChannel(ch);
     }
 
-private:
+  private:
     struct Chunk {
         std::vector<Uint8> bytes;
         Mix_Chunk* chunk = nullptr;
@@ -105,7 +109,9 @@ private:
         Mix_Chunk* temporary;
     };
 
-    static int ToMixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+    static int ToMixVolume(float v) {
+        return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+    }
 
     int ChannelOf(int voice) const {
         auto it = voices_.find(voice);
@@ -147,7 +153,8 @@ private:
             }
         }
         SDL_AudioCVT cvt;
-        if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, clip.sampleRate(), format_, static_cast<Uint8>(channels_), frequency_) < 0)
+        if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, clip.sampleRate(), format_,
+                              static_cast<Uint8>(channels_), frequency_) < 0)
             return nullptr;
         Chunk c;
         size_t len = samples.size() * sizeof(int16_t);

@@ -22,29 +22,46 @@ struct FloatKey {
 };
 constexpr float kBig = 1e6f;
 const FloatKey kLayerFloats[] = {
-    {"frequency", &SoundLayer::frequency, 0, 22050},   {"slide", &SoundLayer::slide, -kBig, kBig},
-    {"deltaSlide", &SoundLayer::deltaSlide, -kBig, kBig}, {"minFrequency", &SoundLayer::minFrequency, 0, 22050},
-    {"vibratoDepth", &SoundLayer::vibratoDepth, 0, 1}, {"vibratoSpeed", &SoundLayer::vibratoSpeed, 0, 1000},
-    {"duty", &SoundLayer::duty, 0, 1},                 {"dutySweep", &SoundLayer::dutySweep, -kBig, kBig},
-    {"arpeggio", &SoundLayer::arpeggio, 0.01f, 100},   {"arpeggioTime", &SoundLayer::arpeggioTime, 0, 600},
-    {"attack", &SoundLayer::attack, 0, 600},           {"sustain", &SoundLayer::sustain, 0, 600},
-    {"punch", &SoundLayer::punch, 0, 10},              {"decay", &SoundLayer::decay, 0, 600},
-    {"decayPower", &SoundLayer::decayPower, 0.1f, 20}, {"lowPass", &SoundLayer::lowPass, 0, 22050},
-    {"lowPassSweep", &SoundLayer::lowPassSweep, -kBig, kBig}, {"resonance", &SoundLayer::resonance, 0, 1},
-    {"highPass", &SoundLayer::highPass, 0, 22050},     {"highPassSweep", &SoundLayer::highPassSweep, -kBig, kBig},
-    {"bandPass", &SoundLayer::bandPass, 0, 22050},     {"bandWidth", &SoundLayer::bandWidth, 0.05f, 10},
-    {"distortion", &SoundLayer::distortion, 0, 1},     {"tremoloDepth", &SoundLayer::tremoloDepth, 0, 1},
-    {"tremoloSpeed", &SoundLayer::tremoloSpeed, 0, 1000}, {"volume", &SoundLayer::volume, 0, 10},
-    {"delay", &SoundLayer::delay, 0, 600},             {"repeat", &SoundLayer::repeat, 0, 600},
+    {"frequency", &SoundLayer::frequency, 0, 22050},
+    {"slide", &SoundLayer::slide, -kBig, kBig},
+    {"deltaSlide", &SoundLayer::deltaSlide, -kBig, kBig},
+    {"minFrequency", &SoundLayer::minFrequency, 0, 22050},
+    {"vibratoDepth", &SoundLayer::vibratoDepth, 0, 1},
+    {"vibratoSpeed", &SoundLayer::vibratoSpeed, 0, 1000},
+    {"duty", &SoundLayer::duty, 0, 1},
+    {"dutySweep", &SoundLayer::dutySweep, -kBig, kBig},
+    {"arpeggio", &SoundLayer::arpeggio, 0.01f, 100},
+    {"arpeggioTime", &SoundLayer::arpeggioTime, 0, 600},
+    {"attack", &SoundLayer::attack, 0, 600},
+    {"sustain", &SoundLayer::sustain, 0, 600},
+    {"punch", &SoundLayer::punch, 0, 10},
+    {"decay", &SoundLayer::decay, 0, 600},
+    {"decayPower", &SoundLayer::decayPower, 0.1f, 20},
+    {"lowPass", &SoundLayer::lowPass, 0, 22050},
+    {"lowPassSweep", &SoundLayer::lowPassSweep, -kBig, kBig},
+    {"resonance", &SoundLayer::resonance, 0, 1},
+    {"highPass", &SoundLayer::highPass, 0, 22050},
+    {"highPassSweep", &SoundLayer::highPassSweep, -kBig, kBig},
+    {"bandPass", &SoundLayer::bandPass, 0, 22050},
+    {"bandWidth", &SoundLayer::bandWidth, 0.05f, 10},
+    {"distortion", &SoundLayer::distortion, 0, 1},
+    {"tremoloDepth", &SoundLayer::tremoloDepth, 0, 1},
+    {"tremoloSpeed", &SoundLayer::tremoloSpeed, 0, 1000},
+    {"volume", &SoundLayer::volume, 0, 10},
+    {"delay", &SoundLayer::delay, 0, 600},
+    {"repeat", &SoundLayer::repeat, 0, 600},
     {"step", &SoundLayer::step, 0.001f, 60},
 };
-const std::pair<const char*, Waveform> kWaves[] = {{"square", Waveform::Square}, {"saw", Waveform::Saw},
-                                                   {"sine", Waveform::Sine},     {"triangle", Waveform::Triangle},
+const std::pair<const char*, Waveform> kWaves[] = {{"square", Waveform::Square},
+                                                   {"saw", Waveform::Saw},
+                                                   {"sine", Waveform::Sine},
+                                                   {"triangle", Waveform::Triangle},
                                                    {"noise", Waveform::Noise}};
 
 class RecipeReader {
-public:
-    RecipeReader(const std::string& file, std::vector<std::string>& errors) : file_(file), errors_(errors) {}
+  public:
+    RecipeReader(const std::string& file, std::vector<std::string>& errors)
+        : file_(file), errors_(errors) {}
 
     bool Read(const std::string& pointer, const Json& j, SoundRecipe& out) {
         size_t before = errors_.size();
@@ -57,36 +74,46 @@ public:
             for (auto& [key, value] : j.items()) {
                 std::string at = pointer + "/" + key;
                 if (key == "extends") continue;
-                if (key == "volume") Number(at, value, out.volume, 0, 1);
-                else if (key == "length") Number(at, value, out.length, 0, 600);
-                else if (key == "loop") Bool(at, value, out.loop);
+                if (key == "volume")
+                    Number(at, value, out.volume, 0, 1);
+                else if (key == "length")
+                    Number(at, value, out.length, 0, 600);
+                else if (key == "loop")
+                    Bool(at, value, out.loop);
                 else if (key == "layers") {
                     if (!value.is_array() || value.empty()) {
-                        Error(at, "expected a list of one or more layers, got " + JsonTypeName(value));
+                        Error(at,
+                              "expected a list of one or more layers, got " + JsonTypeName(value));
                         continue;
                     }
                     out.layers.clear();
                     for (size_t i = 0; i < value.size(); ++i) {
                         SoundLayer l;
-                        if (ReadLayer(at + "/" + std::to_string(i), value[i], l, {})) out.layers.push_back(std::move(l));
+                        if (ReadLayer(at + "/" + std::to_string(i), value[i], l, {}))
+                            out.layers.push_back(std::move(l));
                     }
                 } else {
-                    Error(at, "unknown key of a layered sound (expected layers, volume, length, loop, extends)");
+                    Error(at,
+                          "unknown key of a layered sound (expected layers, volume, length, loop, "
+                          "extends)");
                 }
             }
         } else {
             SoundLayer l;
-            if (ReadLayer(pointer, j, l, {"extends", "volume", "length", "loop"})) out.layers = {std::move(l)};
+            if (ReadLayer(pointer, j, l, {"extends", "volume", "length", "loop"}))
+                out.layers = {std::move(l)};
             if (j.contains("volume")) Number(pointer + "/volume", j["volume"], out.volume, 0, 1);
             if (j.contains("length")) Number(pointer + "/length", j["length"], out.length, 0, 600);
             if (j.contains("loop")) Bool(pointer + "/loop", j["loop"], out.loop);
         }
-        if (RecipeLength(out) <= 0) Error(pointer, "the sound has no length (give sustain or decay a time above 0)");
+        if (RecipeLength(out) <= 0)
+            Error(pointer, "the sound has no length (give sustain or decay a time above 0)");
         return errors_.size() == before;
     }
 
-private:
-    bool ReadLayer(const std::string& pointer, const Json& j, SoundLayer& l, std::set<std::string> skip) {
+  private:
+    bool ReadLayer(const std::string& pointer, const Json& j, SoundLayer& l,
+                   std::set<std::string> skip) {
         size_t before = errors_.size();
         if (!j.is_object()) {
             Error(pointer, "expected a layer object, got " + JsonTypeName(j));
@@ -103,17 +130,22 @@ private:
                             l.wave = w;
                             ok = true;
                         }
-                if (!ok) Error(at, "expected one of square, saw, sine, triangle, noise, got " + value.dump());
+                if (!ok)
+                    Error(at, "expected one of square, saw, sine, triangle, noise, got " +
+                                  value.dump());
                 continue;
             }
             if (key == "seed") {
-                if (value.is_number_integer() && value.get<long long>() >= 0) l.seed = static_cast<uint32_t>(value.get<long long>());
-                else Error(at, "expected a whole number of 0 or more, got " + JsonTypeName(value));
+                if (value.is_number_integer() && value.get<long long>() >= 0)
+                    l.seed = static_cast<uint32_t>(value.get<long long>());
+                else
+                    Error(at, "expected a whole number of 0 or more, got " + JsonTypeName(value));
                 continue;
             }
             if (key == "notes") {
                 if (!value.is_string()) {
-                    Error(at, "expected a string of notes (\"C3 E3 - . G3\"), got " + JsonTypeName(value));
+                    Error(at, "expected a string of notes (\"C3 E3 - . G3\"), got " +
+                                  JsonTypeName(value));
                     continue;
                 }
                 std::istringstream in(value.get<std::string>());
@@ -121,7 +153,10 @@ private:
                 std::string n;
                 while (in >> n) {
                     if (n != "-" && n != "." && n != "x" && NoteFrequency(n) <= 0) {
-                        Error(at, "'" + n + "' is no note (expected a note such as C3, F#4, Bb2, or -, ., x)");
+                        Error(
+                            at,
+                            "'" + n +
+                                "' is no note (expected a note such as C3, F#4, Bb2, or -, ., x)");
                         continue;
                     }
                     l.notes.push_back(n);
@@ -154,7 +189,9 @@ private:
         if (!v.is_boolean()) return Error(at, "expected true or false, got " + JsonTypeName(v));
         out = v.get<bool>();
     }
-    void Error(const std::string& pointer, const std::string& what) { errors_.push_back(file_ + ": " + pointer + ": " + what); }
+    void Error(const std::string& pointer, const std::string& what) {
+        errors_.push_back(file_ + ": " + pointer + ": " + what);
+    }
 
     std::string file_;
     std::vector<std::string>& errors_;
@@ -166,8 +203,9 @@ struct Entry {
 };
 
 // The recipe's JSON with "extends" resolved (the base's keys, replaced by the sound's own).
-bool Flatten(const std::string& name, std::map<std::string, Entry>& entries, std::set<std::string>& visiting,
-             std::set<std::string>& done, std::vector<std::string>& errors) {
+bool Flatten(const std::string& name, std::map<std::string, Entry>& entries,
+             std::set<std::string>& visiting, std::set<std::string>& done,
+             std::vector<std::string>& errors) {
     Entry& e = entries[name];
     if (done.count(name)) return true;
     if (!e.json.is_object() || !e.json.contains("extends")) {
@@ -176,7 +214,8 @@ bool Flatten(const std::string& name, std::map<std::string, Entry>& entries, std
     }
     const Json& ext = e.json["extends"];
     if (!ext.is_string()) {
-        errors.push_back(e.file + ": /" + name + "/extends: expected the name of a sound, got " + JsonTypeName(ext));
+        errors.push_back(e.file + ": /" + name + "/extends: expected the name of a sound, got " +
+                         JsonTypeName(ext));
         return false;
     }
     std::string base = ext.get<std::string>();
@@ -185,7 +224,8 @@ bool Flatten(const std::string& name, std::map<std::string, Entry>& entries, std
         return false;
     }
     if (visiting.count(name)) {
-        errors.push_back(e.file + ": /" + name + "/extends: the sounds extend each other in a circle");
+        errors.push_back(e.file + ": /" + name +
+                         "/extends: the sounds extend each other in a circle");
         return false;
     }
     visiting.insert(name);
@@ -206,12 +246,14 @@ int Build(std::vector<std::pair<std::string, Json>> files, std::vector<std::stri
     std::vector<std::string> order;
     for (auto& [file, json] : files) {
         if (!json.is_object()) {
-            errors.push_back(file + ": expected an object of sounds by name, got " + JsonTypeName(json));
+            errors.push_back(file + ": expected an object of sounds by name, got " +
+                             JsonTypeName(json));
             continue;
         }
         for (auto& [name, recipe] : json.items()) {
             if (entries.count(name)) {
-                errors.push_back(file + ": /" + name + ": a sound of this name is already in " + entries[name].file);
+                errors.push_back(file + ": /" + name + ": a sound of this name is already in " +
+                                 entries[name].file);
                 continue;
             }
             entries[name] = Entry{file, recipe};
@@ -240,7 +282,8 @@ int SoundLibrary::LoadFolder(const std::string& contentFolder, std::vector<std::
     return Build(LoadJsonFolder(contentFolder + "/sounds", errors), errors);
 }
 
-int SoundLibrary::LoadTexts(const std::vector<std::pair<std::string, std::string>>& texts, std::vector<std::string>& errors) {
+int SoundLibrary::LoadTexts(const std::vector<std::pair<std::string, std::string>>& texts,
+                            std::vector<std::string>& errors) {
     std::vector<std::pair<std::string, Json>> files;
     for (auto& [file, text] : texts) {
         Json j;
@@ -249,8 +292,8 @@ int SoundLibrary::LoadTexts(const std::vector<std::pair<std::string, std::string
     return Build(std::move(files), errors);
 }
 
-bool SoundLibrary::ParseRecipe(const std::string& file, const std::string& jsonText, SoundRecipe& out,
-                               std::vector<std::string>& errors) {
+bool SoundLibrary::ParseRecipe(const std::string& file, const std::string& jsonText,
+                               SoundRecipe& out, std::vector<std::string>& errors) {
     Json j;
     if (!ParseJsonText(file, jsonText, j, errors)) return false;
     RecipeReader reader(file, errors);
@@ -259,9 +302,10 @@ bool SoundLibrary::ParseRecipe(const std::string& file, const std::string& jsonT
 
 namespace {
 const bool gRegistered = [] {
-    Assets::RegisterKind(AudioClip::kAssetKind, [](const std::string& folder, std::vector<std::string>& errors) {
-        SoundLibrary::LoadFolder(folder, errors);
-    });
+    Assets::RegisterKind(AudioClip::kAssetKind,
+                         [](const std::string& folder, std::vector<std::string>& errors) {
+                             SoundLibrary::LoadFolder(folder, errors);
+                         });
     return true;
 }();
 }  // namespace

@@ -21,12 +21,13 @@
 namespace engine {
 
 class SoundLibrary {
-public:
+  public:
     // Loads every file of the folder's sounds/ subfolder in sorted order; problems are appended as
     // "FILE: /Name/key: what was expected". Returns the number of clips added.
     static int LoadFolder(const std::string& contentFolder, std::vector<std::string>& errors);
     // The same for texts given directly (tests): pairs of file name and JSON text.
-    static int LoadTexts(const std::vector<std::pair<std::string, std::string>>& files, std::vector<std::string>& errors);
+    static int LoadTexts(const std::vector<std::pair<std::string, std::string>>& files,
+                         std::vector<std::string>& errors);
     // Parses one recipe from JSON text ({ ...layer or layers... }); false with errors on failure.
     static bool ParseRecipe(const std::string& file, const std::string& jsonText, SoundRecipe& out,
                             std::vector<std::string>& errors);

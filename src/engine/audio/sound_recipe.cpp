@@ -32,12 +32,26 @@ struct Biquad {
         double fc = std::clamp(cutoff, 10.0, 0.45 * sampleRate);
         double w0 = kTwoPi * fc / sampleRate;
         double cs = std::cos(w0), sn = std::sin(w0);
-        double alpha = type == Type::BandPass ? sn * std::sinh(std::log(2.0) / 2 * bandwidth * w0 / sn) : sn / (2 * q);
+        double alpha = type == Type::BandPass
+                           ? sn * std::sinh(std::log(2.0) / 2 * bandwidth * w0 / sn)
+                           : sn / (2 * q);
         double a0 = 1 + alpha;
         switch (type) {
-            case Type::LowPass: b0 = (1 - cs) / 2; b1 = 1 - cs; b2 = (1 - cs) / 2; break;
-            case Type::HighPass: b0 = (1 + cs) / 2; b1 = -(1 + cs); b2 = (1 + cs) / 2; break;
-            case Type::BandPass: b0 = alpha; b1 = 0; b2 = -alpha; break;
+            case Type::LowPass:
+                b0 = (1 - cs) / 2;
+                b1 = 1 - cs;
+                b2 = (1 - cs) / 2;
+                break;
+            case Type::HighPass:
+                b0 = (1 + cs) / 2;
+                b1 = -(1 + cs);
+                b2 = (1 + cs) / 2;
+                break;
+            case Type::BandPass:
+                b0 = alpha;
+                b1 = 0;
+                b2 = -alpha;
+                break;
         }
         b0 /= a0;
         b1 /= a0;
@@ -69,11 +83,13 @@ float PolyBlep(double t, double dt) {
     return 0;
 }
 
-float VoiceLength(const SoundLayer& l, float sustain) { return std::max(0.0f, l.attack) + std::max(0.0f, sustain) + std::max(0.0f, l.decay); }
+float VoiceLength(const SoundLayer& l, float sustain) {
+    return std::max(0.0f, l.attack) + std::max(0.0f, sustain) + std::max(0.0f, l.decay);
+}
 
 // Adds one voice of the layer at baseFrequency, starting at sample start, to out.
-void RenderVoice(const SoundLayer& l, float baseFrequency, float sustain, size_t start, std::vector<float>& out,
-                 int sampleRate, uint32_t seed) {
+void RenderVoice(const SoundLayer& l, float baseFrequency, float sustain, size_t start,
+                 std::vector<float>& out, int sampleRate, uint32_t seed) {
     const double dt = 1.0 / sampleRate;
     const float attack = std::max(0.0f, l.attack), decay = std::max(0.0f, l.decay);
     sustain = std::max(0.0f, sustain);
@@ -94,21 +110,25 @@ void RenderVoice(const SoundLayer& l, float baseFrequency, float sustain, size_t
     double phase = 0, octaves = 0, repeatStart = 0;
     for (size_t i = 0; i < n && start + i < out.size(); ++i) {
         const double t = i * dt;
-        if (l.repeat > 0 && t - repeatStart >= l.repeat) {  // restart pitch and slide, keep the envelope
+        if (l.repeat > 0 &&
+            t - repeatStart >= l.repeat) {  // restart pitch and slide, keep the envelope
             repeatStart = t;
             octaves = 0;
         }
         const double tr = t - repeatStart;
         // Envelope.
         double env;
-        if (t < attack) env = t / attack;
-        else if (t < attack + sustain) env = 1 + l.punch * (1 - (t - attack) / sustain);
+        if (t < attack)
+            env = t / attack;
+        else if (t < attack + sustain)
+            env = 1 + l.punch * (1 - (t - attack) / sustain);
         else if (decay > 0) {
             env = std::max(0.0, 1 - (t - attack - sustain) / decay);
             if (l.decayPower != 1) env = std::pow(env, l.decayPower);
-        }
-        else env = 0;
-        if (l.tremoloDepth > 0) env *= 1 - l.tremoloDepth * (0.5 + 0.5 * std::sin(kTwoPi * l.tremoloSpeed * t));
+        } else
+            env = 0;
+        if (l.tremoloDepth > 0)
+            env *= 1 - l.tremoloDepth * (0.5 + 0.5 * std::sin(kTwoPi * l.tremoloSpeed * t));
         // Pitch.
         double f = baseFrequency;
         if (sliding) {
@@ -130,21 +150,32 @@ void RenderVoice(const SoundLayer& l, float baseFrequency, float sustain, size_t
         switch (l.wave) {
             case Waveform::Square: {
                 double duty = std::clamp(l.duty + l.dutySweep * t, 0.02, 0.98);
-                s = (phase < duty ? 1.0f : -1.0f) + PolyBlep(phase, inc) - PolyBlep(std::fmod(phase + 1 - duty, 1.0), inc);
+                s = (phase < duty ? 1.0f : -1.0f) + PolyBlep(phase, inc) -
+                    PolyBlep(std::fmod(phase + 1 - duty, 1.0), inc);
                 break;
             }
-            case Waveform::Saw: s = static_cast<float>(2 * phase - 1) - PolyBlep(phase, inc); break;
-            case Waveform::Sine: s = static_cast<float>(std::sin(kTwoPi * phase)); break;
-            case Waveform::Triangle: s = static_cast<float>(1 - 4 * std::fabs(phase - 0.5)); break;
-            case Waveform::Noise: s = noise[std::min<size_t>(31, static_cast<size_t>(phase * 32))]; break;
+            case Waveform::Saw:
+                s = static_cast<float>(2 * phase - 1) - PolyBlep(phase, inc);
+                break;
+            case Waveform::Sine:
+                s = static_cast<float>(std::sin(kTwoPi * phase));
+                break;
+            case Waveform::Triangle:
+                s = static_cast<float>(1 - 4 * std::fabs(phase - 0.5));
+                break;
+            case Waveform::Noise:
+                s = noise[std::min<size_t>(31, static_cast<size_t>(phase * 32))];
+                break;
         }
         // Filters; sweeps recompute the coefficients every 32 samples.
         if (l.lowPass > 0) {
-            if (l.lowPassSweep != 0 && i % 32 == 0) lp.Set(l.lowPass * std::exp2(l.lowPassSweep * t), q, 1, sampleRate);
+            if (l.lowPassSweep != 0 && i % 32 == 0)
+                lp.Set(l.lowPass * std::exp2(l.lowPassSweep * t), q, 1, sampleRate);
             s = lp.Run(s);
         }
         if (l.highPass > 0) {
-            if (l.highPassSweep != 0 && i % 32 == 0) hp.Set(l.highPass * std::exp2(l.highPassSweep * t), 0.707, 1, sampleRate);
+            if (l.highPassSweep != 0 && i % 32 == 0)
+                hp.Set(l.highPass * std::exp2(l.highPassSweep * t), 0.707, 1, sampleRate);
             s = hp.Run(s);
         }
         if (l.bandPass > 0) s = bp.Run(s) * 2;
@@ -177,7 +208,8 @@ float LayerLength(const SoundLayer& l) {
     if (l.notes.empty()) return std::max(0.0f, l.delay) + VoiceLength(l, l.sustain);
     float end = std::max(0.0f, l.delay) + l.notes.size() * l.step;
     for (const NoteEvent& e : ParseNotes(l))
-        if (e.frequency > 0) end = std::max(end, l.delay + e.start + VoiceLength(l, l.sustain + e.holds * l.step));
+        if (e.frequency > 0)
+            end = std::max(end, l.delay + e.start + VoiceLength(l, l.sustain + e.holds * l.step));
     return end;
 }
 
@@ -190,8 +222,10 @@ float NoteFrequency(const std::string& note) {
     if (letter < 'A' || letter > 'G') return 0;
     int semitone = kSemitone[letter - 'A'];
     size_t i = 1;
-    if (note[i] == '#') ++semitone, ++i;
-    else if (note[i] == 'b') --semitone, ++i;
+    if (note[i] == '#')
+        ++semitone, ++i;
+    else if (note[i] == 'b')
+        --semitone, ++i;
     if (i >= note.size()) return 0;
     int octave = 0;
     bool negative = note[i] == '-';
@@ -224,7 +258,8 @@ std::vector<int16_t> Synthesize(const SoundRecipe& r, int sampleRate) {
         ++layerIndex;
         size_t start = static_cast<size_t>(std::max(0.0f, l.delay) * sampleRate);
         if (l.notes.empty()) {
-            RenderVoice(l, l.frequency, l.sustain, start, mix, sampleRate, l.seed * 7919u + layerIndex);
+            RenderVoice(l, l.frequency, l.sustain, start, mix, sampleRate,
+                        l.seed * 7919u + layerIndex);
             continue;
         }
         uint32_t noteIndex = 0;
@@ -247,7 +282,8 @@ std::vector<int16_t> Synthesize(const SoundRecipe& r, int sampleRate) {
     const float gain = peak > 1e-6f ? std::clamp(r.volume, 0.0f, 1.0f) / peak : 0.0f;
     std::vector<int16_t> out(n);
     for (size_t i = 0; i < n; ++i)
-        out[i] = static_cast<int16_t>(std::lround(std::clamp(mix[i] * gain, -1.0f, 1.0f) * 32767.0f));
+        out[i] =
+            static_cast<int16_t>(std::lround(std::clamp(mix[i] * gain, -1.0f, 1.0f) * 32767.0f));
     return out;
 }
 

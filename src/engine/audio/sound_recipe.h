@@ -1,7 +1,7 @@
 #pragma once
 // How a sound is made: one or more layers of an oscillator shaped by an envelope, a pitch slide,
-// vibrato and filters, mixed and scaled so that the loudest sample sits at the recipe's volume. Units are physical: seconds,
-// Hz, octaves per second.
+// vibrato and filters, mixed and scaled so that the loudest sample sits at the recipe's volume.
+// Units are physical: seconds, Hz, octaves per second.
 //
 // A layer may also play a line of notes ("C3 E3 G3 - . C4", one per step: "-" holds the previous
 // note a step longer, "." rests, "x" strikes the layer's own frequency): each note restarts the
@@ -16,43 +16,43 @@ enum class Waveform { Square, Saw, Sine, Triangle, Noise };
 
 struct SoundLayer {
     Waveform wave = Waveform::Square;
-    float frequency = 440;     // Hz at the start
-    float slide = 0;           // octaves per second
-    float deltaSlide = 0;      // change of slide, octaves per second per second
-    float minFrequency = 0;    // the voice stops when the slide falls below this (0: never)
-    float vibratoDepth = 0;    // fraction of the frequency
-    float vibratoSpeed = 0;    // Hz
-    float duty = 0.5f;         // square wave: fraction of the period that is high
-    float dutySweep = 0;       // per second
-    float arpeggio = 1;        // frequency factor applied once arpeggioTime has passed
+    float frequency = 440;   // Hz at the start
+    float slide = 0;         // octaves per second
+    float deltaSlide = 0;    // change of slide, octaves per second per second
+    float minFrequency = 0;  // the voice stops when the slide falls below this (0: never)
+    float vibratoDepth = 0;  // fraction of the frequency
+    float vibratoSpeed = 0;  // Hz
+    float duty = 0.5f;       // square wave: fraction of the period that is high
+    float dutySweep = 0;     // per second
+    float arpeggio = 1;      // frequency factor applied once arpeggioTime has passed
     float arpeggioTime = 0;
-    float attack = 0;          // seconds rising to full level
-    float sustain = 0.1f;      // seconds at full level (plus punch, fading)
-    float punch = 0;           // extra level at the start of the sustain, 0..1
-    float decay = 0.2f;        // seconds falling to silence
-    float decayPower = 1;      // 1 linear; larger falls faster at first
-    float lowPass = 0;         // cutoff Hz (0: off)
-    float lowPassSweep = 0;    // octaves per second
-    float resonance = 0;       // 0..1, of the low-pass
-    float highPass = 0;        // cutoff Hz (0: off)
-    float highPassSweep = 0;   // octaves per second
-    float bandPass = 0;        // centre Hz (0: off): a vowel-like formant
-    float bandWidth = 1;       // the band's width in octaves
-    float distortion = 0;      // 0..1 soft clipping drive
-    float tremoloDepth = 0;    // 0..1 level wobble
-    float tremoloSpeed = 0;    // Hz
+    float attack = 0;         // seconds rising to full level
+    float sustain = 0.1f;     // seconds at full level (plus punch, fading)
+    float punch = 0;          // extra level at the start of the sustain, 0..1
+    float decay = 0.2f;       // seconds falling to silence
+    float decayPower = 1;     // 1 linear; larger falls faster at first
+    float lowPass = 0;        // cutoff Hz (0: off)
+    float lowPassSweep = 0;   // octaves per second
+    float resonance = 0;      // 0..1, of the low-pass
+    float highPass = 0;       // cutoff Hz (0: off)
+    float highPassSweep = 0;  // octaves per second
+    float bandPass = 0;       // centre Hz (0: off): a vowel-like formant
+    float bandWidth = 1;      // the band's width in octaves
+    float distortion = 0;     // 0..1 soft clipping drive
+    float tremoloDepth = 0;   // 0..1 level wobble
+    float tremoloSpeed = 0;   // Hz
     float volume = 1;
-    float delay = 0;           // seconds of silence before the layer starts
-    float repeat = 0;          // seconds: the voice restarts every period (0: never)
-    uint32_t seed = 1;         // noise
+    float delay = 0;                 // seconds of silence before the layer starts
+    float repeat = 0;                // seconds: the voice restarts every period (0: never)
+    uint32_t seed = 1;               // noise
     std::vector<std::string> notes;  // optional line of notes
-    float step = 0.25f;        // seconds per note
+    float step = 0.25f;              // seconds per note
 };
 
 struct SoundRecipe {
     std::vector<SoundLayer> layers;
     float volume = 0.5f;  // peak level, 0..1
-    float length = 0;   // seconds; 0: as long as the layers sound
+    float length = 0;     // seconds; 0: as long as the layers sound
     bool loop = false;  // tails past the length wrap to the start, so the clip loops without a seam
 };
 

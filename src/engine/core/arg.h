@@ -17,10 +17,25 @@ struct Arg {
     const Asset* asset = nullptr;
 
     static Arg None() { return {}; }
-    static Arg Number(float v) { Arg a; a.type = Type::Number; a.number = v; return a; }
-    static Arg String(std::string s) { Arg a; a.type = Type::String; a.text = std::move(s); return a; }
+    static Arg Number(float v) {
+        Arg a;
+        a.type = Type::Number;
+        a.number = v;
+        return a;
+    }
+    static Arg String(std::string s) {
+        Arg a;
+        a.type = Type::String;
+        a.text = std::move(s);
+        return a;
+    }
     static Arg Object(GameObject* o);
-    static Arg FromAsset(const Asset* p) { Arg a; a.type = Type::Asset; a.asset = p; return a; }
+    static Arg FromAsset(const Asset* p) {
+        Arg a;
+        a.type = Type::Asset;
+        a.asset = p;
+        return a;
+    }
     GameObject* AsObject() const;
 };
 

@@ -44,7 +44,9 @@ std::vector<const Asset*> Assets::All(const std::string& kind) {
     return out;
 }
 
-bool Assets::Loaded() { return S().loaded; }
+bool Assets::Loaded() {
+    return S().loaded;
+}
 
 void Assets::Clear() {
     S().byKind.clear();

@@ -9,18 +9,19 @@
 namespace engine {
 
 class Asset {
-public:
+  public:
     virtual ~Asset() = default;
     const std::string& name() const { return name_; }
     void SetName(std::string n) { name_ = std::move(n); }
 
-private:
+  private:
     std::string name_;
 };
 
 class Assets {
-public:
-    using Loader = std::function<void(const std::string& contentFolder, std::vector<std::string>& errors)>;
+  public:
+    using Loader =
+        std::function<void(const std::string& contentFolder, std::vector<std::string>& errors)>;
     // Registers the loader of a kind (called from static initialisers of the owning subsystem).
     // Loaders run by ascending stage, then by kind name: a kind whose assets name assets of other
     // kinds (animation clips name sprites and sound clips) registers a later stage.

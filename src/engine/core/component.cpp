@@ -26,9 +26,17 @@ void Component::Invoke(const std::string& method, float delay, const Arg& arg) {
 void Component::InvokeRepeating(const std::string& method, float delay, float rate) {
     object_->world().Schedule(this, method, delay, rate, Arg::None());
 }
-void Component::CancelInvoke(const std::string& method) { object_->world().CancelSchedule(this, &method); }
-void Component::CancelInvoke() { object_->world().CancelSchedule(this, nullptr); }
-bool Component::IsInvoking(const std::string& method) const { return object_->world().IsScheduled(this, &method); }
-bool Component::IsInvoking() const { return object_->world().IsScheduled(this, nullptr); }
+void Component::CancelInvoke(const std::string& method) {
+    object_->world().CancelSchedule(this, &method);
+}
+void Component::CancelInvoke() {
+    object_->world().CancelSchedule(this, nullptr);
+}
+bool Component::IsInvoking(const std::string& method) const {
+    return object_->world().IsScheduled(this, &method);
+}
+bool Component::IsInvoking() const {
+    return object_->world().IsScheduled(this, nullptr);
+}
 
 }  // namespace engine

@@ -14,7 +14,7 @@ struct Collision;
 struct PointerEvent;
 
 class Component {
-public:
+  public:
     Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
@@ -35,7 +35,9 @@ public:
     bool markedForRemoval() const { return destroyQueued_; }
 
     template <class T>
-    T* GetComponent() const { return object_->GetComponent<T>(); }
+    T* GetComponent() const {
+        return object_->GetComponent<T>();
+    }
 
     // Calls by method name through the class's registry, in scaled game time.
     void Invoke(const std::string& method, float delay, const Arg& arg = Arg::None());
@@ -46,10 +48,10 @@ public:
     bool IsInvoking() const;
 
     // Hooks.
-    virtual void OnCreated() {}    // at creation when active, else at the first activation
+    virtual void OnCreated() {}  // at creation when active, else at the first activation
     virtual void OnEnabled() {}
     virtual void OnDisabled() {}
-    virtual void OnStarted() {}    // once, before the first step
+    virtual void OnStarted() {}  // once, before the first step
     virtual void OnFixedUpdate() {}
     virtual void OnUpdate() {}
     virtual void OnLateUpdate() {}
@@ -68,18 +70,18 @@ public:
     // (rigid bodies and transforms of other engines do not; everything here does).
     virtual bool HasEnabledFlag() const { return true; }
 
-private:
+  private:
     friend class World;
     friend class GameObject;
     GameObject* object_ = nullptr;
     Handle handle_;
     bool enabled_ = true;
-    bool created_ = false;     // OnCreated ran
+    bool created_ = false;       // OnCreated ran
     bool enabledState_ = false;  // OnEnabled ran and OnDisabled has not since
     bool started_ = false;
     bool startQueued_ = false;
     bool destroyQueued_ = false;
-    uint32_t listIndex_ = 0;   // position in the world's creation-order list
+    uint32_t listIndex_ = 0;  // position in the world's creation-order list
 };
 
 template <class T>
@@ -91,7 +93,9 @@ const RefType& RefTypeOf() {
         } else {
             t.isObject = false;
             t.typeName = T::kTypeName;
-            t.findOn = [](GameObject* o) -> Component* { return o ? o->GetComponent<T>() : nullptr; };
+            t.findOn = [](GameObject* o) -> Component* {
+                return o ? o->GetComponent<T>() : nullptr;
+            };
             t.accepts = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
         }
         return t;

@@ -23,7 +23,7 @@ struct ComponentClass {
     std::string name;
     std::type_index type = typeid(void);
     std::function<std::unique_ptr<Component>()> create;  // null for abstract classes
-    std::type_index baseType = typeid(void);  // the registered base class, if any
+    std::type_index baseType = typeid(void);             // the registered base class, if any
     const ComponentClass* Base() const;
     std::unordered_map<std::string, Method> methods;
     // Looks the method up in this class and its bases.
@@ -32,7 +32,7 @@ struct ComponentClass {
 };
 
 class ComponentRegistry {
-public:
+  public:
     static ComponentClass& Add(const std::string& name, std::type_index type);
     static const ComponentClass* Find(const std::string& name);
     static const ComponentClass* Find(std::type_index type);
@@ -44,34 +44,43 @@ namespace detail {
 template <class P>
 P ArgAs(const Arg& a) {
     using D = std::decay_t<P>;
-    if constexpr (std::is_same_v<D, float> || std::is_same_v<D, double>) return static_cast<D>(a.number);
-    else if constexpr (std::is_same_v<D, int>) return static_cast<int>(a.number);
-    else if constexpr (std::is_same_v<D, bool>) return a.number != 0;
-    else if constexpr (std::is_same_v<D, std::string>) return a.text;
-    else if constexpr (std::is_same_v<D, GameObject*>) return a.AsObject();
-    else if constexpr (std::is_pointer_v<D>) return static_cast<D>(a.asset);  // const AudioClip* and other assets
-    else static_assert(sizeof(D) == 0, "unsupported parameter type for a method called by name");
+    if constexpr (std::is_same_v<D, float> || std::is_same_v<D, double>)
+        return static_cast<D>(a.number);
+    else if constexpr (std::is_same_v<D, int>)
+        return static_cast<int>(a.number);
+    else if constexpr (std::is_same_v<D, bool>)
+        return a.number != 0;
+    else if constexpr (std::is_same_v<D, std::string>)
+        return a.text;
+    else if constexpr (std::is_same_v<D, GameObject*>)
+        return a.AsObject();
+    else if constexpr (std::is_pointer_v<D>)
+        return static_cast<D>(a.asset);  // const AudioClip* and other assets
+    else
+        static_assert(sizeof(D) == 0, "unsupported parameter type for a method called by name");
 }
 }  // namespace detail
 
 // Filled by each class's RegisterMethods(MethodTable<T>&).
 template <class T>
 class MethodTable {
-public:
+  public:
     explicit MethodTable(ComponentClass& c) : class_(c) {}
     void Add(const std::string& name, void (T::*fn)()) {
         class_.methods[name] = [fn](Component& c, const Arg&) { (static_cast<T&>(c).*fn)(); };
     }
     template <class P>
     void Add(const std::string& name, void (T::*fn)(P)) {
-        class_.methods[name] = [fn](Component& c, const Arg& a) { (static_cast<T&>(c).*fn)(detail::ArgAs<P>(a)); };
+        class_.methods[name] = [fn](Component& c, const Arg& a) {
+            (static_cast<T&>(c).*fn)(detail::ArgAs<P>(a));
+        };
     }
     // Any callable taking (T&, const Arg&).
     void AddRaw(const std::string& name, std::function<void(T&, const Arg&)> fn) {
         class_.methods[name] = [fn](Component& c, const Arg& a) { fn(static_cast<T&>(c), a); };
     }
 
-private:
+  private:
     ComponentClass& class_;
 };
 
@@ -80,8 +89,9 @@ struct ComponentRegistrar {
     explicit ComponentRegistrar(const char* name) {
         ComponentClass& c = ComponentRegistry::Add(name, typeid(T));
         if constexpr (!std::is_same_v<Base, void>) c.baseType = typeid(Base);
-        if constexpr (!std::is_abstract_v<T>) c.create = [] { return std::unique_ptr<Component>(new T()); };
-        if constexpr (requires(MethodTable<T>& m) { T::RegisterMethods(m); }) {
+        if constexpr (!std::is_abstract_v<T>)
+            c.create = [] { return std::unique_ptr<Component>(new T()); };
+        if constexpr (requires(MethodTable<T> & m) { T::RegisterMethods(m); }) {
             MethodTable<T> table(c);
             T::RegisterMethods(table);
         }
@@ -91,21 +101,21 @@ struct ComponentRegistrar {
 }  // namespace engine
 
 // In the class body: DL_COMPONENT(ClassName)
-#define DL_COMPONENT(T)                                                             \
-public:                                                                             \
-    static constexpr const char* kTypeName = #T;                                    \
-    const ::engine::ComponentClass& GetClass() const override;                      \
-                                                                                    \
-private:
+#define DL_COMPONENT(T)                                        \
+  public:                                                      \
+    static constexpr const char* kTypeName = #T;               \
+    const ::engine::ComponentClass& GetClass() const override; \
+                                                               \
+  private:
 
 // In the .cpp: DL_REGISTER_COMPONENT(ClassName, BaseClassOrVoid). Bases register first
 // when they live in the same file or an earlier-initialised one; FindMethod also falls back
 // to a lookup by type at call time.
-#define DL_REGISTER_COMPONENT(T, Base)                                              \
-    namespace {                                                                     \
-    const ::engine::ComponentRegistrar<T, Base> dl_registrar_##T(#T);              \
-    }                                                                               \
-    const ::engine::ComponentClass& T::GetClass() const {                           \
+#define DL_REGISTER_COMPONENT(T, Base)                                                           \
+    namespace {                                                                                  \
+    const ::engine::ComponentRegistrar<T, Base> dl_registrar_##T(#T);                            \
+    }                                                                                            \
+    const ::engine::ComponentClass& T::GetClass() const {                                        \
         static const ::engine::ComponentClass* c = ::engine::ComponentRegistry::Find(typeid(T)); \
-        return *c;                                                                  \
+        return *c;                                                                               \
     }

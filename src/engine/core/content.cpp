@@ -25,7 +25,7 @@ using Json = nlohmann::ordered_json;
 
 // Template objects are marked by the loader only (GameObject keeps the flag private).
 class ContentBuilder {
-public:
+  public:
     static void MarkTemplate(GameObject* o) {
         o->isTemplate_ = true;
         o->activeInHierarchy_ = false;
@@ -38,70 +38,84 @@ public:
 namespace {
 
 struct Scope {
-    GameObject* root = nullptr;              // template root or nested template root
-    const std::vector<GameObject*>* roots = nullptr;  // scene roots (first path segment = root name)
+    GameObject* root = nullptr;  // template root or nested template root
+    const std::vector<GameObject*>* roots =
+        nullptr;  // scene roots (first path segment = root name)
 };
 
 class JsonReader final : public FieldVisitor {
-public:
-    JsonReader(Content& content, const std::string& file, const std::string& pointer, const Json& node,
-               std::vector<Scope> scopes, std::vector<std::string>& errors)
+  public:
+    JsonReader(Content& content, const std::string& file, const std::string& pointer,
+               const Json& node, std::vector<Scope> scopes, std::vector<std::string>& errors)
         : content_(content), file_(file), scopes_(std::move(scopes)), errors_(errors) {
         frames_.push_back(Frame{&node, pointer, false, 0, {}});
     }
 
-    void Finish(const char* what) {
-        CheckUnconsumed(frames_.back(), what);
-    }
+    void Finish(const char* what) { CheckUnconsumed(frames_.back(), what); }
 
     void Visit(const char* name, bool& v) override {
         if (const Json* j = Get(name)) {
-            if (j->is_boolean()) v = j->get<bool>();
-            else Mismatch(name, "true or false", *j);
+            if (j->is_boolean())
+                v = j->get<bool>();
+            else
+                Mismatch(name, "true or false", *j);
         }
     }
     void Visit(const char* name, int& v) override {
         if (const Json* j = Get(name)) {
             // Whole numbers in int's range only (2.0 counts; 2.5 and 5e9 do not).
             double d = j->is_number() ? j->get<double>() : 0.5;
-            if (j->is_boolean()) v = j->get<bool>() ? 1 : 0;
-            else if (d == std::trunc(d) && d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max())
+            if (j->is_boolean())
+                v = j->get<bool>() ? 1 : 0;
+            else if (d == std::trunc(d) && d >= std::numeric_limits<int>::min() &&
+                     d <= std::numeric_limits<int>::max())
                 v = static_cast<int>(d);
-            else Mismatch(name, "a whole number", *j);
+            else
+                Mismatch(name, "a whole number", *j);
         }
     }
     void Visit(const char* name, float& v) override {
         if (const Json* j = Get(name)) {
-            if (j->is_number()) v = j->get<float>();
-            else Mismatch(name, "a number", *j);
+            if (j->is_number())
+                v = j->get<float>();
+            else
+                Mismatch(name, "a number", *j);
         }
     }
     void Visit(const char* name, std::string& v) override {
         if (const Json* j = Get(name)) {
-            if (j->is_string()) v = j->get<std::string>();
-            else if (j->is_null()) v.clear();
-            else Mismatch(name, "a string", *j);
+            if (j->is_string())
+                v = j->get<std::string>();
+            else if (j->is_null())
+                v.clear();
+            else
+                Mismatch(name, "a string", *j);
         }
     }
     void Visit(const char* name, Vec2& v) override {
         if (const Json* j = Get(name)) {
             float f[3];
             int n = Numbers(*j, f, 3);
-            if (n >= 2) v = {f[0], f[1]};
-            else Mismatch(name, "[x, y]", *j);
+            if (n >= 2)
+                v = {f[0], f[1]};
+            else
+                Mismatch(name, "[x, y]", *j);
         }
     }
     void Visit(const char* name, Vec3& v) override {
         if (const Json* j = Get(name)) {
             float f[3] = {0, 0, 0};
             int n = Numbers(*j, f, 3);
-            if (n >= 2) v = {f[0], f[1], n == 3 ? f[2] : 0.0f};
-            else Mismatch(name, "[x, y, z]", *j);
+            if (n >= 2)
+                v = {f[0], f[1], n == 3 ? f[2] : 0.0f};
+            else
+                Mismatch(name, "[x, y, z]", *j);
         }
     }
     void Visit(const char* name, Color& v) override {
         if (const Json* j = Get(name)) {
-            if (!ReadColor(*j, v)) Mismatch(name, "a colour (\"#rrggbb\", a name or [r, g, b, a])", *j);
+            if (!ReadColor(*j, v))
+                Mismatch(name, "a colour (\"#rrggbb\", a name or [r, g, b, a])", *j);
         }
     }
     void Visit(const char* name, AnimationCurve& v) override {
@@ -117,7 +131,8 @@ public:
         for (const Json& k : *keys) {
             float f[4];
             int n = Numbers(k, f, 4);
-            if (n != 2 && n != 4) return Mismatch(name, "curve keys [time, value] or [time, value, in, out]", k);
+            if (n != 2 && n != 4)
+                return Mismatch(name, "curve keys [time, value] or [time, value, in, out]", k);
             CurveKey key{f[0], f[1]};
             if (n == 4) {
                 key.inTangent = f[2];
@@ -138,9 +153,11 @@ public:
             v = Gradient({{0, single}}, {{0, single.a}});
             return;
         }
-        const Json* colorKeys = j->is_object() ? (j->contains("colors") ? &(*j)["colors"] : nullptr) : j;
+        const Json* colorKeys =
+            j->is_object() ? (j->contains("colors") ? &(*j)["colors"] : nullptr) : j;
         if (colorKeys) {
-            if (!colorKeys->is_array()) return Mismatch(name, "a gradient ([[time, colour], ...])", *j);
+            if (!colorKeys->is_array())
+                return Mismatch(name, "a gradient ([[time, colour], ...])", *j);
             for (const Json& k : *colorKeys) {
                 Color c;
                 if (!k.is_array() || k.size() != 2 || !k[0].is_number() || !ReadColor(k[1], c))
@@ -161,7 +178,8 @@ public:
     void Visit(const char* name, Event& v) override {
         const Json* j = Get(name);
         if (!j) return;
-        if (!j->is_array()) return Mismatch(name, "a list of {\"target\", \"method\"} bindings", *j);
+        if (!j->is_array())
+            return Mismatch(name, "a list of {\"target\", \"method\"} bindings", *j);
         v.bindings().clear();
         for (size_t i = 0; i < j->size(); ++i) {
             const Json& b = (*j)[i];
@@ -172,36 +190,48 @@ public:
             }
             EventBinding eb;
             eb.method = b["method"].get<std::string>();
-            if (b.contains("component") && b["component"].is_string()) eb.component = b["component"].get<std::string>();
-            std::string target = b.contains("target") && b["target"].is_string() ? b["target"].get<std::string>() : "";
+            if (b.contains("component") && b["component"].is_string())
+                eb.component = b["component"].get<std::string>();
+            std::string target = b.contains("target") && b["target"].is_string()
+                                     ? b["target"].get<std::string>()
+                                     : "";
             GameObject* t = target.empty() ? nullptr : ResolvePath(target, where);
             if (!t) {
                 if (target.empty()) Error(where, "a binding needs a \"target\"");
                 continue;
             }
             eb.target = t->handle();
-            if (b.contains("dynamic") && b["dynamic"].is_boolean()) eb.dynamicArg = b["dynamic"].get<bool>();
+            if (b.contains("dynamic") && b["dynamic"].is_boolean())
+                eb.dynamicArg = b["dynamic"].get<bool>();
             if (b.contains("arg")) {
                 const Json& a = b["arg"];
-                if (a.is_number()) eb.arg = Arg::Number(a.get<float>());
-                else if (a.is_boolean()) eb.arg = Arg::Number(a.get<bool>() ? 1.0f : 0.0f);
-                else if (a.is_string()) eb.arg = Arg::String(a.get<std::string>());
-                else Error(where + "/arg", "expected a number or a string");
+                if (a.is_number())
+                    eb.arg = Arg::Number(a.get<float>());
+                else if (a.is_boolean())
+                    eb.arg = Arg::Number(a.get<bool>() ? 1.0f : 0.0f);
+                else if (a.is_string())
+                    eb.arg = Arg::String(a.get<std::string>());
+                else
+                    Error(where + "/arg", "expected a number or a string");
             } else if (b.contains("argObject") && b["argObject"].is_string()) {
-                eb.arg = Arg::Object(ResolveAny(b["argObject"].get<std::string>(), where + "/argObject"));
+                eb.arg = Arg::Object(
+                    ResolveAny(b["argObject"].get<std::string>(), where + "/argObject"));
             } else if (b.contains("argAsset") && b["argAsset"].is_object()) {
                 const Json& a = b["argAsset"];
                 auto text = [&a](const char* key) {
                     auto it = a.find(key);
-                    return it != a.end() && it->is_string() ? it->get<std::string>() : std::string();
+                    return it != a.end() && it->is_string() ? it->get<std::string>()
+                                                            : std::string();
                 };
                 std::string kind = text("kind"), aname = text("name");
                 const Asset* asset = Assets::Find(kind, aname);
                 if (!asset) Error(where + "/argAsset", "unknown " + kind + " '" + aname + "'");
                 eb.arg = Arg::FromAsset(asset);
             }
-            const ComponentClass* cls = eb.component.empty() ? nullptr : ComponentRegistry::Find(eb.component);
-            if (!eb.component.empty() && !cls) Error(where, "unknown component type '" + eb.component + "'");
+            const ComponentClass* cls =
+                eb.component.empty() ? nullptr : ComponentRegistry::Find(eb.component);
+            if (!eb.component.empty() && !cls)
+                Error(where, "unknown component type '" + eb.component + "'");
             v.bindings().push_back(std::move(eb));
         }
     }
@@ -212,7 +242,8 @@ public:
             h = Handle{};
             return;
         }
-        if (!j->is_string()) return Mismatch(name, "a path (\"/Child\") or a template (\"Items/M686\")", *j);
+        if (!j->is_string())
+            return Mismatch(name, "a path (\"/Child\") or a template (\"Items/M686\")", *j);
         std::string path = j->get<std::string>();
         GameObject* o = ResolveAny(path, Pointer(name));
         if (!o) return;
@@ -237,7 +268,8 @@ public:
         if (!j->is_string()) return Mismatch(name, std::string("the name of a ") + kind, *j);
         const Asset* a = Assets::Find(kind, j->get<std::string>());
         if (!a) {
-            Error(Pointer(name), std::string("unknown ") + kind + " '" + j->get<std::string>() + "'");
+            Error(Pointer(name),
+                  std::string("unknown ") + kind + " '" + j->get<std::string>() + "'");
             return;
         }
         asset = a;
@@ -269,7 +301,7 @@ public:
         frames_.pop_back();
     }
 
-private:
+  private:
     struct Frame {
         const Json* node;
         std::string pointer;
@@ -303,7 +335,8 @@ private:
         errors_.push_back(file_ + ": " + pointer + ": " + what);
     }
     void Mismatch(const char* name, const std::string& expected, const Json& got) {
-        Error(Pointer(name), "expected " + expected + ", got " + JsonTypeName(got) + " " + Short(got));
+        Error(Pointer(name),
+              "expected " + expected + ", got " + JsonTypeName(got) + " " + Short(got));
     }
     static std::string Short(const Json& j) {
         std::string s = j.dump();
@@ -313,7 +346,8 @@ private:
         if (!f.node || !f.node->is_object()) return;
         for (auto& [key, value] : f.node->items()) {
             if (key == "type" || key == "remove" || f.consumed.count(key)) continue;
-            errors_.push_back(file_ + ": " + f.pointer + ": unknown field '" + key + "' of " + what);
+            errors_.push_back(file_ + ": " + f.pointer + ": unknown field '" + key + "' of " +
+                              what);
         }
     }
     static int Numbers(const Json& j, float* out, int max) {
@@ -397,7 +431,8 @@ private:
 
 std::string StripJson(std::string path) {
     while (!path.empty() && path.front() == '/') path.erase(path.begin());
-    if (path.size() > 5 && path.compare(path.size() - 5, 5, ".json") == 0) path.resize(path.size() - 5);
+    if (path.size() > 5 && path.compare(path.size() - 5, 5, ".json") == 0)
+        path.resize(path.size() - 5);
     return path;
 }
 
@@ -411,8 +446,9 @@ std::string Stem(const std::string& resourcePath) {
 // ----------------------------------------------------------------------------------------------
 
 struct Content::Impl {
-    std::map<std::string, GameObject*> templates;  // resource path -> template root (nullptr: failed)
-    std::set<std::string> loading;                 // templates being built (cycles of "extends")
+    std::map<std::string, GameObject*>
+        templates;                  // resource path -> template root (nullptr: failed)
+    std::set<std::string> loading;  // templates being built (cycles of "extends")
     std::map<std::string, std::string> templateTexts;
     std::map<std::string, std::string> sceneTexts;
 };
@@ -436,8 +472,9 @@ struct PendingFields {
 // (its own references already point into the copy) and the definition's values override it;
 // every value written in this file resolves its paths in this file's scope.
 class Builder {
-public:
-    Builder(World& world, Content& content, const std::string& file, bool isTemplate, std::vector<std::string>& errors)
+  public:
+    Builder(World& world, Content& content, const std::string& file, bool isTemplate,
+            std::vector<std::string>& errors)
         : world_(world), content_(content), file_(file), isTemplate_(isTemplate), errors_(errors) {}
 
     GameObject* Build(const Json& node, GameObject* parent, const std::string& pointer) {
@@ -462,7 +499,8 @@ public:
         } else {
             // A name that is not a string is reported by Apply.
             const bool named = node.contains("name") && node["name"].is_string();
-            o = world_.NewObject(named ? node["name"].get<std::string>() : std::string("GameObject"));
+            o = world_.NewObject(named ? node["name"].get<std::string>()
+                                       : std::string("GameObject"));
             if (isTemplate_) ContentBuilder::MarkTemplate(o);
             if (parent) o->SetParent(parent, false);
         }
@@ -480,8 +518,10 @@ public:
         pending_.clear();
     }
 
-private:
-    void Error(const std::string& pointer, const std::string& what) { errors_.push_back(file_ + ": " + pointer + ": " + what); }
+  private:
+    void Error(const std::string& pointer, const std::string& what) {
+        errors_.push_back(file_ + ": " + pointer + ": " + what);
+    }
 
     // "remove": true on a component or child definition; anything but a boolean is reported.
     bool RemoveFlag(const Json& j, const std::string& pointer) {
@@ -499,47 +539,63 @@ private:
 
     // Sets what the definition says on an object, new or copied.
     void Apply(GameObject* o, const Json& node, const std::string& pointer) {
-        static const std::set<std::string> kKeys = {"name", "extends", "tag", "layer", "active", "position",
-                                                    "rotation", "scale", "components", "children", "remove"};
+        static const std::set<std::string> kKeys = {"name",       "extends",  "tag",      "layer",
+                                                    "active",     "position", "rotation", "scale",
+                                                    "components", "children", "remove"};
         for (auto& [key, value] : node.items())
             if (!kKeys.count(key)) Error(pointer, "unknown key '" + key + "' of an object");
         if (node.contains("name")) {
-            if (node["name"].is_string()) o->SetName(node["name"].get<std::string>());
-            else Error(pointer + "/name", "expected a string");
+            if (node["name"].is_string())
+                o->SetName(node["name"].get<std::string>());
+            else
+                Error(pointer + "/name", "expected a string");
         }
         if (node.contains("tag")) {
-            if (node["tag"].is_string()) o->SetTag(node["tag"].get<std::string>());
-            else Error(pointer + "/tag", "expected a string");
+            if (node["tag"].is_string())
+                o->SetTag(node["tag"].get<std::string>());
+            else
+                Error(pointer + "/tag", "expected a string");
         }
         if (node.contains("layer")) {
             const Json& l = node["layer"];
             int layer = -1;
-            if (l.is_number_integer()) layer = l >= 0 && l <= 31 ? l.get<int>() : -1;  // no wrap-around of big numbers
-            else if (l.is_string()) layer = Layers::NameToLayer(l.get<std::string>());
-            if (layer < 0 || layer > 31) Error(pointer + "/layer", "expected a layer number 0-31 or a layer name, got " + l.dump());
-            else o->SetLayer(layer);
+            if (l.is_number_integer())
+                layer = l >= 0 && l <= 31 ? l.get<int>() : -1;  // no wrap-around of big numbers
+            else if (l.is_string())
+                layer = Layers::NameToLayer(l.get<std::string>());
+            if (layer < 0 || layer > 31)
+                Error(pointer + "/layer",
+                      "expected a layer number 0-31 or a layer name, got " + l.dump());
+            else
+                o->SetLayer(layer);
         }
         auto vec = [&](const char* key, Vec3 current, auto set) {
             if (!node.contains(key)) return;
             const Json& j = node[key];
-            if (!j.is_array() || j.size() < 2 || j.size() > 3 || !j[0].is_number() || !j[1].is_number() ||
-                (j.size() == 3 && !j[2].is_number())) {
+            if (!j.is_array() || j.size() < 2 || j.size() > 3 || !j[0].is_number() ||
+                !j[1].is_number() || (j.size() == 3 && !j[2].is_number())) {
                 Error(pointer + "/" + key, "expected [x, y] or [x, y, z]");
                 return;
             }
-            set(Vec3(j[0].get<float>(), j[1].get<float>(), j.size() == 3 ? j[2].get<float>() : current.z));
+            set(Vec3(j[0].get<float>(), j[1].get<float>(),
+                     j.size() == 3 ? j[2].get<float>() : current.z));
         };
         vec("position", o->localPosition(), [o](Vec3 v) { o->SetLocalPosition(v); });
         vec("scale", o->localScale(), [o](Vec3 v) { o->SetLocalScale(v); });
         if (node.contains("rotation")) {
-            if (node["rotation"].is_number()) o->SetLocalRotation(node["rotation"].get<float>());
-            else Error(pointer + "/rotation", "expected degrees");
+            if (node["rotation"].is_number())
+                o->SetLocalRotation(node["rotation"].get<float>());
+            else
+                Error(pointer + "/rotation", "expected degrees");
         }
-        if (node.contains("components")) ApplyComponents(o, node["components"], pointer + "/components");
+        if (node.contains("components"))
+            ApplyComponents(o, node["components"], pointer + "/components");
         if (node.contains("children")) ApplyChildren(o, node["children"], pointer + "/children");
         if (node.contains("active")) {
-            if (node["active"].is_boolean()) o->SetActive(node["active"].get<bool>());
-            else Error(pointer + "/active", "expected true or false");
+            if (node["active"].is_boolean())
+                o->SetActive(node["active"].get<bool>());
+            else
+                Error(pointer + "/active", "expected true or false");
         }
     }
 
@@ -568,8 +624,10 @@ private:
                     break;
                 }
             if (RemoveFlag(cj, cptr)) {
-                if (match) world_.DestroyComponentImmediate(match);
-                else Error(cptr, "there is no " + type + " to remove");
+                if (match)
+                    world_.DestroyComponentImmediate(match);
+                else
+                    Error(cptr, "there is no " + type + " to remove");
                 continue;
             }
             if (!match) match = o->AddComponentByName(type);
@@ -584,19 +642,28 @@ private:
             const Json& k = kids[i];
             std::string kptr = pointer + "/" + std::to_string(i);
             GameObject* match = nullptr;
-            if (k.is_object() && !k.contains("extends") && k.contains("name") && k["name"].is_string())
+            if (k.is_object() && !k.contains("extends") && k.contains("name") &&
+                k["name"].is_string())
                 for (GameObject* c : o->children())
                     if (c->name() == k["name"].get<std::string>()) {
                         match = c;
                         break;
                     }
             if (k.is_object() && RemoveFlag(k, kptr)) {
-                if (match) world_.DestroyImmediate(match);
-                else Error(kptr, "there is no child '" + (k.contains("name") && k["name"].is_string() ? k["name"].get<std::string>() : std::string()) + "' to remove");
+                if (match)
+                    world_.DestroyImmediate(match);
+                else
+                    Error(kptr, "there is no child '" +
+                                    (k.contains("name") && k["name"].is_string()
+                                         ? k["name"].get<std::string>()
+                                         : std::string()) +
+                                    "' to remove");
                 continue;
             }
-            if (match) Apply(match, k, kptr);
-            else Build(k, o, kptr);
+            if (match)
+                Apply(match, k, kptr);
+            else
+                Build(k, o, kptr);
         }
     }
 
@@ -626,7 +693,9 @@ GameObject* Content::AddTemplateText(const std::string& resourcePath, const std:
     return LoadTemplate(key);
 }
 
-void Content::AddSceneText(const std::string& name, const std::string& jsonText) { impl_->sceneTexts[name] = jsonText; }
+void Content::AddSceneText(const std::string& name, const std::string& jsonText) {
+    impl_->sceneTexts[name] = jsonText;
+}
 
 GameObject* Content::LoadTemplate(const std::string& resourcePath) {
     std::string key = StripJson(resourcePath);
@@ -663,8 +732,9 @@ GameObject* Content::LoadTemplate(const std::string& resourcePath) {
     GameObject* root = builder.Build(doc, nullptr, "");
     if (root) {
         // The template's name is its own (or its file's), also when it extends another.
-        root->SetName(doc.is_object() && doc.contains("name") && doc["name"].is_string() ? doc["name"].get<std::string>()
-                                                                                          : Stem(key));
+        root->SetName(doc.is_object() && doc.contains("name") && doc["name"].is_string()
+                          ? doc["name"].get<std::string>()
+                          : Stem(key));
         impl_->templates[key] = root;  // before fields, so references back to this template resolve
         builder.ApplyFields({Scope{root, nullptr}});
     } else {
@@ -690,7 +760,8 @@ std::vector<GameObject*> Content::LoadFolder(const std::string& folder) {
         if (key.rfind(rel + "/", 0) == 0 && key.find('/', rel.size() + 1) == std::string::npos &&
             std::find(keys.begin(), keys.end(), key) == keys.end())
             keys.push_back(key);
-    std::sort(keys.begin(), keys.end(), [](const std::string& a, const std::string& b) { return Stem(a) < Stem(b); });
+    std::sort(keys.begin(), keys.end(),
+              [](const std::string& a, const std::string& b) { return Stem(a) < Stem(b); });
     std::vector<GameObject*> out;
     for (auto& k : keys)
         if (GameObject* t = LoadTemplate(k)) out.push_back(t);
@@ -740,7 +811,8 @@ bool Content::BuildScene(const std::string& name, std::vector<GameObject*>& root
     const Json& objects = doc["objects"];
     Builder builder(world_, *this, file, false, errs);
     for (size_t i = 0; i < objects.size(); ++i)
-        if (GameObject* r = builder.Build(objects[i], nullptr, "/objects/" + std::to_string(i))) roots.push_back(r);
+        if (GameObject* r = builder.Build(objects[i], nullptr, "/objects/" + std::to_string(i)))
+            roots.push_back(r);
     builder.ApplyFields({Scope{nullptr, &roots}});
     for (auto& e : errs) AddError(e);
     return errs.empty();
@@ -750,13 +822,16 @@ std::vector<std::string> Content::CheckAll() {
     size_t before = errors_.size();
     std::error_code ec;
     std::vector<std::string> keys;
-    for (auto it = fs::recursive_directory_iterator(folder_, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(folder_, ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (ec) break;
         if (!it->is_regular_file() || it->path().extension() != ".json") continue;
         fs::path rel = fs::relative(it->path(), folder_, ec);
         std::string first = rel.begin()->string();
-        // Capitalised folders hold templates; Scenes holds scenes; the rest are assets and settings.
-        if (rel.has_parent_path() && !first.empty() && std::isupper(static_cast<unsigned char>(first[0])) && first != "Scenes")
+        // Capitalised folders hold templates; Scenes holds scenes; the rest are assets and
+        // settings.
+        if (rel.has_parent_path() && !first.empty() &&
+            std::isupper(static_cast<unsigned char>(first[0])) && first != "Scenes")
             keys.push_back(StripJson(rel.generic_string()));
     }
     std::sort(keys.begin(), keys.end());

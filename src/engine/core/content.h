@@ -25,7 +25,7 @@ namespace engine {
 class World;
 
 class Content {
-public:
+  public:
     explicit Content(World& world);
     ~Content();
 
@@ -62,7 +62,7 @@ public:
     // Forgets loaded templates (their objects are removed).
     void Clear();
 
-private:
+  private:
     struct Impl;
     World& world_;
     std::string folder_;

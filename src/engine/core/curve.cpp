@@ -4,16 +4,21 @@
 
 namespace engine {
 
-AnimationCurve::AnimationCurve(std::vector<CurveKey> keys) { SetKeys(std::move(keys)); }
+AnimationCurve::AnimationCurve(std::vector<CurveKey> keys) {
+    SetKeys(std::move(keys));
+}
 
-AnimationCurve AnimationCurve::Constant(float value) { return AnimationCurve({CurveKey{0, value}}); }
+AnimationCurve AnimationCurve::Constant(float value) {
+    return AnimationCurve({CurveKey{0, value}});
+}
 
 AnimationCurve AnimationCurve::Linear(float t0, float v0, float t1, float v1) {
     return AnimationCurve({CurveKey{t0, v0}, CurveKey{t1, v1}});
 }
 
 void AnimationCurve::SetKeys(std::vector<CurveKey> keys) {
-    std::stable_sort(keys.begin(), keys.end(), [](const CurveKey& a, const CurveKey& b) { return a.time < b.time; });
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const CurveKey& a, const CurveKey& b) { return a.time < b.time; });
     for (size_t i = 0; i < keys.size(); ++i) {
         if (!keys[i].autoTangents) continue;
         auto slope = [&](size_t a, size_t b) {
@@ -30,7 +35,8 @@ float AnimationCurve::Evaluate(float t) const {
     if (keys_.empty()) return 0;
     if (t <= keys_.front().time) return keys_.front().value;
     if (t >= keys_.back().time) return keys_.back().value;
-    auto it = std::upper_bound(keys_.begin(), keys_.end(), t, [](float v, const CurveKey& k) { return v < k.time; });
+    auto it = std::upper_bound(keys_.begin(), keys_.end(), t,
+                               [](float v, const CurveKey& k) { return v < k.time; });
     const CurveKey& k1 = *it;
     const CurveKey& k0 = *(it - 1);
     float dt = k1.time - k0.time;
@@ -45,7 +51,8 @@ bool AnimationCurve::operator==(const AnimationCurve& o) const {
     if (keys_.size() != o.keys_.size()) return false;
     for (size_t i = 0; i < keys_.size(); ++i) {
         const auto &a = keys_[i], &b = o.keys_[i];
-        if (a.time != b.time || a.value != b.value || a.inTangent != b.inTangent || a.outTangent != b.outTangent)
+        if (a.time != b.time || a.value != b.value || a.inTangent != b.inTangent ||
+            a.outTangent != b.outTangent)
             return false;
     }
     return true;
@@ -53,8 +60,10 @@ bool AnimationCurve::operator==(const AnimationCurve& o) const {
 
 Gradient::Gradient(std::vector<GradientColorKey> colors, std::vector<GradientAlphaKey> alphas)
     : colors_(std::move(colors)), alphas_(std::move(alphas)) {
-    std::stable_sort(colors_.begin(), colors_.end(), [](auto& a, auto& b) { return a.time < b.time; });
-    std::stable_sort(alphas_.begin(), alphas_.end(), [](auto& a, auto& b) { return a.time < b.time; });
+    std::stable_sort(colors_.begin(), colors_.end(),
+                     [](auto& a, auto& b) { return a.time < b.time; });
+    std::stable_sort(alphas_.begin(), alphas_.end(),
+                     [](auto& a, auto& b) { return a.time < b.time; });
 }
 
 template <class Key, class Get>
@@ -74,16 +83,19 @@ static auto Sample(const std::vector<Key>& keys, float t, Get get) {
 Color Gradient::Evaluate(float t) const {
     Color c = Color::White();
     if (!colors_.empty()) c = Sample(colors_, t, [](const GradientColorKey& k) { return k.color; });
-    if (!alphas_.empty()) c.a = Sample(alphas_, t, [](const GradientAlphaKey& k) { return k.alpha; });
+    if (!alphas_.empty())
+        c.a = Sample(alphas_, t, [](const GradientAlphaKey& k) { return k.alpha; });
     return c;
 }
 
 bool Gradient::operator==(const Gradient& o) const {
     if (colors_.size() != o.colors_.size() || alphas_.size() != o.alphas_.size()) return false;
     for (size_t i = 0; i < colors_.size(); ++i)
-        if (colors_[i].time != o.colors_[i].time || !(colors_[i].color == o.colors_[i].color)) return false;
+        if (colors_[i].time != o.colors_[i].time || !(colors_[i].color == o.colors_[i].color))
+            return false;
     for (size_t i = 0; i < alphas_.size(); ++i)
-        if (alphas_[i].time != o.alphas_[i].time || alphas_[i].alpha != o.alphas_[i].alpha) return false;
+        if (alphas_[i].time != o.alphas_[i].time || alphas_[i].alpha != o.alphas_[i].alpha)
+            return false;
     return true;
 }
 

@@ -13,7 +13,7 @@ struct CurveKey {
 };
 
 class AnimationCurve {
-public:
+  public:
     AnimationCurve() = default;
     explicit AnimationCurve(std::vector<CurveKey> keys);
     static AnimationCurve Constant(float value);
@@ -25,7 +25,7 @@ public:
     bool empty() const { return keys_.empty(); }
     bool operator==(const AnimationCurve& o) const;
 
-private:
+  private:
     std::vector<CurveKey> keys_;
 };
 
@@ -39,7 +39,7 @@ struct GradientAlphaKey {
 };
 
 class Gradient {
-public:
+  public:
     Gradient() = default;
     Gradient(std::vector<GradientColorKey> colors, std::vector<GradientAlphaKey> alphas);
     // Linear blend of the keys; white when there are none.
@@ -48,7 +48,7 @@ public:
     const std::vector<GradientAlphaKey>& alphaKeys() const { return alphas_; }
     bool operator==(const Gradient& o) const;
 
-private:
+  private:
     std::vector<GradientColorKey> colors_;
     std::vector<GradientAlphaKey> alphas_;
 };

@@ -15,7 +15,9 @@ Arg Arg::Object(GameObject* o) {
     return a;
 }
 
-GameObject* Arg::AsObject() const { return ResolveObject(object); }
+GameObject* Arg::AsObject() const {
+    return ResolveObject(object);
+}
 
 int Event::AddListener(Listener fn) {
     int id = nextId_++;
@@ -24,11 +26,14 @@ int Event::AddListener(Listener fn) {
 }
 
 void Event::RemoveListener(int id) {
-    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(), [id](auto& p) { return p.first == id; }),
+    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
+                                    [id](auto& p) { return p.first == id; }),
                      listeners_.end());
 }
 
-void Event::RemoveAllListeners() { listeners_.clear(); }
+void Event::RemoveAllListeners() {
+    listeners_.clear();
+}
 
 void Event::Invoke(const Arg& arg) const {
     // Copies, taken before anything runs: a handler may add or remove bindings and listeners,
@@ -52,7 +57,8 @@ bool CallMethod(Component* target, const std::string& method, const Arg& arg) {
     return true;
 }
 
-bool CallMethodOn(GameObject* target, const std::string& component, const std::string& method, const Arg& arg) {
+bool CallMethodOn(GameObject* target, const std::string& component, const std::string& method,
+                  const Arg& arg) {
     if (!target) return false;
     // Copy: the call may add components.
     auto comps = target->components();

@@ -11,15 +11,15 @@
 namespace engine {
 
 struct EventBinding {
-    Handle target;              // the object whose component receives the call
-    std::string component;      // class name; empty: the first component that has the method
+    Handle target;          // the object whose component receives the call
+    std::string component;  // class name; empty: the first component that has the method
     std::string method;
-    Arg arg;                    // fixed argument
-    bool dynamicArg = false;    // true: pass the argument the event is fired with instead
+    Arg arg;                  // fixed argument
+    bool dynamicArg = false;  // true: pass the argument the event is fired with instead
 };
 
 class Event {
-public:
+  public:
     using Listener = std::function<void(const Arg&)>;
     int AddListener(Listener fn);
     void RemoveListener(int id);
@@ -30,7 +30,7 @@ public:
     const std::vector<EventBinding>& bindings() const { return bindings_; }
     size_t listenerCount() const { return listeners_.size(); }
 
-private:
+  private:
     std::vector<EventBinding> bindings_;
     std::vector<std::pair<int, Listener>> listeners_;
     int nextId_ = 1;

@@ -31,7 +31,7 @@ template <class T>
 const RefType& RefTypeOf();
 
 class FieldVisitor {
-public:
+  public:
     virtual ~FieldVisitor() = default;
     virtual void Visit(const char* name, bool& v) = 0;
     virtual void Visit(const char* name, int& v) = 0;
@@ -72,7 +72,7 @@ public:
         VisitRef(name, r.mutableHandle(), RefTypeOf<T>());
     }
     template <class T>
-        requires std::is_base_of_v<Asset, T>
+    requires std::is_base_of_v<Asset, T>
     void operator()(const char* name, const T*& p) {
         const Asset* a = p;
         VisitAsset(name, a, T::kAssetKind);

@@ -11,9 +11,13 @@ GameObject::GameObject(World* world, std::string name) : world_(world), name_(st
 
 GameObject::~GameObject() = default;
 
-void GameObject::SetLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
+void GameObject::SetLayer(int layer) {
+    layer_ = std::clamp(layer, 0, 31);
+}
 
-bool GameObject::keptAcrossScenes() const { return world_->IsKeptAcrossScenes(this); }
+bool GameObject::keptAcrossScenes() const {
+    return world_->IsKeptAcrossScenes(this);
+}
 
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
@@ -103,8 +107,12 @@ void GameObject::SetRight(Vec2 dir) {
     SetLocalRotation(std::atan2(u.y, u.x) * kRad2Deg);
 }
 
-Vec2 GameObject::right() const { return worldMatrix().XAxis().Normalized(); }
-Vec2 GameObject::up() const { return worldMatrix().YAxis().Normalized(); }
+Vec2 GameObject::right() const {
+    return worldMatrix().XAxis().Normalized();
+}
+Vec2 GameObject::up() const {
+    return worldMatrix().YAxis().Normalized();
+}
 
 Vec2 GameObject::lossyScale() const {
     const Mat2D& m = worldMatrix();
@@ -113,9 +121,13 @@ Vec2 GameObject::lossyScale() const {
     return {sx, sy};
 }
 
-Vec2 GameObject::TransformDirection(Vec2 local) const { return worldMatrix().ApplyVector(local).Normalized(); }
+Vec2 GameObject::TransformDirection(Vec2 local) const {
+    return worldMatrix().ApplyVector(local).Normalized();
+}
 
-uint64_t GameObject::transformStamp() const { return stamp_; }
+uint64_t GameObject::transformStamp() const {
+    return stamp_;
+}
 
 void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     if (parent == parent_ || parent == this) return;
@@ -129,8 +141,10 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
         world_->OnRootChanged(this, false);
     }
     parent_ = parent;
-    if (parent_) parent_->children_.push_back(this);
-    else world_->OnRootChanged(this, true);
+    if (parent_)
+        parent_->children_.push_back(this);
+    else
+        world_->OnRootChanged(this, true);
     if (worldPositionStays) {
         Mat2D local = parent_ ? parent_->worldMatrix().Inverse() * oldWorld : oldWorld;
         float sx = local.XAxis().Length(), sy = local.YAxis().Length();
@@ -140,7 +154,8 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
         }
         float angle = std::atan2(local.b, local.a) * kRad2Deg;
         if (sx < 0) angle = std::atan2(-local.b, -local.a) * kRad2Deg;
-        localPosition_ = Vec3(local.Translation(), oldPos.z - (parent_ ? parent_->position().z : 0));
+        localPosition_ =
+            Vec3(local.Translation(), oldPos.z - (parent_ ? parent_->position().z : 0));
         localRotation_ = angle;
         localScale_ = Vec3(sx, sy, localScale_.z);
     }

@@ -14,7 +14,7 @@ class Component;
 class World;
 
 class GameObject {
-public:
+  public:
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
     ~GameObject();
@@ -58,8 +58,8 @@ public:
     // World rotation: the angle of the object's mirrored-or-not x axis.
     float rotation() const;
     void SetRotation(float degrees);
-    Vec2 right() const;   // unit world x axis
-    Vec2 up() const;      // unit world y axis
+    Vec2 right() const;  // unit world x axis
+    Vec2 up() const;     // unit world y axis
     // Turns the object so that its x axis points along dir (nothing when dir is zero).
     void SetRight(Vec2 dir);
     Vec2 lossyScale() const;
@@ -101,7 +101,7 @@ public:
     template <class T>
     T* GetComponentInParent() const;
 
-private:
+  private:
     friend class World;
     friend class ContentBuilder;
     GameObject(World* world, std::string name);

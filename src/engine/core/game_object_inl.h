@@ -29,7 +29,8 @@ std::vector<T*> GameObject::GetComponents() const {
 }
 
 template <class T>
-void GameObject::CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {
+void GameObject::CollectInChildren(std::vector<T*>& out, bool includeInactive,
+                                   bool firstOnly) const {
     bool active = isTemplate_ ? activeSelf_ : activeInHierarchy_;  // templates keep their own flags
     if (!includeInactive && !active) return;
     for (Component* c : components_)

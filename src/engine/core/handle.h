@@ -23,7 +23,7 @@ Component* ResolveComponent(Handle h);
 
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) { *this = target; }
@@ -54,7 +54,7 @@ public:
     Handle handle() const { return handle_; }
     Handle& mutableHandle() { return handle_; }
 
-private:
+  private:
     static Handle HandleOf(const T* target);
     Handle handle_;
 };

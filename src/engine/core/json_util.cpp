@@ -32,9 +32,12 @@ bool ParseJsonText(const std::string& file, const std::string& text, nlohmann::o
         std::string what = e.what();
         // Keep only the part after nlohmann's own "parse error at line L, column C: ".
         auto pos = what.find(": syntax error");
-        if (pos != std::string::npos) what = what.substr(pos + 2);
-        else if ((pos = what.rfind(": ")) != std::string::npos) what = what.substr(pos + 2);
-        errors.push_back(file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + what);
+        if (pos != std::string::npos)
+            what = what.substr(pos + 2);
+        else if ((pos = what.rfind(": ")) != std::string::npos)
+            what = what.substr(pos + 2);
+        errors.push_back(file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " +
+                         what);
         return false;
     } catch (const nlohmann::json::exception& e) {
         // Not a syntax error but a value the parser cannot hold (a number beyond a double).
@@ -45,7 +48,8 @@ bool ParseJsonText(const std::string& file, const std::string& text, nlohmann::o
     }
 }
 
-bool LoadJsonFile(const std::string& file, nlohmann::ordered_json& out, std::vector<std::string>& errors) {
+bool LoadJsonFile(const std::string& file, nlohmann::ordered_json& out,
+                  std::vector<std::string>& errors) {
     std::string why;
     auto text = ReadTextFile(file, &why);
     if (!text) {
@@ -55,14 +59,15 @@ bool LoadJsonFile(const std::string& file, nlohmann::ordered_json& out, std::vec
     return ParseJsonText(file, *text, out, errors);
 }
 
-std::vector<std::pair<std::string, nlohmann::ordered_json>> LoadJsonFolder(const std::string& folder,
-                                                                          std::vector<std::string>& errors) {
+std::vector<std::pair<std::string, nlohmann::ordered_json>> LoadJsonFolder(
+    const std::string& folder, std::vector<std::string>& errors) {
     namespace fs = std::filesystem;
     std::error_code ec;
     std::vector<std::string> paths;
     if (fs::is_directory(folder, ec))
         for (auto& entry : fs::directory_iterator(folder, ec))
-            if (entry.is_regular_file() && entry.path().extension() == ".json") paths.push_back(entry.path().string());
+            if (entry.is_regular_file() && entry.path().extension() == ".json")
+                paths.push_back(entry.path().string());
     std::sort(paths.begin(), paths.end());
     std::vector<std::pair<std::string, nlohmann::ordered_json>> files;
     for (const std::string& p : paths) {
@@ -74,15 +79,23 @@ std::vector<std::pair<std::string, nlohmann::ordered_json>> LoadJsonFolder(const
 
 std::string JsonTypeName(const nlohmann::ordered_json& j) {
     switch (j.type()) {
-        case nlohmann::json::value_t::null: return "null";
-        case nlohmann::json::value_t::boolean: return "a boolean";
+        case nlohmann::json::value_t::null:
+            return "null";
+        case nlohmann::json::value_t::boolean:
+            return "a boolean";
         case nlohmann::json::value_t::number_integer:
-        case nlohmann::json::value_t::number_unsigned: return "a whole number";
-        case nlohmann::json::value_t::number_float: return "a number";
-        case nlohmann::json::value_t::string: return "a string";
-        case nlohmann::json::value_t::array: return "a list";
-        case nlohmann::json::value_t::object: return "an object";
-        default: return "a value";
+        case nlohmann::json::value_t::number_unsigned:
+            return "a whole number";
+        case nlohmann::json::value_t::number_float:
+            return "a number";
+        case nlohmann::json::value_t::string:
+            return "a string";
+        case nlohmann::json::value_t::array:
+            return "a list";
+        case nlohmann::json::value_t::object:
+            return "an object";
+        default:
+            return "a value";
     }
 }
 

@@ -11,11 +11,12 @@ namespace engine {
 bool ParseJsonText(const std::string& file, const std::string& text, nlohmann::ordered_json& out,
                    std::vector<std::string>& errors);
 // Reads and parses the file; a missing file is an error too.
-bool LoadJsonFile(const std::string& file, nlohmann::ordered_json& out, std::vector<std::string>& errors);
+bool LoadJsonFile(const std::string& file, nlohmann::ordered_json& out,
+                  std::vector<std::string>& errors);
 // Every *.json file directly in folder, parsed, in sorted path order: (path, document).
 // Files that do not parse are reported in errors and left out; an absent folder gives none.
-std::vector<std::pair<std::string, nlohmann::ordered_json>> LoadJsonFolder(const std::string& folder,
-                                                                          std::vector<std::string>& errors);
+std::vector<std::pair<std::string, nlohmann::ordered_json>> LoadJsonFolder(
+    const std::string& folder, std::vector<std::string>& errors);
 // "a number", "a string", ... for messages.
 std::string JsonTypeName(const nlohmann::ordered_json& j);
 

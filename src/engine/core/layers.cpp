@@ -57,11 +57,17 @@ void Layers::SetCollides(int a, int b, bool collide) {
     ++T().revision;
 }
 
-uint32_t Layers::CollisionMask(int layer) { return layer >= 0 && layer < kCount ? T().masks[layer] : 0; }
+uint32_t Layers::CollisionMask(int layer) {
+    return layer >= 0 && layer < kCount ? T().masks[layer] : 0;
+}
 
-uint64_t Layers::revision() { return T().revision; }
+uint64_t Layers::revision() {
+    return T().revision;
+}
 
-void Layers::Reset() { T().Reset(); }
+void Layers::Reset() {
+    T().Reset();
+}
 
 bool Layers::Load(const std::string& contentFolder, std::vector<std::string>& errors) {
     std::string file = contentFolder + "/layers.json";
@@ -75,9 +81,13 @@ bool Layers::Load(const std::string& contentFolder, std::vector<std::string>& er
         } else {
             for (auto& [key, value] : doc["names"].items()) {
                 int layer = -1;
-                try { layer = std::stoi(key); } catch (...) {}
+                try {
+                    layer = std::stoi(key);
+                } catch (...) {
+                }
                 if (layer < 0 || layer >= kCount || !value.is_string()) {
-                    errors.push_back(file + ": /names/" + key + ": expected a layer number 0-31 with a name");
+                    errors.push_back(file + ": /names/" + key +
+                                     ": expected a layer number 0-31 with a name");
                     continue;
                 }
                 SetName(layer, value.get<std::string>());
@@ -93,14 +103,16 @@ bool Layers::Load(const std::string& contentFolder, std::vector<std::string>& er
             for (auto& [key, value] : doc["collisions"].items()) {
                 int layer = NameToLayer(key);
                 if (layer < 0 || !value.is_array()) {
-                    errors.push_back(file + ": /collisions/" + key + ": expected a known layer name with a list");
+                    errors.push_back(file + ": /collisions/" + key +
+                                     ": expected a known layer name with a list");
                     continue;
                 }
                 allowed[layer] = 0;
                 for (auto& other : value) {
                     int o = other.is_string() ? NameToLayer(other.get<std::string>()) : -1;
                     if (o < 0) {
-                        errors.push_back(file + ": /collisions/" + key + ": unknown layer " + other.dump());
+                        errors.push_back(file + ": /collisions/" + key + ": unknown layer " +
+                                         other.dump());
                         continue;
                     }
                     allowed[layer] |= 1u << o;
@@ -109,7 +121,8 @@ bool Layers::Load(const std::string& contentFolder, std::vector<std::string>& er
             for (int a = 0; a < kCount; ++a) {
                 T().masks[a] = 0;
                 for (int b = 0; b < kCount; ++b)
-                    if (((allowed[a] >> b) & 1u) && ((allowed[b] >> a) & 1u)) T().masks[a] |= 1u << b;
+                    if (((allowed[a] >> b) & 1u) && ((allowed[b] >> a) & 1u))
+                        T().masks[a] |= 1u << b;
             }
             ++T().revision;
         }

@@ -10,10 +10,14 @@ Log::Sink gSink;
 LogLevel gConsoleLevel = LogLevel::Info;
 const char* LevelName(LogLevel l) {
     switch (l) {
-        case LogLevel::Debug: return "debug";
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Debug:
+            return "debug";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "";
 }
@@ -25,7 +29,8 @@ void Log::Write(LogLevel level, std::string_view message) {
     {
         std::lock_guard<std::mutex> lock(gMutex);
         sink = gSink;
-        if (level >= gConsoleLevel) std::fprintf(stderr, "[%s] %s\n", LevelName(level), line.c_str());
+        if (level >= gConsoleLevel)
+            std::fprintf(stderr, "[%s] %s\n", LevelName(level), line.c_str());
     }
     if (sink) sink(level, line);
 }
@@ -37,8 +42,12 @@ Log::Sink Log::SetSink(Sink sink) {
     return old;
 }
 
-void Log::SetConsoleLevel(LogLevel level) { gConsoleLevel = level; }
-LogLevel Log::ConsoleLevel() { return gConsoleLevel; }
+void Log::SetConsoleLevel(LogLevel level) {
+    gConsoleLevel = level;
+}
+LogLevel Log::ConsoleLevel() {
+    return gConsoleLevel;
+}
 
 LogCapture::LogCapture() {
     previous_ = Log::SetSink([this](LogLevel, const std::string& line) {
@@ -46,6 +55,8 @@ LogCapture::LogCapture() {
         text_ += '\n';
     });
 }
-LogCapture::~LogCapture() { Log::SetSink(std::move(previous_)); }
+LogCapture::~LogCapture() {
+    Log::SetSink(std::move(previous_));
+}
 
 }  // namespace engine

@@ -9,7 +9,7 @@ namespace engine {
 enum class LogLevel { Debug, Info, Warning, Error };
 
 class Log {
-public:
+  public:
     using Sink = std::function<void(LogLevel, const std::string&)>;
     static void Write(LogLevel level, std::string_view message);
     static void Debug(std::string_view m) { Write(LogLevel::Debug, m); }
@@ -25,7 +25,7 @@ public:
 
 // Collects log lines while alive (tests).
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -33,7 +33,7 @@ public:
     const std::string& Text() const { return text_; }
     bool Contains(std::string_view s) const { return text_.find(s) != std::string::npos; }
 
-private:
+  private:
     std::string text_;
     Log::Sink previous_;
 };

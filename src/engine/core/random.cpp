@@ -14,7 +14,9 @@ uint64_t SplitMix(uint64_t& x) {
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
     return z ^ (z >> 31);
 }
-uint64_t Rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+uint64_t Rotl(uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+}
 
 struct AutoSeed {
     AutoSeed() { Random::Seed(20261223); }
@@ -27,7 +29,9 @@ void Random::Seed(uint64_t seed) {
     for (auto& s : gState) s = SplitMix(x);
 }
 
-uint64_t Random::CurrentSeed() { return gSeed; }
+uint64_t Random::CurrentSeed() {
+    return gSeed;
+}
 
 uint64_t Random::Next64() {
     uint64_t result = Rotl(gState[1] * 5, 7) * 9;
@@ -47,14 +51,19 @@ float Random::Value() {
     return static_cast<float>(bits) / static_cast<float>((1u << 24) - 1);
 }
 
-float Random::Range(float a, float b) { return a + (b - a) * Value(); }
+float Random::Range(float a, float b) {
+    return a + (b - a) * Value();
+}
 
 int Random::Range(int a, int b) {
     if (b <= a) return a;
     uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(b) - a);
-    return static_cast<int>(a + static_cast<int64_t>(Next64() % span));  // spans wider than int stay in range
+    return static_cast<int>(
+        a + static_cast<int64_t>(Next64() % span));  // spans wider than int stay in range
 }
 
-int RoundHalfToEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+int RoundHalfToEven(double v) {
+    return static_cast<int>(std::nearbyint(v));
+}
 
 }  // namespace engine

@@ -4,10 +4,10 @@
 namespace engine {
 
 class Time {
-public:
-    static float time();              // scaled seconds since the world started
-    static float deltaTime();         // of this frame, or the fixed step inside fixed steps
-    static float fixedDeltaTime();    // 0.02 s
+  public:
+    static float time();            // scaled seconds since the world started
+    static float deltaTime();       // of this frame, or the fixed step inside fixed steps
+    static float fixedDeltaTime();  // 0.02 s
     static float unscaledDeltaTime();
     static float unscaledTime();
     static float timeScale();

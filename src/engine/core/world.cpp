@@ -27,8 +27,12 @@ Component* ResolveComponent(Handle h) {
     return w ? w->ComponentAt(h) : nullptr;
 }
 
-World* World::Current() { return gCurrent; }
-void World::MakeCurrent() { gCurrent = this; }
+World* World::Current() {
+    return gCurrent;
+}
+void World::MakeCurrent() {
+    gCurrent = this;
+}
 
 World::World() : content_(std::make_unique<Content>(*this)) {
     static uint64_t nextId = 0;
@@ -198,14 +202,16 @@ void World::ActivateTree(GameObject* root) {
 // ---------------------------------------------------------------- copies
 
 namespace {
-uint64_t HandleKey(Handle h) { return (static_cast<uint64_t>(h.index) << 32) | h.generation; }
+uint64_t HandleKey(Handle h) {
+    return (static_cast<uint64_t>(h.index) << 32) | h.generation;
+}
 
-using FieldValue = std::variant<bool, int, float, std::string, Vec2, Vec3, Color, AnimationCurve, Gradient,
-                                std::vector<EventBinding>, Handle, const Asset*, size_t>;
+using FieldValue = std::variant<bool, int, float, std::string, Vec2, Vec3, Color, AnimationCurve,
+                                Gradient, std::vector<EventBinding>, Handle, const Asset*, size_t>;
 
 // Records every field value of a component in visiting order.
 class Recorder final : public FieldVisitor {
-public:
+  public:
     std::vector<FieldValue> values;
     void Visit(const char*, bool& v) override { values.emplace_back(v); }
     void Visit(const char*, int& v) override { values.emplace_back(v); }
@@ -230,7 +236,7 @@ public:
 
 // Plays recorded values into another instance of the same class, remapping references.
 class Player final : public FieldVisitor {
-public:
+  public:
     Player(const std::vector<FieldValue>& v, const std::unordered_map<uint64_t, Handle>& objects,
            const std::unordered_map<uint64_t, Handle>& comps)
         : values_(v), objects_(objects), comps_(comps) {}
@@ -241,7 +247,9 @@ public:
     void Visit(const char*, Vec2& v) override { v = std::get<Vec2>(values_[i_++]); }
     void Visit(const char*, Vec3& v) override { v = std::get<Vec3>(values_[i_++]); }
     void Visit(const char*, Color& v) override { v = std::get<Color>(values_[i_++]); }
-    void Visit(const char*, AnimationCurve& v) override { v = std::get<AnimationCurve>(values_[i_++]); }
+    void Visit(const char*, AnimationCurve& v) override {
+        v = std::get<AnimationCurve>(values_[i_++]);
+    }
     void Visit(const char*, Gradient& v) override { v = std::get<Gradient>(values_[i_++]); }
     void Visit(const char*, Event& v) override {
         v.bindings() = std::get<std::vector<EventBinding>>(values_[i_++]);
@@ -254,13 +262,15 @@ public:
         Handle src = std::get<Handle>(values_[i_++]);
         h = Remap(t.isObject ? objects_ : comps_, src);
     }
-    void VisitAsset(const char*, const Asset*& a, const char*) override { a = std::get<const Asset*>(values_[i_++]); }
+    void VisitAsset(const char*, const Asset*& a, const char*) override {
+        a = std::get<const Asset*>(values_[i_++]);
+    }
     size_t BeginList(const char*, size_t) override { return std::get<size_t>(values_[i_++]); }
     void EndList() override {}
     bool BeginRecord(const char*) override { return true; }
     void EndRecord() override {}
 
-private:
+  private:
     static Handle Remap(const std::unordered_map<uint64_t, Handle>& m, Handle h) {
         auto it = m.find(HandleKey(h));
         return it == m.end() ? h : it->second;
@@ -276,7 +286,8 @@ GameObject* World::CopyTree(GameObject* original, GameObject* parent) {
     std::unordered_map<uint64_t, Handle> objectMap, compMap;
     std::vector<std::pair<Component*, Component*>> pairs;  // original -> copy
     // Structure first, so that references anywhere in the tree can be remapped.
-    std::function<GameObject*(GameObject*, GameObject*)> copyNode = [&](GameObject* src, GameObject* dstParent) {
+    std::function<GameObject*(GameObject*, GameObject*)> copyNode = [&](GameObject* src,
+                                                                        GameObject* dstParent) {
         GameObject* o = NewObject(src->name_);
         o->tag_ = src->tag_;
         o->layer_ = src->layer_;
@@ -328,7 +339,8 @@ Component* World::MatchingComponent(Component* original, GameObject* copy) const
     return &match->GetClass() == &original->GetClass() ? match : nullptr;
 }
 
-GameObject* World::Instantiate(GameObject* original, Vec3 position, float rotation, GameObject* parent) {
+GameObject* World::Instantiate(GameObject* original, Vec3 position, float rotation,
+                               GameObject* parent) {
     if (!original) return nullptr;
     SuspendHooks();
     GameObject* copy = CopyTree(original, nullptr);
@@ -393,8 +405,12 @@ void World::Destroy(Component* component, float delay) {
     pendingDestroyComponents_.push_back(component->handle_);
 }
 
-void Destroy(GameObject* object, float delay) { World::Current()->Destroy(object, delay); }
-void Destroy(Component* component, float delay) { World::Current()->Destroy(component, delay); }
+void Destroy(GameObject* object, float delay) {
+    World::Current()->Destroy(object, delay);
+}
+void Destroy(Component* component, float delay) {
+    World::Current()->Destroy(component, delay);
+}
 
 void World::DestroyImmediate(GameObject* object) {
     if (object) DestroyNow(object, false);
@@ -443,10 +459,11 @@ void World::DestroyNow(GameObject* o, bool fromParent) {
         }
         o->parent_ = nullptr;
     }
-    kept_.erase(std::remove_if(kept_.begin(), kept_.end(), [&](Handle h) {
-                    GameObject* k = ObjectAt(h);
-                    return !k || k->destroyed_;
-                }),
+    kept_.erase(std::remove_if(kept_.begin(), kept_.end(),
+                               [&](Handle h) {
+                                   GameObject* k = ObjectAt(h);
+                                   return !k || k->destroyed_;
+                               }),
                 kept_.end());
     // Free in reverse so children go before their parents.
     for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
@@ -489,13 +506,17 @@ void World::SweepDestroyed() {
         if (timedDestroys_[i].due <= time_ + 1e-6) {
             TimedDestroy t = timedDestroys_[i];
             timedDestroys_.erase(timedDestroys_.begin() + static_cast<long>(i));
-            if (t.isObject) Destroy(ObjectAt(t.h));
-            else Destroy(ComponentAt(t.h));
+            if (t.isObject)
+                Destroy(ObjectAt(t.h));
+            else
+                Destroy(ComponentAt(t.h));
         } else {
             ++i;
         }
     }
-    for (int round = 0; round < 8 && (!pendingDestroyObjects_.empty() || !pendingDestroyComponents_.empty()); ++round) {
+    for (int round = 0;
+         round < 8 && (!pendingDestroyObjects_.empty() || !pendingDestroyComponents_.empty());
+         ++round) {
         auto comps = std::move(pendingDestroyComponents_);
         pendingDestroyComponents_.clear();
         for (Handle h : comps)
@@ -549,18 +570,21 @@ GameObject* World::Find(const std::string& name) const {
         std::string first = name.substr(0, slash);
         for (GameObject* r : roots_)
             if (!r->isTemplate_ && r->name_ == first && r->activeInHierarchy_)
-                if (GameObject* o = r->Find(name.substr(slash + 1)); o && o->activeInHierarchy_) return o;
+                if (GameObject* o = r->Find(name.substr(slash + 1)); o && o->activeInHierarchy_)
+                    return o;
         return nullptr;
     }
     for (const ObjectSlot& s : objects_)
-        if (s.object && !s.object->isTemplate_ && s.object->activeInHierarchy_ && s.object->name_ == name)
+        if (s.object && !s.object->isTemplate_ && s.object->activeInHierarchy_ &&
+            s.object->name_ == name)
             return s.object.get();
     return nullptr;
 }
 
 GameObject* World::FindWithTag(const std::string& tag) const {
     for (const ObjectSlot& s : objects_)
-        if (s.object && !s.object->isTemplate_ && s.object->activeInHierarchy_ && s.object->tag_ == tag)
+        if (s.object && !s.object->isTemplate_ && s.object->activeInHierarchy_ &&
+            s.object->tag_ == tag)
             return s.object.get();
     return nullptr;
 }
@@ -568,14 +592,16 @@ GameObject* World::FindWithTag(const std::string& tag) const {
 std::vector<GameObject*> World::FindGameObjectsWithTag(const std::string& tag) const {
     std::vector<GameObject*> out;
     for (const ObjectSlot& s : objects_)
-        if (s.object && !s.object->isTemplate_ && s.object->activeInHierarchy_ && s.object->tag_ == tag)
+        if (s.object && !s.object->isTemplate_ && s.object->activeInHierarchy_ &&
+            s.object->tag_ == tag)
             out.push_back(s.object.get());
     return out;
 }
 
 // ---------------------------------------------------------------- schedules
 
-void World::Schedule(Component* c, const std::string& method, float delay, float repeat, const Arg& arg) {
+void World::Schedule(Component* c, const std::string& method, float delay, float repeat,
+                     const Arg& arg) {
     if (!c) return;
     ScheduledCall call;
     call.component = c->handle_;
@@ -591,7 +617,8 @@ void World::CancelSchedule(const Component* c, const std::string* method) {
     if (!c) return;
     schedules_.erase(std::remove_if(schedules_.begin(), schedules_.end(),
                                     [&](const ScheduledCall& s) {
-                                        return s.component == c->handle_ && (!method || s.method == *method);
+                                        return s.component == c->handle_ &&
+                                               (!method || s.method == *method);
                                     }),
                      schedules_.end());
 }
@@ -611,15 +638,19 @@ void World::RunDueSchedules() {
     std::sort(due.begin(), due.end());
     for (const auto& entry : due) {
         const uint64_t seq = entry.second;
-        auto it = std::find_if(schedules_.begin(), schedules_.end(), [seq](const ScheduledCall& s) { return s.seq == seq; });
+        auto it = std::find_if(schedules_.begin(), schedules_.end(),
+                               [seq](const ScheduledCall& s) { return s.seq == seq; });
         if (it == schedules_.end()) continue;  // cancelled by an earlier call
         ScheduledCall call = *it;
         Component* c = ComponentAt(call.component);
-        if (!c || call.repeat <= 0) schedules_.erase(it);
-        else it->due += std::max(call.repeat, 1e-3f);
+        if (!c || call.repeat <= 0)
+            schedules_.erase(it);
+        else
+            it->due += std::max(call.repeat, 1e-3f);
         if (!c) continue;
         if (!CallMethod(c, call.method, call.arg)) {
-            Log::Error("Scheduled call: " + c->GetClass().name + " has no method '" + call.method + "'");
+            Log::Error("Scheduled call: " + c->GetClass().name + " has no method '" + call.method +
+                       "'");
             CancelSchedule(c, &call.method);
         }
     }
@@ -692,7 +723,9 @@ void World::Frame(float dt) {
 
 // ---------------------------------------------------------------- scenes
 
-void World::LoadScene(const std::string& name) { requestedScene_ = name; }
+void World::LoadScene(const std::string& name) {
+    requestedScene_ = name;
+}
 
 std::shared_ptr<SceneLoadOp> World::LoadSceneAsync(const std::string& name) {
     asyncOp_ = std::make_shared<SceneLoadOp>();

@@ -37,7 +37,7 @@ struct SceneLoadOp {
 };
 
 class World {
-public:
+  public:
     World();
     ~World();
     World(const World&) = delete;
@@ -53,8 +53,10 @@ public:
     GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
     // Copies a template or scene object with every component and field; references inside the
     // copied tree point into the copy, others are kept. The copy's name gets "(Clone)".
-    GameObject* Instantiate(GameObject* original, Vec3 position, float rotation, GameObject* parent = nullptr);
-    GameObject* Instantiate(GameObject* original, GameObject* parent = nullptr, bool worldPositionStays = false);
+    GameObject* Instantiate(GameObject* original, Vec3 position, float rotation,
+                            GameObject* parent = nullptr);
+    GameObject* Instantiate(GameObject* original, GameObject* parent = nullptr,
+                            bool worldPositionStays = false);
     template <class T>
     T* Instantiate(T* component, Vec3 position, float rotation, GameObject* parent = nullptr) {
         if (!component) return nullptr;
@@ -99,7 +101,9 @@ public:
     std::vector<GameObject*> Roots() const;  // scene roots, templates excluded
 
     // ---- time
-    float time() const { return inFixedStep_ ? static_cast<float>(fixedTime_) : static_cast<float>(time_); }
+    float time() const {
+        return inFixedStep_ ? static_cast<float>(fixedTime_) : static_cast<float>(time_);
+    }
     float deltaTime() const { return inFixedStep_ ? fixedDeltaTime_ : deltaTime_; }
     float fixedDeltaTime() const { return fixedDeltaTime_; }
     float unscaledDeltaTime() const { return unscaledDeltaTime_; }
@@ -114,7 +118,8 @@ public:
     void Frame(float dt);
 
     // ---- schedules (by method name, scaled time)
-    void Schedule(Component* c, const std::string& method, float delay, float repeat, const Arg& arg);
+    void Schedule(Component* c, const std::string& method, float delay, float repeat,
+                  const Arg& arg);
     void CancelSchedule(const Component* c, const std::string* method);
     bool IsScheduled(const Component* c, const std::string* method) const;
 
@@ -159,7 +164,7 @@ public:
     // The component of `copy` (a copy of original's object) that was copied from `original`.
     Component* MatchingComponent(Component* original, GameObject* copy) const;
 
-private:
+  private:
     template <class F>
     void ForEachRunnable(F&& f);
     void RunPendingStarts();
@@ -190,7 +195,11 @@ private:
     std::vector<Handle> pendingStarts_;
     std::vector<Handle> pendingDestroyObjects_;
     std::vector<Handle> pendingDestroyComponents_;
-    struct TimedDestroy { Handle h; bool isObject; double due; };
+    struct TimedDestroy {
+        Handle h;
+        bool isObject;
+        double due;
+    };
     std::vector<TimedDestroy> timedDestroys_;
     std::vector<ScheduledCall> schedules_;
     uint64_t scheduleSeq_ = 0;
@@ -224,8 +233,10 @@ private:
 };
 
 // Free functions on the current world, as the game code uses them.
-GameObject* Instantiate(GameObject* original, Vec3 position, float rotation, GameObject* parent = nullptr);
-GameObject* Instantiate(GameObject* original, GameObject* parent = nullptr, bool worldPositionStays = false);
+GameObject* Instantiate(GameObject* original, Vec3 position, float rotation,
+                        GameObject* parent = nullptr);
+GameObject* Instantiate(GameObject* original, GameObject* parent = nullptr,
+                        bool worldPositionStays = false);
 template <class T>
 T* Instantiate(T* component, Vec3 position, float rotation, GameObject* parent = nullptr) {
     return World::Current()->Instantiate(component, position, rotation, parent);

@@ -18,10 +18,13 @@ struct MdCtxDeleter {
     void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
 };
 
-const unsigned char* Bytes(std::string_view s) { return reinterpret_cast<const unsigned char*>(s.data()); }
+const unsigned char* Bytes(std::string_view s) {
+    return reinterpret_cast<const unsigned char*>(s.data());
+}
 
 int CheckedLength(std::size_t n) {
-    if (n > static_cast<std::size_t>(INT_MAX - 64)) throw CryptoError("input too large for the cipher");
+    if (n > static_cast<std::size_t>(INT_MAX - 64))
+        throw CryptoError("input too large for the cipher");
     return static_cast<int>(n);
 }
 
@@ -34,7 +37,9 @@ int Base64Value(unsigned char c) {
     return -1;
 }
 
-bool IsSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsSpace(unsigned char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 }  // namespace
 
@@ -51,14 +56,16 @@ Md5Digest Md5(std::string_view bytes) {
 
 std::string RandomBytes(std::size_t count) {
     std::string out(count, '\0');
-    if (count > 0 && RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), CheckedLength(count)) != 1)
+    if (count > 0 &&
+        RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), CheckedLength(count)) != 1)
         throw CryptoError("the cryptographic random source failed");
     return out;
 }
 
 std::string Aes256CbcEncrypt(std::string_view plain, const Aes256Key& key, const AesIv& iv) {
     CipherCtx ctx(EVP_CIPHER_CTX_new());
-    if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key.data(), iv.data()) != 1)
+    if (!ctx ||
+        EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key.data(), iv.data()) != 1)
         throw CryptoError("AES-256-CBC set-up failed");
     std::string out(plain.size() + 16, '\0');
     int len = 0, tail = 0;
@@ -70,10 +77,12 @@ std::string Aes256CbcEncrypt(std::string_view plain, const Aes256Key& key, const
     return out;
 }
 
-std::optional<std::string> Aes256CbcDecrypt(std::string_view cipher, const Aes256Key& key, const AesIv& iv) {
+std::optional<std::string> Aes256CbcDecrypt(std::string_view cipher, const Aes256Key& key,
+                                            const AesIv& iv) {
     if (cipher.empty() || cipher.size() % 16 != 0) return std::nullopt;
     CipherCtx ctx(EVP_CIPHER_CTX_new());
-    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key.data(), iv.data()) != 1)
+    if (!ctx ||
+        EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key.data(), iv.data()) != 1)
         throw CryptoError("AES-256-CBC set-up failed");
     std::string out(cipher.size() + 16, '\0');
     int len = 0, tail = 0;
@@ -89,7 +98,8 @@ std::string Base64Encode(std::string_view bytes) {
     if (bytes.empty()) return {};
     // EVP_EncodeBlock writes a terminating NUL after the text.
     std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), Bytes(bytes), CheckedLength(bytes.size()));
+    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), Bytes(bytes),
+                            CheckedLength(bytes.size()));
     if (n < 0) throw CryptoError("Base64 encoding failed");
     out.resize(static_cast<std::size_t>(n));
     return out;
@@ -114,7 +124,8 @@ std::optional<std::string> Base64Decode(std::string_view text) {
 
     const std::size_t whole = clean.size() / 4 * 3;
     std::string out(whole + 1, '\0');
-    int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()), Bytes(clean), CheckedLength(clean.size()));
+    int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()), Bytes(clean),
+                            CheckedLength(clean.size()));
     if (n < 0 || static_cast<std::size_t>(n) != whole) return std::nullopt;
     out.resize(whole - pad);
     return out;

@@ -13,7 +13,7 @@ namespace engine::crypto {
 
 // The library refused an operation that cannot fail on good input (out of memory, no entropy).
 class CryptoError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -30,7 +30,8 @@ std::string RandomBytes(std::size_t count);
 // otherwise); decrypting gives nullopt when the ciphertext is not a whole number of blocks or its
 // padding is wrong (wrong key or damaged data).
 std::string Aes256CbcEncrypt(std::string_view plain, const Aes256Key& key, const AesIv& iv);
-std::optional<std::string> Aes256CbcDecrypt(std::string_view cipher, const Aes256Key& key, const AesIv& iv);
+std::optional<std::string> Aes256CbcDecrypt(std::string_view cipher, const Aes256Key& key,
+                                            const AesIv& iv);
 
 // Standard alphabet with "=" padding, on one line.
 std::string Base64Encode(std::string_view bytes);

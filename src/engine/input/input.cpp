@@ -20,7 +20,20 @@ constexpr int kPadButtons = static_cast<int>(GamepadButton::Count);
 constexpr int kPadAxes = static_cast<int>(GamepadAxis::Count);
 constexpr float kStickDeadZone = 0.2f;
 
-enum class EventType { KeyDown, KeyUp, KeyRepeat, MouseMove, MouseButton, Scroll, Text, Touch, PadConnected, PadButton, PadAxis, LowMemory };
+enum class EventType {
+    KeyDown,
+    KeyUp,
+    KeyRepeat,
+    MouseMove,
+    MouseButton,
+    Scroll,
+    Text,
+    Touch,
+    PadConnected,
+    PadButton,
+    PadAxis,
+    LowMemory
+};
 
 struct QueuedEvent {
     EventType type = EventType::KeyDown;
@@ -51,8 +64,12 @@ State& S() {
     return s;
 }
 
-bool ValidKey(Key k) { return static_cast<int>(k) > 0 && static_cast<int>(k) < kKeys; }
-int KeyIndex(Key k) { return static_cast<int>(k); }
+bool ValidKey(Key k) {
+    return static_cast<int>(k) > 0 && static_cast<int>(k) < kKeys;
+}
+int KeyIndex(Key k) {
+    return static_cast<int>(k);
+}
 
 QueuedEvent Make(EventType type, int code = 0, bool down = false) {
     QueuedEvent e;
@@ -62,10 +79,13 @@ QueuedEvent Make(EventType type, int code = 0, bool down = false) {
     return e;
 }
 
-void Push(QueuedEvent e) { S().queue.push_back(std::move(e)); }
+void Push(QueuedEvent e) {
+    S().queue.push_back(std::move(e));
+}
 
 void ApplyTouch(State& s, const QueuedEvent& e) {
-    auto it = std::find_if(s.touches.begin(), s.touches.end(), [&](const Touch& t) { return t.fingerId == e.code; });
+    auto it = std::find_if(s.touches.begin(), s.touches.end(),
+                           [&](const Touch& t) { return t.fingerId == e.code; });
     if (e.phase == TouchPhase::Began) {
         if (it == s.touches.end()) {
             s.touches.push_back(Touch{e.code, e.position, {}, TouchPhase::Began});
@@ -96,7 +116,8 @@ void Apply(State& s, const QueuedEvent& e) {
             [[fallthrough]];
         case EventType::KeyRepeat:
             if (e.code == KeyIndex(Key::Backspace)) s.text += '\b';
-            if (e.code == KeyIndex(Key::Return) || e.code == KeyIndex(Key::KeypadEnter)) s.text += '\n';
+            if (e.code == KeyIndex(Key::Return) || e.code == KeyIndex(Key::KeypadEnter))
+                s.text += '\n';
             break;
         case EventType::KeyUp:
             if (s.held[e.code]) {
@@ -104,16 +125,24 @@ void Apply(State& s, const QueuedEvent& e) {
                 s.up[e.code] = true;
             }
             break;
-        case EventType::MouseMove: s.mouse = e.position; break;
+        case EventType::MouseMove:
+            s.mouse = e.position;
+            break;
         case EventType::MouseButton:
             if (e.code < 0 || e.code >= kMouseButtons) break;
             if (e.down && !s.mouseHeld[e.code]) s.mouseDown[e.code] = true;
             if (!e.down && s.mouseHeld[e.code]) s.mouseUp[e.code] = true;
             s.mouseHeld[e.code] = e.down;
             break;
-        case EventType::Scroll: s.scroll += e.position; break;
-        case EventType::Text: s.text += e.text; break;
-        case EventType::Touch: ApplyTouch(s, e); break;
+        case EventType::Scroll:
+            s.scroll += e.position;
+            break;
+        case EventType::Text:
+            s.text += e.text;
+            break;
+        case EventType::Touch:
+            ApplyTouch(s, e);
+            break;
         case EventType::PadConnected:
             s.padConnected = e.down;
             if (!e.down) {
@@ -132,7 +161,9 @@ void Apply(State& s, const QueuedEvent& e) {
         case EventType::PadAxis:
             if (e.code >= 0 && e.code < kPadAxes) s.padAxes[e.code] = e.value;
             break;
-        case EventType::LowMemory: NotifyLowMemory(); break;
+        case EventType::LowMemory:
+            NotifyLowMemory();
+            break;
     }
 }
 
@@ -159,26 +190,37 @@ float PadAxis(GamepadAxis stick, GamepadButton negative, GamepadButton positive)
 
 // ---------------------------------------------------------------- queries
 
-bool Input::GetKey(Key key) { return ValidKey(key) && S().held[KeyIndex(key)]; }
-bool Input::GetKeyDown(Key key) { return ValidKey(key) && S().down[KeyIndex(key)]; }
-bool Input::GetKeyUp(Key key) { return ValidKey(key) && S().up[KeyIndex(key)]; }
+bool Input::GetKey(Key key) {
+    return ValidKey(key) && S().held[KeyIndex(key)];
+}
+bool Input::GetKeyDown(Key key) {
+    return ValidKey(key) && S().down[KeyIndex(key)];
+}
+bool Input::GetKeyUp(Key key) {
+    return ValidKey(key) && S().up[KeyIndex(key)];
+}
 bool Input::anyKey() {
     const State& s = S();
-    return s.held.any() || std::any_of(s.mouseHeld.begin(), s.mouseHeld.end(), [](bool b) { return b; });
+    return s.held.any() ||
+           std::any_of(s.mouseHeld.begin(), s.mouseHeld.end(), [](bool b) { return b; });
 }
 bool Input::anyKeyDown() {
     const State& s = S();
-    return s.down.any() || std::any_of(s.mouseDown.begin(), s.mouseDown.end(), [](bool b) { return b; });
+    return s.down.any() ||
+           std::any_of(s.mouseDown.begin(), s.mouseDown.end(), [](bool b) { return b; });
 }
 
 float Input::GetAxis(const std::string& name) {
     if (name == "Horizontal") {
         float k = KeyAxis(Key::LeftArrow, Key::A, Key::RightArrow, Key::D);
-        return k != 0 ? k : PadAxis(GamepadAxis::LeftX, GamepadButton::DpadLeft, GamepadButton::DpadRight);
+        return k != 0
+                   ? k
+                   : PadAxis(GamepadAxis::LeftX, GamepadButton::DpadLeft, GamepadButton::DpadRight);
     }
     if (name == "Vertical") {
         float k = KeyAxis(Key::DownArrow, Key::S, Key::UpArrow, Key::W);
-        return k != 0 ? k : PadAxis(GamepadAxis::LeftY, GamepadButton::DpadDown, GamepadButton::DpadUp);
+        return k != 0 ? k
+                      : PadAxis(GamepadAxis::LeftY, GamepadButton::DpadDown, GamepadButton::DpadUp);
     }
     static std::string warned;
     if (warned != name) {
@@ -188,20 +230,36 @@ float Input::GetAxis(const std::string& name) {
     return 0;
 }
 
-Vec3 Input::mousePosition() { return Vec3(S().mouse, 0); }
-Vec2 Input::mouseScrollDelta() { return S().scroll; }
-bool Input::GetMouseButton(int b) { return b >= 0 && b < kMouseButtons && S().mouseHeld[b]; }
-bool Input::GetMouseButtonDown(int b) { return b >= 0 && b < kMouseButtons && S().mouseDown[b]; }
-bool Input::GetMouseButtonUp(int b) { return b >= 0 && b < kMouseButtons && S().mouseUp[b]; }
+Vec3 Input::mousePosition() {
+    return Vec3(S().mouse, 0);
+}
+Vec2 Input::mouseScrollDelta() {
+    return S().scroll;
+}
+bool Input::GetMouseButton(int b) {
+    return b >= 0 && b < kMouseButtons && S().mouseHeld[b];
+}
+bool Input::GetMouseButtonDown(int b) {
+    return b >= 0 && b < kMouseButtons && S().mouseDown[b];
+}
+bool Input::GetMouseButtonUp(int b) {
+    return b >= 0 && b < kMouseButtons && S().mouseUp[b];
+}
 
-int Input::touchCount() { return static_cast<int>(S().touches.size()); }
-const std::vector<Touch>& Input::touches() { return S().touches; }
+int Input::touchCount() {
+    return static_cast<int>(S().touches.size());
+}
+const std::vector<Touch>& Input::touches() {
+    return S().touches;
+}
 Touch Input::GetTouch(int index) {
     const auto& t = S().touches;
     return index >= 0 && index < static_cast<int>(t.size()) ? t[index] : Touch{};
 }
 
-bool Input::gamepadConnected() { return S().padConnected; }
+bool Input::gamepadConnected() {
+    return S().padConnected;
+}
 bool Input::GetGamepadButton(GamepadButton b) {
     int i = static_cast<int>(b);
     return i >= 0 && i < kPadButtons && S().padHeld[i];
@@ -219,8 +277,12 @@ float Input::GetGamepadAxis(GamepadAxis a) {
     return i >= 0 && i < kPadAxes && S().padConnected ? S().padAxes[i] : 0;
 }
 
-const std::string& Input::inputString() { return S().text; }
-bool Input::textInputActive() { return S().textInput; }
+const std::string& Input::inputString() {
+    return S().text;
+}
+bool Input::textInputActive() {
+    return S().textInput;
+}
 
 void Input::StartTextInput() {
     if (SDL_WasInit(SDL_INIT_VIDEO) && !SDL_IsTextInputActive()) SDL_StartTextInput();
@@ -249,7 +311,9 @@ void Input::InjectMouseMove(Vec2 position) {
     e.position = position;
     Push(std::move(e));
 }
-void Input::InjectMouseButton(int button, bool down) { Push(Make(EventType::MouseButton, button, down)); }
+void Input::InjectMouseButton(int button, bool down) {
+    Push(Make(EventType::MouseButton, button, down));
+}
 void Input::InjectScroll(Vec2 delta) {
     QueuedEvent e = Make(EventType::Scroll);
     e.position = delta;
@@ -266,14 +330,20 @@ void Input::InjectTouch(int fingerId, Vec2 position, TouchPhase phase) {
     e.phase = phase == TouchPhase::Stationary ? TouchPhase::Moved : phase;
     Push(std::move(e));
 }
-void Input::InjectGamepadConnected(bool connected) { Push(Make(EventType::PadConnected, 0, connected)); }
-void Input::InjectGamepadButton(GamepadButton b, bool down) { Push(Make(EventType::PadButton, static_cast<int>(b), down)); }
+void Input::InjectGamepadConnected(bool connected) {
+    Push(Make(EventType::PadConnected, 0, connected));
+}
+void Input::InjectGamepadButton(GamepadButton b, bool down) {
+    Push(Make(EventType::PadButton, static_cast<int>(b), down));
+}
 void Input::InjectGamepadAxis(GamepadAxis a, float value) {
     QueuedEvent e = Make(EventType::PadAxis, static_cast<int>(a));
     e.value = value;
     Push(std::move(e));
 }
-void Input::InjectLowMemory() { Push(Make(EventType::LowMemory)); }
+void Input::InjectLowMemory() {
+    Push(Make(EventType::LowMemory));
+}
 
 void Input::InjectKeyRepeat(Key key) {
     if (ValidKey(key)) Push(Make(EventType::KeyRepeat, KeyIndex(key), true));
@@ -292,7 +362,10 @@ void Input::BeginFrame() {
     s.scroll = {};
     s.text.clear();
     s.touches.erase(std::remove_if(s.touches.begin(), s.touches.end(),
-                                   [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; }),
+                                   [](const Touch& t) {
+                                       return t.phase == TouchPhase::Ended ||
+                                              t.phase == TouchPhase::Canceled;
+                                   }),
                     s.touches.end());
     for (Touch& t : s.touches) {
         t.phase = TouchPhase::Stationary;
@@ -310,29 +383,115 @@ void Input::Reset() {
     S().textInput = text;
 }
 
-size_t Input::pendingEvents() { return S().queue.size(); }
+size_t Input::pendingEvents() {
+    return S().queue.size();
+}
 
 // ---------------------------------------------------------------- key names
 
 namespace {
 const char* const kKeyNames[kKeys] = {
     "None",
-    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U", "V",
-    "W", "X", "Y", "Z",
-    "Alpha0", "Alpha1", "Alpha2", "Alpha3", "Alpha4", "Alpha5", "Alpha6", "Alpha7", "Alpha8", "Alpha9",
-    "Keypad0", "Keypad1", "Keypad2", "Keypad3", "Keypad4", "Keypad5", "Keypad6", "Keypad7", "Keypad8", "Keypad9",
-    "KeypadEnter", "KeypadPlus", "KeypadMinus",
-    "Space", "Return", "Escape", "Backspace", "Tab", "Delete", "Insert", "Home", "End", "PageUp", "PageDown",
-    "LeftShift", "RightShift", "LeftControl", "RightControl", "LeftAlt", "RightAlt",
-    "UpArrow", "DownArrow", "LeftArrow", "RightArrow",
-    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
-    "Minus", "Equals", "Comma", "Period", "Slash", "Semicolon", "Quote", "LeftBracket", "RightBracket",
-    "Backslash", "BackQuote",
+    "A",
+    "B",
+    "C",
+    "D",
+    "E",
+    "F",
+    "G",
+    "H",
+    "I",
+    "J",
+    "K",
+    "L",
+    "M",
+    "N",
+    "O",
+    "P",
+    "Q",
+    "R",
+    "S",
+    "T",
+    "U",
+    "V",
+    "W",
+    "X",
+    "Y",
+    "Z",
+    "Alpha0",
+    "Alpha1",
+    "Alpha2",
+    "Alpha3",
+    "Alpha4",
+    "Alpha5",
+    "Alpha6",
+    "Alpha7",
+    "Alpha8",
+    "Alpha9",
+    "Keypad0",
+    "Keypad1",
+    "Keypad2",
+    "Keypad3",
+    "Keypad4",
+    "Keypad5",
+    "Keypad6",
+    "Keypad7",
+    "Keypad8",
+    "Keypad9",
+    "KeypadEnter",
+    "KeypadPlus",
+    "KeypadMinus",
+    "Space",
+    "Return",
+    "Escape",
+    "Backspace",
+    "Tab",
+    "Delete",
+    "Insert",
+    "Home",
+    "End",
+    "PageUp",
+    "PageDown",
+    "LeftShift",
+    "RightShift",
+    "LeftControl",
+    "RightControl",
+    "LeftAlt",
+    "RightAlt",
+    "UpArrow",
+    "DownArrow",
+    "LeftArrow",
+    "RightArrow",
+    "F1",
+    "F2",
+    "F3",
+    "F4",
+    "F5",
+    "F6",
+    "F7",
+    "F8",
+    "F9",
+    "F10",
+    "F11",
+    "F12",
+    "Minus",
+    "Equals",
+    "Comma",
+    "Period",
+    "Slash",
+    "Semicolon",
+    "Quote",
+    "LeftBracket",
+    "RightBracket",
+    "Backslash",
+    "BackQuote",
     "Menu",
 };
 }  // namespace
 
-const char* KeyName(Key key) { return ValidKey(key) ? kKeyNames[KeyIndex(key)] : "None"; }
+const char* KeyName(Key key) {
+    return ValidKey(key) ? kKeyNames[KeyIndex(key)] : "None";
+}
 
 Key KeyFromName(const std::string& name) {
     auto lower = [](std::string s) {

@@ -29,14 +29,28 @@ struct Touch {
 };
 
 enum class GamepadButton : int {
-    A, B, X, Y, Back, Guide, Start, LeftStick, RightStick, LeftShoulder, RightShoulder,
-    DpadUp, DpadDown, DpadLeft, DpadRight, Count
+    A,
+    B,
+    X,
+    Y,
+    Back,
+    Guide,
+    Start,
+    LeftStick,
+    RightStick,
+    LeftShoulder,
+    RightShoulder,
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight,
+    Count
 };
 // Sticks in -1..1 with y up; triggers in 0..1.
 enum class GamepadAxis : int { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Count };
 
 class Input {
-public:
+  public:
     // ---- keyboard
     static bool GetKey(Key key);      // held now
     static bool GetKeyDown(Key key);  // went down this frame

@@ -13,7 +13,7 @@ namespace engine {
 struct EngineOptions;
 
 class InputSystem : public System {
-public:
+  public:
     // pumpSdlEvents: read SDL's event queue every frame (needs SDL's video subsystem).
     explicit InputSystem(bool pumpSdlEvents);
     ~InputSystem() override;
@@ -21,7 +21,8 @@ public:
 
     void PollInput(World& world) override;
 
-    // Converts one SDL event (an SDL_Event*) into queued input; false when it is not an input event.
+    // Converts one SDL event (an SDL_Event*) into queued input; false when it is not an input
+    // event.
     static bool HandleSdlEvent(const void* sdlEvent);
 
     // Listeners of the SDL events that are not input (SDL_WINDOWEVENT, SDL_QUIT, ...). The
@@ -29,7 +30,7 @@ public:
     static int AddSdlEventListener(std::function<void(const void* sdlEvent)> listener);
     static void RemoveSdlEventListener(int id);
 
-private:
+  private:
     bool pump_;
     bool openedPadSubsystem_ = false;
 };

@@ -10,14 +10,16 @@ struct Bounds {
 
     Bounds() = default;
     Bounds(Vec2 c, Vec2 e) : center(c), extents(e) {}
-    static Bounds FromMinMax(Vec2 lo, Vec2 hi) { return Bounds((lo + hi) * 0.5f, (hi - lo) * 0.5f); }
+    static Bounds FromMinMax(Vec2 lo, Vec2 hi) {
+        return Bounds((lo + hi) * 0.5f, (hi - lo) * 0.5f);
+    }
 
     Vec2 min() const { return center - extents; }
     Vec2 max() const { return center + extents; }
     Vec2 size() const { return extents * 2.0f; }
     bool Contains(Vec2 p) const {
-        return p.x >= center.x - extents.x && p.x <= center.x + extents.x && p.y >= center.y - extents.y &&
-               p.y <= center.y + extents.y;
+        return p.x >= center.x - extents.x && p.x <= center.x + extents.x &&
+               p.y >= center.y - extents.y && p.y <= center.y + extents.y;
     }
     bool Intersects(const Bounds& o) const {
         return std::abs(center.x - o.center.x) <= extents.x + o.extents.x &&

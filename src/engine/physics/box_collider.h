@@ -6,13 +6,13 @@ namespace engine {
 
 class BoxCollider : public Collider {
     DL_COMPONENT(BoxCollider)
-public:
+  public:
     Vec2 size{1, 1};
 
     void Fields(FieldVisitor& v) override;
     void GetPieces(const Mat2D& m, std::vector<ShapePiece>& out) const override;
 
-protected:
+  protected:
     uint64_t ShapeHash() const override;
 };
 

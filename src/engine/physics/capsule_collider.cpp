@@ -11,7 +11,8 @@ void CapsuleCollider::Fields(FieldVisitor& v) {
 }
 
 void CapsuleCollider::GetPieces(const Mat2D& m, std::vector<ShapePiece>& out) const {
-    // In local space: the long axis along u, the short along w; the ends are discs of half the width.
+    // In local space: the long axis along u, the short along w; the ends are discs of half the
+    // width.
     bool vertical = direction != CapsuleDirection::Horizontal;
     float length = std::abs(vertical ? size.y : size.x);
     float width = std::abs(vertical ? size.x : size.y);

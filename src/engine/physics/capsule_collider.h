@@ -9,14 +9,14 @@ enum class CapsuleDirection { Vertical = 0, Horizontal = 1 };
 
 class CapsuleCollider : public Collider {
     DL_COMPONENT(CapsuleCollider)
-public:
+  public:
     Vec2 size{0.5f, 1};
     CapsuleDirection direction = CapsuleDirection::Vertical;
 
     void Fields(FieldVisitor& v) override;
     void GetPieces(const Mat2D& m, std::vector<ShapePiece>& out) const override;
 
-protected:
+  protected:
     uint64_t ShapeHash() const override;
 };
 

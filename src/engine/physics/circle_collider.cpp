@@ -18,6 +18,8 @@ void CircleCollider::GetPieces(const Mat2D& m, std::vector<ShapePiece>& out) con
     out.push_back(std::move(p));
 }
 
-uint64_t CircleCollider::ShapeHash() const { return Mix(Collider::ShapeHash(), radius); }
+uint64_t CircleCollider::ShapeHash() const {
+    return Mix(Collider::ShapeHash(), radius);
+}
 
 }  // namespace engine

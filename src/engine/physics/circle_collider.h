@@ -6,13 +6,13 @@ namespace engine {
 
 class CircleCollider : public Collider {
     DL_COMPONENT(CircleCollider)
-public:
+  public:
     float radius = 0.5f;
 
     void Fields(FieldVisitor& v) override;
     void GetPieces(const Mat2D& m, std::vector<ShapePiece>& out) const override;
 
-protected:
+  protected:
     uint64_t ShapeHash() const override;
 };
 

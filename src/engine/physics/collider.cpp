@@ -47,7 +47,9 @@ uint64_t Collider::Mix(uint64_t h, float v) {
     return h;
 }
 
-uint64_t Collider::ShapeHash() const { return Mix(14695981039346656037ull, offset); }
+uint64_t Collider::ShapeHash() const {
+    return Mix(14695981039346656037ull, offset);
+}
 
 Bounds Collider::bounds() const {
     std::vector<ShapePiece> pieces;
@@ -66,7 +68,8 @@ Bounds Collider::bounds() const {
         hi = {std::max(hi.x, b.x), std::max(hi.y, b.y)};
     };
     for (const ShapePiece& piece : pieces)
-        for (Vec2 p : piece.points) add(p, piece.kind == ShapePiece::Kind::Circle ? piece.radius : 0.0f);
+        for (Vec2 p : piece.points)
+            add(p, piece.kind == ShapePiece::Kind::Circle ? piece.radius : 0.0f);
     if (!any) return Bounds(gameObject()->position().xy(), {});
     return Bounds::FromMinMax(lo, hi);
 }
@@ -77,7 +80,9 @@ bool Collider::OverlapPoint(Vec2 p) const {
     GetPieces(gameObject()->worldMatrix(), pieces);
     for (const ShapePiece& piece : pieces) {
         if (piece.kind == ShapePiece::Kind::Circle) {
-            if (!piece.points.empty() && (p - piece.points[0]).SqrLength() <= piece.radius * piece.radius) return true;
+            if (!piece.points.empty() &&
+                (p - piece.points[0]).SqrLength() <= piece.radius * piece.radius)
+                return true;
         } else if (piece.kind == ShapePiece::Kind::Polygon && piece.points.size() >= 3) {
             // Inside a convex polygon of either winding: on one side of every edge.
             int sign = 0;
@@ -87,8 +92,10 @@ bool Collider::OverlapPoint(Vec2 p) const {
                 float c = Cross(piece.points[(i + 1) % n] - piece.points[i], p - piece.points[i]);
                 int s = c > 0 ? 1 : c < 0 ? -1 : 0;
                 if (s == 0) continue;
-                if (sign == 0) sign = s;
-                else if (s != sign) inside = false;
+                if (sign == 0)
+                    sign = s;
+                else if (s != sign)
+                    inside = false;
             }
             if (inside) return true;
         }
@@ -97,7 +104,8 @@ bool Collider::OverlapPoint(Vec2 p) const {
 }
 
 bool Collider::IsTouching(const Collider* other) const {
-    return physics_ && other && other->physics_ == physics_ && physics_->contacts().IsTouching(this, other);
+    return physics_ && other && other->physics_ == physics_ &&
+           physics_->contacts().IsTouching(this, other);
 }
 
 bool Collider::IsTouchingLayers(uint32_t layerMask) const {

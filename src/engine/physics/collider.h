@@ -23,16 +23,17 @@ class Rigidbody;
 struct ShapePiece {
     enum class Kind { Circle, Polygon, Segment };
     Kind kind = Kind::Polygon;
-    std::vector<Vec2> points;  // polygon corners (either winding), a segment's two ends, a circle's centre
+    std::vector<Vec2>
+        points;  // polygon corners (either winding), a segment's two ends, a circle's centre
     float radius = 0;
 };
 
 class Collider : public Component {
     DL_COMPONENT(Collider)
-public:
+  public:
     Vec2 offset;
     bool isTrigger = false;
-    float density = 1;        // shares the body's mass between its colliders
+    float density = 1;  // shares the body's mass between its colliders
     float friction = 0.4f;
     float bounciness = 0;
 
@@ -55,20 +56,20 @@ public:
     void OnEnabled() override;
     void OnDisabled() override;
 
-protected:
+  protected:
     // A digest of the shape's own fields; a change rebuilds the shape at the next step.
     virtual uint64_t ShapeHash() const;
     static uint64_t Mix(uint64_t h, float v);
     static uint64_t Mix(uint64_t h, Vec2 v) { return Mix(Mix(h, v.x), v.y); }
 
-private:
+  private:
     friend class PhysicsWorld;
     friend class ContactTracker;
 
     // Simulation state, owned by PhysicsWorld.
     PhysicsWorld* physics_ = nullptr;
-    b2Body* body_ = nullptr;          // the body the fixtures live on
-    bool ownsBody_ = false;           // a static body of its own (no Rigidbody)
+    b2Body* body_ = nullptr;  // the body the fixtures live on
+    bool ownsBody_ = false;   // a static body of its own (no Rigidbody)
     Rigidbody* attached_ = nullptr;
     std::vector<b2Fixture*> fixtures_;
     std::vector<uint64_t> pairKeys_;  // contact pairs it is part of

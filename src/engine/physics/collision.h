@@ -12,8 +12,8 @@ class GameObject;
 class Rigidbody;
 
 struct ContactPoint {
-    Vec2 point;        // world position of the contact
-    Vec2 normal;       // unit normal pointing from the other collider towards this one
+    Vec2 point;            // world position of the contact
+    Vec2 normal;           // unit normal pointing from the other collider towards this one
     float separation = 0;  // negative while the shapes overlap
 };
 

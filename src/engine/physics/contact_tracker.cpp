@@ -110,7 +110,8 @@ void ContactTracker::SetOverlaps(std::vector<std::pair<Collider*, Collider*>>& f
     now.erase(std::unique(now.begin(), now.end()), now.end());
     // Pairs that overlapped before and no longer do.
     std::vector<uint64_t> gone;
-    std::set_difference(overlapping_.begin(), overlapping_.end(), now.begin(), now.end(), std::back_inserter(gone));
+    std::set_difference(overlapping_.begin(), overlapping_.end(), now.begin(), now.end(),
+                        std::back_inserter(gone));
     for (uint64_t key : gone) {
         auto it = pairs_.find(key);
         if (it == pairs_.end()) continue;
@@ -121,15 +122,19 @@ void ContactTracker::SetOverlaps(std::vector<std::pair<Collider*, Collider*>>& f
 }
 
 namespace {
-bool IsTriggerPair(const Collider* a, const Collider* b) { return a->isTrigger || b->isTrigger; }
+bool IsTriggerPair(const Collider* a, const Collider* b) {
+    return a->isTrigger || b->isTrigger;
+}
 
 // The hooks of one side: the collider's object and, when different, its body's object.
-void Notify(World& world, Handle selfH, Handle otherH, bool trigger, bool enter, const Collision* collision) {
+void Notify(World& world, Handle selfH, Handle otherH, bool trigger, bool enter,
+            const Collision* collision) {
     auto* self = static_cast<Collider*>(world.ComponentAt(selfH));
     auto* other = static_cast<Collider*>(world.ComponentAt(otherH));
     if (!self || !other) return;
     GameObject* targets[2] = {self->gameObject(), nullptr};
-    if (Rigidbody* rb = self->attachedRigidbody(); rb && rb->gameObject() != targets[0]) targets[1] = rb->gameObject();
+    if (Rigidbody* rb = self->attachedRigidbody(); rb && rb->gameObject() != targets[0])
+        targets[1] = rb->gameObject();
     for (GameObject* target : targets) {
         if (!target || !target->activeInHierarchy()) continue;
         std::vector<Handle> comps;
@@ -140,18 +145,23 @@ void Notify(World& world, Handle selfH, Handle otherH, bool trigger, bool enter,
             if (!c || !c->isActiveAndEnabled()) continue;
             if (!world.ComponentAt(otherH)) return;
             if (trigger) {
-                if (enter) c->OnTriggerEnter(other);
-                else c->OnTriggerExit(other);
+                if (enter)
+                    c->OnTriggerEnter(other);
+                else
+                    c->OnTriggerExit(other);
             } else {
-                if (enter) c->OnCollisionEnter(*collision);
-                else c->OnCollisionExit(*collision);
+                if (enter)
+                    c->OnCollisionEnter(*collision);
+                else
+                    c->OnCollisionExit(*collision);
             }
         }
     }
 }
 
-Collision MakeCollision(Collider* self, Collider* other, Vec2 normalTowardsSelf, Vec2 otherRelativeVelocity,
-                        const Vec2* points, const float* separations, int count) {
+Collision MakeCollision(Collider* self, Collider* other, Vec2 normalTowardsSelf,
+                        Vec2 otherRelativeVelocity, const Vec2* points, const float* separations,
+                        int count) {
     Collision c;
     c.collider = other;
     c.otherCollider = self;
@@ -175,8 +185,10 @@ void ContactTracker::Send(const Pair& p, bool trigger, bool enter) {
         Notify(world, hb, ha, true, enter, nullptr);
         return;
     }
-    Collision ca = MakeCollision(p.a, p.b, -info.normal, info.relative, info.points, info.separations, count);
-    Collision cb = MakeCollision(p.b, p.a, info.normal, -info.relative, info.points, info.separations, count);
+    Collision ca =
+        MakeCollision(p.a, p.b, -info.normal, info.relative, info.points, info.separations, count);
+    Collision cb =
+        MakeCollision(p.b, p.a, info.normal, -info.relative, info.points, info.separations, count);
     Notify(world, ha, hb, false, enter, &ca);
     Notify(world, hb, ha, false, enter, &cb);
 }

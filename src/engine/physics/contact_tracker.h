@@ -19,7 +19,7 @@ namespace engine {
 class Collider;
 
 class ContactTracker {
-public:
+  public:
     void BeginContact(Collider* a, Collider* b, b2Contact* contact);
     void EndContact(Collider* a, Collider* b);
     // The pairs the non-dynamic trigger pass finds overlapping now (any order; duplicates allowed).
@@ -33,7 +33,7 @@ public:
     bool IsTouchingLayers(const Collider* c, uint32_t mask) const;
     size_t pairCount() const { return pairs_.size(); }
 
-private:
+  private:
     struct Info {
         Vec2 points[2];
         float separations[2] = {0, 0};

@@ -6,13 +6,13 @@ namespace engine {
 
 class EdgeCollider : public Collider {
     DL_COMPONENT(EdgeCollider)
-public:
+  public:
     std::vector<Vec2> points{{-0.5f, 0}, {0.5f, 0}};
 
     void Fields(FieldVisitor& v) override;
     void GetPieces(const Mat2D& m, std::vector<ShapePiece>& out) const override;
 
-protected:
+  protected:
     uint64_t ShapeHash() const override;
 };
 

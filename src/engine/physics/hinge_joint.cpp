@@ -51,9 +51,11 @@ b2Joint* HingeJoint::Create(PhysicsWorld& physics, b2Body* own, b2Body* other) {
     Vec2 worldConnected;
     if (autoConfigureConnectedAnchor) {
         worldConnected = worldAnchor;
-        connectedAnchor = conn ? conn->gameObject()->InverseTransformPoint(worldAnchor) : worldAnchor;
+        connectedAnchor =
+            conn ? conn->gameObject()->InverseTransformPoint(worldAnchor) : worldAnchor;
     } else {
-        worldConnected = conn ? conn->gameObject()->TransformPoint(connectedAnchor) : connectedAnchor;
+        worldConnected =
+            conn ? conn->gameObject()->TransformPoint(connectedAnchor) : connectedAnchor;
     }
     mirrored_ = o->worldMatrix().Determinant() < 0;
     float sign = mirrored_ ? -1.0f : 1.0f;
@@ -98,7 +100,8 @@ void HingeJoint::Update(PhysicsWorld&) {
         appliedLower_ = lowerAngle;
         appliedUpper_ = upperAngle;
     }
-    if (useMotor != appliedMotor_ || motorSpeed != appliedSpeed_ || maxMotorTorque != appliedTorque_) {
+    if (useMotor != appliedMotor_ || motorSpeed != appliedSpeed_ ||
+        maxMotorTorque != appliedTorque_) {
         r->EnableMotor(useMotor);
         r->SetMotorSpeed((mirrored_ ? -1.0f : 1.0f) * motorSpeed * kDeg2Rad);
         r->SetMaxMotorTorque(maxMotorTorque);
@@ -109,7 +112,9 @@ void HingeJoint::Update(PhysicsWorld&) {
     lastAngle_ = jointAngle();
 }
 
-bool HingeJoint::NeedsRebuild() const { return (gameObject()->worldMatrix().Determinant() < 0) != mirrored_; }
+bool HingeJoint::NeedsRebuild() const {
+    return (gameObject()->worldMatrix().Determinant() < 0) != mirrored_;
+}
 
 float HingeJoint::jointAngle() const {
     if (!joint_) return lastAngle_;
@@ -123,6 +128,8 @@ float HingeJoint::jointSpeed() const {
     return mirrored_ ? -s : s;
 }
 
-float HingeJoint::referenceAngle() const { return reference_ * kRad2Deg; }
+float HingeJoint::referenceAngle() const {
+    return reference_ * kRad2Deg;
+}
 
 }  // namespace engine

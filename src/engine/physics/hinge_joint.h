@@ -10,16 +10,16 @@ namespace engine {
 
 class HingeJoint : public Joint {
     DL_COMPONENT(HingeJoint)
-public:
-    Ref<Rigidbody> connectedBody;  // none: hinged to the anchor's place in the world
-    Vec2 anchor;                   // in this object's space
-    Vec2 connectedAnchor;          // in the connected object's space (world when none)
+  public:
+    Ref<Rigidbody> connectedBody;              // none: hinged to the anchor's place in the world
+    Vec2 anchor;                               // in this object's space
+    Vec2 connectedAnchor;                      // in the connected object's space (world when none)
     bool autoConfigureConnectedAnchor = true;  // connectedAnchor := where anchor is when made
     bool useLimits = false;
     float lowerAngle = 0;  // degrees
     float upperAngle = 0;
     bool useMotor = false;
-    float motorSpeed = 0;      // degrees per second
+    float motorSpeed = 0;  // degrees per second
     float maxMotorTorque = 10000;
 
     void Fields(FieldVisitor& v) override;
@@ -28,13 +28,13 @@ public:
     float jointSpeed() const;  // degrees per second
     float referenceAngle() const;
 
-protected:
+  protected:
     b2Body* OtherBody(bool& ok) const override;
     b2Joint* Create(PhysicsWorld& physics, b2Body* own, b2Body* other) override;
     void Update(PhysicsWorld& physics) override;
     bool NeedsRebuild() const override;
 
-private:
+  private:
     bool hadConnectedBody_ = false;
     bool referenceSet_ = false;
     float reference_ = 0;  // radians, unmirrored

@@ -16,7 +16,9 @@ void Joint::Fields(FieldVisitor& v) {
     v("enableCollision", enableCollision);
 }
 
-Rigidbody* Joint::attachedRigidbody() const { return GetComponent<Rigidbody>(); }
+Rigidbody* Joint::attachedRigidbody() const {
+    return GetComponent<Rigidbody>();
+}
 
 b2Body* Joint::OtherBody(bool& ok) const {
     ok = true;

@@ -13,7 +13,7 @@ class Rigidbody;
 
 class Joint : public Component {
     DL_COMPONENT(Joint)
-public:
+  public:
     bool enableCollision = false;  // whether the two bodies still collide with each other
 
     ~Joint() override;
@@ -28,7 +28,7 @@ public:
     void OnEnabled() override;
     void OnDisabled() override;
 
-protected:
+  protected:
     friend class PhysicsWorld;
     // The other body: nullptr with ok for the world; ok false while it cannot be made (yet).
     virtual b2Body* OtherBody(bool& ok) const;

@@ -10,7 +10,9 @@
 
 namespace engine {
 
-GameObject* RaycastHit::gameObject() const { return collider ? collider->gameObject() : nullptr; }
+GameObject* RaycastHit::gameObject() const {
+    return collider ? collider->gameObject() : nullptr;
+}
 
 namespace {
 PhysicsWorld* Ready() {
@@ -19,7 +21,9 @@ PhysicsWorld* Ready() {
     return p;
 }
 
-bool OnMask(const Collider* c, uint32_t mask) { return (mask >> c->gameObject()->layer()) & 1u; }
+bool OnMask(const Collider* c, uint32_t mask) {
+    return (mask >> c->gameObject()->layer()) & 1u;
+}
 
 struct AabbQuery final : b2QueryCallback {
     std::vector<b2Fixture*> found;
@@ -32,12 +36,14 @@ struct AabbQuery final : b2QueryCallback {
 // Keeps the nearest hit of each collider; the result is sorted nearest first, then by the order
 // the colliders were made. Rays meet few colliders, so a plain list serves.
 class HitSet {
-public:
+  public:
     void Add(Collider* c, uint32_t order, Vec2 point, Vec2 normal, float fraction, float length) {
         size_t i = 0;
         while (i < hits_.size() && hits_[i].hit.collider != c) ++i;
-        if (i == hits_.size()) hits_.push_back({{}, order});
-        else if (hits_[i].hit.fraction <= fraction) return;
+        if (i == hits_.size())
+            hits_.push_back({{}, order});
+        else if (hits_[i].hit.fraction <= fraction)
+            return;
         RaycastHit& h = hits_[i].hit;
         h.collider = c;
         h.rigidbody = c->attachedRigidbody();
@@ -57,7 +63,7 @@ public:
         return out;
     }
 
-private:
+  private:
     struct Entry {
         RaycastHit hit;
         uint32_t order;
@@ -70,7 +76,8 @@ std::vector<Collider*> Collect(std::vector<b2Fixture*>& fixtures, uint32_t mask,
     for (b2Fixture* f : fixtures) {
         Collider* c = PhysicsWorld::ColliderOf(f);
         if (!c || !OnMask(c, mask)) continue;
-        if (std::any_of(found.begin(), found.end(), [&](auto& e) { return e.second == c; })) continue;
+        if (std::any_of(found.begin(), found.end(), [&](auto& e) { return e.second == c; }))
+            continue;
         if (test(f)) found.emplace_back(PhysicsWorld::SerialOf(c), c);
     }
     std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.first < b.first; });
@@ -81,7 +88,8 @@ std::vector<Collider*> Collect(std::vector<b2Fixture*>& fixtures, uint32_t mask,
 }
 }  // namespace
 
-std::vector<RaycastHit> Physics::RaycastAll(Vec2 origin, Vec2 direction, float distance, uint32_t layerMask) {
+std::vector<RaycastHit> Physics::RaycastAll(Vec2 origin, Vec2 direction, float distance,
+                                            uint32_t layerMask) {
     PhysicsWorld* p = Ready();
     Vec2 dir = direction.Normalized();
     if (!p || dir.SqrLength() == 0 || !(distance > 0)) return {};
@@ -92,9 +100,12 @@ std::vector<RaycastHit> Physics::RaycastAll(Vec2 origin, Vec2 direction, float d
         HitSet* hits;
         uint32_t mask;
         float length;
-        float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+        float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal,
+                            float fraction) override {
             Collider* c = PhysicsWorld::ColliderOf(f);
-            if (c && OnMask(c, mask)) hits->Add(c, PhysicsWorld::SerialOf(c), FromB2(point), FromB2(normal), fraction, length);
+            if (c && OnMask(c, mask))
+                hits->Add(c, PhysicsWorld::SerialOf(c), FromB2(point), FromB2(normal), fraction,
+                          length);
             return 1;  // every hit, not only the nearest
         }
     } ray;
@@ -121,8 +132,8 @@ RaycastHit Physics::Raycast(Vec2 origin, Vec2 direction, float distance, uint32_
     return all.empty() ? RaycastHit{} : all.front();
 }
 
-std::vector<RaycastHit> Physics::CircleCastAll(Vec2 origin, float radius, Vec2 direction, float distance,
-                                               uint32_t layerMask) {
+std::vector<RaycastHit> Physics::CircleCastAll(Vec2 origin, float radius, Vec2 direction,
+                                               float distance, uint32_t layerMask) {
     PhysicsWorld* p = Ready();
     Vec2 dir = direction.Normalized();
     if (!p || !(distance >= 0) || radius < 0) return {};
@@ -159,7 +170,8 @@ std::vector<RaycastHit> Physics::CircleCastAll(Vec2 origin, float radius, Vec2 d
     return hits.Sorted();
 }
 
-RaycastHit Physics::CircleCast(Vec2 origin, float radius, Vec2 direction, float distance, uint32_t layerMask) {
+RaycastHit Physics::CircleCast(Vec2 origin, float radius, Vec2 direction, float distance,
+                               uint32_t layerMask) {
     auto all = CircleCastAll(origin, radius, direction, distance, layerMask);
     return all.empty() ? RaycastHit{} : all.front();
 }
@@ -180,7 +192,8 @@ std::vector<Collider*> Physics::OverlapCircleAll(Vec2 center, float radius, uint
     return Collect(q.found, layerMask, [&](b2Fixture* f) {
         const b2Shape* s = f->GetShape();
         for (int i = 0; i < s->GetChildCount(); ++i)
-            if (b2TestOverlap(&circle, 0, s, i, identity, f->GetBody()->GetTransform())) return true;
+            if (b2TestOverlap(&circle, 0, s, i, identity, f->GetBody()->GetTransform()))
+                return true;
         return false;
     });
 }
@@ -206,11 +219,13 @@ Collider* Physics::OverlapPoint(Vec2 point, uint32_t layerMask) {
     return all.empty() ? nullptr : all.front();
 }
 
-std::vector<Collider*> Physics::OverlapBoxAll(Vec2 center, Vec2 size, float angle, uint32_t layerMask) {
+std::vector<Collider*> Physics::OverlapBoxAll(Vec2 center, Vec2 size, float angle,
+                                              uint32_t layerMask) {
     PhysicsWorld* p = Ready();
     if (!p) return {};
     b2PolygonShape poly;
-    Vec2 h{std::max(std::abs(size.x) * 0.5f, b2_linearSlop), std::max(std::abs(size.y) * 0.5f, b2_linearSlop)};
+    Vec2 h{std::max(std::abs(size.x) * 0.5f, b2_linearSlop),
+           std::max(std::abs(size.y) * 0.5f, b2_linearSlop)};
     poly.SetAsBox(h.x, h.y, ToB2(center), angle * kDeg2Rad);
     b2Transform identity;
     identity.SetIdentity();
@@ -246,8 +261,12 @@ uint32_t Physics::GetMask(std::initializer_list<std::string> layerNames) {
     return mask;
 }
 
-void Physics::IgnoreLayerCollision(int a, int b, bool ignore) { Layers::SetCollides(a, b, !ignore); }
+void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
+    Layers::SetCollides(a, b, !ignore);
+}
 
-bool Physics::GetIgnoreLayerCollision(int a, int b) { return !Layers::Collides(a, b); }
+bool Physics::GetIgnoreLayerCollision(int a, int b) {
+    return !Layers::Collides(a, b);
+}
 
 }  // namespace engine

@@ -18,8 +18,8 @@ class Rigidbody;
 struct RaycastHit {
     Collider* collider = nullptr;
     Rigidbody* rigidbody = nullptr;  // the collider's body; nullptr when static
-    Vec2 point;      // where the ray (or the cast circle's edge) meets the shape
-    Vec2 normal;     // the shape's surface normal there
+    Vec2 point;                      // where the ray (or the cast circle's edge) meets the shape
+    Vec2 normal;                     // the shape's surface normal there
     float distance = 0;
     float fraction = 0;  // distance / the query's length
     GameObject* gameObject() const;
@@ -27,26 +27,32 @@ struct RaycastHit {
 };
 
 class Physics {
-public:
+  public:
     static constexpr uint32_t kAllLayers = 0xffffffffu;
     static constexpr uint32_t kDefaultRaycastLayers = ~(1u << 2);  // all but "IgnoreRaycast"
     static constexpr float kMaxDistance = 100000.0f;
 
     // Every collider the ray meets within distance, nearest first. A ray starting inside a
     // shape hits it at distance 0.
-    static std::vector<RaycastHit> RaycastAll(Vec2 origin, Vec2 direction, float distance = kMaxDistance,
+    static std::vector<RaycastHit> RaycastAll(Vec2 origin, Vec2 direction,
+                                              float distance = kMaxDistance,
                                               uint32_t layerMask = kDefaultRaycastLayers);
     static RaycastHit Raycast(Vec2 origin, Vec2 direction, float distance = kMaxDistance,
                               uint32_t layerMask = kDefaultRaycastLayers);
     // A circle swept along direction.
-    static std::vector<RaycastHit> CircleCastAll(Vec2 origin, float radius, Vec2 direction, float distance = kMaxDistance,
+    static std::vector<RaycastHit> CircleCastAll(Vec2 origin, float radius, Vec2 direction,
+                                                 float distance = kMaxDistance,
                                                  uint32_t layerMask = kDefaultRaycastLayers);
-    static RaycastHit CircleCast(Vec2 origin, float radius, Vec2 direction, float distance = kMaxDistance,
+    static RaycastHit CircleCast(Vec2 origin, float radius, Vec2 direction,
+                                 float distance = kMaxDistance,
                                  uint32_t layerMask = kDefaultRaycastLayers);
     // Colliders overlapping a shape, in the order they were made.
-    static std::vector<Collider*> OverlapCircleAll(Vec2 center, float radius, uint32_t layerMask = kDefaultRaycastLayers);
-    static Collider* OverlapCircle(Vec2 center, float radius, uint32_t layerMask = kDefaultRaycastLayers);
-    static std::vector<Collider*> OverlapPointAll(Vec2 point, uint32_t layerMask = kDefaultRaycastLayers);
+    static std::vector<Collider*> OverlapCircleAll(Vec2 center, float radius,
+                                                   uint32_t layerMask = kDefaultRaycastLayers);
+    static Collider* OverlapCircle(Vec2 center, float radius,
+                                   uint32_t layerMask = kDefaultRaycastLayers);
+    static std::vector<Collider*> OverlapPointAll(Vec2 point,
+                                                  uint32_t layerMask = kDefaultRaycastLayers);
     static Collider* OverlapPoint(Vec2 point, uint32_t layerMask = kDefaultRaycastLayers);
     static std::vector<Collider*> OverlapBoxAll(Vec2 center, Vec2 size, float angle,
                                                 uint32_t layerMask = kDefaultRaycastLayers);

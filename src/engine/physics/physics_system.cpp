@@ -29,16 +29,28 @@ std::unique_ptr<System> PhysicsSystem::Create(World& world, const EngineOptions&
     return std::make_unique<PhysicsSystem>(world);
 }
 
-void PhysicsSystem::FixedStep(World&, float dt) { impl_->Step(dt, velocityIterations, positionIterations); }
+void PhysicsSystem::FixedStep(World&, float dt) {
+    impl_->Step(dt, velocityIterations, positionIterations);
+}
 
-Vec2 PhysicsSystem::gravity() const { return FromB2(impl_->world().GetGravity()); }
+Vec2 PhysicsSystem::gravity() const {
+    return FromB2(impl_->world().GetGravity());
+}
 
-void PhysicsSystem::SetGravity(Vec2 g) { impl_->world().SetGravity(ToB2(g)); }
+void PhysicsSystem::SetGravity(Vec2 g) {
+    impl_->world().SetGravity(ToB2(g));
+}
 
-void PhysicsSystem::SetAllowSleeping(bool allow) { impl_->world().SetAllowSleeping(allow); }
+void PhysicsSystem::SetAllowSleeping(bool allow) {
+    impl_->world().SetAllowSleeping(allow);
+}
 
-int PhysicsSystem::bodyCount() const { return impl_->world().GetBodyCount() - 1; }  // the world anchor aside
+int PhysicsSystem::bodyCount() const {
+    return impl_->world().GetBodyCount() - 1;
+}  // the world anchor aside
 
-int PhysicsSystem::contactCount() const { return impl_->world().GetContactCount(); }
+int PhysicsSystem::contactCount() const {
+    return impl_->world().GetContactCount();
+}
 
 }  // namespace engine

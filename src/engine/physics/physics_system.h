@@ -16,7 +16,7 @@ class World;
 struct EngineOptions;
 
 class PhysicsSystem final : public System {
-public:
+  public:
     explicit PhysicsSystem(World& world);
     // For world.AddSystem<PhysicsSystem>(): joins the current world.
     PhysicsSystem();
@@ -32,11 +32,11 @@ public:
     // Bodies at rest stop being simulated until something touches them (on by default).
     void SetAllowSleeping(bool allow);
 
-    int bodyCount() const;      // Box2D bodies, static ones of colliders included
-    int contactCount() const;   // Box2D contacts
+    int bodyCount() const;     // Box2D bodies, static ones of colliders included
+    int contactCount() const;  // Box2D contacts
     PhysicsWorld& impl() { return *impl_; }
 
-private:
+  private:
     std::unique_ptr<PhysicsWorld> impl_;
 };
 

@@ -20,13 +20,18 @@ constexpr float kPoseEpsilon = 1e-6f;
 
 b2BodyType ToB2Type(BodyType t) {
     switch (t) {
-        case BodyType::Kinematic: return b2_kinematicBody;
-        case BodyType::Static: return b2_staticBody;
-        default: return b2_dynamicBody;
+        case BodyType::Kinematic:
+            return b2_kinematicBody;
+        case BodyType::Static:
+            return b2_staticBody;
+        default:
+            return b2_dynamicBody;
     }
 }
 
-float WrapAngle(float a) { return std::remainder(a, 2.0f * kPi); }
+float WrapAngle(float a) {
+    return std::remainder(a, 2.0f * kPi);
+}
 
 // The rigid frame (position, x-axis direction) a body takes from an object.
 Mat2D RigidFrame(const GameObject* o) {
@@ -55,9 +60,11 @@ Mat2D InverseRigid(const Mat2D& f) {
 }
 
 bool Near(const Mat2D& x, const Mat2D& y) {
-    auto close = [](float p, float q) { return std::abs(p - q) <= 1e-5f * std::max(1.0f, std::abs(p)); };
-    return close(x.a, y.a) && close(x.b, y.b) && close(x.c, y.c) && close(x.d, y.d) && close(x.tx, y.tx) &&
-           close(x.ty, y.ty);
+    auto close = [](float p, float q) {
+        return std::abs(p - q) <= 1e-5f * std::max(1.0f, std::abs(p));
+    };
+    return close(x.a, y.a) && close(x.b, y.b) && close(x.c, y.c) && close(x.d, y.d) &&
+           close(x.tx, y.tx) && close(x.ty, y.ty);
 }
 
 int Depth(const GameObject* o) {
@@ -144,7 +151,9 @@ PhysicsWorld* PhysicsWorld::Current() {
     return s ? &s->impl() : nullptr;
 }
 
-uint32_t PhysicsWorld::SerialOf(const Collider* c) { return c->serial_; }
+uint32_t PhysicsWorld::SerialOf(const Collider* c) {
+    return c->serial_;
+}
 
 void PhysicsWorld::PoseOf(const GameObject* o, b2Vec2& position, float& angle) {
     const Mat2D& m = o->worldMatrix();
@@ -165,7 +174,9 @@ void PhysicsWorld::Add(Rigidbody* rb) {
 
 void PhysicsWorld::Remove(Rigidbody* rb) {
     if (rb->physics_ != this) return;
-    if (rb->pending_) pendingBodies_.erase(std::remove(pendingBodies_.begin(), pendingBodies_.end(), rb), pendingBodies_.end());
+    if (rb->pending_)
+        pendingBodies_.erase(std::remove(pendingBodies_.begin(), pendingBodies_.end(), rb),
+                             pendingBodies_.end());
     DestroyBody(rb);
     massDirty_.erase(std::remove(massDirty_.begin(), massDirty_.end(), rb), massDirty_.end());
     rb->massDirty_ = false;
@@ -188,7 +199,8 @@ void PhysicsWorld::Add(Collider* c) {
 void PhysicsWorld::Remove(Collider* c, bool notify) {
     if (c->physics_ != this) return;
     if (c->pending_)
-        pendingColliders_.erase(std::remove(pendingColliders_.begin(), pendingColliders_.end(), c), pendingColliders_.end());
+        pendingColliders_.erase(std::remove(pendingColliders_.begin(), pendingColliders_.end(), c),
+                                pendingColliders_.end());
     DestroyFixtures(c);
     colliders_[c->listIndex_] = nullptr;
     ++holes_;
@@ -210,7 +222,8 @@ void PhysicsWorld::Add(Joint* j) {
 
 void PhysicsWorld::Remove(Joint* j) {
     if (j->physics_ != this) return;
-    pendingJoints_.erase(std::remove(pendingJoints_.begin(), pendingJoints_.end(), j), pendingJoints_.end());
+    pendingJoints_.erase(std::remove(pendingJoints_.begin(), pendingJoints_.end(), j),
+                         pendingJoints_.end());
     DestroyJoint(j);
     joints_[j->listIndex_] = nullptr;
     ++holes_;
@@ -238,7 +251,9 @@ void PhysicsWorld::CompactLists() {
 
 void PhysicsWorld::Flush() {
     if (flushing_) return;
-    if (pendingBodies_.empty() && pendingColliders_.empty() && pendingJoints_.empty() && massDirty_.empty()) return;
+    if (pendingBodies_.empty() && pendingColliders_.empty() && pendingJoints_.empty() &&
+        massDirty_.empty())
+        return;
     flushing_ = true;
     // Bodies first, so that the colliders and joints made next find them.
     auto bodies = std::move(pendingBodies_);
@@ -251,8 +266,10 @@ void PhysicsWorld::Flush() {
     pendingColliders_.clear();
     for (Collider* c : colliders) {
         if (!c->pending_) continue;
-        if (BuildCollider(c)) c->pending_ = false;
-        else pendingColliders_.push_back(c);  // its body is on the way
+        if (BuildCollider(c))
+            c->pending_ = false;
+        else
+            pendingColliders_.push_back(c);  // its body is on the way
     }
     auto dirty = std::move(massDirty_);
     massDirty_.clear();
@@ -283,7 +300,8 @@ void PhysicsWorld::CreateBody(Rigidbody* rb) {
     d.bullet = rb->continuous_;
     d.userData.pointer = reinterpret_cast<uintptr_t>(rb);
     rb->body_ = world_.CreateBody(&d);
-    rb->velocityDriven_ = rb->bodyType_ == BodyType::Kinematic && (rb->velocity_.SqrLength() > 0 || rb->angularVelocity_ != 0);
+    rb->velocityDriven_ = rb->bodyType_ == BodyType::Kinematic &&
+                          (rb->velocity_.SqrLength() > 0 || rb->angularVelocity_ != 0);
     rb->following_ = false;
     MarkSynced(rb);
     ++rbRevision_;
@@ -301,7 +319,8 @@ void PhysicsWorld::DestroyBody(Rigidbody* rb) {
     // Colliders whose fixtures live on it wait for a body again (the parent's, or their own).
     std::vector<Collider*> on;
     for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
-        if (Collider* c = ColliderOf(f); c && std::find(on.begin(), on.end(), c) == on.end()) on.push_back(c);
+        if (Collider* c = ColliderOf(f); c && std::find(on.begin(), on.end(), c) == on.end())
+            on.push_back(c);
     for (Collider* c : on) {
         DestroyFixtures(c);
         if (c->physics_ == this && !c->pending_) {
@@ -361,7 +380,8 @@ bool PhysicsWorld::BuildCollider(Collider* c) {
     fd.userData.pointer = reinterpret_cast<uintptr_t>(c);
     for (const ShapePiece& piece : pieces) {
         b2Fixture* f = nullptr;
-        if (piece.kind == ShapePiece::Kind::Circle && !piece.points.empty() && piece.radius > b2_linearSlop * 0.5f) {
+        if (piece.kind == ShapePiece::Kind::Circle && !piece.points.empty() &&
+            piece.radius > b2_linearSlop * 0.5f) {
             b2CircleShape s;
             s.m_p = ToB2(piece.points[0]);
             s.m_radius = piece.radius;
@@ -377,7 +397,8 @@ bool PhysicsWorld::BuildCollider(Collider* c) {
                 f = body->CreateFixture(&fd);
             }
         } else if (piece.kind == ShapePiece::Kind::Segment && piece.points.size() == 2 &&
-                   (piece.points[1] - piece.points[0]).SqrLength() > b2_linearSlop * b2_linearSlop) {
+                   (piece.points[1] - piece.points[0]).SqrLength() >
+                       b2_linearSlop * b2_linearSlop) {
             b2EdgeShape s;
             s.SetTwoSided(ToB2(piece.points[0]), ToB2(piece.points[1]));
             fd.shape = &s;
@@ -493,13 +514,14 @@ void PhysicsWorld::ApplyConstraints(Rigidbody* rb) {
 }
 
 bool PhysicsWorld::Simulated(const Rigidbody* rb) {
-    return rb->bodyType_ == BodyType::Dynamic || (rb->bodyType_ == BodyType::Kinematic && rb->velocityDriven_);
+    return rb->bodyType_ == BodyType::Dynamic ||
+           (rb->bodyType_ == BodyType::Kinematic && rb->velocityDriven_);
 }
 
 bool PhysicsWorld::MovedByCode(const Rigidbody* rb) {
     const GameObject* o = rb->gameObject();
-    return o->localPosition().xy() != rb->syncLocalPos_ || o->localRotation() != rb->syncLocalRot_ ||
-           o->parent() != rb->syncParent_;
+    return o->localPosition().xy() != rb->syncLocalPos_ ||
+           o->localRotation() != rb->syncLocalRot_ || o->parent() != rb->syncParent_;
 }
 
 void PhysicsWorld::MarkSynced(Rigidbody* rb) {
@@ -517,8 +539,10 @@ void PhysicsWorld::Teleport(Rigidbody* rb) {
     float a;
     PoseOf(rb->gameObject(), p, a);
     b->SetTransform(p, a);
-    if (b->GetType() != b2_staticBody) b->SetAwake(true);
-    else WakeAround(b);
+    if (b->GetType() != b2_staticBody)
+        b->SetAwake(true);
+    else
+        WakeAround(b);
     if (rb->constraint_) ApplyConstraints(rb);
     MarkSynced(rb);
 }
@@ -526,7 +550,8 @@ void PhysicsWorld::Teleport(Rigidbody* rb) {
 void PhysicsWorld::WakeAround(b2Body* body) {
     QueryList q;
     for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
-        for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) world_.QueryAABB(&q, f->GetAABB(i));
+        for (int i = 0; i < f->GetShape()->GetChildCount(); ++i)
+            world_.QueryAABB(&q, f->GetAABB(i));
     for (b2Fixture* f : q.found)
         if (f->GetBody()->GetType() == b2_dynamicBody) f->GetBody()->SetAwake(true);
 }
@@ -560,7 +585,8 @@ void PhysicsWorld::DestroyJointsOf(b2Body* body) {
             reinterpret_cast<Joint*>(u)->joint_ = nullptr;
         } else {
             b2Body* held = joint->GetBodyA() == ground_ ? joint->GetBodyB() : joint->GetBodyA();
-            if (auto* rb = reinterpret_cast<Rigidbody*>(held->GetUserData().pointer)) rb->constraint_ = nullptr;
+            if (auto* rb = reinterpret_cast<Rigidbody*>(held->GetUserData().pointer))
+                rb->constraint_ = nullptr;
         }
         world_.DestroyJoint(joint);
     }
@@ -600,7 +626,8 @@ void PhysicsWorld::SyncBodies(float dt) {
                 PoseOf(o, p, a);
                 b2Vec2 dp = p - b->GetPosition();
                 float da = WrapAngle(a - b->GetAngle());
-                if (dp.LengthSquared() > kPoseEpsilon * kPoseEpsilon || std::abs(da) > kPoseEpsilon) {
+                if (dp.LengthSquared() > kPoseEpsilon * kPoseEpsilon ||
+                    std::abs(da) > kPoseEpsilon) {
                     if (type == BodyType::Static) {
                         b->SetTransform(p, a);
                         WakeAround(b);
@@ -631,7 +658,8 @@ void PhysicsWorld::SyncBodies(float dt) {
             b2Vec2 v = b->GetLinearVelocity();
             float w = b->GetAngularVelocity();
             if (rb->moveQueued_) v = inv * (ToB2(rb->moveTarget_) - b->GetPosition());
-            if (rb->moveRotQueued_) w = inv * WrapAngle(rb->moveRotTarget_ * kDeg2Rad - b->GetAngle());
+            if (rb->moveRotQueued_)
+                w = inv * WrapAngle(rb->moveRotTarget_ * kDeg2Rad - b->GetAngle());
             b->SetLinearVelocity(v);
             b->SetAngularVelocity(w);
             rb->moveQueued_ = rb->moveRotQueued_ = false;
@@ -715,11 +743,14 @@ void PhysicsWorld::WriteBack() {
     for (Rigidbody* rb : bodies_) {
         if (!rb || !rb->body_) continue;
         // Awake bodies moved; a sleeping one is written again when a parent carried its object off.
-        if ((Simulated(rb) && (rb->body_->IsAwake() || rb->gameObject()->transformStamp() != rb->syncStamp_)) || rb->moving_)
+        if ((Simulated(rb) &&
+             (rb->body_->IsAwake() || rb->gameObject()->transformStamp() != rb->syncStamp_)) ||
+            rb->moving_)
             moved.emplace_back(Depth(rb->gameObject()), rb);
     }
     // Parents before children, so a child's pose is set under its parent's new one.
-    std::stable_sort(moved.begin(), moved.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::stable_sort(moved.begin(), moved.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
     for (auto& [depth, rb] : moved) {
         b2Body* b = rb->body_;
         GameObject* o = rb->gameObject();
@@ -739,7 +770,8 @@ void PhysicsWorld::OverlapPass() {
     if (triggersDirty_) {
         triggers_.clear();
         for (Collider* c : colliders_)
-            if (c && c->body_ && c->builtTrigger_ && c->body_->GetType() != b2_dynamicBody && !c->fixtures_.empty())
+            if (c && c->body_ && c->builtTrigger_ && c->body_->GetType() != b2_dynamicBody &&
+                !c->fixtures_.empty())
                 triggers_.push_back(c);
         triggersDirty_ = false;
     }
@@ -801,7 +833,8 @@ void PhysicsWorld::SyncTransformsNow() {
     Flush();
     for (Rigidbody* rb : bodies_) {
         if (!rb || !rb->body_) continue;
-        if (Simulated(rb) ? MovedByCode(rb) : rb->gameObject()->transformStamp() != rb->syncStamp_) Teleport(rb);
+        if (Simulated(rb) ? MovedByCode(rb) : rb->gameObject()->transformStamp() != rb->syncStamp_)
+            Teleport(rb);
     }
     SyncColliders();
     Flush();

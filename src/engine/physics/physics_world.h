@@ -19,11 +19,15 @@ class Joint;
 class Rigidbody;
 class World;
 
-inline b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
-inline Vec2 FromB2(const b2Vec2& v) { return {v.x, v.y}; }
+inline b2Vec2 ToB2(Vec2 v) {
+    return {v.x, v.y};
+}
+inline Vec2 FromB2(const b2Vec2& v) {
+    return {v.x, v.y};
+}
 
 class PhysicsWorld final : public b2ContactListener, public b2ContactFilter {
-public:
+  public:
     explicit PhysicsWorld(World& world);
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;
@@ -58,7 +62,7 @@ public:
     void ApplyType(Rigidbody* rb);
     void ApplyMass(Rigidbody* rb);
     void ApplyConstraints(Rigidbody* rb);
-    void Teleport(Rigidbody* rb);  // body := object's pose
+    void Teleport(Rigidbody* rb);    // body := object's pose
     void MarkSynced(Rigidbody* rb);  // the object's transform as it is now counts as the body's
 
     static Collider* ColliderOf(const b2Fixture* f) {
@@ -74,7 +78,7 @@ public:
     void EndContact(b2Contact* contact) override;
     bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
 
-private:
+  private:
     // Moved by the simulation (dynamic, or kinematic with a velocity), not by its object.
     static bool Simulated(const Rigidbody* rb);
     // Code set the object's own transform (or its parent) since the body last matched it.

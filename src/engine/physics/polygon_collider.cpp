@@ -81,7 +81,8 @@ void PolygonCollider::GetPieces(const Mat2D& m, std::vector<ShapePiece>& out) co
         // A fan of convex pieces that share the first corner.
         for (size_t start = 1; start + 1 < p.size(); start += kMaxPieceVertices - 2) {
             std::vector<Vec2> piece{p[0]};
-            for (size_t k = start; k < p.size() && piece.size() < static_cast<size_t>(kMaxPieceVertices); ++k)
+            for (size_t k = start;
+                 k < p.size() && piece.size() < static_cast<size_t>(kMaxPieceVertices); ++k)
                 piece.push_back(p[k]);
             if (piece.size() >= 3) AddPolygon(std::move(piece), out);
         }

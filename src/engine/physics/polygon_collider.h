@@ -6,13 +6,13 @@ namespace engine {
 
 class PolygonCollider : public Collider {
     DL_COMPONENT(PolygonCollider)
-public:
+  public:
     std::vector<Vec2> points{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
 
     void Fields(FieldVisitor& v) override;
     void GetPieces(const Mat2D& m, std::vector<ShapePiece>& out) const override;
 
-protected:
+  protected:
     uint64_t ShapeHash() const override;
 };
 

@@ -40,7 +40,8 @@ b2Body* Rigidbody::EnsureBody() {
 }
 
 void Rigidbody::SetBodyType(BodyType type) {
-    if (type != BodyType::Dynamic && type != BodyType::Kinematic && type != BodyType::Static) type = BodyType::Dynamic;
+    if (type != BodyType::Dynamic && type != BodyType::Kinematic && type != BodyType::Static)
+        type = BodyType::Dynamic;
     bodyType_ = type;
     if (type == BodyType::Kinematic) {
         velocity_ = {};
@@ -82,7 +83,9 @@ void Rigidbody::SetContinuous(bool on) {
     if (body_) body_->SetBullet(on);
 }
 
-Vec2 Rigidbody::velocity() const { return body_ ? FromB2(body_->GetLinearVelocity()) : velocity_; }
+Vec2 Rigidbody::velocity() const {
+    return body_ ? FromB2(body_->GetLinearVelocity()) : velocity_;
+}
 
 void Rigidbody::SetVelocity(Vec2 v) {
     velocity_ = v;
@@ -112,9 +115,13 @@ void Rigidbody::SetAngularVelocity(float degreesPerSecond) {
     }
 }
 
-Vec2 Rigidbody::position() const { return body_ ? FromB2(body_->GetPosition()) : gameObject()->position().xy(); }
+Vec2 Rigidbody::position() const {
+    return body_ ? FromB2(body_->GetPosition()) : gameObject()->position().xy();
+}
 
-float Rigidbody::rotation() const { return body_ ? body_->GetAngle() * kRad2Deg : gameObject()->rotation(); }
+float Rigidbody::rotation() const {
+    return body_ ? body_->GetAngle() * kRad2Deg : gameObject()->rotation();
+}
 
 void Rigidbody::SetPosition(Vec2 p) {
     gameObject()->SetPosition(p);
@@ -126,9 +133,13 @@ void Rigidbody::SetRotation(float degrees) {
     if (body_) physics_->Teleport(this);
 }
 
-Vec2 Rigidbody::worldCenterOfMass() const { return body_ ? FromB2(body_->GetWorldCenter()) : position(); }
+Vec2 Rigidbody::worldCenterOfMass() const {
+    return body_ ? FromB2(body_->GetWorldCenter()) : position();
+}
 
-float Rigidbody::inertia() const { return body_ ? body_->GetInertia() : 0.0f; }
+float Rigidbody::inertia() const {
+    return body_ ? body_->GetInertia() : 0.0f;
+}
 
 Vec2 Rigidbody::GetPointVelocity(Vec2 worldPoint) const {
     return body_ ? FromB2(body_->GetLinearVelocityFromWorldPoint(ToB2(worldPoint))) : velocity_;
@@ -137,15 +148,19 @@ Vec2 Rigidbody::GetPointVelocity(Vec2 worldPoint) const {
 void Rigidbody::AddForce(Vec2 force, ForceMode mode) {
     b2Body* b = EnsureBody();
     if (!b) return;
-    if (mode == ForceMode::Impulse) b->ApplyLinearImpulseToCenter(ToB2(force), true);
-    else b->ApplyForceToCenter(ToB2(force), true);
+    if (mode == ForceMode::Impulse)
+        b->ApplyLinearImpulseToCenter(ToB2(force), true);
+    else
+        b->ApplyForceToCenter(ToB2(force), true);
 }
 
 void Rigidbody::AddForceAtPosition(Vec2 force, Vec2 worldPoint, ForceMode mode) {
     b2Body* b = EnsureBody();
     if (!b) return;
-    if (mode == ForceMode::Impulse) b->ApplyLinearImpulse(ToB2(force), ToB2(worldPoint), true);
-    else b->ApplyForce(ToB2(force), ToB2(worldPoint), true);
+    if (mode == ForceMode::Impulse)
+        b->ApplyLinearImpulse(ToB2(force), ToB2(worldPoint), true);
+    else
+        b->ApplyForce(ToB2(force), ToB2(worldPoint), true);
 }
 
 void Rigidbody::AddRelativeForce(Vec2 force, ForceMode mode) {
@@ -156,8 +171,10 @@ void Rigidbody::AddRelativeForce(Vec2 force, ForceMode mode) {
 void Rigidbody::AddTorque(float torque, ForceMode mode) {
     b2Body* b = EnsureBody();
     if (!b) return;
-    if (mode == ForceMode::Impulse) b->ApplyAngularImpulse(torque, true);
-    else b->ApplyTorque(torque, true);
+    if (mode == ForceMode::Impulse)
+        b->ApplyAngularImpulse(torque, true);
+    else
+        b->ApplyTorque(torque, true);
 }
 
 void Rigidbody::MovePosition(Vec2 p) {

@@ -20,7 +20,7 @@ enum class ForceMode { Force = 0, Impulse = 1 };
 
 class Rigidbody : public Component {
     DL_COMPONENT(Rigidbody)
-public:
+  public:
     ~Rigidbody() override;
     void Fields(FieldVisitor& v) override;
     bool HasEnabledFlag() const override { return false; }
@@ -28,7 +28,9 @@ public:
     BodyType bodyType() const { return bodyType_; }
     void SetBodyType(BodyType type);
     bool isKinematic() const { return bodyType_ == BodyType::Kinematic; }
-    void SetKinematic(bool kinematic) { SetBodyType(kinematic ? BodyType::Kinematic : BodyType::Dynamic); }
+    void SetKinematic(bool kinematic) {
+        SetBodyType(kinematic ? BodyType::Kinematic : BodyType::Dynamic);
+    }
 
     float mass() const { return mass_; }
     void SetMass(float mass);
@@ -82,7 +84,7 @@ public:
     void OnEnabled() override;
     void OnDisabled() override;
 
-private:
+  private:
     friend class PhysicsWorld;
     b2Body* EnsureBody();
 
@@ -93,8 +95,8 @@ private:
     float angularDrag_ = 0.05f;
     bool freezeX_ = false, freezeY_ = false, freezeRotation_ = false;
     bool continuous_ = false;
-    Vec2 velocity_;               // initial velocity until the body exists
-    float angularVelocity_ = 0;   // degrees per second
+    Vec2 velocity_;              // initial velocity until the body exists
+    float angularVelocity_ = 0;  // degrees per second
 
     // Simulation state, owned by PhysicsWorld.
     PhysicsWorld* physics_ = nullptr;
@@ -106,7 +108,7 @@ private:
     bool following_ = false;       // kinematic: moving towards its object's pose this step
     bool velocityDriven_ = false;  // kinematic: moves by a velocity code gave it
     bool moveQueued_ = false, moveRotQueued_ = false;
-    bool moving_ = false;          // a MovePosition/MoveRotation is under way this step
+    bool moving_ = false;  // a MovePosition/MoveRotation is under way this step
     Vec2 moveTarget_;
     float moveRotTarget_ = 0;
     Vec2 velocityBeforeMove_;

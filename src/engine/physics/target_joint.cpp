@@ -34,7 +34,8 @@ b2Joint* TargetJoint::Create(PhysicsWorld& physics, b2Body* own, b2Body* other) 
     d.bodyB = own;
     d.target = ToB2(worldAnchor);  // where the body is held
     d.maxForce = std::max(0.0f, maxForce);
-    b2LinearStiffness(d.stiffness, d.damping, std::max(0.0f, frequency), std::max(0.0f, dampingRatio), d.bodyA, d.bodyB);
+    b2LinearStiffness(d.stiffness, d.damping, std::max(0.0f, frequency),
+                      std::max(0.0f, dampingRatio), d.bodyA, d.bodyB);
     d.collideConnected = enableCollision;
     d.userData.pointer = reinterpret_cast<uintptr_t>(static_cast<Joint*>(this));
     auto* j = static_cast<b2MouseJoint*>(physics.world().CreateJoint(&d));
@@ -58,8 +59,8 @@ void TargetJoint::Update(PhysicsWorld&) {
     }
     // The spring follows the body's mass, which may have changed since.
     float stiffness, damping;
-    b2LinearStiffness(stiffness, damping, std::max(0.0f, frequency), std::max(0.0f, dampingRatio), j->GetBodyA(),
-                      j->GetBodyB());
+    b2LinearStiffness(stiffness, damping, std::max(0.0f, frequency), std::max(0.0f, dampingRatio),
+                      j->GetBodyA(), j->GetBodyB());
     j->SetStiffness(stiffness);
     j->SetDamping(damping);
     appliedFrequency_ = frequency;

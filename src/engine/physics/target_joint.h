@@ -7,22 +7,22 @@ namespace engine {
 
 class TargetJoint : public Joint {
     DL_COMPONENT(TargetJoint)
-public:
-    Vec2 anchor;           // in this object's space
-    Vec2 target;           // world point
+  public:
+    Vec2 anchor;                      // in this object's space
+    Vec2 target;                      // world point
     bool autoConfigureTarget = true;  // target := where the anchor is when the joint is made
     float maxForce = 10000;
-    float frequency = 5;   // Hz
+    float frequency = 5;  // Hz
     float dampingRatio = 1;
 
     void Fields(FieldVisitor& v) override;
     void SetTarget(Vec2 worldPoint);
 
-protected:
+  protected:
     b2Joint* Create(PhysicsWorld& physics, b2Body* own, b2Body* other) override;
     void Update(PhysicsWorld& physics) override;
 
-private:
+  private:
     bool targetSet_ = false;
     Vec2 appliedTarget_;
     float appliedMaxForce_ = 0, appliedFrequency_ = 0, appliedDamping_ = 0;

@@ -44,7 +44,9 @@ int PlatformCode() {
 #endif
 }
 
-std::string AppVersion() { return DEADLANES_VERSION; }
+std::string AppVersion() {
+    return DEADLANES_VERSION;
+}
 
 std::string OperatingSystemDescription() {
     struct utsname u;
@@ -52,12 +54,22 @@ std::string OperatingSystemDescription() {
     return std::string(u.sysname) + " " + u.release + " " + u.machine;
 }
 
-void SetTargetFrameRate(int fps) { gTargetFrameRate = fps; }
-int TargetFrameRate() { return gTargetFrameRate; }
+void SetTargetFrameRate(int fps) {
+    gTargetFrameRate = fps;
+}
+int TargetFrameRate() {
+    return gTargetFrameRate;
+}
 
-void RequestQuit() { gQuitRequested = true; }
-bool QuitRequested() { return gQuitRequested; }
-void ClearQuitRequest() { gQuitRequested = false; }
+void RequestQuit() {
+    gQuitRequested = true;
+}
+bool QuitRequested() {
+    return gQuitRequested;
+}
+void ClearQuitRequest() {
+    gQuitRequested = false;
+}
 
 void OpenURL(const std::string& url) {
     if (!IsWebLink(url)) {
@@ -73,7 +85,8 @@ void OpenURL(const std::string& url) {
         return;
     }
     Log::Info("Open link: " + url);
-    if (SDL_OpenURL(url.c_str()) != 0) Log::Warning("Could not open " + url + ": " + SDL_GetError());
+    if (SDL_OpenURL(url.c_str()) != 0)
+        Log::Warning("Could not open " + url + ": " + SDL_GetError());
 }
 
 const std::string& LastOpenedURL() {
@@ -81,15 +94,17 @@ const std::string& LastOpenedURL() {
     return gLastOpenedURL;
 }
 
-void SetHeadlessServices(bool headless) { gHeadless = headless; }
+void SetHeadlessServices(bool headless) {
+    gHeadless = headless;
+}
 
 std::string UrlEscape(const std::string& text) {
     static const char* hex = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size() * 3);
     for (unsigned char c : text) {
-        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                          c == '-' || c == '_' || c == '.' || c == '~';
+        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                          (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' || c == '~';
         if (unreserved) {
             out += static_cast<char>(c);
         } else {
@@ -132,4 +147,3 @@ void NotifyLowMemory() {
 }
 
 }  // namespace engine
-

@@ -28,7 +28,8 @@ std::string SystemPrefPath() {
         SDL_free(p);
         return path;
     }
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return JoinPath(xdg, "deadlanes");
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return JoinPath(xdg, "deadlanes");
     if (const char* home = std::getenv("HOME"); home && *home)
         return JoinPath(JoinPath(home, ".local/share"), "deadlanes");
     return "deadlanes-data";

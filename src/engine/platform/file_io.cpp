@@ -1,11 +1,11 @@
 #include "engine/platform/file_io.h"
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -53,7 +53,9 @@ bool WriteTextFileAtomic(const std::string& path, const std::string& text, std::
     std::string tmpl = (folder / ("." + target.filename().string() + ".tmpXXXXXX")).string();
     int fd = ::mkstemp(tmpl.data());
     if (fd < 0) {
-        if (error) *error = std::string("cannot create a temporary file in ") + folder.string() + ": " + std::strerror(errno);
+        if (error)
+            *error = std::string("cannot create a temporary file in ") + folder.string() + ": " +
+                     std::strerror(errno);
         return false;
     }
     auto fail = [&](const char* what) {
@@ -102,12 +104,13 @@ bool MakeDirectories(const std::string& path) {
 int RemoveLeftoverTemporaryFiles(const std::string& folder) {
     int removed = 0;
     std::error_code ec;
-    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
         std::string name = it->path().filename().string();
         size_t tmp = name.rfind(".tmp");
         // Our own pattern only: a leading dot, the target's name, ".tmp" and six characters.
-        if (name.size() > 11 && name[0] == '.' && tmp != std::string::npos && tmp + 10 == name.size() &&
-            it->is_regular_file(ec)) {
+        if (name.size() > 11 && name[0] == '.' && tmp != std::string::npos &&
+            tmp + 10 == name.size() && it->is_regular_file(ec)) {
             if (::unlink(it->path().c_str()) == 0) ++removed;
         }
     }

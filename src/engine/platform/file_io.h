@@ -12,7 +12,8 @@ namespace engine {
 std::optional<std::string> ReadTextFile(const std::string& path, std::string* error = nullptr);
 // Replaces the file with text atomically. False (with the reason in error) on failure;
 // the old file is then untouched.
-bool WriteTextFileAtomic(const std::string& path, const std::string& text, std::string* error = nullptr);
+bool WriteTextFileAtomic(const std::string& path, const std::string& text,
+                         std::string* error = nullptr);
 bool FileExists(const std::string& path);
 // Deletes the file if it exists; true when it is gone afterwards.
 bool DeleteFile(const std::string& path);

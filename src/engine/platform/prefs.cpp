@@ -13,7 +13,8 @@
 
 // prefs.json holds one entry per key, each tagged with its kind so that an int, a float and
 // a string never turn into one another on the way through the file:
-//   { "IntroShown": {"int": 1}, "audioListenerVolume": {"float": 0.5}, "crashedPlayerData": {"string": ""} }
+//   { "IntroShown": {"int": 1}, "audioListenerVolume": {"float": 0.5}, "crashedPlayerData":
+//   {"string": ""} }
 
 namespace engine {
 namespace {
@@ -31,7 +32,9 @@ Store& TheStore() {
     return store;
 }
 
-std::string PrefsPath(const std::string& folder) { return JoinPath(folder, "prefs.json"); }
+std::string PrefsPath(const std::string& folder) {
+    return JoinPath(folder, "prefs.json");
+}
 
 std::string Timestamp() {
     std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
@@ -43,7 +46,9 @@ std::string Timestamp() {
 }
 
 // JSON has no NaN or infinity; such floats are written as these strings.
-bool NonFinite(const std::string& s) { return s == "nan" || s == "inf" || s == "-inf"; }
+bool NonFinite(const std::string& s) {
+    return s == "nan" || s == "inf" || s == "-inf";
+}
 
 // An entry is an object with exactly one of "int", "float", "string" holding a value of that kind.
 bool ValidEntry(const Json& entry) {
@@ -53,7 +58,8 @@ bool ValidEntry(const Json& entry) {
     if (kind == "int")
         return value.is_number_integer() && value >= std::numeric_limits<int>::min() &&
                value <= std::numeric_limits<int>::max();
-    if (kind == "float") return value.is_number() || (value.is_string() && NonFinite(value.get<std::string>()));
+    if (kind == "float")
+        return value.is_number() || (value.is_string() && NonFinite(value.get<std::string>()));
     if (kind == "string") return value.is_string();
     return false;
 }
@@ -64,7 +70,8 @@ void SetAside(const std::string& path) {
     std::string base = path + ".damaged-" + Timestamp();
     std::string target = base;
     std::error_code ec;
-    for (int n = 1; std::filesystem::exists(target, ec); ++n) target = base + "-" + std::to_string(n);
+    for (int n = 1; std::filesystem::exists(target, ec); ++n)
+        target = base + "-" + std::to_string(n);
     std::filesystem::rename(path, target, ec);
     if (ec)
         Log::Error("Could not set the damaged " + path + " aside: " + ec.message());
@@ -88,7 +95,8 @@ Json ReadEntries(const std::string& path) {
         } else {
             for (const auto& [key, entry] : doc.items()) {
                 if (!ValidEntry(entry)) {
-                    problem = "key '" + key + "': expected {\"int\": n}, {\"float\": x} or {\"string\": \"s\"}";
+                    problem = "key '" + key +
+                              "': expected {\"int\": n}, {\"float\": x} or {\"string\": \"s\"}";
                     break;
                 }
             }
@@ -97,7 +105,8 @@ Json ReadEntries(const std::string& path) {
     } catch (const Json::exception& e) {
         problem = e.what();
     }
-    Log::Error("Preferences file " + path + " is damaged (" + problem + "); starting with empty preferences");
+    Log::Error("Preferences file " + path + " is damaged (" + problem +
+               "); starting with empty preferences");
     SetAside(path);
     return Json::object();
 }
@@ -131,7 +140,9 @@ void Put(const std::string& key, const char* kind, Json value) {
 
 }  // namespace
 
-bool Prefs::HasKey(const std::string& key) { return Loaded().entries.contains(key); }
+bool Prefs::HasKey(const std::string& key) {
+    return Loaded().entries.contains(key);
+}
 
 int Prefs::GetInt(const std::string& key, int fallback) {
     const Json* v = Find(key, "int");
@@ -144,7 +155,8 @@ float Prefs::GetFloat(const std::string& key, float fallback) {
     if (v->is_string()) {
         const std::string& s = v->get_ref<const std::string&>();
         if (s == "nan") return std::numeric_limits<float>::quiet_NaN();
-        return s == "inf" ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+        return s == "inf" ? std::numeric_limits<float>::infinity()
+                          : -std::numeric_limits<float>::infinity();
     }
     return static_cast<float>(v->get<double>());
 }
@@ -154,7 +166,9 @@ std::string Prefs::GetString(const std::string& key, const std::string& fallback
     return v ? v->get<std::string>() : fallback;
 }
 
-void Prefs::SetInt(const std::string& key, int value) { Put(key, "int", value); }
+void Prefs::SetInt(const std::string& key, int value) {
+    Put(key, "int", value);
+}
 void Prefs::SetFloat(const std::string& key, float value) {
     if (std::isnan(value))
         Put(key, "float", "nan");
@@ -163,16 +177,23 @@ void Prefs::SetFloat(const std::string& key, float value) {
     else
         Put(key, "float", static_cast<double>(value));
 }
-void Prefs::SetString(const std::string& key, const std::string& value) { Put(key, "string", value); }
+void Prefs::SetString(const std::string& key, const std::string& value) {
+    Put(key, "string", value);
+}
 
-void Prefs::DeleteKey(const std::string& key) { Loaded().entries.erase(key); }
-void Prefs::DeleteAll() { Loaded().entries = Json::object(); }
+void Prefs::DeleteKey(const std::string& key) {
+    Loaded().entries.erase(key);
+}
+void Prefs::DeleteAll() {
+    Loaded().entries = Json::object();
+}
 
 bool Prefs::Save() {
     Store& s = Loaded();
     std::string path = PrefsPath(s.folder);
     std::string error;
-    if (!WriteTextFileAtomic(path, s.entries.dump(2, ' ', false, Json::error_handler_t::replace) + "\n", &error)) {
+    if (!WriteTextFileAtomic(
+            path, s.entries.dump(2, ' ', false, Json::error_handler_t::replace) + "\n", &error)) {
         Log::Error("Could not save the preferences to " + path + ": " + error);
         return false;
     }

@@ -7,7 +7,7 @@
 namespace engine {
 
 class Prefs {
-public:
+  public:
     static bool HasKey(const std::string& key);
     // The stored value, or the fallback when the key is absent or holds another kind of value.
     static int GetInt(const std::string& key, int fallback = 0);

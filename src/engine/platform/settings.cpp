@@ -36,18 +36,22 @@ size_t TokenStart(const std::string& text, size_t offset, const std::string& wha
         }
         return offset;
     }
-    auto partOfWord = [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '.' || ch == '+' || ch == '-'; };
+    auto partOfWord = [](char ch) {
+        return std::isalnum(static_cast<unsigned char>(ch)) || ch == '.' || ch == '+' || ch == '-';
+    };
     if (!partOfWord(c)) return offset;
     while (offset > 0 && partOfWord(text[offset - 1])) --offset;
     return offset;
 }
 
 // "FILE:LINE:COLUMN: what" for a parse error at the 1-based byte position nlohmann reports.
-std::string ParseErrorLine(const std::string& file, const std::string& text, const Json::parse_error& e) {
+std::string ParseErrorLine(const std::string& file, const std::string& text,
+                           const Json::parse_error& e) {
     // nlohmann's text is "[json.exception.parse_error.101] parse error at line L, column C: what".
     std::string what = e.what();
     if (auto pos = what.find("column "); pos != std::string::npos) {
-        if (auto colon = what.find(": ", pos); colon != std::string::npos) what = what.substr(colon + 2);
+        if (auto colon = what.find(": ", pos); colon != std::string::npos)
+            what = what.substr(colon + 2);
     }
     size_t offset = e.byte == 0 ? 0 : std::min<size_t>(e.byte - 1, text.size());
     offset = TokenStart(text, offset, what);
@@ -176,7 +180,8 @@ std::string Settings::GetString(const std::string& key, const std::string& fallb
 int Settings::GetInt(const std::string& key, int fallback) {
     auto it = Values().find(key);
     if (it == Values().end() || !it->is_number_integer()) return fallback;
-    if (*it < std::numeric_limits<int>::min() || *it > std::numeric_limits<int>::max()) return fallback;
+    if (*it < std::numeric_limits<int>::min() || *it > std::numeric_limits<int>::max())
+        return fallback;
     return it->get<int>();
 }
 
@@ -190,12 +195,24 @@ bool Settings::GetBool(const std::string& key, bool fallback) {
     return it != Values().end() && it->is_boolean() ? it->get<bool>() : fallback;
 }
 
-bool Settings::Has(const std::string& key) { return Values().contains(key); }
+bool Settings::Has(const std::string& key) {
+    return Values().contains(key);
+}
 
-void Settings::SetString(const std::string& key, const std::string& value) { Values()[key] = value; }
-void Settings::SetInt(const std::string& key, int value) { Values()[key] = value; }
-void Settings::SetFloat(const std::string& key, float value) { Values()[key] = value; }
-void Settings::SetBool(const std::string& key, bool value) { Values()[key] = value; }
-void Settings::Reset() { Values() = Json::object(); }
+void Settings::SetString(const std::string& key, const std::string& value) {
+    Values()[key] = value;
+}
+void Settings::SetInt(const std::string& key, int value) {
+    Values()[key] = value;
+}
+void Settings::SetFloat(const std::string& key, float value) {
+    Values()[key] = value;
+}
+void Settings::SetBool(const std::string& key, bool value) {
+    Values()[key] = value;
+}
+void Settings::Reset() {
+    Values() = Json::object();
+}
 
 }  // namespace engine

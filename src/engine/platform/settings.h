@@ -8,7 +8,7 @@
 namespace engine {
 
 class Settings {
-public:
+  public:
     // Loads the defaults and the override file; returns false and fills errors (one clear line
     // each, naming the file and the position) when a file exists but is malformed.
     static bool Load(const std::string& contentFolder, const std::string& configFile,

@@ -48,7 +48,9 @@ std::vector<Camera*> Camera::AllCameras(const World& world) {
     std::vector<Camera*> out;
     for (Camera* c : CameraRegistry::All()) {
         GameObject* o = c->gameObject();
-        if (o && c->enabled() && o->activeInHierarchy() && !o->isTemplate() && &o->world() == &world) out.push_back(c);
+        if (o && c->enabled() && o->activeInHierarchy() && !o->isTemplate() &&
+            &o->world() == &world)
+            out.push_back(c);
     }
     std::sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) {
         return a->depth != b->depth ? a->depth < b->depth : a->serial_ < b->serial_;
@@ -64,7 +66,8 @@ Camera* Camera::main() {
     Camera* tagged = nullptr;
     for (Camera* c : CameraRegistry::All()) {
         GameObject* o = c->gameObject();
-        if (!o || !c->enabled() || !o->activeInHierarchy() || o->isTemplate() || &o->world() != w) continue;
+        if (!o || !c->enabled() || !o->activeInHierarchy() || o->isTemplate() || &o->world() != w)
+            continue;
         if (c->serial_ < firstSerial) {
             first = c;
             firstSerial = c->serial_;
@@ -89,29 +92,40 @@ float Camera::aspect() const {
     return r.height > 0 ? r.width / r.height : 1.0f;
 }
 
-Vec2 Camera::center() const { return gameObject()->position().xy(); }
+Vec2 Camera::center() const {
+    return gameObject()->position().xy();
+}
 
-Vec2 Camera::halfExtents() const { return {orthographicSize * aspect(), orthographicSize}; }
+Vec2 Camera::halfExtents() const {
+    return {orthographicSize * aspect(), orthographicSize};
+}
 
 Vec3 Camera::ScreenToViewportPoint(Vec3 screen) const {
     ViewportRect r = pixelRect();
-    return {r.width > 0 ? (screen.x - r.x) / r.width : 0.0f, r.height > 0 ? (screen.y - r.y) / r.height : 0.0f, screen.z};
+    return {r.width > 0 ? (screen.x - r.x) / r.width : 0.0f,
+            r.height > 0 ? (screen.y - r.y) / r.height : 0.0f, screen.z};
 }
 
 Vec3 Camera::ViewportToWorld(Vec3 viewport, Vec2 viewCenter) const {
     Vec2 h = halfExtents();
     float z = gameObject()->position().z + viewport.z;
-    return {viewCenter.x + (viewport.x * 2 - 1) * h.x, viewCenter.y + (viewport.y * 2 - 1) * h.y, z};
+    return {viewCenter.x + (viewport.x * 2 - 1) * h.x, viewCenter.y + (viewport.y * 2 - 1) * h.y,
+            z};
 }
 
-Vec3 Camera::ViewportToWorldPoint(Vec3 viewport) const { return ViewportToWorld(viewport, center()); }
+Vec3 Camera::ViewportToWorldPoint(Vec3 viewport) const {
+    return ViewportToWorld(viewport, center());
+}
 
-Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const { return ViewportToWorldPoint(ScreenToViewportPoint(screen)); }
+Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
+    return ViewportToWorldPoint(ScreenToViewportPoint(screen));
+}
 
 Vec3 Camera::WorldToViewportPoint(Vec3 world) const {
     Vec2 h = halfExtents();
     Vec2 c = center();
-    return {h.x > 0 ? ((world.x - c.x) / h.x + 1) * 0.5f : 0.5f, h.y > 0 ? ((world.y - c.y) / h.y + 1) * 0.5f : 0.5f,
+    return {h.x > 0 ? ((world.x - c.x) / h.x + 1) * 0.5f : 0.5f,
+            h.y > 0 ? ((world.y - c.y) / h.y + 1) * 0.5f : 0.5f,
             world.z - gameObject()->position().z};
 }
 
@@ -128,7 +142,8 @@ int Camera::AddPreRenderListener(std::function<void(Camera&)> listener) {
 }
 
 void Camera::RemovePreRenderListener(int id) {
-    preRender_.erase(std::remove_if(preRender_.begin(), preRender_.end(), [id](auto& p) { return p.first == id; }),
+    preRender_.erase(std::remove_if(preRender_.begin(), preRender_.end(),
+                                    [id](auto& p) { return p.first == id; }),
                      preRender_.end());
 }
 

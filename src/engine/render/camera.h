@@ -22,7 +22,7 @@ struct ViewportRect {
 
 class Camera : public Component {
     DL_COMPONENT(Camera)
-public:
+  public:
     Camera();
     ~Camera() override;
 
@@ -30,8 +30,8 @@ public:
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
     bool clearBackground = true;  // false: draw over what earlier cameras drew
     ViewportRect rect;
-    float depth = 0;              // cameras draw in ascending depth
-    int cullingMask = -1;         // object layers this camera draws
+    float depth = 0;       // cameras draw in ascending depth
+    int cullingMask = -1;  // object layers this camera draws
 
     void Fields(FieldVisitor& v) override;
 
@@ -60,7 +60,7 @@ public:
     void RemovePreRenderListener(int id);
     void NotifyPreRender();
 
-private:
+  private:
     Vec3 ViewportToWorld(Vec3 viewport, Vec2 viewCenter) const;
     uint64_t serial_;
     size_t registryIndex_;

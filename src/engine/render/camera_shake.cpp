@@ -71,7 +71,9 @@ Vec2 CameraShake::OffsetAt(double time) {
     return sum;
 }
 
-Vec2 CameraShake::CurrentOffset() { return OffsetAt(Now()); }
+Vec2 CameraShake::CurrentOffset() {
+    return OffsetAt(Now());
+}
 
 int CameraShake::activeCount() {
     double now = Now();
@@ -81,6 +83,8 @@ int CameraShake::activeCount() {
     return n;
 }
 
-void CameraShake::Reset() { Shakes().clear(); }
+void CameraShake::Reset() {
+    Shakes().clear();
+}
 
 }  // namespace engine

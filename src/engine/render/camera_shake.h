@@ -20,7 +20,7 @@ struct ShakePreset {
 };
 
 class CameraShake {
-public:
+  public:
     // Starts a shake of every camera; shakes running at the same time add up.
     static void Shake(const ShakePreset& preset);
     // The view offset at an unscaled time (seconds); zero when nothing shakes.

@@ -8,10 +8,13 @@
 namespace engine {
 
 static_assert(sizeof(CanvasVertex) == sizeof(SDL_Vertex), "CanvasVertex must match SDL_Vertex");
-static_assert(offsetof(CanvasVertex, u) == offsetof(SDL_Vertex, tex_coord), "CanvasVertex must match SDL_Vertex");
+static_assert(offsetof(CanvasVertex, u) == offsetof(SDL_Vertex, tex_coord),
+              "CanvasVertex must match SDL_Vertex");
 
 namespace {
-inline uint8_t Byte(float v) { return static_cast<uint8_t>(Clamp01(v) * 255.0f + 0.5f); }
+inline uint8_t Byte(float v) {
+    return static_cast<uint8_t>(Clamp01(v) * 255.0f + 0.5f);
+}
 }  // namespace
 
 Canvas::Canvas(RenderDevice& device, int screenWidth, int screenHeight)
@@ -24,18 +27,22 @@ Canvas::Canvas(RenderDevice& device, int screenWidth, int screenHeight)
     BeginScreen();
 }
 
-Canvas::~Canvas() { Flush(); }
+Canvas::~Canvas() {
+    Flush();
+}
 
 void Canvas::BeginCamera(Vec2 viewCenter, Vec2 halfExtents, const ViewportRect& r) {
     Flush();
     screenSpace_ = false;
     scale_ = halfExtents.y > 0 ? r.height / (2 * halfExtents.y) : 1;
     // World x maps to r.x + (x - cx) * scale; world y (up) to SDL's y (down).
-    offset_ = {r.x + r.width * 0.5f - viewCenter.x * scale_, screenH_ - (r.y + r.height * 0.5f) + viewCenter.y * scale_};
+    offset_ = {r.x + r.width * 0.5f - viewCenter.x * scale_,
+               screenH_ - (r.y + r.height * 0.5f) + viewCenter.y * scale_};
     visibleMin_ = viewCenter - halfExtents;
     visibleMax_ = viewCenter + halfExtents;
     int x0 = static_cast<int>(std::floor(r.x)), x1 = static_cast<int>(std::ceil(r.x + r.width));
-    int y0 = static_cast<int>(std::floor(screenH_ - (r.y + r.height))), y1 = static_cast<int>(std::ceil(screenH_ - r.y));
+    int y0 = static_cast<int>(std::floor(screenH_ - (r.y + r.height))),
+        y1 = static_cast<int>(std::ceil(screenH_ - r.y));
     viewportClip_ = {x0, y0, x1 - x0, y1 - y0};
     clips_.clear();
     ApplyClip();
@@ -63,7 +70,8 @@ void Canvas::PushClip(const ViewportRect& rect) {
     Flush();
     Vec2 a = ToPixels({rect.x, rect.y + rect.height}), b = ToPixels({rect.x + rect.width, rect.y});
     PixelRect top = clips_.empty() ? viewportClip_ : clips_.back();
-    int x0 = std::max(top.x, static_cast<int>(std::floor(a.x))), y0 = std::max(top.y, static_cast<int>(std::floor(a.y)));
+    int x0 = std::max(top.x, static_cast<int>(std::floor(a.x))),
+        y0 = std::max(top.y, static_cast<int>(std::floor(a.y)));
     int x1 = std::min(top.x + top.w, static_cast<int>(std::ceil(b.x)));
     int y1 = std::min(top.y + top.h, static_cast<int>(std::ceil(b.y)));
     clips_.push_back({x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)});
@@ -86,8 +94,9 @@ void Canvas::Use(SDL_Texture* texture) {
 
 void Canvas::Flush() {
     if (vertices_.empty()) return;
-    SDL_RenderGeometry(device_.renderer(), texture_, reinterpret_cast<const SDL_Vertex*>(vertices_.data()),
-                       static_cast<int>(vertices_.size()), indices_.data(), static_cast<int>(indices_.size()));
+    SDL_RenderGeometry(
+        device_.renderer(), texture_, reinterpret_cast<const SDL_Vertex*>(vertices_.data()),
+        static_cast<int>(vertices_.size()), indices_.data(), static_cast<int>(indices_.size()));
     ++stats_.drawCalls;
     stats_.triangles += static_cast<int>(indices_.size() / 3);
     vertices_.clear();
@@ -96,10 +105,12 @@ void Canvas::Flush() {
 
 // An upright, unmirrored textured quad as one rectangle copy; sizes within 3 % of the texture's
 // are snapped to it, which keeps SDL on its unscaled blending blitters.
-bool Canvas::CopyAxisAligned(SDL_Texture* texture, const Vec2 p[4], const Vec2 uv[4], Color c, int texW, int texH) {
+bool Canvas::CopyAxisAligned(SDL_Texture* texture, const Vec2 p[4], const Vec2 uv[4], Color c,
+                             int texW, int texH) {
     const float e = 0.01f;
-    if (std::fabs(p[0].y - p[1].y) > e || std::fabs(p[2].y - p[3].y) > e || std::fabs(p[0].x - p[3].x) > e ||
-        std::fabs(p[1].x - p[2].x) > e || p[1].x <= p[0].x || p[0].y <= p[3].y)
+    if (std::fabs(p[0].y - p[1].y) > e || std::fabs(p[2].y - p[3].y) > e ||
+        std::fabs(p[0].x - p[3].x) > e || std::fabs(p[1].x - p[2].x) > e || p[1].x <= p[0].x ||
+        p[0].y <= p[3].y)
         return false;
     if (uv[0].x != 0 || uv[0].y != 1 || uv[2].x != 1 || uv[2].y != 0) return false;
     float w = p[1].x - p[0].x, h = p[0].y - p[3].y;
@@ -123,7 +134,8 @@ bool Canvas::CopyAxisAligned(SDL_Texture* texture, const Vec2 p[4], const Vec2 u
 }
 
 // p are SDL pixel positions, counter-clockwise from the bottom-left corner.
-void Canvas::Quad(SDL_Texture* texture, const Vec2 p[4], const Vec2 uv[4], Color c, int texW, int texH) {
+void Canvas::Quad(SDL_Texture* texture, const Vec2 p[4], const Vec2 uv[4], Color c, int texW,
+                  int texH) {
     float minX = std::min(std::min(p[0].x, p[1].x), std::min(p[2].x, p[3].x));
     float maxX = std::max(std::max(p[0].x, p[1].x), std::max(p[2].x, p[3].x));
     float minY = std::min(std::min(p[0].y, p[1].y), std::min(p[2].y, p[3].y));
@@ -171,7 +183,8 @@ void Canvas::DrawSpriteAt(const Sprite* sprite, Vec2 c, Vec2 xAxis, Vec2 yAxis, 
     Quad(t->texture, p, uv, tint, t->width, t->height);
 }
 
-void Canvas::DrawSpriteRect(const Sprite* sprite, const ViewportRect& rectIn, Color tint, bool preserveAspect) {
+void Canvas::DrawSpriteRect(const Sprite* sprite, const ViewportRect& rectIn, Color tint,
+                            bool preserveAspect) {
     if (!sprite || tint.a <= 0 || rectIn.width <= 0 || rectIn.height <= 0) return;
     const DeviceTexture* t = device_.SpriteTexture(sprite);
     if (!t) return;
@@ -187,10 +200,12 @@ void Canvas::DrawSpriteRect(const Sprite* sprite, const ViewportRect& rectIn, Co
     // Target units per sprite unit: along each axis for plain stretching, uniform at the corners.
     float kx = rect.width / std::max(size.x, 1e-6f), ky = rect.height / std::max(size.y, 1e-6f);
     if (border <= 0) {
-        ViewportRect img{rect.x + (t->origin.x - boxMin.x) * kx, rect.y + (t->origin.y - boxMin.y) * ky,
-                         t->extent.x * kx, t->extent.y * ky};
+        ViewportRect img{rect.x + (t->origin.x - boxMin.x) * kx,
+                         rect.y + (t->origin.y - boxMin.y) * ky, t->extent.x * kx,
+                         t->extent.y * ky};
         Vec2 p[4] = {ToPixels({img.x, img.y}), ToPixels({img.x + img.width, img.y}),
-                     ToPixels({img.x + img.width, img.y + img.height}), ToPixels({img.x, img.y + img.height})};
+                     ToPixels({img.x + img.width, img.y + img.height}),
+                     ToPixels({img.x, img.y + img.height})};
         static const Vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
         Quad(t->texture, p, uv, tint);
         return;
@@ -200,17 +215,21 @@ void Canvas::DrawSpriteRect(const Sprite* sprite, const ViewportRect& rectIn, Co
     float k = targetBorder / border;
     // Image-local insets (padding plus border) and where they land.
     float padL = boxMin.x - t->origin.x, padB = boxMin.y - t->origin.y;
-    float padR = t->origin.x + t->extent.x - (boxMin.x + size.x), padT = t->origin.y + t->extent.y - (boxMin.y + size.y);
-    float xs[4] = {rect.x - padL * k, rect.x + border * k, rect.x + rect.width - border * k, rect.x + rect.width + padR * k};
-    float ys[4] = {rect.y - padB * k, rect.y + border * k, rect.y + rect.height - border * k, rect.y + rect.height + padT * k};
+    float padR = t->origin.x + t->extent.x - (boxMin.x + size.x),
+          padT = t->origin.y + t->extent.y - (boxMin.y + size.y);
+    float xs[4] = {rect.x - padL * k, rect.x + border * k, rect.x + rect.width - border * k,
+                   rect.x + rect.width + padR * k};
+    float ys[4] = {rect.y - padB * k, rect.y + border * k, rect.y + rect.height - border * k,
+                   rect.y + rect.height + padT * k};
     float us[4] = {0, (padL + border) / t->extent.x, 1 - (padR + border) / t->extent.x, 1};
     float vs[4] = {1, 1 - (padB + border) / t->extent.y, (padT + border) / t->extent.y, 0};
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i) {
             if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
-            Vec2 p[4] = {ToPixels({xs[i], ys[j]}), ToPixels({xs[i + 1], ys[j]}), ToPixels({xs[i + 1], ys[j + 1]}),
-                         ToPixels({xs[i], ys[j + 1]})};
-            Vec2 uv[4] = {{us[i], vs[j]}, {us[i + 1], vs[j]}, {us[i + 1], vs[j + 1]}, {us[i], vs[j + 1]}};
+            Vec2 p[4] = {ToPixels({xs[i], ys[j]}), ToPixels({xs[i + 1], ys[j]}),
+                         ToPixels({xs[i + 1], ys[j + 1]}), ToPixels({xs[i], ys[j + 1]})};
+            Vec2 uv[4] = {
+                {us[i], vs[j]}, {us[i + 1], vs[j]}, {us[i + 1], vs[j + 1]}, {us[i], vs[j + 1]}};
             Quad(t->texture, p, uv, tint);
         }
 }
@@ -229,7 +248,8 @@ void Canvas::FillRect(const ViewportRect& rect, Color color) {
     ++stats_.drawCalls;
 }
 
-void Canvas::DrawPolyline(const Vec2* pts, int n, float w0, float w1, Color c0, Color c1, bool loop) {
+void Canvas::DrawPolyline(const Vec2* pts, int n, float w0, float w1, Color c0, Color c1,
+                          bool loop) {
     if (n < 2) return;
     std::vector<float> along(n, 0);
     for (int i = 1; i < n; ++i) along[i] = along[i - 1] + Distance(pts[i - 1], pts[i]);
@@ -275,17 +295,18 @@ void Canvas::DrawText(const std::string& text, const ViewportRect& rect, const T
     // The rectangle in SDL pixels.
     Vec2 topLeft = ToPixels({rect.x, rect.y + rect.height});
     float rw = rect.width * scale_, rh = rect.height * scale_;
-    float y = style.vertical == TextAlign::End ? topLeft.y
+    float y = style.vertical == TextAlign::End      ? topLeft.y
               : style.vertical == TextAlign::Center ? topLeft.y + (rh - blockH) * 0.5f
                                                     : topLeft.y + rh - blockH;
     for (const TextLine& line : lines) {
         const TextTexture* t = device_.LineTexture(line.text, size, style.bold);
         if (t) {
             float w = static_cast<float>(t->width);
-            float x = style.horizontal == TextAlign::Start ? topLeft.x
+            float x = style.horizontal == TextAlign::Start    ? topLeft.x
                       : style.horizontal == TextAlign::Center ? topLeft.x + (rw - w) * 0.5f
                                                               : topLeft.x + rw - w;
-            float px = std::round(x), py = std::round(y + (lineH - static_cast<float>(t->height)) * 0.5f);
+            float px = std::round(x),
+                  py = std::round(y + (lineH - static_cast<float>(t->height)) * 0.5f);
             Vec2 p[4] = {{px, py + t->height}, {px + w, py + t->height}, {px + w, py}, {px, py}};
             static const Vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
             Quad(t->texture, p, uv, style.color, t->width, t->height);

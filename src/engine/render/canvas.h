@@ -29,7 +29,7 @@ struct CanvasStats {
 };
 
 class Canvas {
-public:
+  public:
     Canvas(RenderDevice& device, int screenWidth, int screenHeight);
     ~Canvas();
     Canvas(const Canvas&) = delete;
@@ -46,22 +46,25 @@ public:
     Vec2 visibleMin() const { return visibleMin_; }
     Vec2 visibleMax() const { return visibleMax_; }
     bool Visible(Vec2 min, Vec2 max) const {
-        return max.x >= visibleMin_.x && min.x <= visibleMax_.x && max.y >= visibleMin_.y && min.y <= visibleMax_.y;
+        return max.x >= visibleMin_.x && min.x <= visibleMax_.x && max.y >= visibleMin_.y &&
+               min.y <= visibleMax_.y;
     }
     // Current space to SDL pixels (origin top-left, y down).
     Vec2 ToPixels(Vec2 p) const { return {p.x * scale_ + offset_.x, offset_.y - p.y * scale_}; }
 
     // ---- drawing
     // A sprite placed by an object's world matrix (pivot at the matrix origin).
-    void DrawSprite(const Sprite* sprite, const Mat2D& m, Color tint, bool flipX = false, bool flipY = false);
+    void DrawSprite(const Sprite* sprite, const Mat2D& m, Color tint, bool flipX = false,
+                    bool flipY = false);
     // A sprite centred at c with its local x and y axes (length = scale) given: particles.
     void DrawSpriteAt(const Sprite* sprite, Vec2 c, Vec2 xAxis, Vec2 yAxis, Color tint);
     // A sprite stretched over a rectangle (x, y = bottom-left); nine-sliced when it has a border.
-    void DrawSpriteRect(const Sprite* sprite, const ViewportRect& rect, Color tint, bool preserveAspect = false);
+    void DrawSpriteRect(const Sprite* sprite, const ViewportRect& rect, Color tint,
+                        bool preserveAspect = false);
     void FillRect(const ViewportRect& rect, Color color);
     // A strip through the points, its width and colour blending from the first to the last point.
-    void DrawPolyline(const Vec2* points, int count, float startWidth, float endWidth, Color startColor, Color endColor,
-                      bool loop = false);
+    void DrawPolyline(const Vec2* points, int count, float startWidth, float endWidth,
+                      Color startColor, Color endColor, bool loop = false);
     // Text in a rectangle of the current space; in world space style.size is in world units.
     void DrawText(const std::string& text, const ViewportRect& rect, const TextStyle& style);
     // Text anchored at a point: align picks which part of the text sits on the point.
@@ -75,10 +78,12 @@ public:
     const CanvasStats& stats() const { return stats_; }
     RenderDevice& device() { return device_; }
 
-private:
+  private:
     void Use(SDL_Texture* texture);
-    void Quad(SDL_Texture* texture, const Vec2 p[4], const Vec2 uv[4], Color c, int texW = 0, int texH = 0);
-    bool CopyAxisAligned(SDL_Texture* texture, const Vec2 p[4], const Vec2 uv[4], Color c, int texW, int texH);
+    void Quad(SDL_Texture* texture, const Vec2 p[4], const Vec2 uv[4], Color c, int texW = 0,
+              int texH = 0);
+    bool CopyAxisAligned(SDL_Texture* texture, const Vec2 p[4], const Vec2 uv[4], Color c, int texW,
+                         int texH);
     void ApplyClip();
 
     RenderDevice& device_;

@@ -24,7 +24,8 @@ void LineRenderer::SetPosition(int i, Vec3 p) {
 }
 
 Vec3 LineRenderer::GetPosition(int i) const {
-    return i >= 0 && static_cast<size_t>(i) < positions.size() ? positions[static_cast<size_t>(i)] : Vec3{};
+    return i >= 0 && static_cast<size_t>(i) < positions.size() ? positions[static_cast<size_t>(i)]
+                                                               : Vec3{};
 }
 
 void LineRenderer::Draw(Canvas& canvas) {
@@ -36,8 +37,8 @@ void LineRenderer::Draw(Canvas& canvas) {
     // Widths are world units; a local line scales its width with the object.
     float scale = 1;
     if (m) scale = std::sqrt(std::fabs(m->Determinant()));
-    canvas.DrawPolyline(pts.data(), static_cast<int>(pts.size()), startWidth * scale, endWidth * scale, color, endColor,
-                        loop);
+    canvas.DrawPolyline(pts.data(), static_cast<int>(pts.size()), startWidth * scale,
+                        endWidth * scale, color, endColor, loop);
 }
 
 }  // namespace engine

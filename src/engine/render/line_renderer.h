@@ -9,7 +9,7 @@ namespace engine {
 
 class LineRenderer : public Renderer {
     DL_COMPONENT(LineRenderer)
-public:
+  public:
     std::vector<Vec3> positions;
     bool useWorldSpace = true;
     bool loop = false;

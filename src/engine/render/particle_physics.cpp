@@ -25,14 +25,18 @@ void ParticlePhysics::InstallDefault(SegmentCast cast, PointInside inside) {
     Install(std::move(cast), std::move(inside));
 }
 
-void ParticlePhysics::Restore() { Install(D().cast, D().inside); }
+void ParticlePhysics::Restore() {
+    Install(D().cast, D().inside);
+}
 
 void ParticlePhysics::Install(SegmentCast cast, PointInside inside) {
     CastFn() = std::move(cast);
     InsideFn() = std::move(inside);
 }
 
-bool ParticlePhysics::available() { return static_cast<bool>(CastFn()); }
+bool ParticlePhysics::available() {
+    return static_cast<bool>(CastFn());
+}
 
 bool ParticlePhysics::Cast(Vec2 from, Vec2 to, uint32_t layerMask, ParticleRayHit& hit) {
     return CastFn() ? CastFn()(from, to, layerMask, hit) : false;

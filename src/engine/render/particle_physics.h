@@ -19,9 +19,10 @@ struct ParticleRayHit {
 };
 
 class ParticlePhysics {
-public:
+  public:
     // The nearest collider on the layer mask that the segment from..to crosses; false for none.
-    using SegmentCast = std::function<bool(Vec2 from, Vec2 to, uint32_t layerMask, ParticleRayHit& hit)>;
+    using SegmentCast =
+        std::function<bool(Vec2 from, Vec2 to, uint32_t layerMask, ParticleRayHit& hit)>;
     // Whether the point lies inside the collider (an enabled collider of an active object).
     using PointInside = std::function<bool(const Component* collider, Vec2 point)>;
 

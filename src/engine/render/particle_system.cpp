@@ -6,8 +6,8 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
-#include "engine/render/canvas.h"
 #include "engine/physics/collider.h"
+#include "engine/render/canvas.h"
 #include "engine/render/particle_physics.h"
 
 namespace engine {
@@ -16,7 +16,9 @@ DL_REGISTER_COMPONENT(ParticleSystem, Renderer)
 
 namespace {
 constexpr float kGravity = 9.81f;
-Vec2 Dir(float degrees) { return {std::cos(degrees * kDeg2Rad), std::sin(degrees * kDeg2Rad)}; }
+Vec2 Dir(float degrees) {
+    return {std::cos(degrees * kDeg2Rad), std::sin(degrees * kDeg2Rad)};
+}
 }  // namespace
 
 void ParticleTrigger::Fields(FieldVisitor& v) {
@@ -25,7 +27,9 @@ void ParticleTrigger::Fields(FieldVisitor& v) {
     v("colliders", colliders);
 }
 
-float MinMaxFloat::Pick() const { return min == max ? min : Random::Range(min, max); }
+float MinMaxFloat::Pick() const {
+    return min == max ? min : Random::Range(min, max);
+}
 
 Color MinMaxColor::Pick() const {
     if (min == max) return min;
@@ -102,7 +106,8 @@ void ParticleSystem::EmitOne(const Mat2D& m) {
         dir = Dir(a + shape.rotation);
         pos = dir * r;
     } else if (shape.type == "box") {
-        pos = {Random::Range(-shape.boxSize.x, shape.boxSize.x) * 0.5f, Random::Range(-shape.boxSize.y, shape.boxSize.y) * 0.5f};
+        pos = {Random::Range(-shape.boxSize.x, shape.boxSize.x) * 0.5f,
+               Random::Range(-shape.boxSize.y, shape.boxSize.y) * 0.5f};
         dir = Dir(shape.rotation + Random::Range(-shape.angle, shape.angle));
     } else {  // cone: from a short segment across the axis, spreading by up to angle
         float spread = Random::Range(-shape.angle, shape.angle);
@@ -135,7 +140,8 @@ void ParticleSystem::StepEmission(float dt) {
         if (loop && duration > 0) {
             // Every cycle's copy of the burst time that falls into [t0, t1).
             float first = std::ceil((t0 - b.time) / duration - 1e-6f);
-            for (float k = std::max(first, 0.0f); b.time + k * duration < t1 - 1e-7f; k += 1) ++fires;
+            for (float k = std::max(first, 0.0f); b.time + k * duration < t1 - 1e-7f; k += 1)
+                ++fires;
         } else if (b.time >= t0 - 1e-7f && b.time < t1 - 1e-7f) {
             fires = 1;
         }
@@ -184,8 +190,10 @@ void ParticleSystem::Simulate(float dt) {
     Deliver();
     if (playing_ && !emitting_ && particles_.empty()) {
         playing_ = false;
-        if (stopAction == "destroy") Destroy(gameObject());
-        else if (stopAction == "disable") gameObject()->SetActive(false);
+        if (stopAction == "destroy")
+            Destroy(gameObject());
+        else if (stopAction == "disable")
+            gameObject()->SetActive(false);
     }
 }
 
@@ -202,7 +210,9 @@ void ParticleSystem::StepCollisions(std::vector<Vec2>& before) {
         ParticleRayHit hit;
         if (!ParticlePhysics::Cast(from, to, mask, hit) || !hit.collider) continue;
         Vec2 v = worldSpace() ? p.velocity : m.ApplyVector(p.velocity);
-        collisions_.push_back({hit.collider->gameObject()->handle(), hit.collider->handle(), {hit.point, hit.normal, v, nullptr}});
+        collisions_.push_back({hit.collider->gameObject()->handle(),
+                               hit.collider->handle(),
+                               {hit.point, hit.normal, v, nullptr}});
         Vec2 n = hit.normal.Normalized();
         Vec2 vn = n * Dot(v, n);
         Vec2 out = (v - vn - vn * collision.bounce) * (1 - Clamp01(collision.dampen));
@@ -242,7 +252,8 @@ void ParticleSystem::StepTrigger() {
         }
         p.inside = now;
     }
-    if (trigger.killOnEnter) std::erase_if(particles_, [](const Particle& p) { return p.age >= p.startLifetime; });
+    if (trigger.killOnEnter)
+        std::erase_if(particles_, [](const Particle& p) { return p.age >= p.startLifetime; });
 }
 
 void ParticleSystem::Deliver() {
@@ -250,13 +261,15 @@ void ParticleSystem::Deliver() {
     if (collision.sendCollisionMessages && !collisions_.empty()) {
         std::vector<Handle> others;
         for (const HitRecord& r : collisions_)
-            if (std::find(others.begin(), others.end(), r.other) == others.end()) others.push_back(r.other);
+            if (std::find(others.begin(), others.end(), r.other) == others.end())
+                others.push_back(r.other);
         for (Handle h : others) {
             auto comps = gameObject()->components();
             for (Component* c : comps) {
                 GameObject* other = w.ObjectAt(h);
                 if (!other) break;
-                if (c->isActiveAndEnabled() && !c->markedForRemoval()) c->OnParticleCollision(other);
+                if (c->isActiveAndEnabled() && !c->markedForRemoval())
+                    c->OnParticleCollision(other);
             }
         }
     }
@@ -267,7 +280,8 @@ void ParticleSystem::Deliver() {
     }
 }
 
-int ParticleSystem::GetCollisionEvents(GameObject* other, std::vector<ParticleCollisionEvent>& out) const {
+int ParticleSystem::GetCollisionEvents(GameObject* other,
+                                       std::vector<ParticleCollisionEvent>& out) const {
     out.clear();
     if (!other) return 0;
     const World& w = gameObject()->world();
@@ -289,13 +303,17 @@ void ParticleSystem::SetTriggerCollider(int index, Component* collider) {
 
 Collider* ParticleSystem::GetTriggerCollider(int index) const {
     if (index < 0 || static_cast<size_t>(index) >= trigger.colliders.size()) return nullptr;
-    return static_cast<Collider*>(gameObject()->world().ComponentAt(trigger.colliders[static_cast<size_t>(index)].handle()));
+    return static_cast<Collider*>(
+        gameObject()->world().ComponentAt(trigger.colliders[static_cast<size_t>(index)].handle()));
 }
 
-int ParticleSystem::GetTriggerParticles(ParticleTriggerEvent type, std::vector<Particle>& out) const {
+int ParticleSystem::GetTriggerParticles(ParticleTriggerEvent type,
+                                        std::vector<Particle>& out) const {
     out.clear();
-    if (type == ParticleTriggerEvent::Enter) out = entered_;
-    else if (type == ParticleTriggerEvent::Exit) out = exited_;
+    if (type == ParticleTriggerEvent::Enter)
+        out = entered_;
+    else if (type == ParticleTriggerEvent::Exit)
+        out = exited_;
     else
         for (const Particle& p : particles_)
             if (p.inside) out.push_back(p);
@@ -307,7 +325,9 @@ void ParticleSystem::Draw(Canvas& canvas) {
     const Sprite* s = sprite ? sprite : Sprite::SoftDot();
     float spriteSize = std::max(std::max(s->size().x, s->size().y), 1e-4f);
     float lead = 0;
-    if (stepped_) lead = Clamp(gameObject()->world().time() - lastStepTime_, 0.0f, gameObject()->world().fixedDeltaTime());
+    if (stepped_)
+        lead = Clamp(gameObject()->world().time() - lastStepTime_, 0.0f,
+                     gameObject()->world().fixedDeltaTime());
     const bool local = !worldSpace();
     const Mat2D& m = gameObject()->worldMatrix();
     for (const Particle& p : particles_) {

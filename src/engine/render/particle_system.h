@@ -67,10 +67,10 @@ enum class ParticleShapeType { Cone, Circle, Box };
 
 struct ParticleShape {
     std::string type = "cone";  // cone, circle, box
-    float angle = 25;            // cone: half the opening in degrees; box: spread of directions
-    float radius = 0.1f;         // cone and circle: emission radius
+    float angle = 25;           // cone: half the opening in degrees; box: spread of directions
+    float radius = 0.1f;        // cone and circle: emission radius
     Vec2 boxSize{1, 1};
-    float rotation = 0;          // degrees added to the emission direction
+    float rotation = 0;  // degrees added to the emission direction
     void Fields(FieldVisitor& v) {
         v("type", type);
         v("angle", angle);
@@ -100,11 +100,11 @@ struct ParticleSizeOverLifetime {
 
 struct ParticleCollision {
     bool enabled = false;
-    int collidesWith = -1;     // layer mask
-    float dampen = 0;          // fraction of the speed lost at each contact
-    float bounce = 1;          // fraction of the speed into the surface that comes back out
-    float lifetimeLoss = 0;    // fraction of the start lifetime lost at each contact
-    float minKillSpeed = 0;    // particles slower than this after a contact die
+    int collidesWith = -1;   // layer mask
+    float dampen = 0;        // fraction of the speed lost at each contact
+    float bounce = 1;        // fraction of the speed into the surface that comes back out
+    float lifetimeLoss = 0;  // fraction of the start lifetime lost at each contact
+    float minKillSpeed = 0;  // particles slower than this after a contact die
     bool sendCollisionMessages = true;
     void Fields(FieldVisitor& v) {
         v("enabled", enabled);
@@ -147,7 +147,7 @@ enum class ParticleTriggerEvent { Enter, Exit, Inside };
 
 class ParticleSystem : public Renderer {
     DL_COMPONENT(ParticleSystem)
-public:
+  public:
     // ---- main
     float duration = 5;
     bool loop = true;
@@ -161,7 +161,7 @@ public:
     float gravityModifier = 0;
     std::string simulationSpace = "local";  // local or world
     int maxParticles = 1000;
-    std::string stopAction = "none";         // none, disable, destroy: when stopped and empty
+    std::string stopAction = "none";  // none, disable, destroy: when stopped and empty
     // ---- modules
     ParticleEmission emission;
     ParticleShape shape;
@@ -171,7 +171,7 @@ public:
     ParticleTrigger trigger;
     // ---- drawing
     const Sprite* sprite = nullptr;  // null: a soft round dot
-    float velocityStretch = 0;        // particles lengthen along their motion (sparks)
+    float velocityStretch = 0;       // particles lengthen along their motion (sparks)
 
     void Fields(FieldVisitor& v) override;
     void OnEnabled() override;
@@ -204,7 +204,7 @@ public:
     int triggerColliderCount() const { return static_cast<int>(trigger.colliders.size()); }
     int GetTriggerParticles(ParticleTriggerEvent type, std::vector<Particle>& out) const;
 
-private:
+  private:
     void EmitOne(const Mat2D& m);
     void StepEmission(float dt);
     void StepCollisions(std::vector<Vec2>& before);

@@ -46,9 +46,11 @@ const DeviceTexture* RenderDevice::SpriteTexture(const Sprite* sprite) {
     t = {};
     SpriteImage img = SpriteRasterizer::Rasterize(sprite->recipe(), wanted);
     if (img.width <= 0 || img.height <= 0) return nullptr;
-    SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, img.width, img.height);
+    SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_STATIC, img.width, img.height);
     if (!tex) {
-        Log::Error(std::string("render: could not make a texture for sprite '") + sprite->name() + "': " + SDL_GetError());
+        Log::Error(std::string("render: could not make a texture for sprite '") + sprite->name() +
+                   "': " + SDL_GetError());
         return nullptr;
     }
     std::vector<uint8_t> argb(img.rgba.size());

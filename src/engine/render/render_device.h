@@ -26,7 +26,7 @@ struct TextTexture {
 };
 
 class RenderDevice {
-public:
+  public:
     explicit RenderDevice(SDL_Renderer* renderer);
     ~RenderDevice();
     RenderDevice(const RenderDevice&) = delete;
@@ -44,7 +44,7 @@ public:
     long frame() const { return frame_; }
     int spriteTextureCount() const;
 
-private:
+  private:
     SDL_Renderer* renderer_;
     float density_ = 0;
     std::vector<DeviceTexture> sprites_;  // by sprite id
@@ -56,7 +56,8 @@ private:
     };
     struct TextKeyHash {
         size_t operator()(const TextKey& k) const {
-            return std::hash<std::string>()(k.text) ^ (static_cast<size_t>(k.size) << 1) ^ (k.bold ? 0x9e37 : 0);
+            return std::hash<std::string>()(k.text) ^ (static_cast<size_t>(k.size) << 1) ^
+                   (k.bold ? 0x9e37 : 0);
         }
     };
     std::unordered_map<TextKey, TextTexture, TextKeyHash> text_;

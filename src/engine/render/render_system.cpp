@@ -90,24 +90,30 @@ struct RenderSystem::Impl {
     bool OpenWindow(bool fullScreen) {
         if (!SDL_WasInit(SDL_INIT_VIDEO)) {
             if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-                Log::Error(std::string("render: no video device (") + SDL_GetError() + "); drawing offscreen instead");
+                Log::Error(std::string("render: no video device (") + SDL_GetError() +
+                           "); drawing offscreen instead");
                 return false;
             }
             videoInit = true;
         }
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        window = SDL_CreateWindow("Deadlanes", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                       (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        window = SDL_CreateWindow("Deadlanes", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  width, height, flags);
         if (!window) {
-            Log::Error(std::string("render: could not open a window (") + SDL_GetError() + "); drawing offscreen instead");
+            Log::Error(std::string("render: could not open a window (") + SDL_GetError() +
+                       "); drawing offscreen instead");
             return false;
         }
         std::string driver = Settings::GetString("renderDriver", "");
         Uint32 rflags = Settings::GetBool("vsync", true) ? SDL_RENDERER_PRESENTVSYNC : 0;
-        if (driver != "software") renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | rflags);
+        if (driver != "software")
+            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | rflags);
         if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer) {
-            Log::Error(std::string("render: no renderer for the window (") + SDL_GetError() + "); drawing offscreen instead");
+            Log::Error(std::string("render: no renderer for the window (") + SDL_GetError() +
+                       "); drawing offscreen instead");
             SDL_DestroyWindow(window);
             window = nullptr;
             return false;
@@ -124,7 +130,8 @@ struct RenderSystem::Impl {
     bool OpenOffscreen() {
         surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!surface) {
-            Log::Error(std::string("render: could not make an offscreen surface: ") + SDL_GetError());
+            Log::Error(std::string("render: could not make an offscreen surface: ") +
+                       SDL_GetError());
             return false;
         }
         renderer = SDL_CreateSoftwareRenderer(surface);
@@ -167,11 +174,12 @@ struct RenderSystem::Impl {
                     if (SortingGroup* g = SortingGroup::On(o)) chain.push_back(g);
                 for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
                     SortingGroup* g = *it;
-                    levels.push_back({g->sortingLayerValue(), g->sortingOrder, g->gameObject()->position().z, g->serial()});
+                    levels.push_back({g->sortingLayerValue(), g->sortingOrder,
+                                      g->gameObject()->position().z, g->serial()});
                 }
             }
-            levels.push_back({r->sortingLayerValue(), r->sortingOrder, r->gameObject()->position().z,
-                              r->serial() | (uint64_t{1} << 63)});
+            levels.push_back({r->sortingLayerValue(), r->sortingOrder,
+                              r->gameObject()->position().z, r->serial() | (uint64_t{1} << 63)});
         }
         start[n] = static_cast<uint32_t>(levels.size());
         std::vector<uint32_t> idx(n);
@@ -202,7 +210,8 @@ struct RenderSystem::Impl {
         std::vector<Camera*> cams = Camera::AllCameras(world);
         if (Camera* main = PickMain(cams)) {
             ViewportRect r = main->pixelRect();
-            dev.SetDensity(main->orthographicSize > 0 ? r.height / (2 * main->orthographicSize) : 0);
+            dev.SetDensity(main->orthographicSize > 0 ? r.height / (2 * main->orthographicSize)
+                                                      : 0);
         }
         Canvas canvas(dev, w, h);
         Vec2 shake = CameraShake::OffsetAt(world.unscaledTime());
@@ -223,7 +232,8 @@ struct RenderSystem::Impl {
             canvas.Flush();
         }
         canvas.BeginScreen();
-        std::stable_sort(overlays.begin(), overlays.end(), [](const Overlay& a, const Overlay& b) { return a.order < b.order; });
+        std::stable_sort(overlays.begin(), overlays.end(),
+                         [](const Overlay& a, const Overlay& b) { return a.order < b.order; });
         auto copy = overlays;
         for (auto& o : copy) o.draw(canvas);
         Color fade = world.fadeOverlay();
@@ -238,15 +248,21 @@ struct RenderSystem::Impl {
 std::unique_ptr<System> RenderSystem::Create(World& world, const EngineOptions& options) {
     TextDrawer::SetContentFolder(options.contentFolder);
     // Headless runs never open a window, whatever the backend says.
-    RenderBackend backend = options.headless && options.render == RenderBackend::Window ? RenderBackend::None : options.render;
-    return std::make_unique<RenderSystem>(world, backend, options.width, options.height, options.fullscreen);
+    RenderBackend backend = options.headless && options.render == RenderBackend::Window
+                                ? RenderBackend::None
+                                : options.render;
+    return std::make_unique<RenderSystem>(world, backend, options.width, options.height,
+                                          options.fullscreen);
 }
 
-RenderSystem::RenderSystem(World& world, RenderBackend backend, int width, int height, bool fullScreen)
+RenderSystem::RenderSystem(World& world, RenderBackend backend, int width, int height,
+                           bool fullScreen)
     : impl_(std::make_unique<Impl>(world, backend, std::max(width, 1), std::max(height, 1))) {
     Impl& m = *impl_;
-    if (m.backend == RenderBackend::Window && !m.OpenWindow(fullScreen)) m.backend = RenderBackend::Offscreen;
-    if (m.backend == RenderBackend::Offscreen && !m.OpenOffscreen()) m.backend = RenderBackend::None;
+    if (m.backend == RenderBackend::Window && !m.OpenWindow(fullScreen))
+        m.backend = RenderBackend::Offscreen;
+    if (m.backend == RenderBackend::Offscreen && !m.OpenOffscreen())
+        m.backend = RenderBackend::None;
     if (m.renderer) m.device = std::make_unique<RenderDevice>(m.renderer);
     Screen::SetSize(m.width, m.height);
     gScreenshotOwner = this;
@@ -267,33 +283,56 @@ RenderSystem* RenderSystem::Current() {
     return w ? w->GetSystem<RenderSystem>() : nullptr;
 }
 
-RenderBackend RenderSystem::backend() const { return impl_->backend; }
-int RenderSystem::width() const { return impl_->width; }
-int RenderSystem::height() const { return impl_->height; }
-const CanvasStats& RenderSystem::lastStats() const { return impl_->stats; }
-float RenderSystem::textureDensity() const { return impl_->device ? impl_->device->density() : 0; }
-std::vector<Renderer*> RenderSystem::DrawOrder() const { return impl_->DrawOrder(); }
+RenderBackend RenderSystem::backend() const {
+    return impl_->backend;
+}
+int RenderSystem::width() const {
+    return impl_->width;
+}
+int RenderSystem::height() const {
+    return impl_->height;
+}
+const CanvasStats& RenderSystem::lastStats() const {
+    return impl_->stats;
+}
+float RenderSystem::textureDensity() const {
+    return impl_->device ? impl_->device->density() : 0;
+}
+std::vector<Renderer*> RenderSystem::DrawOrder() const {
+    return impl_->DrawOrder();
+}
 
-void RenderSystem::SetEventHandler(std::function<void(const void*)> handler) { impl_->handler = std::move(handler); }
-void RenderSystem::SetExternalEventPump(bool external) { impl_->externalPump = external; }
+void RenderSystem::SetEventHandler(std::function<void(const void*)> handler) {
+    impl_->handler = std::move(handler);
+}
+void RenderSystem::SetExternalEventPump(bool external) {
+    impl_->externalPump = external;
+}
 
 void RenderSystem::HandleWindowEvent(const void* sdlEvent) {
     Impl& m = *impl_;
     const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
     switch (e.type) {
-        case SDL_QUIT: RequestQuit(); break;
+        case SDL_QUIT:
+            RequestQuit();
+            break;
         case SDL_WINDOWEVENT:
             if (m.window && e.window.windowID == SDL_GetWindowID(m.window)) {
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) m.UpdateSize();
-                else if (e.window.event == SDL_WINDOWEVENT_CLOSE) RequestQuit();
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    e.window.event == SDL_WINDOWEVENT_RESIZED)
+                    m.UpdateSize();
+                else if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+                    RequestQuit();
             }
             break;
         case SDL_KEYDOWN:
-            if (!e.key.repeat && (e.key.keysym.sym == SDLK_F11 ||
-                                  (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))))
+            if (!e.key.repeat &&
+                (e.key.keysym.sym == SDLK_F11 ||
+                 (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))))
                 Screen::SetFullScreen(!Screen::fullScreen());
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -304,9 +343,11 @@ void RenderSystem::PollInput(World& world) {
     // events on to us; full-screen keys are then read from its key state.
     if (world.GetSystem<InputSystem>()) {
         if (!m.inputListener)
-            m.inputListener = InputSystem::AddSdlEventListener([this](const void* e) { HandleWindowEvent(e); });
+            m.inputListener =
+                InputSystem::AddSdlEventListener([this](const void* e) { HandleWindowEvent(e); });
         if (Input::GetKeyDown(Key::F11) ||
-            (Input::GetKeyDown(Key::Return) && (Input::GetKey(Key::LeftAlt) || Input::GetKey(Key::RightAlt))))
+            (Input::GetKeyDown(Key::Return) &&
+             (Input::GetKey(Key::LeftAlt) || Input::GetKey(Key::RightAlt))))
             Screen::SetFullScreen(!Screen::fullScreen());
     } else if (!m.externalPump) {
         SDL_Event e;
@@ -351,7 +392,8 @@ bool RenderSystem::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& heigh
     rgba.assign(static_cast<size_t>(width) * height * 4, 0);
     if (m.backend == RenderBackend::None) {
         // Draw once on a temporary software surface of the configured size.
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* s =
+            SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
         SDL_Renderer* r = s ? SDL_CreateSoftwareRenderer(s) : nullptr;
         if (!r) {
             if (s) SDL_FreeSurface(s);
@@ -362,8 +404,8 @@ bool RenderSystem::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& heigh
             m.DrawWith(dev, width, height);
             SDL_RenderFlush(r);
         }
-        SDL_ConvertPixels(width, height, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_RGBA32, rgba.data(),
-                          width * 4);
+        SDL_ConvertPixels(width, height, s->format->format, s->pixels, s->pitch,
+                          SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4);
         SDL_DestroyRenderer(r);
         SDL_FreeSurface(s);
         return true;
@@ -371,10 +413,12 @@ bool RenderSystem::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& heigh
     DrawFrame();
     if (m.backend == RenderBackend::Offscreen) {
         SDL_RenderFlush(m.renderer);
-        return SDL_ConvertPixels(width, height, m.surface->format->format, m.surface->pixels, m.surface->pitch,
-                                 SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) == 0;
+        return SDL_ConvertPixels(width, height, m.surface->format->format, m.surface->pixels,
+                                 m.surface->pitch, SDL_PIXELFORMAT_RGBA32, rgba.data(),
+                                 width * 4) == 0;
     }
-    bool ok = SDL_RenderReadPixels(m.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) == 0;
+    bool ok = SDL_RenderReadPixels(m.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(),
+                                   width * 4) == 0;
     SDL_RenderPresent(m.renderer);
     return ok;
 }
@@ -383,7 +427,8 @@ bool RenderSystem::SaveScreenshot(const std::string& pngPath) {
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
     if (!ReadPixels(rgba, w, h)) return false;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
     if (!s) return false;
     bool ok = IMG_SavePNG(s, pngPath.c_str()) == 0;
     if (!ok) Log::Error("render: could not write " + pngPath + ": " + IMG_GetError());
@@ -399,7 +444,8 @@ int RenderSystem::AddOverlay(int order, std::function<void(Canvas&)> draw) {
 
 void RenderSystem::RemoveOverlay(int id) {
     auto& o = impl_->overlays;
-    o.erase(std::remove_if(o.begin(), o.end(), [id](const Impl::Overlay& x) { return x.id == id; }), o.end());
+    o.erase(std::remove_if(o.begin(), o.end(), [id](const Impl::Overlay& x) { return x.id == id; }),
+            o.end());
 }
 
 }  // namespace engine

@@ -3,8 +3,9 @@
 // scene-change fade. Three backends (EngineOptions.render):
 //   Window    an SDL window (resizable, F11 / Alt+Enter or Screen::SetFullScreen toggles full
 //             screen, high-DPI aware: Screen sizes are output pixels);
-//   Offscreen a software surface, no display needed; drawn when pixels are read (screenshots, tests);
-//   None      nothing is drawn; cameras, Screen and screen-to-world still work at the given size.
+//   Offscreen a software surface, no display needed; drawn when pixels are read (screenshots,
+//   tests); None      nothing is drawn; cameras, Screen and screen-to-world still work at the given
+//   size.
 //
 // SDL events: when the world has an InputSystem, it pumps SDL's queue (it runs first) and hands the
 // window events to this system through its listener list; the full-screen keys (F11, Alt+Enter)
@@ -27,9 +28,10 @@ class Renderer;
 struct CanvasStats;
 
 class RenderSystem : public System {
-public:
+  public:
     static std::unique_ptr<System> Create(World& world, const EngineOptions& options);
-    RenderSystem(World& world, RenderBackend backend, int width, int height, bool fullScreen = false);
+    RenderSystem(World& world, RenderBackend backend, int width, int height,
+                 bool fullScreen = false);
     ~RenderSystem() override;
 
     // The render system of the current world, or nullptr.
@@ -67,7 +69,7 @@ public:
     // Texture density in use (pixels per world unit), following the main camera.
     float textureDensity() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -19,7 +19,7 @@ bool IsKnownSortingLayer(const std::string& name);
 
 class Renderer : public Component {
     DL_COMPONENT(Renderer)
-public:
+  public:
     Renderer();
     ~Renderer() override;
 
@@ -41,7 +41,7 @@ public:
     // Every visible renderer of the world, in no particular order.
     static void CollectVisible(const World& world, std::vector<Renderer*>& out);
 
-private:
+  private:
     uint64_t serial_;
     size_t registryIndex_;
     friend struct RendererRegistry;

@@ -6,7 +6,7 @@
 namespace engine {
 
 class Screen {
-public:
+  public:
     static int width();
     static int height();
     // Set by the render backend when the window or surface changes size (and by tests).

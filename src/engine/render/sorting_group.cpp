@@ -28,16 +28,22 @@ void SortingGroup::Fields(FieldVisitor& v) {
     v("sortingOrder", sortingOrder);
 }
 
-int SortingGroup::sortingLayerValue() const { return SortingLayerValue(sortingLayer); }
+int SortingGroup::sortingLayerValue() const {
+    return SortingLayerValue(sortingLayer);
+}
 
-void SortingGroup::OnEnabled() { Enabled()[gameObject()] = this; }
+void SortingGroup::OnEnabled() {
+    Enabled()[gameObject()] = this;
+}
 
 void SortingGroup::OnDisabled() {
     auto it = Enabled().find(gameObject());
     if (it != Enabled().end() && it->second == this) Enabled().erase(it);
 }
 
-void SortingGroup::OnDestroyed() { OnDisabled(); }
+void SortingGroup::OnDestroyed() {
+    OnDisabled();
+}
 
 SortingGroup* SortingGroup::On(const GameObject* object) {
     auto& m = Enabled();
@@ -45,6 +51,8 @@ SortingGroup* SortingGroup::On(const GameObject* object) {
     return it == m.end() ? nullptr : it->second;
 }
 
-bool SortingGroup::AnyEnabled() { return !Enabled().empty(); }
+bool SortingGroup::AnyEnabled() {
+    return !Enabled().empty();
+}
 
 }  // namespace engine

@@ -9,7 +9,7 @@ namespace engine {
 
 class SortingGroup : public Component {
     DL_COMPONENT(SortingGroup)
-public:
+  public:
     SortingGroup();
     ~SortingGroup() override;
     std::string sortingLayer = "Default";
@@ -27,7 +27,7 @@ public:
     // Whether any group is enabled anywhere (renderers skip the parent walk when none is).
     static bool AnyEnabled();
 
-private:
+  private:
     uint64_t serial_;
 };
 

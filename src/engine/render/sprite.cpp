@@ -11,7 +11,9 @@ Sprite::Sprite(std::string name, SpriteRecipe recipe) : recipe_(std::move(recipe
     SetName(std::move(name));
 }
 
-const Sprite* Sprite::Find(const std::string& name) { return Assets::Find<Sprite>(name); }
+const Sprite* Sprite::Find(const std::string& name) {
+    return Assets::Find<Sprite>(name);
+}
 
 const Sprite* Sprite::WhiteSquare() {
     static const Sprite s = [] {

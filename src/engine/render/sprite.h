@@ -39,7 +39,7 @@ struct SpriteShapeRecipe {
 
 struct SpriteRecipe {
     SpriteShapeRecipe body;
-    Vec2 pivot{0.5f, 0.5f};    // fraction of the box
+    Vec2 pivot{0.5f, 0.5f};     // fraction of the box
     float pixelsPerUnit = 100;  // texture density when the renderer does not choose one
     float softness = 0;         // extra blur of the edges in world units (particles, glows)
     float border = 0;           // nine-slice inset in world units: UI panels keep their corners
@@ -49,7 +49,7 @@ struct SpriteRecipe {
 };
 
 class Sprite : public Asset {
-public:
+  public:
     static constexpr const char* kAssetKind = "sprite";
     Sprite(std::string name, SpriteRecipe recipe);
 
@@ -69,7 +69,7 @@ public:
     static const Sprite* WhiteSquare();
     static const Sprite* SoftDot();
 
-private:
+  private:
     SpriteRecipe recipe_;
     uint32_t id_;
 };
@@ -82,7 +82,9 @@ struct SpriteImage {
     std::vector<uint8_t> rgba;
     Vec2 origin;  // local position of the image's bottom-left corner
     Vec2 extent;  // local size of the whole image
-    uint8_t AlphaAt(int x, int y) const { return rgba[(static_cast<size_t>(y) * width + x) * 4 + 3]; }
+    uint8_t AlphaAt(int x, int y) const {
+        return rgba[(static_cast<size_t>(y) * width + x) * 4 + 3];
+    }
 };
 
 }  // namespace engine

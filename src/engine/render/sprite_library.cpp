@@ -20,11 +20,12 @@ struct Source {
 };
 
 class RecipeReader {
-public:
+  public:
     RecipeReader(const std::map<std::string, Color>& palette, std::vector<std::string>& errors)
         : palette_(palette), errors_(errors) {}
 
-    bool Read(const std::string& file, const std::string& pointer, const Json& j, SpriteRecipe& out) {
+    bool Read(const std::string& file, const std::string& pointer, const Json& j,
+              SpriteRecipe& out) {
         file_ = file;
         size_t before = errors_.size();
         if (!j.is_object()) {
@@ -34,15 +35,20 @@ public:
         for (auto& [key, value] : j.items()) {
             std::string at = pointer + "/" + key;
             if (key == "extends") continue;
-            if (key == "pivot") ReadVec2(at, value, out.pivot);
-            else if (key == "pixelsPerUnit") ReadPositive(at, value, out.pixelsPerUnit);
-            else if (key == "softness") ReadNumber(at, value, out.softness);
-            else if (key == "border") ReadNumber(at, value, out.border);
+            if (key == "pivot")
+                ReadVec2(at, value, out.pivot);
+            else if (key == "pixelsPerUnit")
+                ReadPositive(at, value, out.pixelsPerUnit);
+            else if (key == "softness")
+                ReadNumber(at, value, out.softness);
+            else if (key == "border")
+                ReadNumber(at, value, out.border);
             else if (key == "tile") {
-                if (value.is_boolean()) out.tile = value.get<bool>();
-                else Error(at, "expected true or false, got " + JsonTypeName(value));
-            }
-            else if (key == "marks") {
+                if (value.is_boolean())
+                    out.tile = value.get<bool>();
+                else
+                    Error(at, "expected true or false, got " + JsonTypeName(value));
+            } else if (key == "marks") {
                 if (!value.is_array()) {
                     Error(at, "expected a list of marks, got " + JsonTypeName(value));
                     continue;
@@ -56,7 +62,8 @@ public:
                         Error(mat, "expected a mark object, got " + JsonTypeName(value[i]));
                         continue;
                     }
-                    for (auto& [mk, mv] : value[i].items()) ReadShapeKey(mat + "/" + mk, mk, mv, m, true);
+                    for (auto& [mk, mv] : value[i].items())
+                        ReadShapeKey(mat + "/" + mk, mk, mv, m, true);
                     out.marks.push_back(std::move(m));
                 }
             } else {
@@ -65,18 +72,24 @@ public:
         }
         if (out.body.shape == SpriteShape::Polygon && out.body.points.size() < 3)
             Error(pointer + "/points", "a polygon needs at least 3 points");
-        if (out.body.size.x <= 0 || out.body.size.y <= 0) Error(pointer + "/size", "expected a size above 0");
+        if (out.body.size.x <= 0 || out.body.size.y <= 0)
+            Error(pointer + "/size", "expected a size above 0");
         return errors_.size() == before;
     }
 
-private:
-    void Error(const std::string& pointer, const std::string& what) { errors_.push_back(file_ + ": " + pointer + ": " + what); }
+  private:
+    void Error(const std::string& pointer, const std::string& what) {
+        errors_.push_back(file_ + ": " + pointer + ": " + what);
+    }
 
-    void ReadShapeKey(const std::string& at, const std::string& key, const Json& v, SpriteShapeRecipe& s, bool mark) {
+    void ReadShapeKey(const std::string& at, const std::string& key, const Json& v,
+                      SpriteShapeRecipe& s, bool mark) {
         if (key == "shape") {
             static const std::pair<const char*, SpriteShape> kShapes[] = {
-                {"rectangle", SpriteShape::Rectangle}, {"roundedRectangle", SpriteShape::RoundedRectangle},
-                {"circle", SpriteShape::Circle},       {"capsule", SpriteShape::Capsule},
+                {"rectangle", SpriteShape::Rectangle},
+                {"roundedRectangle", SpriteShape::RoundedRectangle},
+                {"circle", SpriteShape::Circle},
+                {"capsule", SpriteShape::Capsule},
                 {"polygon", SpriteShape::Polygon}};
             if (v.is_string())
                 for (auto& [name, shape] : kShapes)
@@ -84,7 +97,9 @@ private:
                         s.shape = shape;
                         return;
                     }
-            Error(at, "expected one of rectangle, roundedRectangle, circle, capsule, polygon, got " + v.dump());
+            Error(at,
+                  "expected one of rectangle, roundedRectangle, circle, capsule, polygon, got " +
+                      v.dump());
         } else if (key == "size") {
             ReadVec2(at, v, s.size);
         } else if (key == "fill" || key == "color") {
@@ -98,21 +113,30 @@ private:
             ReadNumber(at, v, s.cornerRadius);
         } else if (key == "points") {
             s.points.clear();
-            if (!v.is_array()) return Error(at, "expected a list of [x, y] points, got " + JsonTypeName(v));
+            if (!v.is_array())
+                return Error(at, "expected a list of [x, y] points, got " + JsonTypeName(v));
             for (size_t i = 0; i < v.size(); ++i) {
                 Vec2 p;
                 if (ReadVec2(at + "/" + std::to_string(i), v[i], p)) s.points.push_back(p);
             }
         } else if (key == "gradient") {
-            if (!v.is_object()) return Error(at, "expected {\"to\": colour, \"direction\": \"vertical\"}, got " + JsonTypeName(v));
+            if (!v.is_object())
+                return Error(at, "expected {\"to\": colour, \"direction\": \"vertical\"}, got " +
+                                     JsonTypeName(v));
             s.gradient.enabled = true;
             for (auto& [gk, gv] : v.items()) {
-                if (gk == "to") ReadColor(at + "/to", gv, s.gradient.to);
+                if (gk == "to")
+                    ReadColor(at + "/to", gv, s.gradient.to);
                 else if (gk == "direction") {
-                    if (gv == "vertical") s.gradient.horizontal = false;
-                    else if (gv == "horizontal") s.gradient.horizontal = true;
-                    else Error(at + "/direction", "expected \"vertical\" or \"horizontal\", got " + gv.dump());
-                } else Error(at + "/" + gk, "unknown gradient key (expected to, direction)");
+                    if (gv == "vertical")
+                        s.gradient.horizontal = false;
+                    else if (gv == "horizontal")
+                        s.gradient.horizontal = true;
+                    else
+                        Error(at + "/direction",
+                              "expected \"vertical\" or \"horizontal\", got " + gv.dump());
+                } else
+                    Error(at + "/" + gk, "unknown gradient key (expected to, direction)");
             }
             if (!v.contains("to")) Error(at, "a gradient needs \"to\"");
         } else if (mark && key == "center") {
@@ -120,13 +144,18 @@ private:
         } else if (mark && key == "rotation") {
             ReadNumber(at, v, s.rotation);
         } else if (mark && key == "clip") {
-            if (v.is_boolean()) s.clip = v.get<bool>();
-            else Error(at, "expected true or false, got " + JsonTypeName(v));
+            if (v.is_boolean())
+                s.clip = v.get<bool>();
+            else
+                Error(at, "expected true or false, got " + JsonTypeName(v));
         } else {
-            Error(at, mark ? "unknown mark key (expected shape, center, size, rotation, fill, outline, outlineWidth, "
+            Error(at, mark ? "unknown mark key (expected shape, center, size, rotation, fill, "
+                             "outline, outlineWidth, "
                              "cornerRadius, points, gradient, clip)"
-                           : "unknown sprite key (expected extends, shape, size, pivot, pixelsPerUnit, fill, outline, "
-                             "outlineWidth, cornerRadius, points, gradient, softness, border, tile, marks)");
+                           : "unknown sprite key (expected extends, shape, size, pivot, "
+                             "pixelsPerUnit, fill, outline, "
+                             "outlineWidth, cornerRadius, points, gradient, softness, border, "
+                             "tile, marks)");
         }
     }
     bool ReadVec2(const std::string& at, const Json& v, Vec2& out) {
@@ -138,12 +167,16 @@ private:
         return false;
     }
     void ReadNumber(const std::string& at, const Json& v, float& out) {
-        if (v.is_number()) out = v.get<float>();
-        else Error(at, "expected a number, got " + JsonTypeName(v));
+        if (v.is_number())
+            out = v.get<float>();
+        else
+            Error(at, "expected a number, got " + JsonTypeName(v));
     }
     void ReadPositive(const std::string& at, const Json& v, float& out) {
-        if (v.is_number() && v.get<float>() > 0) out = v.get<float>();
-        else Error(at, "expected a number above 0, got " + v.dump());
+        if (v.is_number() && v.get<float>() > 0)
+            out = v.get<float>();
+        else
+            Error(at, "expected a number above 0, got " + v.dump());
     }
     void ReadColor(const std::string& at, const Json& v, Color& out) {
         if (v.is_string()) {
@@ -161,15 +194,20 @@ private:
             float f[4] = {1, 1, 1, 1};
             bool ok = true;
             for (size_t i = 0; i < v.size(); ++i) {
-                if (!v[i].is_number()) ok = false;
-                else f[i] = v[i].get<float>();
+                if (!v[i].is_number())
+                    ok = false;
+                else
+                    f[i] = v[i].get<float>();
             }
             if (ok) {
                 out = {f[0], f[1], f[2], f[3]};
                 return;
             }
         }
-        Error(at, "expected a colour (\"#rrggbb\", \"#rrggbbaa\", a name, \"@palette\" or [r, g, b, a]), got " + v.dump());
+        Error(at,
+              "expected a colour (\"#rrggbb\", \"#rrggbbaa\", a name, \"@palette\" or [r, g, b, "
+              "a]), got " +
+                  v.dump());
     }
 
     const std::map<std::string, Color>& palette_;
@@ -182,7 +220,8 @@ int LoadSources(const std::vector<Source>& sources, std::vector<std::string>& er
     std::map<std::string, Color> palette;
     for (const Source& s : sources) {
         if (!s.json.is_object()) {
-            errors.push_back(s.file + ": expected an object of sprite recipes by name, got " + JsonTypeName(s.json));
+            errors.push_back(s.file + ": expected an object of sprite recipes by name, got " +
+                             JsonTypeName(s.json));
             continue;
         }
         if (!s.json.contains("palette")) continue;
@@ -193,8 +232,11 @@ int LoadSources(const std::vector<Source>& sources, std::vector<std::string>& er
         }
         for (auto& [name, value] : p.items()) {
             Color c;
-            if (value.is_string() && ParseColor(value.get<std::string>().c_str(), c)) palette[name] = c;
-            else errors.push_back(s.file + ": /palette/" + name + ": expected a colour \"#rrggbb\", got " + value.dump());
+            if (value.is_string() && ParseColor(value.get<std::string>().c_str(), c))
+                palette[name] = c;
+            else
+                errors.push_back(s.file + ": /palette/" + name +
+                                 ": expected a colour \"#rrggbb\", got " + value.dump());
         }
     }
     // Every recipe by name, so "extends" may name a sprite of any file.
@@ -209,7 +251,8 @@ int LoadSources(const std::vector<Source>& sources, std::vector<std::string>& er
         for (auto& [name, value] : s.json.items()) {
             if (name == "palette") continue;
             if (entries.count(name)) {
-                errors.push_back(s.file + ": /" + name + ": a sprite of this name is already defined in " +
+                errors.push_back(s.file + ": /" + name +
+                                 ": a sprite of this name is already defined in " +
                                  entries[name].source->file);
                 continue;
             }
@@ -278,15 +321,17 @@ int SpriteLibrary::LoadTexts(const std::vector<std::pair<std::string, std::strin
 
 int SpriteLibrary::LoadFolder(const std::string& contentFolder, std::vector<std::string>& errors) {
     std::vector<Source> sources;
-    for (auto& [file, json] : LoadJsonFolder(contentFolder + "/sprites", errors)) sources.push_back(Source{file, std::move(json)});
+    for (auto& [file, json] : LoadJsonFolder(contentFolder + "/sprites", errors))
+        sources.push_back(Source{file, std::move(json)});
     return LoadSources(sources, errors);
 }
 
 namespace {
 const bool gRegistered = [] {
-    Assets::RegisterKind(Sprite::kAssetKind, [](const std::string& folder, std::vector<std::string>& errors) {
-        SpriteLibrary::LoadFolder(folder, errors);
-    });
+    Assets::RegisterKind(Sprite::kAssetKind,
+                         [](const std::string& folder, std::vector<std::string>& errors) {
+                             SpriteLibrary::LoadFolder(folder, errors);
+                         });
     return true;
 }();
 }  // namespace

@@ -6,8 +6,9 @@
 //   { "palette": { "skin": "#8fb07a" },
 //     "ZombieHead": { "shape": "roundedRectangle", "size": [0.42, 0.5], "pivot": [0.5, 0.15],
 //                     "fill": "@skin", "outline": "#26301f", "outlineWidth": 0.025,
-//                     "cornerRadius": 0.4, "gradient": { "to": "#6d8c5c", "direction": "vertical" },
-//                     "marks": [ { "shape": "circle", "center": [0.7, 0.62], "size": [0.16, 0.12],
+//                     "cornerRadius": 0.4, "gradient": { "to": "#6d8c5c", "direction": "vertical"
+//                     }, "marks": [ { "shape": "circle", "center": [0.7, 0.62], "size": [0.16,
+//                     0.12],
 //                                  "fill": "#f4f0d8" } ] },
 //     "ZombieHeadPale": { "extends": "ZombieHead", "fill": "#b9c4a5" } }
 // Shapes: rectangle, roundedRectangle, circle, capsule, polygon ("points": [[x, y], ...] as
@@ -18,7 +19,7 @@
 namespace engine {
 
 class SpriteLibrary {
-public:
+  public:
     // Loads every file of the folder's sprites/ subfolder in sorted order; problems are appended
     // as "FILE: /Name/key: what was expected". Returns the number of sprites added.
     static int LoadFolder(const std::string& contentFolder, std::vector<std::string>& errors);

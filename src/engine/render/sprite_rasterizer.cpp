@@ -38,7 +38,7 @@ float PolygonDistance(Vec2 p, const std::vector<Vec2>& v) {
         float t = Clamp01(Dot(w, e) / std::max(Dot(e, e), 1e-12f));
         Vec2 b = w - e * t;
         d = std::min(d, Dot(b, b));
-        bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+        bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) inside = !inside;
     }
     return (inside ? -1.0f : 1.0f) * std::sqrt(d);
@@ -55,12 +55,14 @@ struct Rgba {
 };
 
 // Colour and coverage of one shape at a point of its own frame.
-Rgba ShadeShape(const SpriteShapeRecipe& s, Vec2 size, Vec2 p, float pixel, float softness, float* distanceOut) {
+Rgba ShadeShape(const SpriteShapeRecipe& s, Vec2 size, Vec2 p, float pixel, float softness,
+                float* distanceOut) {
     float d = SpriteRasterizer::Distance(s, size, p);
     if (distanceOut) *distanceOut = d;
     Color fill = s.fill;
     if (s.gradient.enabled) {
-        float t = s.gradient.horizontal ? p.x / std::max(size.x, 1e-6f) + 0.5f : p.y / std::max(size.y, 1e-6f) + 0.5f;
+        float t = s.gradient.horizontal ? p.x / std::max(size.x, 1e-6f) + 0.5f
+                                        : p.y / std::max(size.y, 1e-6f) + 0.5f;
         fill = Lerp(s.fill, s.gradient.to, Clamp01(t));
     }
     Color c = fill;
@@ -78,10 +80,14 @@ float SpriteRasterizer::Distance(const SpriteShapeRecipe& s, Vec2 size, Vec2 p) 
     Vec2 h{size.x * 0.5f, size.y * 0.5f};
     float minSide = std::min(size.x, size.y);
     switch (s.shape) {
-        case SpriteShape::Rectangle: return BoxDistance(p, h);
-        case SpriteShape::RoundedRectangle: return RoundedBoxDistance(p, h, Clamp(s.cornerRadius, 0.0f, 0.5f) * minSide);
-        case SpriteShape::Circle: return EllipseDistance(p, h);
-        case SpriteShape::Capsule: return RoundedBoxDistance(p, h, minSide * 0.5f);
+        case SpriteShape::Rectangle:
+            return BoxDistance(p, h);
+        case SpriteShape::RoundedRectangle:
+            return RoundedBoxDistance(p, h, Clamp(s.cornerRadius, 0.0f, 0.5f) * minSide);
+        case SpriteShape::Circle:
+            return EllipseDistance(p, h);
+        case SpriteShape::Capsule:
+            return RoundedBoxDistance(p, h, minSide * 0.5f);
         case SpriteShape::Polygon: {
             // Points are fractions of the box; the caller's frame has the box centred at 0.
             thread_local std::vector<Vec2> local;
@@ -111,7 +117,8 @@ SpriteImage SpriteRasterizer::Rasterize(const SpriteRecipe& recipe, float pixels
     img.extent = {img.width * pixel, img.height * pixel};
     Vec2 boxMin{-recipe.pivot.x * size.x, -recipe.pivot.y * size.y};
     // Centre the box inside the image (the rounding slack is shared by both sides).
-    img.origin = {boxMin.x - (img.extent.x - size.x) * 0.5f, boxMin.y - (img.extent.y - size.y) * 0.5f};
+    img.origin = {boxMin.x - (img.extent.x - size.x) * 0.5f,
+                  boxMin.y - (img.extent.y - size.y) * 0.5f};
     img.rgba.assign(static_cast<size_t>(img.width) * img.height * 4, 0);
 
     // Marks in the body's frame (box centred at 0).
@@ -123,15 +130,19 @@ SpriteImage SpriteRasterizer::Rasterize(const SpriteRecipe& recipe, float pixels
     std::vector<PlacedMark> marks;
     for (const SpriteShapeRecipe& m : recipe.marks) {
         float a = -m.rotation * kDeg2Rad;
-        marks.push_back({&m, {(m.center.x - 0.5f) * size.x, (m.center.y - 0.5f) * size.y},
-                         {m.size.x * size.x, m.size.y * size.y}, std::cos(a), std::sin(a)});
+        marks.push_back({&m,
+                         {(m.center.x - 0.5f) * size.x, (m.center.y - 0.5f) * size.y},
+                         {m.size.x * size.x, m.size.y * size.y},
+                         std::cos(a),
+                         std::sin(a)});
     }
     const Vec2 boxCenterOffset{(img.extent.x) * 0.5f, (img.extent.y) * 0.5f};
 
     for (int y = 0; y < img.height; ++y) {
         for (int x = 0; x < img.width; ++x) {
             // Pixel centre in the body's frame; row 0 is the top of the image.
-            Vec2 p{(x + 0.5f) * pixel - boxCenterOffset.x, (img.height - y - 0.5f) * pixel - boxCenterOffset.y};
+            Vec2 p{(x + 0.5f) * pixel - boxCenterOffset.x,
+                   (img.height - y - 0.5f) * pixel - boxCenterOffset.y};
             float bodyD = 0;
             Rgba out = ShadeShape(recipe.body, size, p, pixel, recipe.softness, &bodyD);
             float bodyCoverage = Coverage(bodyD, pixel, recipe.softness);

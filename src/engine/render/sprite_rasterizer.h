@@ -5,7 +5,7 @@
 namespace engine {
 
 class SpriteRasterizer {
-public:
+  public:
     // pixelsPerUnit <= 0 uses the recipe's own density. Images are capped at 2048 pixels a side.
     static SpriteImage Rasterize(const SpriteRecipe& recipe, float pixelsPerUnit = 0);
     // Signed distance in world units from a point in the shape's own frame (box centred at 0)

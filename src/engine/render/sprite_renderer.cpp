@@ -42,7 +42,8 @@ void SpriteRenderer::Draw(Canvas& canvas) {
     }
     Vec2 tile = sprite->size();
     if (tile.x <= 0 || tile.y <= 0 || size.x <= 0 || size.y <= 0) return;
-    int nx = static_cast<int>(std::ceil(size.x / tile.x - 1e-4f)), ny = static_cast<int>(std::ceil(size.y / tile.y - 1e-4f));
+    int nx = static_cast<int>(std::ceil(size.x / tile.x - 1e-4f)),
+        ny = static_cast<int>(std::ceil(size.y / tile.y - 1e-4f));
     if (static_cast<long>(nx) * ny > 20000) return;
     // Only the tiles in view: the visible area in the object's own units.
     Vec2 lo, hi;
@@ -50,11 +51,16 @@ void SpriteRenderer::Draw(Canvas& canvas) {
     if (!canvas.Visible(lo, hi)) return;
     Mat2D inv = m.Inverse();
     Vec2 vmin = canvas.visibleMin(), vmax = canvas.visibleMax();
-    Vec2 c[4] = {inv.Apply(vmin), inv.Apply({vmax.x, vmin.y}), inv.Apply(vmax), inv.Apply({vmin.x, vmax.y})};
-    float minX = std::min(std::min(c[0].x, c[1].x), std::min(c[2].x, c[3].x)), maxX = std::max(std::max(c[0].x, c[1].x), std::max(c[2].x, c[3].x));
-    float minY = std::min(std::min(c[0].y, c[1].y), std::min(c[2].y, c[3].y)), maxY = std::max(std::max(c[0].y, c[1].y), std::max(c[2].y, c[3].y));
-    int ix0 = std::max(0, static_cast<int>(std::floor(minX / tile.x)) - 1), ix1 = std::min(nx, static_cast<int>(std::ceil(maxX / tile.x)) + 1);
-    int iy0 = std::max(0, static_cast<int>(std::floor(minY / tile.y)) - 1), iy1 = std::min(ny, static_cast<int>(std::ceil(maxY / tile.y)) + 1);
+    Vec2 c[4] = {inv.Apply(vmin), inv.Apply({vmax.x, vmin.y}), inv.Apply(vmax),
+                 inv.Apply({vmin.x, vmax.y})};
+    float minX = std::min(std::min(c[0].x, c[1].x), std::min(c[2].x, c[3].x)),
+          maxX = std::max(std::max(c[0].x, c[1].x), std::max(c[2].x, c[3].x));
+    float minY = std::min(std::min(c[0].y, c[1].y), std::min(c[2].y, c[3].y)),
+          maxY = std::max(std::max(c[0].y, c[1].y), std::max(c[2].y, c[3].y));
+    int ix0 = std::max(0, static_cast<int>(std::floor(minX / tile.x)) - 1),
+        ix1 = std::min(nx, static_cast<int>(std::ceil(maxX / tile.x)) + 1);
+    int iy0 = std::max(0, static_cast<int>(std::floor(minY / tile.y)) - 1),
+        iy1 = std::min(ny, static_cast<int>(std::ceil(maxY / tile.y)) + 1);
     for (int iy = iy0; iy < iy1; ++iy)
         for (int ix = ix0; ix < ix1; ++ix) {
             Mat2D t = m * Mat2D::TRS({ix * tile.x, iy * tile.y}, 0, {1, 1});

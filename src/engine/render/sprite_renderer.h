@@ -9,7 +9,7 @@ namespace engine {
 
 class SpriteRenderer : public Renderer {
     DL_COMPONENT(SpriteRenderer)
-public:
+  public:
     const Sprite* sprite = nullptr;
     Color color = Color::White();
     bool flipX = false;

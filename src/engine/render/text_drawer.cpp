@@ -29,7 +29,8 @@ Fonts& F() {
 std::string FindFontFile(bool bold) {
     namespace fs = std::filesystem;
     std::vector<std::string> candidates;
-    if (const char* env = std::getenv("DEADLANES_FONT"); env && *env && !bold) candidates.push_back(env);
+    if (const char* env = std::getenv("DEADLANES_FONT"); env && *env && !bold)
+        candidates.push_back(env);
     const char* file = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
     if (!F().contentFolder.empty()) candidates.push_back(F().contentFolder + "/fonts/" + file);
     candidates.push_back(std::string("/usr/share/fonts/truetype/dejavu/") + file);
@@ -48,7 +49,9 @@ int TextDrawer::QuantizeSize(float size) {
     return s < 4 ? 4 : s > 256 ? 256 : s;
 }
 
-void TextDrawer::SetContentFolder(const std::string& folder) { F().contentFolder = folder; }
+void TextDrawer::SetContentFolder(const std::string& folder) {
+    F().contentFolder = folder;
+}
 
 void* TextDrawer::Font(float size, bool bold) {
     Fonts& f = F();
@@ -77,7 +80,9 @@ void* TextDrawer::Font(float size, bool bold) {
     return font;
 }
 
-bool TextDrawer::Available() { return Font(16, false) != nullptr; }
+bool TextDrawer::Available() {
+    return Font(16, false) != nullptr;
+}
 
 float TextDrawer::LineHeight(float size, bool bold) {
     auto* font = static_cast<TTF_Font*>(Font(size, bold));
@@ -93,19 +98,22 @@ float Width(TTF_Font* font, const std::string& s, float size) {
 }
 }  // namespace
 
-std::vector<TextLine> TextDrawer::Layout(const std::string& text, float size, bool bold, float wrapWidth) {
+std::vector<TextLine> TextDrawer::Layout(const std::string& text, float size, bool bold,
+                                         float wrapWidth) {
     auto* font = static_cast<TTF_Font*>(Font(size, bold));
     std::vector<TextLine> lines;
     size_t start = 0;
     while (true) {
         size_t nl = text.find('\n', start);
-        std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        std::string para =
+            text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
         if (wrapWidth > 0 && Width(font, para, size) > wrapWidth) {
             std::string line;
             size_t i = 0;
             while (i <= para.size()) {
                 size_t sp = para.find(' ', i);
-                std::string word = para.substr(i, sp == std::string::npos ? std::string::npos : sp - i);
+                std::string word =
+                    para.substr(i, sp == std::string::npos ? std::string::npos : sp - i);
                 std::string candidate = line.empty() ? word : line + " " + word;
                 if (!line.empty() && Width(font, candidate, size) > wrapWidth) {
                     lines.push_back({line, Width(font, line, size)});

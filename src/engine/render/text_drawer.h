@@ -1,7 +1,8 @@
 #pragma once
 // Text with SDL2_ttf and the DejaVu fonts. Measuring works without a window (layout in headless
-// runs); drawing goes through a Canvas (canvas.h), which caches one texture per line, size and style.
-// Sizes are pixel heights of the font (roughly the height of a capital letter plus descenders).
+// runs); drawing goes through a Canvas (canvas.h), which caches one texture per line, size and
+// style. Sizes are pixel heights of the font (roughly the height of a capital letter plus
+// descenders).
 #include <string>
 #include <vector>
 
@@ -26,12 +27,14 @@ struct TextLine {
 };
 
 class TextDrawer {
-public:
+  public:
     // Size of the text in pixels (lines split at '\n'; wrapped when wrapWidth > 0).
-    static Vec2 Measure(const std::string& text, float size, bool bold = false, float wrapWidth = 0);
+    static Vec2 Measure(const std::string& text, float size, bool bold = false,
+                        float wrapWidth = 0);
     // Distance between the baselines of two lines, in pixels.
     static float LineHeight(float size, bool bold = false);
-    static std::vector<TextLine> Layout(const std::string& text, float size, bool bold, float wrapWidth);
+    static std::vector<TextLine> Layout(const std::string& text, float size, bool bold,
+                                        float wrapWidth);
     // False when no font could be opened (the reason is logged once).
     static bool Available();
     // Font files tried in order: DEADLANES_FONT (if set), content/fonts/, then the system's DejaVu.

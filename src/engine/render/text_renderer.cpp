@@ -21,7 +21,9 @@ void TextRenderer::Draw(Canvas& canvas) {
     style.size = size * std::fabs(gameObject()->lossyScale().y);
     style.color = color;
     style.bold = bold;
-    style.horizontal = align == "left" ? TextAlign::Start : align == "right" ? TextAlign::End : TextAlign::Center;
+    style.horizontal = align == "left"    ? TextAlign::Start
+                       : align == "right" ? TextAlign::End
+                                          : TextAlign::Center;
     style.vertical = TextAlign::Center;
     canvas.DrawTextAt(text, gameObject()->position().xy(), style);
 }

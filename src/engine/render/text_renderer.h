@@ -8,9 +8,9 @@ namespace engine {
 
 class TextRenderer : public Renderer {
     DL_COMPONENT(TextRenderer)
-public:
+  public:
     std::string text;
-    float size = 0.5f;            // line height in world units
+    float size = 0.5f;  // line height in world units
     Color color = Color::White();
     bool bold = false;
     std::string align = "center";  // left, center, right: which side sits on the object

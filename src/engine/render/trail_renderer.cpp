@@ -20,15 +20,19 @@ void TrailRenderer::Fields(FieldVisitor& v) {
     v("emitting", emitting);
 }
 
-void TrailRenderer::OnEnabled() { points_.clear(); }
+void TrailRenderer::OnEnabled() {
+    points_.clear();
+}
 
 void TrailRenderer::PrepareFrame(float) {
     float now = gameObject()->world().time();
     while (!points_.empty() && now - points_.front().t > time) points_.pop_front();
     if (!emitting) return;
     Vec2 here = gameObject()->position().xy();
-    if (points_.empty() || Distance(points_.back().p, here) >= minVertexDistance) points_.push_back({here, now});
-    else points_.back().t = std::max(points_.back().t, now - time * 0.5f);
+    if (points_.empty() || Distance(points_.back().p, here) >= minVertexDistance)
+        points_.push_back({here, now});
+    else
+        points_.back().t = std::max(points_.back().t, now - time * 0.5f);
 }
 
 void TrailRenderer::Draw(Canvas& canvas) {
@@ -40,7 +44,8 @@ void TrailRenderer::Draw(Canvas& canvas) {
     for (auto it = points_.rbegin(); it != points_.rend(); ++it)
         if (Distance(it->p, pts.back()) > 1e-4f) pts.push_back(it->p);
     if (pts.size() < 2) return;
-    canvas.DrawPolyline(pts.data(), static_cast<int>(pts.size()), startWidth, endWidth, color, endColor);
+    canvas.DrawPolyline(pts.data(), static_cast<int>(pts.size()), startWidth, endWidth, color,
+                        endColor);
 }
 
 }  // namespace engine

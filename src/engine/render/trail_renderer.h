@@ -9,7 +9,7 @@ namespace engine {
 
 class TrailRenderer : public Renderer {
     DL_COMPONENT(TrailRenderer)
-public:
+  public:
     float time = 0.4f;
     float startWidth = 0.08f;
     float endWidth = 0;
@@ -25,7 +25,7 @@ public:
     void Clear() { points_.clear(); }
     int pointCount() const { return static_cast<int>(points_.size()); }
 
-private:
+  private:
     struct Point {
         Vec2 p;
         float t;

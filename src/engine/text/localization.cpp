@@ -30,7 +30,9 @@ State& S() {
     return s;
 }
 
-bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool IsNameChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
 
 const std::string* Lookup(const std::string& code, const std::string& term) {
     auto t = S().tables.find(code);
@@ -40,11 +42,13 @@ const std::string* Lookup(const std::string& code, const std::string& term) {
 }
 
 // Checks a parsed table and stores it under its language code (the file's stem).
-bool StoreTable(const std::string& fileName, const nlohmann::ordered_json& j, std::vector<std::string>& errors) {
+bool StoreTable(const std::string& fileName, const nlohmann::ordered_json& j,
+                std::vector<std::string>& errors) {
     std::string code = std::filesystem::path(fileName).stem().string();
     std::string where = "localization/" + std::filesystem::path(fileName).filename().string();
     if (!j.is_object()) {
-        errors.push_back(where + ": expected an object with \"language\" and \"terms\", found " + JsonTypeName(j));
+        errors.push_back(where + ": expected an object with \"language\" and \"terms\", found " +
+                         JsonTypeName(j));
         return false;
     }
     Table table;
@@ -52,27 +56,32 @@ bool StoreTable(const std::string& fileName, const nlohmann::ordered_json& j, st
     bool ok = true;
     for (auto it = j.begin(); it != j.end(); ++it) {
         if (it.key() == "language") {
-            if (it->is_string()) table.name = it->get<std::string>();
+            if (it->is_string())
+                table.name = it->get<std::string>();
             else {
-                errors.push_back(where + ": /language: expected a string, found " + JsonTypeName(*it));
+                errors.push_back(where + ": /language: expected a string, found " +
+                                 JsonTypeName(*it));
                 ok = false;
             }
         } else if (it.key() == "terms") {
             if (!it->is_object()) {
-                errors.push_back(where + ": /terms: expected an object of term texts, found " + JsonTypeName(*it));
+                errors.push_back(where + ": /terms: expected an object of term texts, found " +
+                                 JsonTypeName(*it));
                 ok = false;
                 continue;
             }
             for (auto t = it->begin(); t != it->end(); ++t) {
                 if (!t->is_string()) {
-                    errors.push_back(where + ": /terms/" + t.key() + ": expected a string, found " + JsonTypeName(*t));
+                    errors.push_back(where + ": /terms/" + t.key() + ": expected a string, found " +
+                                     JsonTypeName(*t));
                     ok = false;
                     continue;
                 }
                 table.terms[t.key()] = t->get<std::string>();
             }
         } else {
-            errors.push_back(where + ": /" + it.key() + ": unknown key (expected \"language\" or \"terms\")");
+            errors.push_back(where + ": /" + it.key() +
+                             ": unknown key (expected \"language\" or \"terms\")");
             ok = false;
         }
     }
@@ -82,9 +91,10 @@ bool StoreTable(const std::string& fileName, const nlohmann::ordered_json& j, st
 
 // Localization tables load with the other content, so --check-content reports their problems.
 const bool kRegistered = [] {
-    Assets::RegisterKind("localization", [](const std::string& folder, std::vector<std::string>& errors) {
-        Localization::LoadFolder(folder, errors);
-    });
+    Assets::RegisterKind("localization",
+                         [](const std::string& folder, std::vector<std::string>& errors) {
+                             Localization::LoadFolder(folder, errors);
+                         });
     return true;
 }();
 
@@ -97,16 +107,19 @@ int Localization::LoadFolder(const std::string& contentFolder, std::vector<std::
     // The language was chosen (--lang) before the tables were read: check it now.
     State& st = S();
     if (!st.tables.empty() && !st.tables.count(st.language)) {
-        Log::Warning("localization: no table for the language '" + st.language + "'; using English");
+        Log::Warning("localization: no table for the language '" + st.language +
+                     "'; using English");
         st.language = kFallbackLanguage;
         LocalizeAll();
     }
     return loaded;
 }
 
-bool Localization::LoadTable(const std::string& fileName, const std::string& jsonText, std::vector<std::string>& errors) {
+bool Localization::LoadTable(const std::string& fileName, const std::string& jsonText,
+                             std::vector<std::string>& errors) {
     nlohmann::ordered_json j;
-    if (!ParseJsonText("localization/" + std::filesystem::path(fileName).filename().string(), jsonText, j, errors))
+    if (!ParseJsonText("localization/" + std::filesystem::path(fileName).filename().string(),
+                       jsonText, j, errors))
         return false;
     return StoreTable(fileName, j, errors);
 }
@@ -127,7 +140,9 @@ void Localization::SetLanguage(const std::string& code) {
     LocalizeAll();
 }
 
-const std::string& Localization::language() { return S().language; }
+const std::string& Localization::language() {
+    return S().language;
+}
 
 std::vector<std::string> Localization::languages() {
     std::vector<std::string> out;
@@ -140,7 +155,8 @@ std::string Localization::LanguageName(const std::string& code) {
     return t == S().tables.end() ? code : t->second.name;
 }
 
-std::optional<std::string> Localization::GetTranslation(const std::string& term, bool applyParameters) {
+std::optional<std::string> Localization::GetTranslation(const std::string& term,
+                                                        bool applyParameters) {
     const std::string* text = Lookup(S().language, term);
     if (!text) text = Lookup(kFallbackLanguage, term);
     if (!text) return std::nullopt;
@@ -151,7 +167,9 @@ std::string Localization::Translate(const std::string& term, const std::string& 
     return GetTranslation(term).value_or(fallback);
 }
 
-bool Localization::HasTerm(const std::string& term) { return GetTranslation(term, false).has_value(); }
+bool Localization::HasTerm(const std::string& term) {
+    return GetTranslation(term, false).has_value();
+}
 
 std::string Localization::ApplyParameters(const std::string& text) {
     if (S().sources.empty() || text.find('{') == std::string::npos) return text;
@@ -185,7 +203,8 @@ void Localization::RegisterParameterSource(LocalizationParameterSource* source, 
     if (localizeAll) LocalizeAll();
 }
 
-void Localization::UnregisterParameterSource(LocalizationParameterSource* source, bool localizeAll) {
+void Localization::UnregisterParameterSource(LocalizationParameterSource* source,
+                                             bool localizeAll) {
     auto& v = S().sources;
     auto it = std::find(v.begin(), v.end(), source);
     if (it == v.end()) return;
@@ -193,7 +212,9 @@ void Localization::UnregisterParameterSource(LocalizationParameterSource* source
     if (localizeAll) LocalizeAll();
 }
 
-size_t Localization::parameterSourceCount() { return S().sources.size(); }
+size_t Localization::parameterSourceCount() {
+    return S().sources.size();
+}
 
 void Localization::AddTarget(LocalizationTarget* target) {
     auto& v = S().targets;

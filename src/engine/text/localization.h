@@ -17,7 +17,7 @@
 namespace engine {
 
 class LocalizationParameterSource {
-public:
+  public:
     virtual ~LocalizationParameterSource() = default;
     // The value of the parameter, or nullopt to let other sources (or the text) decide.
     virtual std::optional<std::string> GetParameterValue(const std::string& name) = 0;
@@ -25,19 +25,20 @@ public:
 
 // Something that shows a localized text and can refresh it (the Localize component).
 class LocalizationTarget {
-public:
+  public:
     virtual ~LocalizationTarget() = default;
     virtual void OnLocalize() = 0;
 };
 
 class Localization {
-public:
+  public:
     static constexpr const char* kFallbackLanguage = "en";
 
     // Reads every table of content/localization/; problems are appended as "FILE: where: what".
     static int LoadFolder(const std::string& contentFolder, std::vector<std::string>& errors);
     // One table from text (tests); the language code is the file name without ".json".
-    static bool LoadTable(const std::string& fileName, const std::string& jsonText, std::vector<std::string>& errors);
+    static bool LoadTable(const std::string& fileName, const std::string& jsonText,
+                          std::vector<std::string>& errors);
     static void Clear();
 
     // The current language (a table's code, "en", "de"); re-localizes every target on a change.
@@ -50,15 +51,18 @@ public:
 
     // The translation of the term in the current language (English when it lacks the term),
     // with global parameters filled in; nullopt when the term has no translation.
-    static std::optional<std::string> GetTranslation(const std::string& term, bool applyParameters = true);
+    static std::optional<std::string> GetTranslation(const std::string& term,
+                                                     bool applyParameters = true);
     // The translation, or fallback when there is none.
     static std::string Translate(const std::string& term, const std::string& fallback);
     static bool HasTerm(const std::string& term);
 
     static std::string ApplyParameters(const std::string& text);
     // Sources are asked in the order they registered. Registering twice has no effect.
-    static void RegisterParameterSource(LocalizationParameterSource* source, bool localizeAll = true);
-    static void UnregisterParameterSource(LocalizationParameterSource* source, bool localizeAll = true);
+    static void RegisterParameterSource(LocalizationParameterSource* source,
+                                        bool localizeAll = true);
+    static void UnregisterParameterSource(LocalizationParameterSource* source,
+                                          bool localizeAll = true);
     static size_t parameterSourceCount();
 
     static void AddTarget(LocalizationTarget* target);

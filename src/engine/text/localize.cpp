@@ -7,7 +7,9 @@ namespace engine {
 
 DL_REGISTER_COMPONENT(Localize, void)
 
-Localize::~Localize() { Localization::RemoveTarget(this); }
+Localize::~Localize() {
+    Localization::RemoveTarget(this);
+}
 
 void Localize::Fields(FieldVisitor& v) {
     Component::Fields(v);
@@ -24,9 +26,13 @@ void Localize::OnCreated() {
     OnLocalize();
 }
 
-void Localize::OnStarted() { OnLocalize(); }
+void Localize::OnStarted() {
+    OnLocalize();
+}
 
-void Localize::OnDestroyed() { Localization::RemoveTarget(this); }
+void Localize::OnDestroyed() {
+    Localization::RemoveTarget(this);
+}
 
 void Localize::SetTerm(const std::string& t) {
     term = t;

@@ -11,7 +11,7 @@ namespace engine {
 
 class Localize : public Component, public LocalizationTarget {
     DL_COMPONENT(Localize)
-public:
+  public:
     std::string term;
 
     ~Localize() override;
@@ -23,7 +23,7 @@ public:
     void OnLocalize() override;
     void SetTerm(const std::string& t);
 
-private:
+  private:
     bool haveFallback_ = false;
     std::string fallback_;  // the text as written in content
 };

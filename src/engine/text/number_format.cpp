@@ -86,7 +86,8 @@ void Round(const Decimal& d, int decimals, std::string& intPart, std::string& fr
         intPart.clear();
         fracPart = std::string(static_cast<size_t>(-intDigits), '0') + kept;
         fracPart = fracPart.substr(0, decimals);
-        if (static_cast<int>(fracPart.size()) < decimals) fracPart.append(decimals - fracPart.size(), '0');
+        if (static_cast<int>(fracPart.size()) < decimals)
+            fracPart.append(decimals - fracPart.size(), '0');
     } else {
         intPart = kept.substr(0, intDigits);
         fracPart = kept.substr(intDigits);
@@ -106,7 +107,8 @@ std::string Group(const std::string& intPart) {
 }
 
 bool IsZero(const std::string& a, const std::string& b) {
-    return a.find_first_not_of('0') == std::string::npos && b.find_first_not_of('0') == std::string::npos;
+    return a.find_first_not_of('0') == std::string::npos &&
+           b.find_first_not_of('0') == std::string::npos;
 }
 
 std::string Standard(Decimal d, char kind, int precision) {
@@ -116,7 +118,8 @@ std::string Standard(Decimal d, char kind, int precision) {
     if (kind == 'd') decimals = 0;
     std::string ip, fp;
     Round(d, decimals, ip, fp);
-    if (kind == 'd' && precision > static_cast<int>(ip.size())) ip.insert(0, precision - ip.size(), '0');
+    if (kind == 'd' && precision > static_cast<int>(ip.size()))
+        ip.insert(0, precision - ip.size(), '0');
     if (ip.empty()) ip = "0";
     std::string out = (kind == 'n' || kind == 'p') ? Group(ip) : ip;
     if (!fp.empty()) out += "." + fp;
@@ -132,10 +135,12 @@ std::string Custom(Decimal d, std::string_view format) {
     size_t point = format.find('.', first);
     size_t numberEnd = last + 1;
     if (point != std::string_view::npos && point == numberEnd) numberEnd = point + 1;
-    std::string_view prefix = format.substr(0, first), number = format.substr(first, numberEnd - first);
+    std::string_view prefix = format.substr(0, first),
+                     number = format.substr(first, numberEnd - first);
     std::string_view suffix = format.substr(numberEnd);
     size_t p = number.find('.');
-    std::string_view intFmt = number.substr(0, p), fracFmt = p == std::string_view::npos ? "" : number.substr(p + 1);
+    std::string_view intFmt = number.substr(0, p),
+                     fracFmt = p == std::string_view::npos ? "" : number.substr(p + 1);
     int minInt = 0, minFrac = 0, maxFrac = 0;
     bool grouping = false;
     for (char c : intFmt) {
@@ -173,13 +178,22 @@ std::string Format(const Decimal& d, std::string_view format, bool isFinite, dou
     if (!isFinite) return std::isnan(raw) ? "NaN" : raw > 0 ? "Infinity" : "-Infinity";
     if (format.empty()) return Shortest(d);
     char c = static_cast<char>(std::tolower(static_cast<unsigned char>(format[0])));
-    bool standardDigits = format.size() == 1 || format.substr(1).find_first_not_of("0123456789") == std::string_view::npos;
-    if (std::isalpha(static_cast<unsigned char>(format[0])) && standardDigits && format.size() <= 3) {
+    bool standardDigits = format.size() == 1 || format.substr(1).find_first_not_of("0123456789") ==
+                                                    std::string_view::npos;
+    if (std::isalpha(static_cast<unsigned char>(format[0])) && standardDigits &&
+        format.size() <= 3) {
         int precision = format.size() > 1 ? std::atoi(std::string(format.substr(1)).c_str()) : -1;
         switch (c) {
-            case 'n': case 'p': case 'f': case 'd': return Standard(d, c, precision);
-            case 'g': case 'r': return Shortest(d);
-            default: break;
+            case 'n':
+            case 'p':
+            case 'f':
+            case 'd':
+                return Standard(d, c, precision);
+            case 'g':
+            case 'r':
+                return Shortest(d);
+            default:
+                break;
         }
     }
     if (format.find_first_of("0#") != std::string_view::npos) return Custom(d, format);
@@ -189,18 +203,22 @@ std::string Format(const Decimal& d, std::string_view format, bool isFinite, dou
 }  // namespace
 
 std::string FormatNumber(double value, std::string_view format) {
-    return Format(std::isfinite(value) ? ToDecimal(value) : Decimal{}, format, std::isfinite(value), value);
+    return Format(std::isfinite(value) ? ToDecimal(value) : Decimal{}, format, std::isfinite(value),
+                  value);
 }
 
 std::string FormatNumber(float value, std::string_view format) {
-    return Format(std::isfinite(value) ? ToDecimal(value) : Decimal{}, format, std::isfinite(value), value);
+    return Format(std::isfinite(value) ? ToDecimal(value) : Decimal{}, format, std::isfinite(value),
+                  value);
 }
 
 std::string FormatNumber(long long value, std::string_view format) {
     return FormatNumber(static_cast<double>(value), format);
 }
 
-std::string FormatNumber(int value, std::string_view format) { return FormatNumber(static_cast<double>(value), format); }
+std::string FormatNumber(int value, std::string_view format) {
+    return FormatNumber(static_cast<double>(value), format);
+}
 
 std::string FormatComposite(std::string_view pattern, std::initializer_list<double> args) {
     std::string out;
@@ -225,7 +243,8 @@ std::string FormatComposite(std::string_view pattern, std::initializer_list<doub
         if (indexText.empty() || *end || n < 0 || static_cast<size_t>(n) >= args.size()) {
             out += pattern.substr(i, close - i + 1);
         } else {
-            out += FormatNumber(*(args.begin() + n), colon == std::string_view::npos ? "" : item.substr(colon + 1));
+            out += FormatNumber(*(args.begin() + n),
+                                colon == std::string_view::npos ? "" : item.substr(colon + 1));
         }
         i = close;
     }

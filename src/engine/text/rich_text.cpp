@@ -75,16 +75,30 @@ RichText ParseRichText(std::string_view text, float baseSize, Color baseColor) {
         if (tag.kind == TagKind::None) continue;
         Append(out.runs, text.substr(start, i - start), sizes.back(), colors.back());
         switch (tag.kind) {
-            case TagKind::OpenSize: ok = tag.valid; sizes.push_back(tag.size); break;
-            case TagKind::OpenColor: ok = tag.valid; colors.push_back(tag.color); break;
-            case TagKind::CloseSize: ok = sizes.size() > 1; if (ok) sizes.pop_back(); break;
-            case TagKind::CloseColor: ok = colors.size() > 1; if (ok) colors.pop_back(); break;
-            default: break;
+            case TagKind::OpenSize:
+                ok = tag.valid;
+                sizes.push_back(tag.size);
+                break;
+            case TagKind::OpenColor:
+                ok = tag.valid;
+                colors.push_back(tag.color);
+                break;
+            case TagKind::CloseSize:
+                ok = sizes.size() > 1;
+                if (ok) sizes.pop_back();
+                break;
+            case TagKind::CloseColor:
+                ok = colors.size() > 1;
+                if (ok) colors.pop_back();
+                break;
+            default:
+                break;
         }
         i += tag.length - 1;
         start = i + 1;
     }
-    if (ok) Append(out.runs, text.substr(std::min(start, text.size())), sizes.back(), colors.back());
+    if (ok)
+        Append(out.runs, text.substr(std::min(start, text.size())), sizes.back(), colors.back());
     if (!ok || sizes.size() > 1 || colors.size() > 1) {
         out.runs.clear();
         out.malformed = true;
@@ -93,6 +107,8 @@ RichText ParseRichText(std::string_view text, float baseSize, Color baseColor) {
     return out;
 }
 
-std::string StripRichText(std::string_view text) { return ParseRichText(text, 1, Color::White()).PlainText(); }
+std::string StripRichText(std::string_view text) {
+    return ParseRichText(text, 1, Color::White()).PlainText();
+}
 
 }  // namespace engine

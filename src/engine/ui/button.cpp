@@ -9,9 +9,13 @@ void Button::Fields(FieldVisitor& v) {
     v("onClick", onClick);
 }
 
-void Button::RegisterMethods(MethodTable<Button>& m) { m.Add("Press", &Button::Press); }
+void Button::RegisterMethods(MethodTable<Button>& m) {
+    m.Add("Press", &Button::Press);
+}
 
-void Button::OnPointerClick(const PointerEvent&) { Press(); }
+void Button::OnPointerClick(const PointerEvent&) {
+    Press();
+}
 
 void Button::Press() {
     if (!isActiveAndEnabled() || !IsInteractable()) return;

@@ -7,7 +7,7 @@ namespace engine::ui {
 
 class Button : public Selectable {
     DL_COMPONENT(Button)
-public:
+  public:
     Event onClick;
 
     void Fields(FieldVisitor& v) override;

@@ -18,14 +18,21 @@ void Canvas::Fields(FieldVisitor& v) {
     v("scaleFactor", scaleFactor);
 }
 
-Canvas::~Canvas() { UiLayout::RemoveCanvas(this); }
+Canvas::~Canvas() {
+    UiLayout::RemoveCanvas(this);
+}
 
-void Canvas::OnEnabled() { UiLayout::AddCanvas(this); }
+void Canvas::OnEnabled() {
+    UiLayout::AddCanvas(this);
+}
 
-void Canvas::OnDisabled() { UiLayout::RemoveCanvas(this); }
+void Canvas::OnDisabled() {
+    UiLayout::RemoveCanvas(this);
+}
 
 float Canvas::ScaleFor(int w, int h) const {
-    if (scaleMode == "ConstantPixelSize" || referenceResolution.x <= 0 || referenceResolution.y <= 0 || w <= 0 || h <= 0)
+    if (scaleMode == "ConstantPixelSize" || referenceResolution.x <= 0 ||
+        referenceResolution.y <= 0 || w <= 0 || h <= 0)
         return scaleFactor > 0 ? scaleFactor : 1;
     float logW = std::log2(static_cast<float>(w) / referenceResolution.x);
     float logH = std::log2(static_cast<float>(h) / referenceResolution.y);

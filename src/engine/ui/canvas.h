@@ -14,8 +14,8 @@ namespace engine::ui {
 
 class Canvas : public Component {
     DL_COMPONENT(Canvas)
-public:
-    std::string renderMode = "ScreenSpace";       // "ScreenSpace" or "WorldSpace"
+  public:
+    std::string renderMode = "ScreenSpace";  // "ScreenSpace" or "WorldSpace"
     int sortingOrder = 0;
     std::string scaleMode = "ScaleWithScreenSize";  // or "ConstantPixelSize"
     Vec2 referenceResolution{1280, 720};
@@ -40,7 +40,7 @@ public:
     Rect CanvasToScreen(const Rect& r) const;
     void SetComputed(const Rect& rect, const Mat2D& toScreen);
 
-private:
+  private:
     Rect rect_;
     Mat2D toScreen_;
     float pixelsPerUnit_ = 1;

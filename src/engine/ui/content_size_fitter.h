@@ -10,7 +10,7 @@ namespace engine::ui {
 
 class ContentSizeFitter : public Component {
     DL_COMPONENT(ContentSizeFitter)
-public:
+  public:
     std::string horizontalFit = "Unconstrained";
     std::string verticalFit = "Unconstrained";
 

@@ -33,23 +33,32 @@ Selectable* FindSelectable(GameObject* from) {
 
 }  // namespace
 
-EventSystem::EventSystem() : previous_(gCurrent) { gCurrent = this; }
+EventSystem::EventSystem() : previous_(gCurrent) {
+    gCurrent = this;
+}
 
 EventSystem::~EventSystem() {
     if (gCurrent == this) gCurrent = previous_;
 }
 
-EventSystem* EventSystem::current() { return gCurrent; }
+EventSystem* EventSystem::current() {
+    return gCurrent;
+}
 
-const PointerEvent* EventSystem::currentPointerEvent() { return gEvent; }
+const PointerEvent* EventSystem::currentPointerEvent() {
+    return gEvent;
+}
 
 bool EventSystem::GroupsAllowInteraction(const GameObject* object) {
     for (const GameObject* o = object; o; o = o->parent())
-        if (auto* g = o->GetComponent<CanvasGroup>(); g && g->enabled() && !g->interactable) return false;
+        if (auto* g = o->GetComponent<CanvasGroup>(); g && g->enabled() && !g->interactable)
+            return false;
     return true;
 }
 
-GameObject* EventSystem::selected() const { return ResolveObject(selected_); }
+GameObject* EventSystem::selected() const {
+    return ResolveObject(selected_);
+}
 
 void EventSystem::SetSelected(GameObject* object) {
     GameObject* old = selected();
@@ -83,11 +92,20 @@ void EventSystem::Deliver(GameObject* target, unsigned event, PointerEvent& e) {
         for (Component* now : target->components()) alive = alive || now == c;
         if (!alive || !Handles(c, event)) continue;
         switch (event) {
-            case kPointerDown: c->OnPointerDown(e); break;
-            case kPointerUp: c->OnPointerUp(e); break;
-            case kPointerClick: c->OnPointerClick(e); break;
-            case kPointerDrag: c->OnDrag(e); break;
-            default: break;
+            case kPointerDown:
+                c->OnPointerDown(e);
+                break;
+            case kPointerUp:
+                c->OnPointerUp(e);
+                break;
+            case kPointerClick:
+                c->OnPointerClick(e);
+                break;
+            case kPointerDrag:
+                c->OnDrag(e);
+                break;
+            default:
+                break;
         }
     }
     gEvent = outer;
@@ -203,12 +221,14 @@ void EventSystem::Process(World& world, int w, int h) {
     }
     // Fingers that vanished without an end phase are released where they were.
     for (auto& [id, p] : pointers_)
-        if (id != PointerEvent::kMousePointer && !p.seen && p.down) ProcessPointer(id, p.position, false, p.button);
+        if (id != PointerEvent::kMousePointer && !p.seen && p.down)
+            ProcessPointer(id, p.position, false, p.button);
     Vec3 m = Input::mousePosition();
     if (touches.empty()) {
         bool held = Input::GetMouseButton(0) || Input::GetMouseButtonDown(0);
         // A press and release within one frame still counts as a click.
-        if (Input::GetMouseButtonDown(0) && Input::GetMouseButtonUp(0) && !Input::GetMouseButton(0)) {
+        if (Input::GetMouseButtonDown(0) && Input::GetMouseButtonUp(0) &&
+            !Input::GetMouseButton(0)) {
             ProcessPointer(PointerEvent::kMousePointer, m.xy(), true, 0);
             held = false;
         }

@@ -15,7 +15,7 @@
 namespace engine::ui {
 
 class EventSystem {
-public:
+  public:
     EventSystem();
     ~EventSystem();
     EventSystem(const EventSystem&) = delete;
@@ -45,7 +45,7 @@ public:
     // False when a CanvasGroup above the object switches interaction off.
     static bool GroupsAllowInteraction(const GameObject* object);
 
-private:
+  private:
     struct Pointer {
         bool down = false;
         int button = 0;

@@ -14,7 +14,9 @@ void EventTrigger::Fields(FieldVisitor& v) {
     v("onDrag", onDrag);
 }
 
-void EventTrigger::AddListener(PointerEvents kind, Listener fn) { listeners_.emplace_back(kind, std::move(fn)); }
+void EventTrigger::AddListener(PointerEvents kind, Listener fn) {
+    listeners_.emplace_back(kind, std::move(fn));
+}
 
 unsigned EventTrigger::pointerEvents() const {
     unsigned bits = 0;

@@ -14,7 +14,7 @@ namespace engine::ui {
 
 class EventTrigger : public Component, public PointerHandler {
     DL_COMPONENT(EventTrigger)
-public:
+  public:
     Event onPointerDown;
     Event onPointerUp;
     Event onPointerClick;
@@ -30,7 +30,7 @@ public:
     void OnPointerClick(const PointerEvent& e) override { Fire(kPointerClick, onPointerClick, e); }
     void OnDrag(const PointerEvent& e) override { Fire(kPointerDrag, onDrag, e); }
 
-private:
+  private:
     void Fire(PointerEvents kind, const Event& event, const PointerEvent& e);
     std::vector<std::pair<PointerEvents, Listener>> listeners_;
 };

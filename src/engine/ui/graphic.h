@@ -12,16 +12,19 @@ namespace engine::ui {
 
 class Graphic : public Component {
     DL_COMPONENT(Graphic)
-public:
+  public:
     Color color = Color::White();
     bool raycastTarget = true;
 
     void Fields(FieldVisitor& v) override;
 
-    // Draws into the render canvas in screen pixels; pixelsPerUnit is screen pixels per canvas unit.
+    // Draws into the render canvas in screen pixels; pixelsPerUnit is screen pixels per canvas
+    // unit.
     virtual void Draw(engine::Canvas& canvas, const Rect& screenRect, float pixelsPerUnit) {}
     // Whether a point (screen pixels) inside the rectangle hits it.
-    virtual bool Raycast(Vec2 screenPoint, const Rect& screenRect) const { return screenRect.Contains(screenPoint); }
+    virtual bool Raycast(Vec2 screenPoint, const Rect& screenRect) const {
+        return screenRect.Contains(screenPoint);
+    }
 
     void SetTint(Color tint) { tint_ = tint; }
     Color tint() const { return tint_; }
@@ -33,7 +36,7 @@ public:
         return c;
     }
 
-private:
+  private:
     Color tint_ = Color::White();
     float alphaFactor_ = 1;
 };

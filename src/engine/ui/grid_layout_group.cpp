@@ -23,12 +23,14 @@ int GridLayoutGroup::Columns(float innerWidth, size_t count) const {
         int rows = std::max(1, constraintCount);
         return std::max(1, (n + rows - 1) / rows);
     }
-    int fit = static_cast<int>(std::floor((innerWidth + spacing.x + 0.001f) / (cellSize.x + spacing.x)));
+    int fit =
+        static_cast<int>(std::floor((innerWidth + spacing.x + 0.001f) / (cellSize.x + spacing.x)));
     return std::max(1, std::min(fit, std::max(1, n)));
 }
 
 Vec2 GridLayoutGroup::PreferredSize(const std::vector<RectTransform*>& children) const {
-    int cols = constraint == "Flexible" ? std::max<int>(1, static_cast<int>(children.size())) : Columns(0, children.size());
+    int cols = constraint == "Flexible" ? std::max<int>(1, static_cast<int>(children.size()))
+                                        : Columns(0, children.size());
     int n = static_cast<int>(children.size());
     int rows = n == 0 ? 0 : (n + cols - 1) / cols;
     cols = std::min(cols, std::max(n, 1));
@@ -36,9 +38,11 @@ Vec2 GridLayoutGroup::PreferredSize(const std::vector<RectTransform*>& children)
             padding.top + padding.bottom + rows * cellSize.y + std::max(0, rows - 1) * spacing.y};
 }
 
-void GridLayoutGroup::Arrange(const Rect& own, const std::vector<RectTransform*>& children, std::vector<Rect>& out) const {
+void GridLayoutGroup::Arrange(const Rect& own, const std::vector<RectTransform*>& children,
+                              std::vector<Rect>& out) const {
     out.clear();
-    float innerW = own.width - padding.left - padding.right, innerH = own.height - padding.top - padding.bottom;
+    float innerW = own.width - padding.left - padding.right,
+          innerH = own.height - padding.top - padding.bottom;
     int cols = Columns(innerW, children.size());
     int n = static_cast<int>(children.size());
     int rows = n == 0 ? 0 : (n + cols - 1) / cols;
@@ -50,7 +54,8 @@ void GridLayoutGroup::Arrange(const Rect& own, const std::vector<RectTransform*>
     float top = own.yMax() - padding.top - (innerH - blockH) * align.y;
     for (int i = 0; i < n; ++i) {
         int c = i % cols, r = i / cols;
-        out.push_back({x0 + c * (cellSize.x + spacing.x), top - (r + 1) * cellSize.y - r * spacing.y, cellSize.x, cellSize.y});
+        out.push_back({x0 + c * (cellSize.x + spacing.x),
+                       top - (r + 1) * cellSize.y - r * spacing.y, cellSize.x, cellSize.y});
     }
 }
 

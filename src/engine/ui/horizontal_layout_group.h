@@ -6,7 +6,7 @@ namespace engine::ui {
 
 class HorizontalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
     DL_COMPONENT(HorizontalLayoutGroup)
-public:
+  public:
     HorizontalLayoutGroup() { horizontal_ = true; }
 };
 

@@ -16,7 +16,8 @@ void HorizontalOrVerticalLayoutGroup::Fields(FieldVisitor& v) {
     v("childControlHeight", childControlHeight);
 }
 
-Vec2 HorizontalOrVerticalLayoutGroup::PreferredSize(const std::vector<RectTransform*>& children) const {
+Vec2 HorizontalOrVerticalLayoutGroup::PreferredSize(
+    const std::vector<RectTransform*>& children) const {
     float along = 0, across = 0;
     for (size_t i = 0; i < children.size(); ++i) {
         Vec2 s = ChildSize(children[i]);
@@ -27,19 +28,21 @@ Vec2 HorizontalOrVerticalLayoutGroup::PreferredSize(const std::vector<RectTransf
     return {size.x + padding.left + padding.right, size.y + padding.top + padding.bottom};
 }
 
-void HorizontalOrVerticalLayoutGroup::Arrange(const Rect& own, const std::vector<RectTransform*>& children,
+void HorizontalOrVerticalLayoutGroup::Arrange(const Rect& own,
+                                              const std::vector<RectTransform*>& children,
                                               std::vector<Rect>& out) const {
     out.clear();
     if (children.empty()) return;
-    Rect inner{own.x + padding.left, own.y + padding.bottom, own.width - padding.left - padding.right,
-               own.height - padding.top - padding.bottom};
+    Rect inner{own.x + padding.left, own.y + padding.bottom,
+               own.width - padding.left - padding.right, own.height - padding.top - padding.bottom};
     const bool h = horizontal_;
     const bool controlAlong = h ? childControlWidth : childControlHeight;
     const bool controlAcross = h ? childControlHeight : childControlWidth;
     const bool expandAlong = h ? childForceExpandWidth : childForceExpandHeight;
     const bool expandAcross = h ? childForceExpandHeight : childForceExpandWidth;
     const float room = h ? inner.width : inner.height, roomAcross = h ? inner.height : inner.width;
-    Vec2 align = Text::AlignmentFactors(childAlignment);  // x: 0 left .. 1 right; y: 0 top .. 1 bottom
+    Vec2 align =
+        Text::AlignmentFactors(childAlignment);  // x: 0 left .. 1 right; y: 0 top .. 1 bottom
 
     std::vector<float> sizes, flex;
     float total = spacing * static_cast<float>(children.size() - 1), flexTotal = 0;
@@ -71,7 +74,8 @@ void HorizontalOrVerticalLayoutGroup::Arrange(const Rect& own, const std::vector
         float acrossPos = (roomAcross - acrossSize) * (h ? align.y : align.x);
         Rect r;
         if (h) {
-            r = {inner.x + pos + offsetInCell, inner.yMax() - acrossPos - acrossSize, size, acrossSize};
+            r = {inner.x + pos + offsetInCell, inner.yMax() - acrossPos - acrossSize, size,
+                 acrossSize};
         } else {
             r = {inner.x + acrossPos, inner.yMax() - pos - offsetInCell - size, acrossSize, size};
         }

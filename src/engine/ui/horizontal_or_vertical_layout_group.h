@@ -9,7 +9,7 @@ namespace engine::ui {
 
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
     DL_COMPONENT(HorizontalOrVerticalLayoutGroup)
-public:
+  public:
     float spacing = 0;
     bool childForceExpandWidth = false;
     bool childForceExpandHeight = false;
@@ -17,10 +17,11 @@ public:
     bool childControlHeight = false;
 
     void Fields(FieldVisitor& v) override;
-    void Arrange(const Rect& own, const std::vector<RectTransform*>& children, std::vector<Rect>& out) const override;
+    void Arrange(const Rect& own, const std::vector<RectTransform*>& children,
+                 std::vector<Rect>& out) const override;
     Vec2 PreferredSize(const std::vector<RectTransform*>& children) const override;
 
-protected:
+  protected:
     bool horizontal_ = false;
 };
 

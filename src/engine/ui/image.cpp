@@ -24,9 +24,12 @@ void Image::Draw(engine::Canvas& canvas, const Rect& r, float) {
         if (f <= 0) return;
         canvas.PushClip({r.x, r.y, r.width * f, r.height});
     }
-    if (!sprite) canvas.FillRect(vr, c);
-    else if (imageType == "Sliced") canvas.DrawSpriteRect(sprite, vr, c, false);
-    else canvas.DrawSpriteRect(sprite, vr, c, preserveAspect);
+    if (!sprite)
+        canvas.FillRect(vr, c);
+    else if (imageType == "Sliced")
+        canvas.DrawSpriteRect(sprite, vr, c, false);
+    else
+        canvas.DrawSpriteRect(sprite, vr, c, preserveAspect);
     if (imageType == "Filled") canvas.PopClip();
 }
 

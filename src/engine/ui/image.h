@@ -1,6 +1,7 @@
 #pragma once
-// A sprite (or a plain colour) stretched over its rectangle: "Simple" (imageType) stretches it, "Sliced" keeps
-// the sprite's border corners (nine-slice recipes), "Filled" shows the left fillAmount of it.
+// A sprite (or a plain colour) stretched over its rectangle: "Simple" (imageType) stretches it,
+// "Sliced" keeps the sprite's border corners (nine-slice recipes), "Filled" shows the left
+// fillAmount of it.
 #include <string>
 
 #include "engine/ui/graphic.h"
@@ -13,7 +14,7 @@ namespace engine::ui {
 
 class Image : public Graphic {
     DL_COMPONENT(Image)
-public:
+  public:
     const Sprite* sprite = nullptr;
     std::string imageType = "Simple";
     bool preserveAspect = false;

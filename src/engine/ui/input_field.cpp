@@ -73,9 +73,12 @@ void InputField::ProcessTyped(const std::string& typed) {
             // Whole UTF-8 sequences only, within the limit.
             size_t len = 1;
             unsigned char u = static_cast<unsigned char>(c);
-            if (u >= 0xF0) len = 4;
-            else if (u >= 0xE0) len = 3;
-            else if (u >= 0xC0) len = 2;
+            if (u >= 0xF0)
+                len = 4;
+            else if (u >= 0xE0)
+                len = 3;
+            else if (u >= 0xC0)
+                len = 2;
             if (characterLimit <= 0 || CountChars(next) < static_cast<size_t>(characterLimit))
                 next += typed.substr(i, len);
             i += len - 1;
@@ -83,8 +86,10 @@ void InputField::ProcessTyped(const std::string& typed) {
     }
     SetText(next);
     if (end) {
-        if (EventSystem* es = EventSystem::current(); es && es->selected() == gameObject()) es->SetSelected(nullptr);
-        else DeactivateInputField();
+        if (EventSystem* es = EventSystem::current(); es && es->selected() == gameObject())
+            es->SetSelected(nullptr);
+        else
+            DeactivateInputField();
     }
 }
 
@@ -107,7 +112,9 @@ void InputField::OnSelect() {
     if (IsInteractable()) ActivateInputField();
 }
 
-void InputField::OnDeselect() { DeactivateInputField(); }
+void InputField::OnDeselect() {
+    DeactivateInputField();
+}
 
 void InputField::ActivateInputField() {
     if (focused_) return;

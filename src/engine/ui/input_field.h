@@ -13,7 +13,7 @@ class Text;
 
 class InputField : public Selectable {
     DL_COMPONENT(InputField)
-public:
+  public:
     std::string text;
     Ref<Text> textComponent;
     Ref<Text> placeholder;
@@ -37,7 +37,7 @@ public:
     void ActivateInputField();
     void DeactivateInputField();
 
-private:
+  private:
     void Refresh();
     bool focused_ = false;
     float blink_ = 0;

@@ -38,8 +38,10 @@ void Joystick::OnDrag(const PointerEvent& e) {
     if (axisOptions == "Horizontal") in.y = 0;
     if (axisOptions == "Vertical") in.x = 0;
     float len = in.Length();
-    if (len < deadZone) in = {};
-    else if (len > 1) in = in / len;
+    if (len < deadZone)
+        in = {};
+    else if (len > 1)
+        in = in / len;
     input_ = in;
     if (RectTransform* h = handle.get()) {
         // The handle moves in the background's canvas units.
@@ -48,9 +50,13 @@ void Joystick::OnDrag(const PointerEvent& e) {
     }
 }
 
-void Joystick::OnPointerUp(const PointerEvent&) { Release(); }
+void Joystick::OnPointerUp(const PointerEvent&) {
+    Release();
+}
 
-void Joystick::OnDisabled() { Release(); }
+void Joystick::OnDisabled() {
+    Release();
+}
 
 void Joystick::Release() {
     held_ = false;
@@ -58,7 +64,11 @@ void Joystick::Release() {
     if (RectTransform* h = handle.get()) h->anchoredPosition = {};
 }
 
-float Joystick::Horizontal() const { return axisOptions == "Vertical" ? 0 : input_.x; }
-float Joystick::Vertical() const { return axisOptions == "Horizontal" ? 0 : input_.y; }
+float Joystick::Horizontal() const {
+    return axisOptions == "Vertical" ? 0 : input_.x;
+}
+float Joystick::Vertical() const {
+    return axisOptions == "Horizontal" ? 0 : input_.y;
+}
 
 }  // namespace engine::ui

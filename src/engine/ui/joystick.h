@@ -13,7 +13,7 @@ class RectTransform;
 
 class Joystick : public Component, public PointerHandler {
     DL_COMPONENT(Joystick)
-public:
+  public:
     float handleRange = 1;
     float deadZone = 0;
     std::string axisOptions = "Both";  // Horizontal, Vertical
@@ -32,7 +32,7 @@ public:
     Vec2 Direction() const { return {Horizontal(), Vertical()}; }
     bool held() const { return held_; }
 
-protected:
+  protected:
     RectTransform* Background() const;
     void Release();
     Vec2 input_;

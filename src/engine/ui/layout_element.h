@@ -7,7 +7,7 @@ namespace engine::ui {
 
 class LayoutElement : public Component {
     DL_COMPONENT(LayoutElement)
-public:
+  public:
     float minWidth = -1, minHeight = -1;
     float preferredWidth = -1, preferredHeight = -1;
     float flexibleWidth = -1, flexibleHeight = -1;

@@ -24,7 +24,7 @@ struct RectOffset {
 
 class LayoutGroup : public Component {
     DL_COMPONENT(LayoutGroup)
-public:
+  public:
     RectOffset padding;
     std::string childAlignment = "UpperLeft";
 
@@ -33,7 +33,8 @@ public:
     // The children the group places, in sibling order.
     std::vector<RectTransform*> LayoutChildren() const;
     // Rectangles for the children inside the group's own rectangle (canvas units).
-    virtual void Arrange(const Rect& own, const std::vector<RectTransform*>& children, std::vector<Rect>& out) const {}
+    virtual void Arrange(const Rect& own, const std::vector<RectTransform*>& children,
+                         std::vector<Rect>& out) const {}
     // The size the group needs for its children (padding included).
     virtual Vec2 PreferredSize(const std::vector<RectTransform*>& children) const { return {}; }
 

@@ -14,7 +14,7 @@ enum PointerEvents : unsigned {
 };
 
 class PointerHandler {
-public:
+  public:
     virtual ~PointerHandler() = default;
     virtual unsigned pointerEvents() const { return kAllPointerEvents; }
 };

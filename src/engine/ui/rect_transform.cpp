@@ -15,7 +15,8 @@ void RectTransform::Fields(FieldVisitor& v) {
     v("sizeDelta", sizeDelta);
 }
 
-Rect RectTransform::Compute(const Rect& p, Vec2 aMin, Vec2 aMax, Vec2 pivot, Vec2 pos, Vec2 sizeDelta) {
+Rect RectTransform::Compute(const Rect& p, Vec2 aMin, Vec2 aMax, Vec2 pivot, Vec2 pos,
+                            Vec2 sizeDelta) {
     float x0 = p.x + aMin.x * p.width, x1 = p.x + aMax.x * p.width;
     float y0 = p.y + aMin.y * p.height, y1 = p.y + aMax.y * p.height;
     float w = (x1 - x0) + sizeDelta.x, h = (y1 - y0) + sizeDelta.y;
@@ -25,9 +26,12 @@ Rect RectTransform::Compute(const Rect& p, Vec2 aMin, Vec2 aMax, Vec2 pivot, Vec
 }
 
 void RectTransform::SetSize(Vec2 size, const Rect& parent) {
-    sizeDelta = {size.x - (anchorMax.x - anchorMin.x) * parent.width, size.y - (anchorMax.y - anchorMin.y) * parent.height};
+    sizeDelta = {size.x - (anchorMax.x - anchorMin.x) * parent.width,
+                 size.y - (anchorMax.y - anchorMin.y) * parent.height};
 }
 
-Canvas* RectTransform::canvas() const { return gameObject()->GetComponentInParent<Canvas>(); }
+Canvas* RectTransform::canvas() const {
+    return gameObject()->GetComponentInParent<Canvas>();
+}
 
 }  // namespace engine::ui

@@ -11,7 +11,7 @@ class Canvas;
 
 class RectTransform : public Component {
     DL_COMPONENT(RectTransform)
-public:
+  public:
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
@@ -22,15 +22,18 @@ public:
     bool HasEnabledFlag() const override { return false; }
 
     // The child's rectangle inside the parent's rectangle.
-    static Rect Compute(const Rect& parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 anchoredPosition,
-                        Vec2 sizeDelta);
+    static Rect Compute(const Rect& parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot,
+                        Vec2 anchoredPosition, Vec2 sizeDelta);
     Rect ComputeIn(const Rect& parent) const {
         return Compute(parent, anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta);
     }
     // Sets the size along both axes keeping the anchors (sizeDelta follows).
     void SetSize(Vec2 size, const Rect& parent);
     // Anchors both at one point of the parent.
-    void SetAnchors(Vec2 min, Vec2 max) { anchorMin = min; anchorMax = max; }
+    void SetAnchors(Vec2 min, Vec2 max) {
+        anchorMin = min;
+        anchorMax = max;
+    }
 
     // Results of the last layout pass: the rectangle in canvas units and on the screen in pixels
     // (for world-space canvases, the screen box of the rectangle).
@@ -45,7 +48,7 @@ public:
         screenRect_ = screen;
     }
 
-private:
+  private:
     Rect rect_, screenRect_;
 };
 

@@ -33,7 +33,9 @@ void ScrollRect::OnPointerDown(const PointerEvent&) {
     dragging_ = true;
 }
 
-void ScrollRect::OnPointerUp(const PointerEvent&) { dragging_ = false; }
+void ScrollRect::OnPointerUp(const PointerEvent&) {
+    dragging_ = false;
+}
 
 void ScrollRect::OnDrag(const PointerEvent& e) {
     RectTransform* c = content.get();
@@ -68,14 +70,18 @@ void ScrollRect::Clamp() {
     Vec2 fix{0, 0};
     // Content larger than the viewport may not leave a gap; smaller content stays at the top/left.
     if (cr.height > vr.height) {
-        if (cr.yMax() < vr.yMax()) fix.y = vr.yMax() - cr.yMax();
-        else if (cr.y > vr.y) fix.y = vr.y - cr.y;
+        if (cr.yMax() < vr.yMax())
+            fix.y = vr.yMax() - cr.yMax();
+        else if (cr.y > vr.y)
+            fix.y = vr.y - cr.y;
     } else {
         fix.y = vr.yMax() - cr.yMax();
     }
     if (cr.width > vr.width) {
-        if (cr.x > vr.x) fix.x = vr.x - cr.x;
-        else if (cr.xMax() < vr.xMax()) fix.x = vr.xMax() - cr.xMax();
+        if (cr.x > vr.x)
+            fix.x = vr.x - cr.x;
+        else if (cr.xMax() < vr.xMax())
+            fix.x = vr.xMax() - cr.xMax();
     } else {
         fix.x = vr.x - cr.x;
     }
@@ -117,7 +123,8 @@ void ScrollRect::OnUpdate() {
     Vec2 wheel = Input::mouseScrollDelta();
     if ((wheel.x != 0 || wheel.y != 0) && Viewport()) {
         Vec3 m = Input::mousePosition();
-        if (Viewport()->screenRect().Contains({m.x, m.y})) ScrollBy(Vec2{-wheel.x, -wheel.y} * scrollSensitivity);
+        if (Viewport()->screenRect().Contains({m.x, m.y}))
+            ScrollBy(Vec2{-wheel.x, -wheel.y} * scrollSensitivity);
     }
     if (dragging_ || !inertia || dt <= 0) return;
     if (std::fabs(velocity_.x) < 1 && std::fabs(velocity_.y) < 1) {

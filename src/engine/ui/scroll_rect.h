@@ -11,7 +11,7 @@ class RectTransform;
 
 class ScrollRect : public Component, public PointerHandler {
     DL_COMPONENT(ScrollRect)
-public:
+  public:
     Ref<RectTransform> content;
     Ref<RectTransform> viewport;  // default: the scroll rect's own rectangle
     bool horizontal = false;
@@ -36,7 +36,7 @@ public:
     // The content offset that keeps it inside the viewport (called after layout).
     void Clamp();
 
-private:
+  private:
     RectTransform* Viewport() const;
     bool dragging_ = false;
     Vec2 velocity_;

@@ -10,7 +10,7 @@ class Graphic;
 
 class Selectable : public Component, public PointerHandler {
     DL_COMPONENT(Selectable)
-public:
+  public:
     bool interactable = true;
     Ref<Graphic> targetGraphic;  // default: the graphic on the object
     Color normalColor{1, 1, 1, 1};
@@ -27,7 +27,10 @@ public:
     void OnPointerUp(const PointerEvent& e) override;
 
     bool IsInteractable() const;
-    void SetInteractable(bool on) { interactable = on; UpdateVisual(); }
+    void SetInteractable(bool on) {
+        interactable = on;
+        UpdateVisual();
+    }
     // Called by the event system.
     void SetHovered(bool on);
     virtual void OnSelect() {}
@@ -38,7 +41,7 @@ public:
     Color CurrentTint() const;
     void UpdateVisual();
 
-protected:
+  protected:
     bool hovered_ = false, pressed_ = false;
 };
 

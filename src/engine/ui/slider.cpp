@@ -21,7 +21,9 @@ void Slider::Fields(FieldVisitor& v) {
     v("onValueChanged", onValueChanged);
 }
 
-void Slider::RegisterMethods(MethodTable<Slider>& m) { m.Add("SetValue", &Slider::SetValue); }
+void Slider::RegisterMethods(MethodTable<Slider>& m) {
+    m.Add("SetValue", &Slider::SetValue);
+}
 
 void Slider::OnCreated() {
     Selectable::OnCreated();
@@ -62,15 +64,19 @@ void Slider::UpdateVisuals() {
         Vec2 mn{0, 0}, mx{1, 1};
         float& lo = vertical ? mn.y : mn.x;
         float& hi = vertical ? mx.y : mx.x;
-        if (reversed) lo = 1 - t;
-        else hi = t;
+        if (reversed)
+            lo = 1 - t;
+        else
+            hi = t;
         fill->SetAnchors(mn, mx);
     }
     if (RectTransform* handle = handleRect.get()) {
         Vec2 mn{0, 0}, mx{1, 1};
         float p = reversed ? 1 - t : t;
-        if (vertical) mn.y = mx.y = p;
-        else mn.x = mx.x = p;
+        if (vertical)
+            mn.y = mx.y = p;
+        else
+            mn.x = mx.x = p;
         handle->SetAnchors(mn, mx);
     }
 }

@@ -13,7 +13,7 @@ class RectTransform;
 
 class Slider : public Selectable {
     DL_COMPONENT(Slider)
-public:
+  public:
     float minValue = 0;
     float maxValue = 1;
     bool wholeNumbers = false;
@@ -37,7 +37,7 @@ public:
     float ClampValue(float v) const;
     void UpdateVisuals();
 
-private:
+  private:
     void SetFromPointer(Vec2 screen);
 };
 

@@ -27,29 +27,37 @@ void Text::Fields(FieldVisitor& v) {
     v("minSize", minSize);
 }
 
-void Text::RegisterMethods(MethodTable<Text>& m) { m.Add("SetText", &Text::SetText); }
+void Text::RegisterMethods(MethodTable<Text>& m) {
+    m.Add("SetText", &Text::SetText);
+}
 
 Vec2 Text::AlignmentFactors(const std::string& a) {
     Vec2 f{0, 0};
-    if (a.starts_with("Middle")) f.y = 0.5f;
-    else if (a.starts_with("Lower")) f.y = 1;
-    if (a.ends_with("Center")) f.x = 0.5f;
-    else if (a.ends_with("Right")) f.x = 1;
+    if (a.starts_with("Middle"))
+        f.y = 0.5f;
+    else if (a.starts_with("Lower"))
+        f.y = 1;
+    if (a.ends_with("Center"))
+        f.x = 0.5f;
+    else if (a.ends_with("Right"))
+        f.x = 1;
     return f;
 }
 
 const TextLayoutResult& Text::Layout(float width, float scale, float height) {
     const Color base = kUntagged;
-    Key k{text, fontSize, bold, wrap, richText, bestFit, caret_, width, height, scale, lineSpacing, base, minSize};
+    Key k{text,  fontSize, bold,  wrap,        richText, bestFit, caret_,
+          width, height,   scale, lineSpacing, base,     minSize};
     if (cached_ && k == key_) return layout_;
     std::string shown = caret_ ? text + "|" : text;
     float wrapPx = wrap && width > 0 ? width * scale : 0;
     float size = static_cast<float>(fontSize);
     for (int attempt = 0;; ++attempt) {
-        RichText rich = richText ? ParseRichText(shown, size, base) : RichText{{{shown, size, base}}, false};
+        RichText rich =
+            richText ? ParseRichText(shown, size, base) : RichText{{{shown, size, base}}, false};
         layout_ = LayoutText(rich, scale, bold, wrapPx, lineSpacing);
-        bool fits = !(height > 0 && layout_.height > height * scale + 0.5f) && !layout_.overflowsWidth &&
-                    !(width > 0 && layout_.width > width * scale + 0.5f);
+        bool fits = !(height > 0 && layout_.height > height * scale + 0.5f) &&
+                    !layout_.overflowsWidth && !(width > 0 && layout_.width > width * scale + 0.5f);
         if (!bestFit || fits || size <= static_cast<float>(minSize) || attempt > 12) break;
         size = std::max(static_cast<float>(minSize), std::floor(size * 0.9f));
     }
@@ -78,7 +86,8 @@ void Text::Draw(engine::Canvas& canvas, const Rect& r, float scale) {
     style.horizontal = TextAlign::Start;
     style.vertical = TextAlign::Start;
     for (const TextPiece& p : l.pieces) {
-        float lineW = p.line < static_cast<int>(l.lineWidths.size()) ? l.lineWidths[p.line] : l.width;
+        float lineW =
+            p.line < static_cast<int>(l.lineWidths.size()) ? l.lineWidths[p.line] : l.width;
         float x = r.x + (r.width - lineW) * f.x + p.x;
         float y = top - p.bottom;
         if (p.text.find_first_not_of(' ') == std::string::npos) continue;

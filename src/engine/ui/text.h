@@ -11,7 +11,7 @@ namespace engine::ui {
 
 class Text : public Graphic {
     DL_COMPONENT(Text)
-public:
+  public:
     std::string text;
     int fontSize = 24;
     bool bold = false;
@@ -39,7 +39,7 @@ public:
     // (vertical 0 is the top).
     static Vec2 AlignmentFactors(const std::string& alignment);
 
-private:
+  private:
     struct Key {
         std::string text;
         int fontSize;

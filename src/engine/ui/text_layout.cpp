@@ -13,15 +13,17 @@ struct Builder {
     bool bold;
     float wrap;
     float lineSpacing;
-    float x = 0;             // pen on the current line
-    float lineMaxSize = 0;   // largest pixel size on the line
+    float x = 0;            // pen on the current line
+    float lineMaxSize = 0;  // largest pixel size on the line
     bool lineHasWord = false;
     int line = 0;
     size_t lineFirstPiece = 0;
-    float top = 0;           // the current line's top, from the block's top
-    float lastSize;          // size of the last run, for empty lines
+    float top = 0;   // the current line's top, from the block's top
+    float lastSize;  // size of the last run, for empty lines
 
-    float Width(const std::string& s, float px) const { return s.empty() ? 0 : TextDrawer::Measure(s, px, bold).x; }
+    float Width(const std::string& s, float px) const {
+        return s.empty() ? 0 : TextDrawer::Measure(s, px, bold).x;
+    }
 
     void AddPiece(const std::string& s, float px, Color c, float w) {
         if (!out.pieces.empty() && static_cast<size_t>(out.pieces.size()) > lineFirstPiece) {
@@ -79,12 +81,14 @@ struct Builder {
 
 }  // namespace
 
-TextLayoutResult LayoutText(const RichText& text, float scale, bool bold, float wrapWidth, float lineSpacing) {
+TextLayoutResult LayoutText(const RichText& text, float scale, bool bold, float wrapWidth,
+                            float lineSpacing) {
     Builder b;
     b.bold = bold;
     b.wrap = wrapWidth;
     b.lineSpacing = lineSpacing;
-    b.lastSize = static_cast<float>(TextDrawer::QuantizeSize((text.runs.empty() ? 16 : text.runs.front().size) * scale));
+    b.lastSize = static_cast<float>(
+        TextDrawer::QuantizeSize((text.runs.empty() ? 16 : text.runs.front().size) * scale));
     bool lastWasWord = false;
     for (const RichRun& run : text.runs) {
         float px = static_cast<float>(TextDrawer::QuantizeSize(run.size * scale));

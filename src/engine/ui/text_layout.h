@@ -26,6 +26,7 @@ struct TextLayoutResult {
 };
 
 // scale turns the runs' sizes into pixels; wrapWidth <= 0 does not wrap.
-TextLayoutResult LayoutText(const RichText& text, float scale, bool bold, float wrapWidth, float lineSpacing = 1);
+TextLayoutResult LayoutText(const RichText& text, float scale, bool bold, float wrapWidth,
+                            float lineSpacing = 1);
 
 }  // namespace engine::ui

@@ -13,7 +13,9 @@ void Toggle::Fields(FieldVisitor& v) {
     v("onValueChanged", onValueChanged);
 }
 
-void Toggle::RegisterMethods(MethodTable<Toggle>& m) { m.Add("SetIsOn", &Toggle::SetIsOn); }
+void Toggle::RegisterMethods(MethodTable<Toggle>& m) {
+    m.Add("SetIsOn", &Toggle::SetIsOn);
+}
 
 void Toggle::OnCreated() {
     Selectable::OnCreated();

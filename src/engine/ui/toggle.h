@@ -8,7 +8,7 @@ namespace engine::ui {
 
 class Toggle : public Selectable {
     DL_COMPONENT(Toggle)
-public:
+  public:
     bool isOn = true;
     Ref<Graphic> graphic;  // the check mark
     Event onValueChanged;
@@ -21,7 +21,7 @@ public:
     void SetIsOn(bool on);
     void SetIsOnWithoutNotify(bool on);
 
-private:
+  private:
     void ShowGraphic();
 };
 

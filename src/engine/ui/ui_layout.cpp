@@ -28,7 +28,10 @@ bool WorldCanvasToScreen(const Canvas& c, Mat2D& out) {
     Camera* cam = Camera::main();
     if (!cam) return false;
     const Mat2D& m = c.gameObject()->worldMatrix();
-    auto s = [&](Vec2 p) { Vec2 w = m.Apply(p); return cam->WorldToScreenPoint(Vec3(w, 0)).xy(); };
+    auto s = [&](Vec2 p) {
+        Vec2 w = m.Apply(p);
+        return cam->WorldToScreenPoint(Vec3(w, 0)).xy();
+    };
     Vec2 o = s({0, 0}), ex = s({1, 0}) - o, ey = s({0, 1}) - o;
     out = Mat2D{ex.x, ex.y, ey.x, ey.y, o.x, o.y};
     return true;
@@ -86,7 +89,8 @@ void UiLayout::Update(World& world, int w, int h) {
     }
 }
 
-void UiLayout::Visit(GameObject* o, const Rect& parentRect, const Context& parentCtx, const Rect* forced) {
+void UiLayout::Visit(GameObject* o, const Rect& parentRect, const Context& parentCtx,
+                     const Rect* forced) {
     if (!o->activeInHierarchy()) return;
     Context ctx = parentCtx;
     // A nested canvas that is switched off hides its part of the tree.
@@ -96,8 +100,10 @@ void UiLayout::Visit(GameObject* o, const Rect& parentRect, const Context& paren
     if (rt && !forced) {
         if (auto* fit = o->GetComponent<ContentSizeFitter>(); fit && fit->enabled()) {
             Vec2 pref{-1, -1};
-            if (auto* g = o->GetComponent<LayoutGroup>(); g && g->enabled()) pref = g->PreferredSize(g->LayoutChildren());
-            else if (auto* t = o->GetComponent<Text>()) pref = t->PreferredSize(ctx.canvas->pixelsPerUnit());
+            if (auto* g = o->GetComponent<LayoutGroup>(); g && g->enabled())
+                pref = g->PreferredSize(g->LayoutChildren());
+            else if (auto* t = o->GetComponent<Text>())
+                pref = t->PreferredSize(ctx.canvas->pixelsPerUnit());
             Rect cur = rt->ComputeIn(parentRect);
             Vec2 size = cur.size();
             if (fit->horizontalFit == "PreferredSize" && pref.x >= 0) size.x = pref.x;
@@ -115,8 +121,8 @@ void UiLayout::Visit(GameObject* o, const Rect& parentRect, const Context& paren
     for (Component* c : o->components())
         if (auto* g = dynamic_cast<Graphic*>(c); g && g->enabled()) {
             g->SetAlphaFactor(ctx.alpha);
-            elements_.push_back({o, g, ctx.canvas, g->handle(), screen, ctx.clip, ctx.clipped, ctx.blocks,
-                                 ctx.canvas->pixelsPerUnit()});
+            elements_.push_back({o, g, ctx.canvas, g->handle(), screen, ctx.clip, ctx.clipped,
+                                 ctx.blocks, ctx.canvas->pixelsPerUnit()});
         }
     if (auto* mask = o->GetComponent<RectMask2D>(); mask && mask->enabled()) {
         ctx.clip = ctx.clipped ? ctx.clip.Intersect(screen) : screen;
@@ -127,7 +133,8 @@ void UiLayout::Visit(GameObject* o, const Rect& parentRect, const Context& paren
     if (auto* group = o->GetComponent<LayoutGroup>(); group && group->enabled()) {
         laid = group->LayoutChildren();
         group->Arrange(rect, laid, rects);
-        for (size_t i = 0; i < laid.size() && i < rects.size(); ++i) LayoutGroup::PlaceChild(laid[i], rect, rects[i]);
+        for (size_t i = 0; i < laid.size() && i < rects.size(); ++i)
+            LayoutGroup::PlaceChild(laid[i], rect, rects[i]);
     }
     auto children = o->children();  // a copy: hooks never run here, but stay safe
     for (GameObject* child : children) {

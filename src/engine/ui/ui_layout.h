@@ -32,7 +32,7 @@ struct UiElement {
 };
 
 class UiLayout {
-public:
+  public:
     // Lays out every active, enabled root canvas of the world for a screen of that size.
     void Update(World& world, int screenWidth, int screenHeight);
     const std::vector<UiElement>& elements() const { return elements_; }
@@ -46,7 +46,7 @@ public:
     static void AddCanvas(Canvas* c);
     static void RemoveCanvas(Canvas* c);
 
-private:
+  private:
     struct Context;
     void Visit(GameObject* o, const Rect& parentRect, const Context& ctx, const Rect* forced);
     std::vector<UiElement> elements_;

@@ -17,9 +17,13 @@ std::unique_ptr<System> UiSystem::Create(World& world, const EngineOptions& opti
 }
 
 UiSystem::UiSystem(World& world)
-    : world_(world), events_(std::make_unique<EventSystem>()), alive_(std::make_shared<bool>(true)) {}
+    : world_(world),
+      events_(std::make_unique<EventSystem>()),
+      alive_(std::make_shared<bool>(true)) {}
 
-UiSystem::~UiSystem() { *alive_ = false; }
+UiSystem::~UiSystem() {
+    *alive_ = false;
+}
 
 void UiSystem::AttachOverlay() {
     if (overlayAttached_) return;
@@ -43,8 +47,12 @@ void UiSystem::PollInput(World& world) {
     events_->Process(world, Screen::width(), Screen::height());
 }
 
-void UiSystem::Render(World&) { AttachOverlay(); }
+void UiSystem::Render(World&) {
+    AttachOverlay();
+}
 
-void UiSystem::SceneUnloading(World&) { events_->ReleaseAllPointers(); }
+void UiSystem::SceneUnloading(World&) {
+    events_->ReleaseAllPointers();
+}
 
 }  // namespace engine::ui

@@ -16,7 +16,7 @@ namespace engine::ui {
 class EventSystem;
 
 class UiSystem : public System {
-public:
+  public:
     static std::unique_ptr<System> Create(World& world, const EngineOptions& options);
     explicit UiSystem(World& world);
     ~UiSystem() override;
@@ -27,7 +27,7 @@ public:
 
     EventSystem& eventSystem() { return *events_; }
 
-private:
+  private:
     void AttachOverlay();
     World& world_;
     std::unique_ptr<EventSystem> events_;

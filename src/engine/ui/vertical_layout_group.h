@@ -6,7 +6,7 @@ namespace engine::ui {
 
 class VerticalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
     DL_COMPONENT(VerticalLayoutGroup)
-public:
+  public:
     VerticalLayoutGroup() { horizontal_ = false; }
 };
 
