@@ -121,3 +121,28 @@ TEST(TextLocalizationContent, ShippedTablesLoadCleanlyAndAgree) {
     Localization::SetLanguage("en");
     Localization::Clear();
 }
+
+// Each part of the game keeps its terms in a file of its own ("en.zombies.json"); they add to the
+// language's table, and one term in two files is reported instead of one silently winning.
+TEST(Localization, TablesSplitOverFilesAddUp) {
+    Localization::Clear();
+    std::vector<std::string> errors;
+    ASSERT_TRUE(Localization::LoadTable("en.json",
+                                        R"({"language": "English", "terms": {"A": "a"}})", errors));
+    ASSERT_TRUE(Localization::LoadTable("en.zombies.json", R"({"terms": {"B": "b"}})", errors));
+    Localization::SetLanguage("en");
+    EXPECT_EQ(Localization::Translate("A", ""), "a");
+    EXPECT_EQ(Localization::Translate("B", ""), "b");
+    // Reading a file again replaces its own terms without a clash.
+    EXPECT_TRUE(Localization::LoadTable("en.zombies.json", R"({"terms": {"B": "b2"}})", errors));
+    EXPECT_EQ(Localization::Translate("B", ""), "b2");
+    EXPECT_TRUE(errors.empty());
+    EXPECT_FALSE(Localization::LoadTable("en.items.json", R"({"terms": {"A": "x"}})", errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(
+                  "localization/en.items.json: /terms/A: already given in localization/en.json"),
+              std::string::npos)
+        << errors[0];
+    EXPECT_EQ(Localization::Translate("A", ""), "a");
+    Localization::Clear();
+}

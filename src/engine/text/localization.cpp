@@ -15,6 +15,7 @@ namespace {
 struct Table {
     std::string name;
     std::unordered_map<std::string, std::string> terms;
+    std::unordered_map<std::string, std::string> fileOfTerm;  // which file gave each term
 };
 
 struct State {
@@ -41,18 +42,31 @@ const std::string* Lookup(const std::string& code, const std::string& term) {
     return it == t->second.terms.end() ? nullptr : &it->second;
 }
 
-// Checks a parsed table and stores it under its language code (the file's stem).
+// Checks a parsed table and stores it under its language code: the file name up to its first
+// dot, so "en.json" and "en.zombies.json" both add terms to English. Each part of the game keeps
+// its terms in its own file; a term given twice for one language is an error.
 bool StoreTable(const std::string& fileName, const nlohmann::ordered_json& j,
                 std::vector<std::string>& errors) {
-    std::string code = std::filesystem::path(fileName).stem().string();
+    std::string stem = std::filesystem::path(fileName).filename().string();
+    std::string code = stem.substr(0, stem.find('.'));
     std::string where = "localization/" + std::filesystem::path(fileName).filename().string();
     if (!j.is_object()) {
         errors.push_back(where + ": expected an object with \"language\" and \"terms\", found " +
                          JsonTypeName(j));
         return false;
     }
-    Table table;
-    table.name = code;
+    Table& table = S().tables[code];
+    if (table.name.empty()) table.name = code;
+    std::string file = std::filesystem::path(fileName).filename().string();
+    // Reading a file again replaces what it gave before.
+    for (auto t = table.fileOfTerm.begin(); t != table.fileOfTerm.end();) {
+        if (t->second == file) {
+            table.terms.erase(t->first);
+            t = table.fileOfTerm.erase(t);
+        } else {
+            ++t;
+        }
+    }
     bool ok = true;
     for (auto it = j.begin(); it != j.end(); ++it) {
         if (it.key() == "language") {
@@ -77,7 +91,16 @@ bool StoreTable(const std::string& fileName, const nlohmann::ordered_json& j,
                     ok = false;
                     continue;
                 }
+                auto given = table.fileOfTerm.find(t.key());
+                if (given != table.fileOfTerm.end()) {
+                    errors.push_back(where + ": /terms/" + t.key() + ": already given in " +
+                                     "localization/" + given->second +
+                                     " (keep each term in one file of its language)");
+                    ok = false;
+                    continue;
+                }
                 table.terms[t.key()] = t->get<std::string>();
+                table.fileOfTerm[t.key()] = file;
             }
         } else {
             errors.push_back(where + ": /" + it.key() +
@@ -85,7 +108,6 @@ bool StoreTable(const std::string& fileName, const nlohmann::ordered_json& j,
             ok = false;
         }
     }
-    S().tables[code] = std::move(table);
     return ok;
 }
 
