@@ -1,0 +1,113 @@
+#include "player/player_body.h"
+
+#include <cmath>
+
+#include "engine/anim/animator.h"
+#include "engine/anim/ik_manager.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/random.h"
+#include "engine/core/world.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "player/player.h"
+
+using namespace engine;
+
+namespace deadlanes {
+
+DL_REGISTER_COMPONENT(PlayerBody, void)
+
+void PlayerBody::Fields(FieldVisitor& v) {
+    Component::Fields(v);
+    v("player", player);
+    v("armor", armor);
+    v("strength", strength);
+    v("speed", speed);
+    v("kick", kick);
+    v("vomitResistance", vomitResistance);
+    v("backlashChance", backlashChance);
+    v("backlashDamage", backlashDamage);
+    v("gunPivot", gunPivot);
+    v("meleeWeaponPivot", meleeWeaponPivot);
+    v("leftHandIK", leftHandIK);
+    v("rightHandIK", rightHandIK);
+    v("leftHandJoint", leftHandJoint);
+    v("rightHandJoint", rightHandJoint);
+    v("leftArm", leftArm);
+    v("rightArm", rightArm);
+    v("leftForearm", leftForearm);
+    v("rightForearm", rightForearm);
+    v("leftHand", leftHand);
+    v("rightHand", rightHand);
+    v("magazineHolder", magazineHolder);
+    v("primaryWeaponHolder", primaryWeaponHolder);
+    v("secondaryWeaponHolder", secondaryWeaponHolder);
+    v("meleeWeaponHolder", meleeWeaponHolder);
+    v("animator", animator);
+    v("kickCollider", kickCollider);
+    v("footStepAudios", footStepAudios);
+    v("ikManager", ikManager);
+    v("baseArmor", baseArmor);
+}
+
+void PlayerBody::RegisterMethods(MethodTable<PlayerBody>& m) {
+    m.Add("StartPlaceItem", &PlayerBody::StartPlaceItem);
+    m.Add("EndPlaceItem", &PlayerBody::EndPlaceItem);
+    m.Add("ThownObject", &PlayerBody::ThownObject);
+    m.Add("PlayRandomFootStepAudio", &PlayerBody::PlayRandomFootStepAudio);
+    m.Add("PlayAudio", &PlayerBody::PlayAudio);
+    m.Add("RestArm", &PlayerBody::RestArm);
+}
+
+void PlayerBody::OnCreated() {
+    colliders.clear();
+    for (Collider* c : gameObject()->GetComponentsInChildren<Collider>(true))
+        if (c->gameObject()->CompareTag("Body")) colliders.emplace_back(c);
+    GameObject* suit = gameObject()->parent();
+    GameObject* owner = suit ? suit->parent() : nullptr;
+    player = owner ? owner->GetComponent<Player>() : nullptr;
+    rbs.clear();
+    for (Rigidbody* r : gameObject()->GetComponentsInChildren<Rigidbody>(true)) rbs.emplace_back(r);
+    baseArmor = armor;
+}
+
+namespace {
+// z normalised to 0..360, as the arm bones keep it.
+float Normalised(float degrees) {
+    float z = std::fmod(degrees, 360.0f);
+    return z < 0 ? z + 360.0f : z;
+}
+}  // namespace
+
+void PlayerBody::OnLateUpdate() {
+    for (GameObject* bone : {leftArm.get(), rightArm.get(), leftForearm.get(), rightForearm.get()})
+        if (bone) bone->SetRotation(Normalised(bone->rotation()));
+}
+
+void PlayerBody::RestArm() {
+    if (leftArm) leftArm->SetRotation(-90);
+    if (rightArm) {
+        rightArm->SetRotation(-90);
+        if (GameObject* fore = rightArm->Find("ForeArmRb")) fore->SetRotation(90);
+    }
+}
+
+void PlayerBody::StartPlaceItem() {}
+void PlayerBody::EndPlaceItem() {}
+void PlayerBody::ThownObject() {}
+
+void PlayerBody::PlayRandomFootStepAudio() {
+    Player* p = player.get();
+    AudioSource* source = p ? p->audioSource.get() : nullptr;
+    if (!source || footStepAudios.empty()) return;
+    source->PlayOneShot(footStepAudios[Random::Range(0, static_cast<int>(footStepAudios.size()))]);
+}
+
+void PlayerBody::PlayAudio(const AudioClip* clip) {
+    Player* p = player.get();
+    AudioSource* source = p ? p->audioSource.get() : nullptr;
+    if (source && clip) source->PlayOneShot(clip);
+}
+
+}  // namespace deadlanes
