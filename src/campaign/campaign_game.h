@@ -1,0 +1,208 @@
+#pragma once
+// The controller of the game scene. In the campaign it runs one day: it rebuilds the street from
+// the saved record, sends the day's waves, counts kills and income, and ends the day with a
+// finish (income booked, record uploaded and saved) or a game over (an extra life, a gold retry,
+// or the campaign is lost). With isPlayground set it runs the endless playground waves instead.
+// Zombies, animals, tools and the player reach it through Instance().
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/curve.h"
+#include "engine/core/event.h"
+#include "engine/core/handle.h"
+#include "engine/core/math.h"
+#include "engine/core/world.h"
+
+namespace engine {
+class Animator;
+class AudioClip;
+class AudioSource;
+class GameObject;
+class SpriteRenderer;
+namespace ui {
+class Canvas;
+class RectTransform;
+class Text;
+}  // namespace ui
+}  // namespace engine
+
+class SmoothFollow;
+
+namespace deadlanes {
+
+class Item;
+class Player;
+class Zombie;
+
+// The catalogue lookup: catalogue name -> Item, iterated in the order the entries were added
+// (descending inGamePriority, see the catalogue's builder). It belongs to one world: asked from
+// another world (a new run, a test) it reads as empty until it is built again.
+// (A template so that this header needs only a declaration of Item.)
+template <class T>
+class BasicItemCache {
+  public:
+    bool empty() const { return live().empty(); }
+    size_t size() const { return live().size(); }
+    bool contains(const std::string& name) const { return Find(name) != nullptr; }
+    // nullptr when the name is not in the catalogue (or the template has gone).
+    T* Find(const std::string& name) const {
+        for (auto& [n, item] : live())
+            if (n == name) return item.get();
+        return nullptr;
+    }
+    // Adds at the end; a name already present is left unchanged.
+    void Add(const std::string& name, T* item) {
+        for (auto& [n, existing] : live())
+            if (n == name) return;
+        entries_.emplace_back(name, engine::Ref<T>(item));
+    }
+    void clear() {
+        entries_.clear();
+        worldId_ = 0;
+    }
+    // Names and items in insertion order.
+    std::vector<std::pair<std::string, T*>> entries() const {
+        std::vector<std::pair<std::string, T*>> out;
+        for (auto& [n, item] : live())
+            if (T* i = item.get()) out.emplace_back(n, i);
+        return out;
+    }
+
+  private:
+    std::vector<std::pair<std::string, engine::Ref<T>>>& live() const {
+        engine::World* w = engine::World::Current();
+        uint64_t id = w ? w->id() : 0;
+        if (id != worldId_) {
+            entries_.clear();
+            worldId_ = id;
+        }
+        return entries_;
+    }
+    mutable std::vector<std::pair<std::string, engine::Ref<T>>> entries_;
+    mutable uint64_t worldId_ = 0;
+};
+using ItemCache = BasicItemCache<Item>;
+
+class CampaignGame : public engine::Component {
+    DL_COMPONENT(CampaignGame)
+  public:
+    // ---- statics read across the game ----
+    // The controller of the running scene (nullptr when there is none).
+    static CampaignGame* Instance();
+    static inline ItemCache itemCache;
+    static inline int zombieKillCount = 0;  // zombies killed in this scene
+    static inline int dayIncome = 0;        // money earned in this scene
+    static inline bool exited = false;      // the player left for the menu: no more damage
+    static inline float framerate = 60;     // 1 / smoothed frame time
+    // Adds money to this scene's income (a zombie's death, a pet's kill).
+    static void Income(int money);
+
+    // ---- scene fields ----
+    bool isPlayground = false;
+    bool isTest = false;  // editor test switch: never on in the game
+    int testDay = 1;
+    std::string testSuit, testPrimaryWeapon, testSecondaryWeapon, testMeleeWeapon;
+    float testFixHealth = 0;
+    float testStr = 0, testSpd = 0;
+    int testKick = 0;
+    engine::Ref<engine::Component> ranking;  // the leaderboard on the game-over screen
+    engine::Ref<SmoothFollow> camFollower;
+    int day = 1;
+    engine::Ref<Player> player;
+    float restTimePreWave = 8;
+    float zombieDeployDistance = 9;
+    float startTime = 0;
+    engine::Ref<engine::GameObject> itemListView, itemButtonView;
+    bool itemShowHotKey = true;  // property ItemShowHotKey
+    engine::Ref<engine::ui::Canvas> introCanvas, checkIntroCanvas, gameOverCanvas, pauseCanvas;
+    engine::Ref<engine::GameObject> smartwatch;
+    int maxZombieInMap = 20;
+    engine::Ref<engine::ui::RectTransform> deployButtonProgressRect;
+    engine::Ref<engine::ui::Text> deployButtonCount;
+    engine::Vec2 deployProgressAnchorMax{0, 1};
+    engine::AnimationCurve zombiePreWaveByDay;
+    int minZombiePreWave = 0;
+    int maxWave = 5;
+    int waveTotal = 0, waveCount = 0;
+    float waveClearTime = 0;
+    bool isWaveCleared = false;
+    int zombieCount = 0, zombieTotal = 0;
+    std::vector<engine::Ref<Zombie>> zombies;  // live zombies (each adds and removes itself)
+    float nextWaveTime = 0;
+    bool finished = false;
+    engine::Ref<engine::GameObject> toolsView, toolsConfirmView, placingToolItemButtonView;
+    engine::Ref<engine::Animator> animator;
+    engine::Ref<engine::AudioSource> audioSource;
+    const engine::AudioClip* placeToolFailAudio = nullptr;
+    engine::Ref<engine::ui::Text> dayText, statsText;
+    std::vector<engine::Ref<engine::GameObject>> zombieSeed;  // the day's weighted pool
+    engine::Gradient envSkyColor, envLightColor, envFogColor;
+    engine::Ref<engine::SpriteRenderer> envLight, envMaterial, envSky;
+    std::vector<engine::Ref<engine::SpriteRenderer>> envFogs;
+    int envStyleMaxDay = 2;
+    std::string campaignDataCacheJson;
+    engine::Ref<engine::GameObject> retryButton;
+    int retryGold = 0;
+    int storyState = 0;
+    std::vector<std::string> storyDialogueList;
+    engine::Ref<engine::GameObject> dialogueButton;
+    engine::Event onWaveStart;
+    float waveStartTime = 0;
+    bool isSkipFinishScene = false;  // property IsSkipFinishScene
+
+    void Fields(engine::FieldVisitor& v) override;
+    static void RegisterMethods(engine::MethodTable<CampaignGame>& m);
+    void OnCreated() override;
+    void OnStarted() override;
+    void OnFixedUpdate() override;
+    void OnUpdate() override;
+    void OnDestroyed() override;
+
+    // ---- operations ----
+    void NextWave();
+    void AddZombie();
+    void Gameover();
+    void TryAgainByClone();
+    void TryAgainByGold();
+    void NewGame();
+    void GoToMainMenu();
+    void Pause();
+    void Resume();
+    void ShowIntro();
+    void CloseIntro();
+    void PlayAudio(const engine::AudioClip* clip);
+    void SetEnvStyle();
+    void SetZombieSeed();
+    void Finish();
+
+    // ---- rules, pure (also what the tests pin) ----
+    // Waves in a day: clamp(day / 10 + 3, 3, maxWave).
+    static int WaveTotalForDay(int day, int maxWave);
+    // Rest time after the day's reduction: max(rest - day / 20, 2).
+    static float RestTimeForDay(float rest, int day);
+    // The cumulative zombie total after wave w starts.
+    static int ZombieTotalAfterWave(int totalBefore, int w, int day, int minZombiePreWave,
+                                    int waveTotal);
+    // The day's booked income: floor(income * 0.75) + 100; above 3000 it is 3000 plus a random
+    // whole number from 1 to the day (engine Random).
+    static int BookedIncome(int income, int day);
+    // The gold price of retrying a day.
+    static int RetryGoldForDay(int day) { return 10 * day - 10; }
+    // "mm:ss" of a number of seconds, as the game-over statistics show it.
+    static std::string FormatGameTime(float seconds);
+    // The player character is absent or dead.
+    bool isPlayerDead() const;
+    // Where the log post's encrypted text went last (kept for the web client and the tests).
+    static inline std::string lastLogPost;
+
+  private:
+    void RebuildStage();
+    void SetDeployCount(const std::string& text);
+    void PlayState(const std::string& state);
+    void FadeTo(const std::string& scene);
+    void PostLog(const std::string& json);
+};
+
+}  // namespace deadlanes
