@@ -1,0 +1,46 @@
+#include "weapons/magazine.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/world.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/collision.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/sprite_renderer.h"
+
+using namespace engine;
+
+namespace deadlanes {
+
+DL_REGISTER_COMPONENT(Magazine, void)
+
+void Magazine::Fields(FieldVisitor& v) {
+    Component::Fields(v);
+    v("rb", rb);
+    v("col", col);
+    v("sr", sr);
+    v("audioSource", audioSource);
+    v("onGround", onGround);
+}
+
+void Magazine::OnCollisionEnter(const Collision&) {
+    Land();
+}
+
+void Magazine::OnTriggerEnter(Collider*) {
+    Land();
+}
+
+// The dropped copy lands: it leaves the weapon, sounds once and freezes into the street.
+void Magazine::Land() {
+    if (onGround) return;
+    onGround = true;
+    gameObject()->SetParent(nullptr);
+    if (SpriteRenderer* sprite = sr.get()) sprite->sortingOrder = 0;
+    if (AudioSource* source = audioSource.get()) source->Play();
+    if (Rigidbody* body = rb.get()) Destroy(body, 0.5f);
+    if (Collider* c = col.get()) Destroy(c, 0.5f);
+    if (AudioSource* source = audioSource.get()) Destroy(source, 1);
+    Destroy(this, 1.1f);
+}
+
+}  // namespace deadlanes
