@@ -1,0 +1,65 @@
+#pragma once
+// The leaderboard: one row per entry of the game server's board, with the rank, the country
+// flag and code, the player's name, the day reached and the total income; the player's own row
+// in its own colour. The rows come from a GET of "/api.php?action=GetRanking&type=" + type. The
+// loading view stays shown from Load until a reply has been drawn, so a failed request leaves
+// it up over the old rows. Names and codes from the server are shown as plain text, never as
+// markup.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "online/api.h"
+
+namespace deadlanes {
+
+class CountryFlags;
+
+struct RankingData {
+    std::string playerGuid;
+    std::string playerName;
+    std::string day;   // shown exactly as received
+    std::string flag;  // country code, shown as received
+    long long totalIncome = 0;
+};
+
+struct RankingDataSet {
+    std::vector<RankingData> data;
+    // nullopt for a text that is not a JSON object with a "data" array. Fields are read by name;
+    // missing or unreadable ones stay empty (no text, 0), others are ignored.
+    static std::optional<RankingDataSet> Parse(const std::string& json);
+};
+
+class Ranking : public engine::Component {
+    DL_COMPONENT(Ranking)
+  public:
+    engine::Ref<engine::GameObject> listView;
+    engine::Ref<engine::GameObject> rowView;
+    engine::Ref<engine::GameObject> loadingView;
+    engine::Ref<CountryFlags> countryFlags;
+    engine::Color evenRowColor = engine::Color::White();
+    engine::Color oddRowColor = engine::Color::White();
+    engine::Color playerRowColor = engine::Color::White();
+    std::string type;
+    bool loadOnStart = false;
+
+    void Fields(engine::FieldVisitor& v) override;
+    static void RegisterMethods(engine::MethodTable<Ranking>& m);
+    void OnStarted() override;
+    void OnUpdate() override;
+
+    void Load(const std::string& type);
+    void DrawListView(const std::string& json);
+    // The request being stepped, if any (tests).
+    const Api::Request* request() const { return request_.get(); }
+
+    static inline const std::string path = "/api.php?action=GetRanking&type=";
+
+  private:
+    std::shared_ptr<Api::Request> request_;
+};
+
+}  // namespace deadlanes
