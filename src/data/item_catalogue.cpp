@@ -1,0 +1,183 @@
+#include "data/item_catalogue.h"
+
+#include <algorithm>
+#include <set>
+
+#include "data/campaign_model.h"
+#include "data/player_model.h"
+#include "data/playground_model.h"
+#include "engine/core/content.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/text/localization.h"
+
+using namespace engine;
+
+namespace deadlanes {
+
+ItemCache ItemCatalogue::itemCache;
+
+Item* ItemCache::Find(const std::string& name) const {
+    auto it = index_.find(name);
+    return it == index_.end() ? nullptr : entries_[it->second].second;
+}
+
+Item* ItemCache::at(const std::string& name) const {
+    Item* item = Find(name);
+    if (!item) Log::Error("Item '" + name + "' is not in the catalogue (content/Items/).");
+    return item;
+}
+
+void ItemCache::Add(const std::string& name, Item* item) {
+    if (index_.count(name)) return;
+    index_.emplace(name, entries_.size());
+    entries_.emplace_back(name, item);
+}
+
+void ItemCache::clear() {
+    entries_.clear();
+    index_.clear();
+}
+
+std::vector<Item*> ItemCatalogue::LoadAll(World& world) {
+    return world.content().LoadAll<Item>(kFolder);
+}
+
+std::vector<Item*> ItemCatalogue::SortByPriority(std::vector<Item*> items) {
+    std::stable_sort(items.begin(), items.end(), [](const Item* a, const Item* b) {
+        return a->inGamePriority > b->inGamePriority;
+    });
+    return items;
+}
+
+std::vector<Item*> ItemCatalogue::SortForShop(std::vector<Item*> items) {
+    std::stable_sort(items.begin(), items.end(), [](const Item* a, const Item* b) {
+        if (a->buyableAfterDay != b->buyableAfterDay) return a->buyableAfterDay < b->buyableAfterDay;
+        return a->cost < b->cost;
+    });
+    return items;
+}
+
+void ItemCatalogue::BuildItemCache(World& world) {
+    // The entries point into the world's templates; a cache from another world is stale.
+    if (builtInWorld_ != world.id()) itemCache.clear();
+    if (!itemCache.empty()) return;
+    builtInWorld_ = world.id();
+    for (Item* item : SortByPriority(LoadAll(world)))
+        itemCache.Add(item->gameObject()->name(), item);
+}
+
+void ItemCatalogue::Reset() {
+    itemCache.clear();
+    builtInWorld_ = 0;
+}
+
+namespace {
+
+struct NamedRole {
+    const char* name;
+    ItemType type;
+};
+
+// The entries the game refers to by name, with the kind each must be.
+const NamedRole kNamedItems[] = {
+    {"M686", ItemType::Weapon},
+    {"SuperShorty", ItemType::Weapon},
+    {"MAC11", ItemType::Weapon},
+    {"BrowningCitori", ItemType::Weapon},
+    {"Rifle2", ItemType::Weapon},
+    {"FruitKnife", ItemType::MeleeWeapon},
+    {"Axe", ItemType::MeleeWeapon},
+    {"BaseballBat", ItemType::MeleeWeapon},
+    {"Roadblock", ItemType::Tool},
+    {"SpikeBarrier", ItemType::Tool},
+    {"SurvivorSuit", ItemType::Suit},
+    {"MercenarySuit", ItemType::Suit},
+    {"Grenade", ItemType::Tool},
+    {"ClaymoreMine", ItemType::Tool},
+    {"Banana", ItemType::Tool},
+    {"CheckPoint", ItemType::Tool},
+    {"Clone", ItemType::Service},
+    {"Breakfast", ItemType::Service},
+    {"FirstAid", ItemType::Service},
+    {"StrengthTraining", ItemType::Service},
+    {"SpeedTraining", ItemType::Service},
+    {"KickTraining", ItemType::Service},
+};
+
+const char* TypeName(ItemType t) {
+    switch (t) {
+        case ItemType::Weapon: return "Weapon";
+        case ItemType::MeleeWeapon: return "MeleeWeapon";
+        case ItemType::Suit: return "Suit";
+        case ItemType::Tool: return "Tool";
+        case ItemType::Service: return "Service";
+        case ItemType::Pet: return "Pet";
+        case ItemType::Gold: return "Gold";
+    }
+    return "?";
+}
+
+std::string FileOf(const std::string& name) { return std::string("content/Items/") + name + ".json"; }
+
+}  // namespace
+
+std::vector<std::string> ItemCatalogue::Check(World& world) {
+    std::vector<std::string> problems;
+    std::vector<Item*> items = LoadAll(world);
+    std::set<std::string> names;
+    const std::string language = Localization::language();
+    if (language != Localization::kFallbackLanguage)
+        Localization::SetLanguage(Localization::kFallbackLanguage);
+    for (Item* item : items) {
+        const std::string name = item->gameObject()->name();
+        names.insert(name);
+        const std::string file = FileOf(name);
+        bool needsTemplate = item->type != ItemType::Service && item->type != ItemType::Gold;
+        if (needsTemplate && !item->template_)
+            problems.push_back(file + ": \"template\" does not name a template; set it to the " +
+                               "object created when the item is used");
+        if (!Localization::GetTranslation("Item/" + name, false))
+            problems.push_back(file + ": no English term \"Item/" + name +
+                               "\" for its title; add it to content/localization/en.*.json");
+        if (!Localization::GetTranslation("Item/" + name + "Desc", false))
+            problems.push_back(file + ": no English term \"Item/" + name +
+                               "Desc\" for its description; add it to content/localization/en.*.json");
+        if (item->type == ItemType::Gold && item->GoldAmount() <= 0)
+            problems.push_back(file + ": a gold pack's \"title\" must be the gold it gives, as " +
+                               "decimal digits (is \"" + item->title + "\")");
+        if (item->quantity < 1)
+            problems.push_back(file + ": \"quantity\" must be at least 1 (is " +
+                               std::to_string(item->quantity) + ")");
+    }
+    if (language != Localization::kFallbackLanguage) Localization::SetLanguage(language);
+
+    std::unordered_map<std::string, Item*> byName;
+    for (Item* item : items) byName.emplace(item->gameObject()->name(), item);
+    for (const NamedRole& role : kNamedItems) {
+        auto it = byName.find(role.name);
+        if (it == byName.end())
+            problems.push_back(FileOf(role.name) + ": missing; the game needs the item \"" +
+                               role.name + "\" (type " + TypeName(role.type) + ")");
+        else if (it->second->type != role.type)
+            problems.push_back(FileOf(role.name) + ": \"type\" is " + TypeName(it->second->type) +
+                               ", the game uses it as " + TypeName(role.type));
+    }
+
+    // The records' fresh lists must name catalogue entries, or a day cannot build its bar.
+    auto checkDefault = [&](const std::string& record, const std::string& name) {
+        if (name.empty() || byName.count(name)) return;
+        problems.push_back(FileOf(name) + ": missing; the fresh " + record + " record names \"" +
+                           name + "\"");
+    };
+    PlayerModel player;
+    for (auto& n : player.reachedItems) checkDefault("player", n);
+    PlaygroundModel playground;
+    for (auto& s : playground.stageItems) checkDefault("playground", s.name);
+    for (auto* n : {&playground.primaryWeapon, &playground.secondaryWeapon,
+                    &playground.meleeWeapon, &playground.suit})
+        checkDefault("playground", *n);
+    return problems;
+}
+
+}  // namespace deadlanes
