@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "data/campaign_model.h"
+#include "campaign/campaign_game.h"
 #include "data/player_model.h"
 #include "data/playground_model.h"
 #include "engine/core/content.h"
@@ -14,30 +14,6 @@
 using namespace engine;
 
 namespace deadlanes {
-
-ItemCache ItemCatalogue::itemCache;
-
-Item* ItemCache::Find(const std::string& name) const {
-    auto it = index_.find(name);
-    return it == index_.end() ? nullptr : entries_[it->second].second;
-}
-
-Item* ItemCache::at(const std::string& name) const {
-    Item* item = Find(name);
-    if (!item) Log::Error("Item '" + name + "' is not in the catalogue (content/Items/).");
-    return item;
-}
-
-void ItemCache::Add(const std::string& name, Item* item) {
-    if (index_.count(name)) return;
-    index_.emplace(name, entries_.size());
-    entries_.emplace_back(name, item);
-}
-
-void ItemCache::clear() {
-    entries_.clear();
-    index_.clear();
-}
 
 std::vector<Item*> ItemCatalogue::LoadAll(World& world) {
     return world.content().LoadAll<Item>(kFolder);
@@ -59,17 +35,15 @@ std::vector<Item*> ItemCatalogue::SortForShop(std::vector<Item*> items) {
 }
 
 void ItemCatalogue::BuildItemCache(World& world) {
-    // The entries point into the world's templates; a cache from another world is stale.
-    if (builtInWorld_ != world.id()) itemCache.clear();
-    if (!itemCache.empty()) return;
-    builtInWorld_ = world.id();
-    for (Item* item : SortByPriority(LoadAll(world)))
-        itemCache.Add(item->gameObject()->name(), item);
+    ItemCache& cache = CampaignGame::itemCache;
+    if (!cache.empty()) return;
+    for (Item* item : SortByPriority(LoadAll(world))) cache.Add(item->gameObject()->name(), item);
 }
 
-void ItemCatalogue::Reset() {
-    itemCache.clear();
-    builtInWorld_ = 0;
+Item* ItemCatalogue::Get(const std::string& name) {
+    Item* item = CampaignGame::itemCache.Find(name);
+    if (!item) Log::Error("Item '" + name + "' is not in the catalogue (content/Items/).");
+    return item;
 }
 
 namespace {

@@ -1,0 +1,53 @@
+#pragma once
+// The game scene's item bar and tool placement. The bar has one button per owned tool (with its
+// count) and per companion; a tool button starts placing: a ghost copy follows the player, the
+// player confirms (the tool is set down and kept as a StageItem of the record, or thrown) or
+// cancels. The bar's objects are fields of the scene's CampaignGame (itemListView,
+// itemButtonView, toolsView, toolsConfirmView, placingToolItemButtonView, smartwatch,
+// placeToolFailAudio, audioSource); the controller calls these at its start and on its steps.
+#include <string>
+
+namespace engine {
+class GameObject;
+namespace ui {
+class Image;
+}
+}  // namespace engine
+
+namespace deadlanes {
+
+class CampaignGame;
+class Item;
+class Tool;
+
+class ItemBar {
+  public:
+    // Where the ghost is first made, out of sight, before it follows the player.
+    static constexpr float kGhostStartX = -100, kGhostStartY = 100;
+    // The ghost's place beside the player.
+    static constexpr float kGhostOffsetX = 0.2f, kGhostOffsetY = 0.1f;
+
+    // Fills the bar from itemCache: every owned tool and companion, in catalogue order, with the
+    // hot-key labels 1-9 on throwable tools when the controller's itemShowHotKey is on.
+    static void BuildBar(CampaignGame& game);
+    // The button of one catalogue entry (and a companion's entrance); nullptr when none.
+    static engine::GameObject* AddItemButtonToListView(CampaignGame& game, Item* item);
+    static void SwitchPetState(CampaignGame& game, engine::GameObject* pet,
+                               engine::ui::Image* buttonImage);
+    static void ChoosePlaceTools(CampaignGame& game, engine::GameObject* itemButtonView);
+    static void ConfirmPlaceTools(CampaignGame& game);
+    static void CancelPlaceTools(CampaignGame& game);
+    // Every physics step while placing: keeps the ghost beside the player.
+    static void FollowPlayer(CampaignGame& game);
+
+    // The units of a name in an owned list.
+    static int CountOwned(const std::string& name);
+    // The button's "Count" text shown for a tool of the campaign (empty in the playground).
+    static std::string CountText(CampaignGame& game, const std::string& name);
+    // Whether the item's template carries a Tool that is thrown.
+    static bool IsThrowable(const Item* item);
+    // The tool being placed (the player's placingTool), or nullptr.
+    static Tool* PlacingTool(CampaignGame& game);
+};
+
+}  // namespace deadlanes

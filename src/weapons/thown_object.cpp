@@ -1,0 +1,53 @@
+#include "weapons/thown_object.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+
+using namespace engine;
+
+namespace deadlanes {
+
+DL_REGISTER_COMPONENT(ThownObject, void)
+
+void ThownObject::Fields(FieldVisitor& v) {
+    Component::Fields(v);
+    v("col", col);
+    v("rigidBody", rigidBody);
+    v("objectForContact", objectForContact);
+    v("delay", delay);
+    v("activated", activated);
+    v("thownForce", thownForce);
+    v("destroyTime", destroyTime);
+    v("destoryAfter", destoryAfter);
+    v("pickupable", pickupable);
+}
+
+void ThownObject::RegisterMethods(MethodTable<ThownObject>& m) { m.Add("Active", &ThownObject::Active); }
+
+void ThownObject::OnCreated() {
+    if (!rigidBody) rigidBody = gameObject()->GetComponent<Rigidbody>();
+    if (!col) col = gameObject()->GetComponent<Collider>();
+    if (destoryAfter > 0) gameObject()->world().Destroy(gameObject(), destoryAfter);
+}
+
+void ThownObject::OnCollisionEnter(const Collision&) { FirstContact(); }
+void ThownObject::OnTriggerEnter(Collider*) { FirstContact(); }
+
+void ThownObject::FirstContact() {
+    if (activated) return;
+    activated = true;
+    Invoke("Active", delay);
+}
+
+void ThownObject::Active() {
+    GameObject* contact = objectForContact.get();
+    if (!contact) return;
+    World& world = gameObject()->world();
+    GameObject* copy = world.Instantiate(contact, gameObject()->position(), 0);
+    copy->SetActive(true);
+    world.Destroy(gameObject(), destroyTime);
+}
+
+}  // namespace deadlanes
