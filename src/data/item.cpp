@@ -18,7 +18,7 @@ void Item::Fields(FieldVisitor& v) {
     v("unbuyableAfterDay", unbuyableAfterDay);
     v("showable", showable);
     v("weight", weight);
-    v("type", type);
+    v("itemType", type);  // "type" names the component in content
     v("turretUsable", turretUsable);
     v("template", template_);
     v("requireItem", requireItem);
@@ -38,9 +38,13 @@ std::string Item::StripClone(const std::string& objectName) {
     return name;
 }
 
-std::string Item::CatalogueName() const { return StripClone(gameObject()->name()); }
+std::string Item::CatalogueName() const {
+    return StripClone(gameObject()->name());
+}
 
-std::string Item::Title() const { return Localization::Translate("Item/" + CatalogueName(), title); }
+std::string Item::Title() const {
+    return Localization::Translate("Item/" + CatalogueName(), title);
+}
 
 std::string Item::Description() const {
     return Localization::Translate("Item/" + CatalogueName() + "Desc", description);

@@ -26,10 +26,10 @@ class Item : public engine::Component {
     std::string title;  // fallback name; for a Gold item the gold it gives, as decimal digits
     int cost = 0;
     int buyableAfterDay = 0;
-    int unbuyableAfterDay = 0;  // 0 = no end
-    bool showable = true;       // false = never listed in the shop
-    float weight = 0;           // each unit above 0 slows the player by weight / 10
-    ItemType type = ItemType::Weapon;
+    int unbuyableAfterDay = 0;         // 0 = no end
+    bool showable = true;              // false = never listed in the shop
+    float weight = 0;                  // each unit above 0 slows the player by weight / 10
+    ItemType type = ItemType::Weapon;  // content field "itemType"
     bool turretUsable = false;
     engine::Ref<engine::GameObject> template_;  // content field "template"
     engine::Ref<Item> requireItem;              // the item this one upgrades, or none

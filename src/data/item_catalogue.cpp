@@ -28,7 +28,8 @@ std::vector<Item*> ItemCatalogue::SortByPriority(std::vector<Item*> items) {
 
 std::vector<Item*> ItemCatalogue::SortForShop(std::vector<Item*> items) {
     std::stable_sort(items.begin(), items.end(), [](const Item* a, const Item* b) {
-        if (a->buyableAfterDay != b->buyableAfterDay) return a->buyableAfterDay < b->buyableAfterDay;
+        if (a->buyableAfterDay != b->buyableAfterDay)
+            return a->buyableAfterDay < b->buyableAfterDay;
         return a->cost < b->cost;
     });
     return items;
@@ -55,44 +56,42 @@ struct NamedRole {
 
 // The entries the game refers to by name, with the kind each must be.
 const NamedRole kNamedItems[] = {
-    {"M686", ItemType::Weapon},
-    {"SuperShorty", ItemType::Weapon},
-    {"MAC11", ItemType::Weapon},
-    {"BrowningCitori", ItemType::Weapon},
-    {"Rifle2", ItemType::Weapon},
-    {"FruitKnife", ItemType::MeleeWeapon},
-    {"Axe", ItemType::MeleeWeapon},
-    {"BaseballBat", ItemType::MeleeWeapon},
-    {"Roadblock", ItemType::Tool},
-    {"SpikeBarrier", ItemType::Tool},
-    {"SurvivorSuit", ItemType::Suit},
-    {"MercenarySuit", ItemType::Suit},
-    {"Grenade", ItemType::Tool},
-    {"ClaymoreMine", ItemType::Tool},
-    {"Banana", ItemType::Tool},
-    {"CheckPoint", ItemType::Tool},
-    {"Clone", ItemType::Service},
-    {"Breakfast", ItemType::Service},
-    {"FirstAid", ItemType::Service},
-    {"StrengthTraining", ItemType::Service},
-    {"SpeedTraining", ItemType::Service},
-    {"KickTraining", ItemType::Service},
+    {"M686", ItemType::Weapon},           {"SuperShorty", ItemType::Weapon},
+    {"MAC11", ItemType::Weapon},          {"BrowningCitori", ItemType::Weapon},
+    {"Rifle2", ItemType::Weapon},         {"FruitKnife", ItemType::MeleeWeapon},
+    {"Axe", ItemType::MeleeWeapon},       {"BaseballBat", ItemType::MeleeWeapon},
+    {"Roadblock", ItemType::Tool},        {"SpikeBarrier", ItemType::Tool},
+    {"SurvivorSuit", ItemType::Suit},     {"MercenarySuit", ItemType::Suit},
+    {"Grenade", ItemType::Tool},          {"ClaymoreMine", ItemType::Tool},
+    {"Banana", ItemType::Tool},           {"CheckPoint", ItemType::Tool},
+    {"Clone", ItemType::Service},         {"Breakfast", ItemType::Service},
+    {"FirstAid", ItemType::Service},      {"StrengthTraining", ItemType::Service},
+    {"SpeedTraining", ItemType::Service}, {"KickTraining", ItemType::Service},
 };
 
 const char* TypeName(ItemType t) {
     switch (t) {
-        case ItemType::Weapon: return "Weapon";
-        case ItemType::MeleeWeapon: return "MeleeWeapon";
-        case ItemType::Suit: return "Suit";
-        case ItemType::Tool: return "Tool";
-        case ItemType::Service: return "Service";
-        case ItemType::Pet: return "Pet";
-        case ItemType::Gold: return "Gold";
+        case ItemType::Weapon:
+            return "Weapon";
+        case ItemType::MeleeWeapon:
+            return "MeleeWeapon";
+        case ItemType::Suit:
+            return "Suit";
+        case ItemType::Tool:
+            return "Tool";
+        case ItemType::Service:
+            return "Service";
+        case ItemType::Pet:
+            return "Pet";
+        case ItemType::Gold:
+            return "Gold";
     }
     return "?";
 }
 
-std::string FileOf(const std::string& name) { return std::string("content/Items/") + name + ".json"; }
+std::string FileOf(const std::string& name) {
+    return std::string("content/Items/") + name + ".json";
+}
 
 }  // namespace
 
@@ -115,8 +114,9 @@ std::vector<std::string> ItemCatalogue::Check(World& world) {
             problems.push_back(file + ": no English term \"Item/" + name +
                                "\" for its title; add it to content/localization/en.*.json");
         if (!Localization::GetTranslation("Item/" + name + "Desc", false))
-            problems.push_back(file + ": no English term \"Item/" + name +
-                               "Desc\" for its description; add it to content/localization/en.*.json");
+            problems.push_back(
+                file + ": no English term \"Item/" + name +
+                "Desc\" for its description; add it to content/localization/en.*.json");
         if (item->type == ItemType::Gold && item->GoldAmount() <= 0)
             problems.push_back(file + ": a gold pack's \"title\" must be the gold it gives, as " +
                                "decimal digits (is \"" + item->title + "\")");
@@ -148,8 +148,8 @@ std::vector<std::string> ItemCatalogue::Check(World& world) {
     for (auto& n : player.reachedItems) checkDefault("player", n);
     PlaygroundModel playground;
     for (auto& s : playground.stageItems) checkDefault("playground", s.name);
-    for (auto* n : {&playground.primaryWeapon, &playground.secondaryWeapon,
-                    &playground.meleeWeapon, &playground.suit})
+    for (auto* n : {&playground.primaryWeapon, &playground.secondaryWeapon, &playground.meleeWeapon,
+                    &playground.suit})
         checkDefault("playground", *n);
     return problems;
 }

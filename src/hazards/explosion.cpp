@@ -36,7 +36,9 @@ void Explosion::RegisterMethods(MethodTable<Explosion>& m) {
 }
 
 // A copy made active, or an inactive child switched on: both are the blast going off.
-void Explosion::OnCreated() { Active(); }
+void Explosion::OnCreated() {
+    Active();
+}
 
 void Explosion::Active() {
     if (active_) return;

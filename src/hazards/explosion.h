@@ -18,13 +18,13 @@ class Zombie;
 class Explosion : public engine::Component {
     DL_COMPONENT(Explosion)
   public:
-    engine::Ref<engine::Collider> killzone;   // trigger; on while the blast acts, gone after 0.2 s
-    engine::Ref<engine::GameObject> effect;   // flash, smoke and debris, copied at the blast
+    engine::Ref<engine::Collider> killzone;  // trigger; on while the blast acts, gone after 0.2 s
+    engine::Ref<engine::GameObject> effect;  // flash, smoke and debris, copied at the blast
     engine::ShakePreset shake;
     engine::Ref<engine::GameObject> holeTemplate;  // crater decal left behind, or none
     float damage = 10;
-    float forceY = 1;      // height above a killed zombie the fling aims at
-    float force = 1000;    // chest fling of the killed; a survivor's knockback is twice this
+    float forceY = 1;    // height above a killed zombie the fling aims at
+    float force = 1000;  // chest fling of the killed; a survivor's knockback is twice this
     engine::Vec2 randomForceY{0, 0};  // not (0, 0): the aim height is drawn from x..y
 
     void Fields(engine::FieldVisitor& v) override;

@@ -20,7 +20,7 @@ class ExplosiveDevice : public engine::Component {
     engine::Ref<engine::GameObject> explosion;  // inactive child with an Explosion
     int contactCount = 0;                       // zombie roots inside trigger
     float delay = 0.5f;
-    bool actived = false;  // armed
+    bool actived = false;                           // armed
     engine::Ref<engine::GameObject> triggerObject;  // switched on when armed (blinking light)
 
     void Fields(engine::FieldVisitor& v) override;

@@ -38,9 +38,13 @@ void Mortar::RegisterMethods(MethodTable<Mortar>& m) {
     m.Add("ScheduleNextLaunch", &Mortar::ScheduleNextLaunch);
 }
 
-void Mortar::OnStarted() { ScheduleNextLaunch(); }
+void Mortar::OnStarted() {
+    ScheduleNextLaunch();
+}
 
-void Mortar::ScheduleNextLaunch() { launchCountdown = Random::Range(minInterval, maxInterval); }
+void Mortar::ScheduleNextLaunch() {
+    launchCountdown = Random::Range(minInterval, maxInterval);
+}
 
 void Mortar::OnUpdate() {
     launchCountdown -= Time::deltaTime();

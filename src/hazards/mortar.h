@@ -15,7 +15,7 @@ namespace deadlanes {
 class Mortar : public engine::Component {
     DL_COMPONENT(Mortar)
   public:
-    engine::Ref<engine::AudioSource> audioSource;      // launch sound
+    engine::Ref<engine::AudioSource> audioSource;       // launch sound
     engine::Ref<engine::GameObject> explosionTemplate;  // the shell's burst
     engine::Vec2 offset{0, 0};                          // aim from the player with no zombie
     engine::Vec2 radius{1, 0.5f};                       // scatter around the aim point

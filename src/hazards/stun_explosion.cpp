@@ -20,7 +20,9 @@ void StunExplosion::Fields(FieldVisitor& v) {
 }
 
 // Only the component goes: the flash it sits on stays as long as its template lets it.
-void StunExplosion::OnCreated() { gameObject()->world().Destroy(this, 0.2f); }
+void StunExplosion::OnCreated() {
+    gameObject()->world().Destroy(this, 0.2f);
+}
 
 void StunExplosion::OnTriggerEnter(Collider* other) {
     if (!other) return;

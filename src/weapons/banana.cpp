@@ -31,7 +31,9 @@ void Banana::Fields(FieldVisitor& v) {
     v("count", count);
 }
 
-void Banana::RegisterMethods(MethodTable<Banana>& m) { m.Add("Initialize", &Banana::Initialize); }
+void Banana::RegisterMethods(MethodTable<Banana>& m) {
+    m.Add("Initialize", &Banana::Initialize);
+}
 
 float Banana::HealthAfterEating(float health, float maxHealth) {
     return std::min(health + maxHealth * 0.2f + 10, maxHealth);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/game_object.h"
 #include "engine/core/random.h"
@@ -83,7 +84,11 @@ bool DuckGrenade::BounceSound() {
     return true;
 }
 
-void DuckGrenade::OnCollisionEnter(const Collision&) { BounceSound(); }
-void DuckGrenade::OnTriggerEnter(Collider*) { BounceSound(); }
+void DuckGrenade::OnCollisionEnter(const Collision&) {
+    BounceSound();
+}
+void DuckGrenade::OnTriggerEnter(Collider*) {
+    BounceSound();
+}
 
 }  // namespace deadlanes

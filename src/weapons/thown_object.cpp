@@ -24,7 +24,9 @@ void ThownObject::Fields(FieldVisitor& v) {
     v("pickupable", pickupable);
 }
 
-void ThownObject::RegisterMethods(MethodTable<ThownObject>& m) { m.Add("Active", &ThownObject::Active); }
+void ThownObject::RegisterMethods(MethodTable<ThownObject>& m) {
+    m.Add("Active", &ThownObject::Active);
+}
 
 void ThownObject::OnCreated() {
     if (!rigidBody) rigidBody = gameObject()->GetComponent<Rigidbody>();
@@ -32,8 +34,12 @@ void ThownObject::OnCreated() {
     if (destoryAfter > 0) gameObject()->world().Destroy(gameObject(), destoryAfter);
 }
 
-void ThownObject::OnCollisionEnter(const Collision&) { FirstContact(); }
-void ThownObject::OnTriggerEnter(Collider*) { FirstContact(); }
+void ThownObject::OnCollisionEnter(const Collision&) {
+    FirstContact();
+}
+void ThownObject::OnTriggerEnter(Collider*) {
+    FirstContact();
+}
 
 void ThownObject::FirstContact() {
     if (activated) return;
