@@ -4,22 +4,72 @@
 #include <cmath>
 #include <cstdio>
 
+#include "bodies/body.h"
+#include "bodies/zombie.h"
+#include "data/aes256.h"
+#include "data/config.h"
+#include "data/do.h"
+#include "data/save_load.h"
+#include "engine/anim/animator.h"
 #include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/content.h"
+#include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/platform/app_services.h"
+#include "engine/platform/prefs.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/text/localization.h"
+#include "engine/text/number_format.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "frontend/background_music.h"
 #include "frontend/kept_instance.h"
+#include "hazards/ground.h"
+#include "player/player.h"
+#include "player/smooth_follow.h"
+#include "tools/swap_pool.h"
 
 namespace deadlanes {
 
 DL_REGISTER_COMPONENT(CampaignGame, void)
 
 namespace {
-KeptInstance<CampaignGame> instance;
-}  // namespace
 
-// ---- CampaignGame ----
+KeptInstance<CampaignGame> instance;
+const engine::Color kFadeColor{0, 0, 0, 1};
+constexpr float kFadeSpeed = 5;
+
+float Now() {
+    return engine::Time::time();
+}
+
+void SetObjectActive(engine::GameObject* o, bool on) {
+    if (o) o->SetActive(on);
+}
+
+template <class T>
+engine::GameObject* ObjectOf(const engine::Ref<T>& r) {
+    T* t = r.get();
+    return t ? t->gameObject() : nullptr;
+}
+
+std::string Replace(std::string text, const std::string& key, const std::string& value) {
+    for (size_t at = text.find(key); at != std::string::npos;
+         at = text.find(key, at + value.size()))
+        text.replace(at, key.size(), value);
+    return text;
+}
+
+std::string N0(double v) {
+    return engine::FormatNumber(v, "n0");
+}
+
+}  // namespace
 
 CampaignGame* CampaignGame::Instance() {
     return instance.get();
@@ -32,15 +82,57 @@ void CampaignGame::Income(int money) {
 void CampaignGame::Fields(engine::FieldVisitor& v) {
     Component::Fields(v);
     v("isPlayground", isPlayground);
+    v("isTest", isTest);
+    v("testDay", testDay);
+    v("testSuit", testSuit);
+    v("testPrimaryWeapon", testPrimaryWeapon);
+    v("testSecondaryWeapon", testSecondaryWeapon);
+    v("testMeleeWeapon", testMeleeWeapon);
+    v("testFixHealth", testFixHealth);
+    v("testStr", testStr);
+    v("testSpd", testSpd);
+    v("testKick", testKick);
+    v("ranking", ranking);
+    v("camFollower", camFollower);
+    v("day", day);
+    v("player", player);
     v("restTimePreWave", restTimePreWave);
     v("zombieDeployDistance", zombieDeployDistance);
+    v("itemListView", itemListView);
+    v("itemButtonView", itemButtonView);
+    v("itemShowHotKey", itemShowHotKey);
+    v("introCanvas", introCanvas);
+    v("checkIntroCanvas", checkIntroCanvas);
+    v("gameOverCanvas", gameOverCanvas);
+    v("pauseCanvas", pauseCanvas);
+    v("smartwatch", smartwatch);
     v("maxZombieInMap", maxZombieInMap);
+    v("deployButtonProgressRect", deployButtonProgressRect);
+    v("deployButtonCount", deployButtonCount);
     v("zombiePreWaveByDay", zombiePreWaveByDay);
     v("maxWave", maxWave);
+    v("toolsView", toolsView);
+    v("toolsConfirmView", toolsConfirmView);
+    v("placingToolItemButtonView", placingToolItemButtonView);
+    v("animator", animator);
+    v("audioSource", audioSource);
+    v("placeToolFailAudio", placeToolFailAudio);
+    v("dayText", dayText);
+    v("statsText", statsText);
+    v("envSkyColor", envSkyColor);
+    v("envLightColor", envLightColor);
+    v("envFogColor", envFogColor);
+    v("envLight", envLight);
+    v("envMaterial", envMaterial);
+    v("envSky", envSky);
+    v("envFogs", envFogs);
     v("envStyleMaxDay", envStyleMaxDay);
-    v("isSkipFinishScene", isSkipFinishScene);
-    v("itemShowHotKey", itemShowHotKey);
+    v("retryButton", retryButton);
+    v("storyState", storyState);
+    v("storyDialogueList", storyDialogueList);
+    v("dialogueButton", dialogueButton);
     v("onWaveStart", onWaveStart);
+    v("isSkipFinishScene", isSkipFinishScene);
 }
 
 void CampaignGame::RegisterMethods(engine::MethodTable<CampaignGame>& m) {
@@ -58,51 +150,414 @@ void CampaignGame::RegisterMethods(engine::MethodTable<CampaignGame>& m) {
     m.Add("Finish", &CampaignGame::Finish);
 }
 
+// ---- life cycle ----
+
 void CampaignGame::OnCreated() {
     instance.set(this);
-    startTime = engine::Time::time();
+    engine::SetTargetFrameRate(60);
+    isTest = false;  // the test switch belongs to the scene editor, never to the game
+    if (!isPlayground) {
+        SetEnvStyle();
+        day = DO::Campaign().day;
+    }
+    startTime = Now();
     exited = false;
     zombieKillCount = 0;
     dayIncome = 0;
+    if (isPlayground) {
+        if (auto* t = dayText.get())
+            t->SetText(engine::Localization::Translate("Playground", "Playground"));
+        restTimePreWave = static_cast<float>(DO::Playground().waveInterval);
+    } else {
+        if (auto* t = dayText.get())
+            t->SetText(Replace(engine::Localization::Translate("DayLabel", "Day {DAY}"), "{DAY}",
+                               std::to_string(day)));
+        PlayState("GameStart");
+    }
     zombies.clear();
 }
 
-void CampaignGame::OnStarted() {}
-void CampaignGame::OnFixedUpdate() {}
+void CampaignGame::OnStarted() {
+    if (!player.get()) player = Player::Instance();
 
-void CampaignGame::OnUpdate() {
-    float dt = engine::Time::unscaledDeltaTime();
-    if (dt > 0) framerate += (1.0f / dt - framerate) * 0.1f;
+    PlayerModel& playerRecord = DO::Player();
+    if (playerRecord.reachedDay < DO::Campaign().day) {
+        playerRecord.reachedDay = DO::Campaign().day;
+        SaveLoad::SaveString("Player", playerRecord.ToJson());
+    }
+
+    restTimePreWave = RestTimeForDay(restTimePreWave, DO::Campaign().day);
+    nextWaveTime = Now() + restTimePreWave + 2;
+    SetZombieSeed();
+
+    SwapPool::Clear();
+    if (engine::GameObject* music = gameObject()->world().Find("BackgroundMusic"))
+        if (auto* bm = music->GetComponent<BackgroundMusic>()) bm->SetActive(false);
+
+    waveTotal = WaveTotalForDay(day, maxWave);
+    if (!isPlayground)
+        minZombiePreWave =
+            static_cast<int>(std::ceil(zombiePreWaveByDay.Evaluate(static_cast<float>(day - 1))));
+
+    float checkpointX = RebuildStage();
+    if (Player* p = player.get()) {
+        engine::Vec3 pos = p->gameObject()->position();
+        if (checkpointX > pos.x) p->gameObject()->SetPosition(engine::Vec3(checkpointX, pos.y, 1));
+    }
+
+    if (!isPlayground) {
+        if (DO::Campaign().day <= 1) NextWave();
+        SetDeployCount("1/" + std::to_string(waveTotal));
+    }
 }
 
 void CampaignGame::OnDestroyed() {
     if (instance.get() == this) instance.set(nullptr);
 }
 
-void CampaignGame::NextWave() {}
-void CampaignGame::AddZombie() {}
-void CampaignGame::Gameover() {}
-void CampaignGame::TryAgainByClone() {}
-void CampaignGame::TryAgainByGold() {}
-void CampaignGame::NewGame() {}
-void CampaignGame::GoToMainMenu() {}
-void CampaignGame::Pause() {}
-void CampaignGame::Resume() {}
-void CampaignGame::ShowIntro() {}
-void CampaignGame::CloseIntro() {}
-void CampaignGame::PlayAudio(const engine::AudioClip*) {}
-void CampaignGame::SetEnvStyle() {}
-void CampaignGame::SetZombieSeed() {}
-void CampaignGame::Finish() {}
-void CampaignGame::RebuildStage() {}
-void CampaignGame::SetDeployCount(const std::string&) {}
-void CampaignGame::PlayState(const std::string&) {}
-void CampaignGame::FadeTo(const std::string&) {}
-void CampaignGame::PostLog(const std::string&) {}
+// ---- the day's set-up ----
+
+void CampaignGame::SetEnvStyle() {
+    float t = std::min(
+        static_cast<float>(DO::Campaign().day) / static_cast<float>(std::max(1, envStyleMaxDay)),
+        1.0f);
+    if (auto* m = envMaterial.get()) m->SetColor(envLightColor.Evaluate(0.8f * t));
+    if (auto* l = envLight.get()) l->SetColor(envLightColor.Evaluate(t));
+    if (auto* s = envSky.get()) s->SetColor(envSkyColor.Evaluate(t));
+    for (auto& fog : envFogs)
+        if (auto* f = fog.get()) f->SetColor(envFogColor.Evaluate(t));
+}
+
+void CampaignGame::SetZombieSeed() {
+    zombieSeed.clear();
+    engine::Content& content = gameObject()->world().content();
+    if (isPlayground) {
+        // The weights of the playground record ("name,weight"), as its settings panel keeps them.
+        std::vector<std::pair<std::string, int>> weights;
+        for (const std::string& entry : DO::Playground().zombiesWeight) {
+            size_t comma = entry.find(',');
+            if (comma == std::string::npos) continue;
+            weights.emplace_back(entry.substr(0, comma), std::atoi(entry.c_str() + comma + 1));
+        }
+        for (engine::GameObject* t : content.LoadFolder("Zombies/")) {
+            if (!t->GetComponent<Zombie>()) continue;
+            for (auto& [name, weight] : weights)
+                if (name == t->name())
+                    for (int i = 0; i < weight; ++i) zombieSeed.emplace_back(t);
+        }
+        return;
+    }
+    for (Zombie* z : content.LoadAll<Zombie>("Zombies/")) {
+        int copies = engine::RoundHalfToEven(
+            static_cast<double>(z->deployPriority.Evaluate(static_cast<float>(day))));
+        for (int i = 0; i < copies; ++i) zombieSeed.emplace_back(z->gameObject());
+    }
+}
+
+float CampaignGame::RebuildStage() {
+    float checkpointX = 0;
+    const auto& items = isPlayground ? DO::Playground().stageItems : DO::Campaign().stageItems;
+    for (const StageItem& stageItem : items) {
+        if (stageItem.name == "CheckPoint") checkpointX = std::max(checkpointX, stageItem.pos.x);
+    }
+    return checkpointX;
+}
+
+// ---- waves ----
+
+void CampaignGame::NextWave() {
+    if (zombieKillCount < zombieCount) return;
+    // The wave key between the last kill and the step that ends the day must not add a wave.
+    if (!isPlayground && waveCount >= waveTotal) return;
+    int w = ++waveCount;
+    if (isPlayground)
+        zombieTotal += DO::Playground().totalZombiePreWave;
+    else
+        zombieTotal = ZombieTotalAfterWave(zombieTotal, w, day, minZombiePreWave, waveTotal);
+    isWaveCleared = false;
+    if (zombieKillCount < zombieTotal) PlayState("WaveStart");
+    onWaveStart.Invoke();
+    waveStartTime = Now();
+}
 
 bool CampaignGame::isPlayerDead() const {
-    return false;
+    Player* p = player.get();
+    return p && p->isDead;
 }
+
+void CampaignGame::OnFixedUpdate() {
+    if (storyState > 0) return;
+    if (finished || isPlayerDead()) return;
+
+    Player* p = player.get();
+    if (p && !p->placingTool.handle().IsNull())
+        if (engine::Component* tool = engine::ResolveComponent(p->placingTool.handle())) {
+            engine::Vec3 at = p->gameObject()->position();
+            tool->gameObject()->SetPosition(engine::Vec3(at.x + 0.2f, at.y + 0.1f, 0));
+        }
+
+    float now = Now();
+    if (isPlayground || waveCount < waveTotal || zombieKillCount < zombieTotal) {
+        if (now > nextWaveTime) NextWave();
+    } else {
+        finished = true;
+        Invoke("Finish", 2);
+        return;
+    }
+
+    if (zombieTotal == zombieKillCount && !isWaveCleared) {
+        waveClearTime = now;
+        isWaveCleared = true;
+        if (!isPlayground)
+            SetDeployCount(std::to_string(waveCount + 1) + "/" + std::to_string(waveTotal));
+        PlayState("WaveRest");
+    }
+    if (zombieTotal == zombieKillCount) {
+        float span = nextWaveTime - waveClearTime;
+        float share = span > 0 ? std::clamp((now - waveClearTime) / span, 0.0f, 1.0f) : 1.0f;
+        deployProgressAnchorMax = engine::Vec2(share, 1);
+        if (auto* r = deployButtonProgressRect.get()) r->anchorMax = deployProgressAnchorMax;
+    } else {
+        nextWaveTime = now + std::max(restTimePreWave, 0.05f);
+    }
+
+    if (zombieCount < zombieTotal) AddZombie();
+}
+
+void CampaignGame::AddZombie() {
+    if (zombieSeed.empty()) return;
+    if (!isPlayground && static_cast<int>(zombies.size()) >= maxZombieInMap) return;
+    if (Ground::groundColliders.empty()) return;
+    engine::GameObject* lane =
+        Ground::groundColliders[static_cast<size_t>(engine::Random::Range(
+                                    0, static_cast<int>(Ground::groundColliders.size())))]
+            .get();
+    if (!lane) return;
+    Player* p = player.get();
+    float playerX = p ? p->gameObject()->position().x : 0;
+    float x;
+    if (isPlayground) {
+        x = playerX +
+            engine::Random::Range(
+                zombieDeployDistance,
+                zombieDeployDistance + static_cast<float>(DO::Playground().zombieDistance));
+    } else {
+        x = playerX + zombieDeployDistance;
+        int live = static_cast<int>(zombies.size());
+        if (Now() - waveStartTime < 2 && live > 0)
+            x += static_cast<float>(engine::Random::Range(0, 2 * live));
+    }
+    float y = lane->position().y;
+    engine::GameObject* prefab = zombieSeed[static_cast<size_t>(engine::Random::Range(
+                                                0, static_cast<int>(zombieSeed.size())))]
+                                     .get();
+    if (!prefab) return;
+    engine::GameObject* copy =
+        gameObject()->world().Instantiate(prefab, engine::Vec3(x, y, 0), 0.0f);
+    if (!copy) return;
+    if (Zombie* z = copy->GetComponent<Zombie>()) z->player = p;
+    if (Body* b = copy->GetComponentInChildren<Body>(true)) b->SetColliderLayer(lane->layer());
+    ++zombieCount;
+}
+
+// ---- the end of the day ----
+
+void CampaignGame::Finish() {
+    if (isPlayground) return;
+    CampaignModel& campaign = DO::Campaign();
+    if (campaign.suit == "HitmanSuit") campaign.balance += 500;
+    dayIncome = BookedIncome(dayIncome, day);
+    campaign.playerName = DO::Player().playerName;
+    campaign.dayFinish = true;
+    campaign.dayShoppingFinish = false;
+    campaign.balance += dayIncome;
+    campaign.killCount += zombieKillCount;
+    campaign.dayIncome = dayIncome;
+    campaign.totalIncome += dayIncome;
+    campaign.playTime += Now() - startTime;
+    campaign.dayIncomeRewarded = 0;
+    campaign.dayShoppingItems.clear();
+    std::string json = campaign.ToJson();
+    PostLog(json);
+    SaveLoad::SaveString("Campaign", json);
+    dayFinished = true;
+    FadeTo(isSkipFinishScene ? "CampaignShop" : "CampaignFinish");
+}
+
+void CampaignGame::PostLog(const std::string& json) {
+    std::string data;
+    try {
+        data = AES256().Encrypt(json, Config::encryptionKey());
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("The day's log could not be enciphered: ") + e.what());
+        return;
+    }
+    lastLogPost = data;
+    if (logPoster) logPoster("/api.php?action=AddLog", data);
+}
+
+// ---- game over ----
+
+void CampaignGame::Gameover() {
+    if (isPlayground) return;
+    CampaignModel& campaign = DO::Campaign();
+    if (campaign.goldUsed > 0) {
+        if (engine::GameObject* r = ranking.get()) {
+            engine::CallMethodOn(r, "", "SetType", engine::Arg::String("gold"));
+            if (engine::GameObject* head = r->Find("RowHead/Ranking"))
+                if (auto* t = head->GetComponent<engine::ui::Text>())
+                    t->SetText(t->text + " (Gold)");
+        }
+    }
+    if (auto* follow = camFollower.get()) follow->offsetX = 1;
+    PlayState("GameOver");
+    engine::GameObject* canvas = ObjectOf(gameOverCanvas);
+    SetObjectActive(canvas, true);
+    if (auto* c = gameOverCanvas.get()) c->SetEnabled(true);
+
+    auto clone = std::find(campaign.availableItems.begin(), campaign.availableItems.end(), "Clone");
+    if (clone != campaign.availableItems.end()) {
+        if (canvas) {
+            SetObjectActive(canvas->Find("Layout"), false);
+            SetObjectActive(canvas->Find("Clone"), true);
+        }
+        campaign.availableItems.erase(clone);
+        campaign.playerHealth = campaign.playerMaxHealth;
+        SaveLoad::SaveString("Campaign", campaign.ToJson());
+        return;
+    }
+    if (canvas) {
+        SetObjectActive(canvas->Find("Layout"), true);
+        SetObjectActive(canvas->Find("Clone"), false);
+    }
+
+    if (auto* t = statsText.get()) {
+        std::string text = engine::Localization::Translate(
+            "DeadStats",
+            "Days: {TOTAL_DAY}\nKills: {TOTAL_KILL}\nIncome: {TOTAL_INCOME}\nTime: {GAME_TIME}");
+        text = Replace(text, "{TOTAL_DAY}", N0(day));
+        text = Replace(text, "{TOTAL_KILL}", N0(campaign.killCount + zombieKillCount));
+        text = Replace(text, "{TOTAL_INCOME}", N0(campaign.totalIncome));
+        text = Replace(text, "{GAME_TIME}", FormatGameTime(campaign.playTime + Now() - startTime));
+        text =
+            Replace(text, "{PLAYER_HEALTH}", engine::FormatNumber(campaign.playerMaxHealth, "0"));
+        text = Replace(text, "{PLAYER_SPEED}", engine::FormatNumber(campaign.playerSpeed, "0.#"));
+        text = Replace(text, "{PLAYER_STRENGTH}",
+                       engine::FormatNumber(campaign.playerStrength, "0.#"));
+        text = Replace(text, "{PLAYER_KICK_LEVEL}", std::to_string(campaign.playerKickTotal));
+        t->SetText(text);
+    }
+    campaignDataCacheJson = campaign.ToJson();
+
+    if (day <= 1) {
+        SetObjectActive(retryButton.get(), false);
+    } else {
+        retryGold = RetryGoldForDay(day);
+        SetObjectActive(retryButton.get(), true);
+        if (engine::GameObject* b = retryButton.get())
+            if (!b->children().empty())
+                if (auto* t = b->children().front()->GetComponentInChildren<engine::ui::Text>(true))
+                    t->SetText(Replace(engine::Localization::Translate("Retry", "Retry {GOLD}"),
+                                       "{GOLD}", N0(retryGold)));
+    }
+    DO::NewCampaign();
+}
+
+void CampaignGame::TryAgainByClone() {
+    FadeTo("CampaignPrepare");
+}
+
+void CampaignGame::TryAgainByGold() {
+    if (day <= 1 || campaignDataCacheJson.empty()) return;
+    PlayerModel& playerRecord = DO::Player();
+    if (playerRecord.gold < retryGold) return;
+    if (auto* c = gameOverCanvas.get()) c->SetEnabled(false);
+    SaveLoad::SaveString("Campaign", campaignDataCacheJson);
+    DO::ReLoadCampaign();
+    CampaignModel& campaign = DO::Campaign();
+    campaign.retryCount += 1;
+    campaign.playerHealth = campaign.playerMaxHealth;
+    campaign.goldUsed += retryGold;
+    SaveLoad::SaveString("Campaign", campaign.ToJson());
+    playerRecord.gold -= retryGold;
+    SaveLoad::SaveString("Player", playerRecord.ToJson());
+    FadeTo("CampaignPrepare");
+}
+
+void CampaignGame::NewGame() {
+    FadeTo("CampaignGame");
+}
+
+void CampaignGame::GoToMainMenu() {
+    engine::Time::SetTimeScale(1);
+    exited = true;
+    engine::AudioListener::SetPause(false);
+    FadeTo("Main");
+}
+
+// ---- pause and intro ----
+
+void CampaignGame::Pause() {
+    engine::Time::SetTimeScale(0);
+    SetObjectActive(ObjectOf(pauseCanvas), true);
+    if (auto* c = pauseCanvas.get()) c->SetEnabled(true);
+    engine::AudioListener::SetPause(true);
+}
+
+void CampaignGame::Resume() {
+    engine::Time::SetTimeScale(1);
+    if (auto* c = pauseCanvas.get()) c->SetEnabled(false);
+    engine::AudioListener::SetPause(false);
+}
+
+void CampaignGame::ShowIntro() {
+    Pause();
+    SetObjectActive(ObjectOf(checkIntroCanvas), false);
+    engine::Prefs::SetInt("IntroShown", 1);
+    engine::Prefs::Save();
+    if (auto* c = pauseCanvas.get()) c->SetEnabled(false);
+    SetObjectActive(ObjectOf(introCanvas), true);
+    if (auto* c = introCanvas.get()) c->SetEnabled(true);
+}
+
+void CampaignGame::CloseIntro() {
+    Resume();
+    if (auto* c = introCanvas.get()) c->SetEnabled(false);
+}
+
+void CampaignGame::PlayAudio(const engine::AudioClip* clip) {
+    if (auto* src = audioSource.get()) src->PlayOneShot(clip);
+}
+
+// ---- every frame ----
+
+void CampaignGame::OnUpdate() {
+    float dt = engine::Time::unscaledDeltaTime();
+    if (dt <= 0) return;
+    smoothedFrameTime_ += (dt - smoothedFrameTime_) * 0.1f;
+    framerate = 1.0f / smoothedFrameTime_;
+}
+
+// ---- helpers ----
+
+void CampaignGame::SetDeployCount(const std::string& text) {
+    if (auto* t = deployButtonCount.get()) t->SetText(text);
+}
+
+void CampaignGame::PlayState(const std::string& state) {
+    if (auto* a = animator.get()) a->Play(state);
+}
+
+void CampaignGame::FadeTo(const std::string& scene) {
+    engine::World& world = gameObject()->world();
+    if (!world.content().HasScene(scene)) {
+        engine::Log::Warning("The scene \"" + scene + "\" is not in the content; staying here.");
+        return;
+    }
+    world.LoadSceneWithFade(scene, kFadeColor, kFadeSpeed);
+}
+
+// ---- rules ----
 
 int CampaignGame::WaveTotalForDay(int day, int maxWave) {
     return std::clamp(day / 10 + 3, 3, std::max(3, maxWave));
@@ -128,10 +583,8 @@ int CampaignGame::BookedIncome(int income, int day) {
 
 std::string CampaignGame::FormatGameTime(float seconds) {
     double s = std::max(0.0f, seconds);
-    double minutes = std::floor(s / 60);
-    double rest = std::fmod(s, 60);
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%02.0f:%02.0f", minutes, rest);
+    std::snprintf(buf, sizeof buf, "%02.0f:%02.0f", std::floor(s / 60), std::fmod(s, 60));
     return buf;
 }
 

@@ -4,6 +4,7 @@
 // finish (income booked, record uploaded and saved) or a game over (an extra life, a gold retry,
 // or the campaign is lost). With isPlayground set it runs the endless playground waves instead.
 // Zombies, animals, tools and the player reach it through Instance().
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -107,7 +108,7 @@ class CampaignGame : public engine::Component {
     float testFixHealth = 0;
     float testStr = 0, testSpd = 0;
     int testKick = 0;
-    engine::Ref<engine::Component> ranking;  // the leaderboard on the game-over screen
+    engine::Ref<engine::GameObject> ranking;  // the leaderboard's object on the game-over screen
     engine::Ref<SmoothFollow> camFollower;
     int day = 1;
     engine::Ref<Player> player;
@@ -194,15 +195,21 @@ class CampaignGame : public engine::Component {
     static std::string FormatGameTime(float seconds);
     // The player character is absent or dead.
     bool isPlayerDead() const;
-    // Where the log post's encrypted text went last (kept for the web client and the tests).
+    // The end of the day's log: the enciphered campaign record is handed to logPoster (the web
+    // client's upload) with the request path; the last one is kept for a look.
+    static inline std::function<void(const std::string& path, const std::string& data)> logPoster;
     static inline std::string lastLogPost;
+    // Finish() has booked and saved the day.
+    bool dayFinished = false;
 
   private:
-    void RebuildStage();
+    // Rebuilds the placed items of the record; returns the largest checkpoint x (0 without).
+    float RebuildStage();
     void SetDeployCount(const std::string& text);
     void PlayState(const std::string& state);
     void FadeTo(const std::string& scene);
     void PostLog(const std::string& json);
+    float smoothedFrameTime_ = 1.0f / 60;
 };
 
 }  // namespace deadlanes

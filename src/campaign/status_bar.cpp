@@ -1,0 +1,43 @@
+#include "campaign/status_bar.h"
+
+#include <cmath>
+
+#include "data/do.h"
+#include "engine/core/content.h"
+#include "engine/core/world.h"
+#include "engine/text/number_format.h"
+#include "engine/ui/text.h"
+
+namespace deadlanes {
+
+DL_REGISTER_COMPONENT(StatusBar, void)
+
+void StatusBar::Fields(engine::FieldVisitor& v) {
+    Component::Fields(v);
+    v("dayView", dayView);
+    v("healthView", healthView);
+    v("balanceView", balanceView);
+    v("goldView", goldView);
+}
+
+void StatusBar::RegisterMethods(engine::MethodTable<StatusBar>& m) {
+    m.Add("GoToMainMenu", &StatusBar::GoToMainMenu);
+    m.Add("Setting", &StatusBar::Setting);
+}
+
+void StatusBar::Refresh() {
+    const CampaignModel& campaign = DO::Campaign();
+    if (auto* t = healthView.get())
+        t->SetText(engine::FormatNumber(std::ceil(static_cast<double>(campaign.playerHealth)), "") +
+                   "/" + engine::FormatNumber(campaign.playerMaxHealth, ""));
+    if (auto* t = balanceView.get()) t->SetText("$" + engine::FormatNumber(campaign.balance, "n0"));
+    if (auto* t = goldView.get()) t->SetText(engine::FormatNumber(DO::Player().gold, "n0"));
+}
+
+void StatusBar::GoToMainMenu() {
+    engine::World& world = gameObject()->world();
+    if (world.content().HasScene("Main"))
+        world.LoadSceneWithFade("Main", engine::Color{0, 0, 0, 1}, 5);
+}
+
+}  // namespace deadlanes

@@ -1,0 +1,32 @@
+#pragma once
+// The bar of the campaign screens: the player's health, the campaign's money and the gold.
+#include "engine/core/component.h"
+
+namespace engine::ui {
+class Text;
+}
+
+namespace deadlanes {
+
+class StatusBar : public engine::Component {
+    DL_COMPONENT(StatusBar)
+  public:
+    engine::Ref<engine::ui::Text> dayView;  // scene text; the bar does not write it
+    engine::Ref<engine::ui::Text> healthView;
+    engine::Ref<engine::ui::Text> balanceView;
+    engine::Ref<engine::ui::Text> goldView;
+
+    void Fields(engine::FieldVisitor& v) override;
+    static void RegisterMethods(engine::MethodTable<StatusBar>& m);
+    void OnStarted() override { Refresh(); }
+    void OnFixedUpdate() override { Refresh(); }
+
+    // Buttons.
+    void GoToMainMenu();
+    void Setting() {}
+
+    // Writes the three texts from the records.
+    void Refresh();
+};
+
+}  // namespace deadlanes

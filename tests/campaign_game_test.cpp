@@ -1,0 +1,406 @@
+// The day loop of the game scene: waves and their counts, the deploy counter and the rest bar, the
+// zombie pool and cap, the end of the day with its income, game over with the extra life and the
+// gold retry; and the status bar and heartbeat of the campaign screens.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "bodies/zombie.h"
+#include "campaign/campaign_game.h"
+#include "campaign/heartbeat.h"
+#include "campaign/status_bar.h"
+#include "data/aes256.h"
+#include "data/config.h"
+#include "data/do.h"
+#include "data/save_load.h"
+#include "engine/anim/animator.h"
+#include "engine/anim/animator_controller.h"
+#include "engine/core/content.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/ui/text.h"
+#include "hazards/ground.h"
+#include "support/fresh_data_folder.h"
+
+using namespace deadlanes;
+using engine::GameObject;
+
+namespace {
+
+class DayLoop : public deadlanes::testing::FreshDataFolder {
+  protected:
+    engine::World world;
+
+    void SetUp() override {
+        FreshDataFolder::SetUp();
+        world.MakeCurrent();
+        world.content().SetFolder(dir_);  // no content: every template comes from the test
+        engine::Random::Seed(7);
+    }
+    void TearDown() override {
+        Ground::groundColliders.clear();
+        CampaignGame::logPoster = nullptr;
+        engine::Time::SetTimeScale(1);
+        FreshDataFolder::TearDown();
+    }
+
+    // A game controller with a deploy counter, made active after `setup` has set its fields.
+    CampaignGame* MakeGame(int day, std::function<void(CampaignGame&)> setup = {}) {
+        DO::Campaign().day = day;
+        GameObject* o = world.CreateObject("Game");
+        o->SetActive(false);
+        auto* game = o->AddComponent<CampaignGame>();
+        GameObject* count = world.CreateObject("Count", o);
+        game->deployButtonCount = count->AddComponent<engine::ui::Text>();
+        game->zombiePreWaveByDay = engine::AnimationCurve::Constant(4);
+        game->restTimePreWave = 8;
+        if (setup) setup(*game);
+        o->SetActive(true);
+        world.Frame(0.02f);
+        return game;
+    }
+    std::string Count(CampaignGame* game) { return game->deployButtonCount->text; }
+    void Seconds(float s) {
+        for (int i = 0; i < static_cast<int>(s * 50); ++i) world.Frame(0.02f);
+    }
+    // Marks every zombie due so far as deployed and killed.
+    void KillWave(CampaignGame* game) {
+        game->zombieCount = game->zombieTotal;
+        CampaignGame::zombieKillCount = game->zombieTotal;
+    }
+};
+
+}  // namespace
+
+TEST(DayRules, WavesAndRestByDay) {
+    struct Case {
+        int day;
+        float rest;
+        int waves;
+        float restAfter;
+    } cases[] = {{1, 8, 3, 8},  {9, 8, 3, 8},  {10, 8, 4, 8},  {19, 8, 4, 8},    {20, 8, 5, 7},
+                 {39, 8, 5, 7}, {40, 8, 5, 6}, {100, 8, 5, 3}, {20, 2.5f, 5, 2}, {200, 8, 5, 2}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(CampaignGame::WaveTotalForDay(c.day, 5), c.waves) << "day " << c.day;
+        EXPECT_FLOAT_EQ(CampaignGame::RestTimeForDay(c.rest, c.day), c.restAfter)
+            << "day " << c.day;
+    }
+    EXPECT_EQ(CampaignGame::WaveTotalForDay(30, 6), 6);
+}
+
+TEST(DayRules, ZombieTotalsGrowPerWaveAndTheLastWaveOfALaterDayCarriesAFifthMore) {
+    struct Case {
+        int day, base, waves;
+        std::vector<int> totals;  // cumulative after each wave
+    } cases[] = {
+        {4, 4, 3, {4, 8, 12}},            // w / 10 is 0 below wave 10
+        {5, 4, 3, {4, 9, 17}},            // 4, +5, +5 = 14, the last wave makes it ceil(16.8)
+        {20, 6, 5, {6, 13, 20, 28, 44}},  // 36 becomes ceil(43.2)
+    };
+    for (const Case& c : cases) {
+        int total = 0;
+        for (int w = 1; w <= c.waves; ++w) {
+            total = CampaignGame::ZombieTotalAfterWave(total, w, c.day, c.base, c.waves);
+            EXPECT_EQ(total, c.totals[static_cast<size_t>(w - 1)])
+                << "day " << c.day << " wave " << w;
+        }
+    }
+}
+
+TEST(DayRules, BookedIncome) {
+    engine::Random::Seed(3);
+    struct Case {
+        int income, booked;
+    } cases[] = {{0, 100}, {3000, 2350}, {3866, 2999}, {3867, 3000}};
+    for (const Case& c : cases) EXPECT_EQ(CampaignGame::BookedIncome(c.income, 9), c.booked);
+    // Over the cap: 3000 plus 1 to the day number, both ends possible.
+    std::vector<int> seen;
+    for (int i = 0; i < 400; ++i) {
+        int booked = CampaignGame::BookedIncome(4000, 4);
+        ASSERT_GE(booked, 3001);
+        ASSERT_LE(booked, 3004);
+        seen.push_back(booked);
+    }
+    EXPECT_NE(std::find(seen.begin(), seen.end(), 3001), seen.end());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), 3004), seen.end());
+    EXPECT_EQ(CampaignGame::FormatGameTime(3725.2f), "62:05");
+    EXPECT_EQ(CampaignGame::FormatGameTime(7), "00:07");
+}
+
+TEST_F(DayLoop, DayOneStartsWithAWaveAndCountsOneOfThree) {
+    CampaignGame* game = MakeGame(1);
+    EXPECT_EQ(CampaignGame::Instance(), game);
+    EXPECT_EQ(game->waveTotal, 3);
+    EXPECT_EQ(game->waveCount, 1);
+    EXPECT_EQ(game->zombieTotal, 4);
+    EXPECT_EQ(Count(game), "1/3");
+    EXPECT_EQ(DO::Player().reachedDay, 1);
+    EXPECT_TRUE(SaveLoad::Exists("Player"));
+}
+
+TEST_F(DayLoop, ALaterDayStartsWithARestAndTheWaveKeyWaitsForTheLastKill) {
+    CampaignGame* game = MakeGame(20);
+    EXPECT_EQ(game->waveTotal, 5);
+    EXPECT_FLOAT_EQ(game->restTimePreWave, 7);
+    EXPECT_EQ(game->waveCount, 0);
+    EXPECT_EQ(Count(game), "1/5");
+    Seconds(9.1f);  // rest + 2
+    ASSERT_EQ(game->waveCount, 1);
+    ASSERT_EQ(game->zombieTotal, 4);
+
+    // While zombies of the wave live, the key does nothing and the rest never starts.
+    game->zombieCount = 3;
+    CampaignGame::zombieKillCount = 1;
+    game->NextWave();
+    EXPECT_EQ(game->waveCount, 1);
+    Seconds(20);
+    EXPECT_EQ(game->waveCount, 1);
+
+    KillWave(game);
+    world.Frame(0.02f);
+    EXPECT_TRUE(game->isWaveCleared);
+    EXPECT_EQ(Count(game), "2/5");
+    Seconds(3.5f);  // half the rest: the bar is half full
+    EXPECT_NEAR(game->deployProgressAnchorMax.x, 0.5f, 0.02f);
+    game->NextWave();  // the key skips the rest
+    EXPECT_EQ(game->waveCount, 2);
+    EXPECT_FALSE(game->isWaveCleared);
+}
+
+TEST_F(DayLoop, TheLastKillOfTheLastWaveFinishesTheDayAndBooksIt) {
+    std::string posted;
+    CampaignGame::logPoster = [&](const std::string& path, const std::string& data) {
+        EXPECT_EQ(path, "/api.php?action=AddLog");
+        posted = data;
+    };
+    DO::Campaign().balance = 1000;
+    DO::Campaign().killCount = 5;
+    DO::Campaign().totalIncome = 700;
+    DO::Campaign().dayShoppingItems = {"Grenade"};
+    DO::Player().playerName = "Ada";
+    CampaignGame* game = MakeGame(1);
+    for (int w = 2; w <= 3; ++w) {
+        KillWave(game);
+        world.Frame(0.02f);
+        game->NextWave();
+    }
+    ASSERT_EQ(game->waveCount, 3);
+    CampaignGame::Income(200);
+    KillWave(game);
+    game->NextWave();  // the wave key after the last wave starts no fourth one
+    EXPECT_EQ(game->waveCount, 3);
+    Seconds(1);
+    EXPECT_TRUE(game->finished);
+    EXPECT_FALSE(game->dayFinished);
+    Seconds(1.2f);
+    ASSERT_TRUE(game->dayFinished);
+
+    auto saved = CampaignModel::FromJson(*SaveLoad::LoadString("Campaign"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->dayIncome, 250);  // 200 * 0.75 + 100
+    EXPECT_EQ(saved->balance, 1250);
+    EXPECT_EQ(saved->totalIncome, 950);
+    EXPECT_EQ(saved->killCount, 5 + game->zombieTotal);
+    EXPECT_TRUE(saved->dayFinish);
+    EXPECT_FALSE(saved->dayShoppingFinish);
+    EXPECT_TRUE(saved->dayShoppingItems.empty());
+    EXPECT_EQ(saved->playerName, "Ada");
+    EXPECT_NEAR(saved->playTime, 2.2f, 0.3f);
+    // The log is the same record, enciphered with the game's key.
+    ASSERT_FALSE(posted.empty());
+    EXPECT_EQ(AES256().Decrypt(posted, Config::encryptionKey()), saved->ToJson());
+}
+
+TEST_F(DayLoop, HitmanSuitAddsFiveHundredAtTheEndOfTheDay) {
+    DO::Campaign().suit = "HitmanSuit";
+    DO::Campaign().balance = 0;
+    CampaignGame* game = MakeGame(3);
+    game->Finish();
+    EXPECT_EQ(DO::Campaign().balance, 600);
+}
+
+TEST_F(DayLoop, GameOverRetryPriceAndTheResetRecord) {
+    struct Case {
+        int day;
+        bool retryShown;
+        int gold;
+    } cases[] = {{1, false, 0}, {7, true, 60}};
+    for (const Case& c : cases) {
+        SaveLoad::SaveString("Campaign", DO::Campaign().ToJson());
+        CampaignGame* game = MakeGame(c.day, [&](CampaignGame& g) {
+            GameObject* retry = world.CreateObject("Retry", g.gameObject());
+            GameObject* label = world.CreateObject("Label", retry);
+            label->AddComponent<engine::ui::Text>();
+            g.retryButton = retry;
+            g.statsText =
+                world.CreateObject("Stats", g.gameObject())->AddComponent<engine::ui::Text>();
+        });
+        DO::Campaign().killCount = 1234;
+        CampaignGame::zombieKillCount = 2;
+        game->Gameover();
+        EXPECT_EQ(game->retryButton->activeSelf(), c.retryShown) << "day " << c.day;
+        if (c.retryShown) {
+            EXPECT_EQ(game->retryGold, c.gold);
+            EXPECT_NE(
+                game->retryButton->children().front()->GetComponent<engine::ui::Text>()->text.find(
+                    "60"),
+                std::string::npos);
+        }
+        EXPECT_NE(game->statsText->text.find("1,236"), std::string::npos) << game->statsText->text;
+        // The campaign is lost: the file is gone and a fresh day 1 record is in memory.
+        EXPECT_FALSE(SaveLoad::Exists("Campaign"));
+        EXPECT_EQ(DO::Campaign().day, 1);
+        EXPECT_EQ(DO::Campaign().killCount, 0);
+        EXPECT_NE(game->campaignDataCacheJson.find("\"killCount\":1234"), std::string::npos);
+        engine::Destroy(game->gameObject());
+        world.Frame(0.02f);
+    }
+}
+
+TEST_F(DayLoop, GoldRetryRestoresTheDayForItsPriceOrNothingWithoutTheGold) {
+    DO::Campaign().day = 7;
+    DO::Campaign().balance = 4321;
+    SaveLoad::SaveString("Campaign", DO::Campaign().ToJson());
+    DO::Player().gold = 59;
+    CampaignGame* game = MakeGame(7);
+    DO::Campaign().playerHealth = 0;
+    game->Gameover();
+    game->TryAgainByGold();  // 59 < 60: refused
+    EXPECT_EQ(DO::Player().gold, 59);
+    EXPECT_FALSE(SaveLoad::Exists("Campaign"));
+
+    DO::Player().gold = 100;
+    game->TryAgainByGold();
+    EXPECT_EQ(DO::Player().gold, 40);
+    DO::Reset();
+    EXPECT_EQ(DO::Player().gold, 40);
+    const CampaignModel& c = DO::Campaign();
+    EXPECT_EQ(c.day, 7);
+    EXPECT_EQ(c.balance, 4321);
+    EXPECT_EQ(c.retryCount, 1);
+    EXPECT_EQ(c.goldUsed, 60);
+    EXPECT_EQ(c.playerHealth, c.playerMaxHealth);
+}
+
+TEST_F(DayLoop, AnExtraLifeIsUsedOneAtATime) {
+    DO::Campaign().availableItems.push_back("Clone");
+    DO::Campaign().availableItems.push_back("Clone");
+    DO::Campaign().playerMaxHealth = 120;
+    CampaignGame* game = MakeGame(4);
+    DO::Campaign().playerHealth = 0;
+    game->Gameover();
+    auto saved = CampaignModel::FromJson(*SaveLoad::LoadString("Campaign"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(std::count(saved->availableItems.begin(), saved->availableItems.end(), "Clone"), 1);
+    EXPECT_EQ(saved->playerHealth, 120);
+    EXPECT_EQ(saved->day, 4);  // the campaign goes on
+}
+
+TEST_F(DayLoop, ZombieCapHoldsInTheCampaignOnly) {
+    GameObject* zombieTemplate = world.content().AddTemplateText(
+        "Zombies/Walker", R"({"name": "Walker", "components": [{"type": "Zombie"}]})");
+    ASSERT_NE(zombieTemplate, nullptr);
+    GameObject* lane = world.CreateObject("Lane");
+    lane->SetPosition(engine::Vec3(0, -1, 0));
+    Ground::groundColliders = {lane};
+    for (bool playground : {false, true}) {
+        CampaignGame* game = MakeGame(2, [&](CampaignGame& g) {
+            g.isPlayground = playground;
+            g.maxZombieInMap = 2;
+        });
+        game->zombieSeed = {zombieTemplate};
+        GameObject* idle = world.CreateObject("Idle");
+        idle->SetActive(false);  // never starts, so never lists itself
+        for (int i = 0; i < 2; ++i) game->zombies.emplace_back(idle->AddComponent<Zombie>());
+        int before = game->zombieCount;
+        game->AddZombie();
+        EXPECT_EQ(game->zombieCount, before + (playground ? 1 : 0)) << "playground " << playground;
+        game->zombies.clear();
+        game->AddZombie();
+        EXPECT_EQ(game->zombieCount, before + (playground ? 2 : 1));
+        engine::Destroy(game->gameObject());
+        world.Frame(0.02f);
+    }
+}
+
+TEST_F(DayLoop, TheDaysPoolWeighsKindsByTheirCurveRoundedToEven) {
+    world.content().AddTemplateText("Zombies/A", R"({"name": "A", "components": [{"type": "Zombie",
+        "deployPriority": [[0, 2.5]]}]})");
+    world.content().AddTemplateText("Zombies/B", R"({"name": "B", "components": [{"type": "Zombie",
+        "deployPriority": [[0, 0.4]]}]})");
+    world.content().AddTemplateText("Zombies/C", R"({"name": "C", "components": [{"type": "Zombie",
+        "deployPriority": [[0, 1.5]]}]})");
+    CampaignGame* game = MakeGame(3);
+    std::vector<std::string> names;
+    for (auto& t : game->zombieSeed) names.push_back(t->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "A", "C", "C"}));
+}
+
+TEST_F(DayLoop, PlaygroundWavesNeverEndAndTakeTheRecordsCount) {
+    DO::Playground().totalZombiePreWave = 7;
+    DO::Playground().waveInterval = 3;
+    CampaignGame* game = MakeGame(1, [](CampaignGame& g) { g.isPlayground = true; });
+    EXPECT_FLOAT_EQ(game->restTimePreWave, 3);
+    for (int w = 1; w <= 6; ++w) {
+        Seconds(5.1f);
+        EXPECT_EQ(game->waveCount, w);
+        EXPECT_EQ(game->zombieTotal, 7 * w);
+        KillWave(game);
+    }
+    EXPECT_FALSE(game->finished);
+}
+
+TEST_F(DayLoop, PauseStopsTheDayAndResumeGoesOn) {
+    CampaignGame* game = MakeGame(2);
+    game->Pause();
+    Seconds(20);
+    EXPECT_EQ(game->waveCount, 0);
+    game->Resume();
+    Seconds(10.1f);
+    EXPECT_EQ(game->waveCount, 1);
+}
+
+TEST_F(DayLoop, StatusBarShowsHealthRoundedUpMoneyAndGold) {
+    DO::Campaign().playerHealth = 12.3f;
+    DO::Campaign().playerMaxHealth = 105;
+    DO::Campaign().balance = 12345;
+    DO::Player().gold = 1500;
+    GameObject* o = world.CreateObject("Status");
+    auto* bar = o->AddComponent<StatusBar>();
+    bar->healthView = world.CreateObject("H", o)->AddComponent<engine::ui::Text>();
+    bar->balanceView = world.CreateObject("B", o)->AddComponent<engine::ui::Text>();
+    bar->goldView = world.CreateObject("G", o)->AddComponent<engine::ui::Text>();
+    world.Frame(0.02f);
+    EXPECT_EQ(bar->healthView->text, "13/105");
+    EXPECT_EQ(bar->balanceView->text, "$12,345");
+    EXPECT_EQ(bar->goldView->text, "1,500");
+}
+
+TEST_F(DayLoop, HeartbeatSpeedsUpBelowFiftyAndStopsAfterDeath) {
+    EXPECT_FLOAT_EQ(Heartbeat::SpeedFor(25), 1.5f);
+    EXPECT_FLOAT_EQ(Heartbeat::SpeedFor(60), 1);
+    EXPECT_FLOAT_EQ(Heartbeat::SpeedFor(0), 2);
+    GameObject* o = world.CreateObject("Heart");
+    auto* heart = o->AddComponent<Heartbeat>();
+    engine::AnimatorController controller;
+    controller.parameters = {{"speed", engine::AnimParamType::Float, 1},
+                             {"health", engine::AnimParamType::Float, 100}};
+    auto* animator = o->AddComponent<engine::Animator>();
+    animator->controller = &controller;
+    heart->animator = animator;
+    DO::Campaign().playerHealth = 25;
+    world.Frame(0.02f);
+    EXPECT_FLOAT_EQ(heart->animator->GetFloat("speed"), 1.5f);
+    DO::Campaign().playerHealth = 150;
+    world.Frame(0.02f);
+    EXPECT_FLOAT_EQ(heart->animator->GetFloat("speed"), 1.5f);  // unchanged above 100
+    EXPECT_FLOAT_EQ(heart->animator->GetFloat("health"), 150);
+    DO::Campaign().playerHealth = 0;
+    world.Frame(0.02f);
+    EXPECT_FALSE(o->activeSelf());
+    DO::Campaign().playerHealth = 80;
+    world.Frame(0.02f);
+    EXPECT_FALSE(o->activeSelf());
+}
