@@ -383,6 +383,7 @@ TEST_F(DayLoop, HeartbeatSpeedsUpBelowFiftyAndStopsAfterDeath) {
     EXPECT_FLOAT_EQ(Heartbeat::SpeedFor(60), 1);
     EXPECT_FLOAT_EQ(Heartbeat::SpeedFor(0), 2);
     GameObject* o = world.CreateObject("Heart");
+    o->SetActive(false);
     auto* heart = o->AddComponent<Heartbeat>();
     engine::AnimatorController controller;
     controller.parameters = {{"speed", engine::AnimParamType::Float, 1},
@@ -390,6 +391,7 @@ TEST_F(DayLoop, HeartbeatSpeedsUpBelowFiftyAndStopsAfterDeath) {
     auto* animator = o->AddComponent<engine::Animator>();
     animator->controller = &controller;
     heart->animator = animator;
+    o->SetActive(true);
     DO::Campaign().playerHealth = 25;
     world.Frame(0.02f);
     EXPECT_FLOAT_EQ(heart->animator->GetFloat("speed"), 1.5f);

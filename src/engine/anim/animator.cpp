@@ -117,8 +117,10 @@ void Animator::EnsureStarted() {
     params_.clear();
     current_ = Run{};
     next_ = Run{};
-    if (!controller || controller->states.empty()) return;
+    if (!controller) return;
+    // Parameters exist even without states: they are indexed by the controller's list.
     for (const AnimParameter& p : controller->parameters) params_.push_back(p.defaultValue);
+    if (controller->states.empty()) return;
     Enter(current_,
           std::clamp(controller->defaultState, 0, static_cast<int>(controller->states.size()) - 1),
           0);
