@@ -1,5 +1,6 @@
 #include "weapons/arrow.h"
 
+#include "bodies/body_part.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/random.h"
@@ -9,6 +10,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/trail_renderer.h"
 #include "hazards/ground.h"
+#include "player/player.h"
 #include "weapons/bow.h"
 #include "weapons/weapon.h"
 
@@ -41,11 +43,62 @@ void Arrow::OnStarted() {
     w->stoppingPower = b->stoppingPower * (1 + s * b->stoppingPowerPlayerScaler);
     penetration = w->penetration;
     b->PlayReleaseStingAudio();
+    // The arrow flies in the archer's lane: its trigger meets that lane's limbs.
+    if (Player* p = Player::Instance()) gameObject()->SetLayer(p->groundLayer);
 }
 
-void Arrow::OnFixedUpdate() {}
+void Arrow::OnFixedUpdate() {
+    Player* p = Player::Instance();
+    if (!p) return;
+    Vec3 a = gameObject()->position();
+    Vec3 b = p->gameObject()->position();
+    if (Vec2(a.x - b.x, a.y - b.y).Length() > kMaxDistance) Destroy(gameObject());
+}
 
-void Arrow::OnTriggerEnter(Collider* other) {}
+namespace {
+
+bool IsArmour(const std::string& name) {
+    return name == "Shield" || name == "RiderHelmet" || name == "Gear";
+}
+
+}  // namespace
+
+void Arrow::OnTriggerEnter(Collider* other) {
+    if (!damagable || !other || !other->gameObject()->GetComponent<BodyPart>()) return;
+    GameObject* self = gameObject();
+    Vec3 p = self->position();
+    Vec2 along = self->right();
+    for (const RaycastHit& hit :
+         Physics::RaycastAll(Vec2(p.x, p.y), along, kReach, Ground::shootableLayerMask)) {
+        GameObject* o = hit.gameObject();
+        if (!o || !o->CompareTag("Body")) continue;
+        BodyPart* part = o->GetComponent<BodyPart>();
+        if (!part) continue;
+        part->Struck(weapon.get(), along, hit.point);
+        penetration -= part->resistance;
+        if (IsArmour(o->name())) {
+            if (penetration <= 0) {
+                GlanceOff(o->layer());
+                return;
+            }
+            continue;
+        }
+        AudioSource* source = audioSource.get();
+        if (source && source->isActiveAndEnabled() && !impactAudios.empty())
+            source->PlayOneShot(
+                impactAudios[Random::Range(0, static_cast<int>(impactAudios.size()))]);
+        if (penetration <= 0) {
+            // Stuck: the arrow stays in the limb and goes wherever the limb goes.
+            damagable = false;
+            self->SetParent(o, true);
+            if (Rigidbody* body = rigidBody.get()) Destroy(body);
+            if (Collider* c = colliderBody.get()) Destroy(c);
+            if (TrailRenderer* t = trail.get()) Destroy(t);
+            Destroy(this);
+            return;
+        }
+    }
+}
 
 void Arrow::GlanceOff(int layer) {
     damagable = false;

@@ -4,6 +4,8 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/world.h"
+#include "player/player.h"
+#include "player/player_body.h"
 #include "weapons/magazine.h"
 #include "weapons/weapon.h"
 

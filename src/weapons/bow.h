@@ -13,6 +13,7 @@ class IKManager;
 
 namespace deadlanes {
 
+class Player;
 class Weapon;
 
 class Bow : public engine::Component {
@@ -51,6 +52,7 @@ class Bow : public engine::Component {
     float PlayerStrength() const;
 
   private:
+    Player* Holder() const;
     bool IsInHand() const;
     void ShowNockedArrow(bool shown);
     void RestString();

@@ -1,5 +1,6 @@
 #include "weapons/bullet_fire.h"
 
+#include "bodies/body_part.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
@@ -76,8 +77,26 @@ void BulletFire::OnFixedUpdate() {
 }
 
 float BulletFire::LaserCut() const {
-    // Filled in with the limbs' resistance once body parts exist.
-    return 50;
+    GameObject* self = gameObject();
+    Vec3 p = self->position();
+    float budget = kLaserBudget;
+    for (const RaycastHit& hit : Physics::RaycastAll(Vec2(p.x, p.y), self->right(), kLaserReach,
+                                                     Ground::shootableLayerMask)) {
+        GameObject* o = hit.gameObject();
+        if (!o || !o->CompareTag("Body")) continue;
+        BodyPart* part = o->GetComponent<BodyPart>();
+        if (!part) continue;
+        budget -= part->resistance;
+        if (budget <= 0) return hit.distance;
+    }
+    return kLaserUncut;
+}
+
+void BulletFire::OnDestroyed() {
+    // A flame that left the muzzle goes with it.
+    if (ParticleSystem* p = ps.get())
+        if (p->gameObject() != gameObject() && !p->gameObject()->IsChildOf(gameObject()))
+            Destroy(p->gameObject());
 }
 
 void BulletFire::StartPs() {

@@ -29,6 +29,9 @@ class BulletFire : public engine::Component {
     static constexpr float kFlashLife = 0.02f;
     // Penetration budget that shapes the visible laser beam.
     static constexpr float kLaserBudget = 200;
+    // How far the beam looks for limbs, and where its picture ends when none stops it.
+    static constexpr float kLaserReach = 100;
+    static constexpr float kLaserUncut = 50;
 
     void Fields(engine::FieldVisitor& v) override;
     static void RegisterMethods(engine::MethodTable<BulletFire>& m);
@@ -36,6 +39,7 @@ class BulletFire : public engine::Component {
     void OnStarted() override;
     void OnUpdate() override;
     void OnFixedUpdate() override;
+    void OnDestroyed() override;
 
     void StartPs();
     void StopPs();
@@ -44,7 +48,8 @@ class BulletFire : public engine::Component {
     bool isParticles() const;  // a particle muzzle (and no laser)
     bool isFlash() const { return !isLaser() && !isParticles(); }
 
-    // The local x at which a beam from the muzzle along its +x is cut: 50 when nothing stops it.
+    // Where a beam from the muzzle along its +x is cut: the distance to the limb that uses up the
+    // budget, or kLaserUncut when none does.
     float LaserCut() const;
 };
 

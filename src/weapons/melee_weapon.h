@@ -53,6 +53,9 @@ class MeleeWeapon : public engine::Component {
 
     // The hit of the swing on one collider (the trigger's handler).
     void Hit(engine::Collider* other);
+
+  private:
+    bool IsBat() const;  // the bat lifts a dead body as it pushes it
 };
 
 }  // namespace deadlanes

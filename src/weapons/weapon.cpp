@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bodies/body_part.h"
+#include "bodies/body_part_fire.h"
+#include "campaign/campaign_game.h"
 #include "data/campaign_model.h"
 #include "data/do.h"
 #include "data/playground_model.h"
@@ -19,6 +22,8 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/sprite_renderer.h"
 #include "hazards/ground.h"
+#include "player/player.h"
+#include "player/player_body.h"
 #include "weapons/bow.h"
 #include "weapons/bullet_fire.h"
 #include "weapons/bullet_shell.h"
@@ -45,6 +50,19 @@ void SetSpriteColor(GameObject* o, Color c) {
     if (auto* sr = o->GetComponent<SpriteRenderer>()) sr->SetColor(c);
 }
 
+// Moves `from` towards `to` by at most `step` (the z stays).
+Vec3 MoveTowards(Vec3 from, Vec3 to, float step) {
+    Vec2 d(to.x - from.x, to.y - from.y);
+    float len = d.Length();
+    if (len <= step) return Vec3(to.x, to.y, from.z);
+    Vec2 p = Vec2(from.x, from.y) + d * (step / len);
+    return Vec3(p.x, p.y, from.z);
+}
+
+float Distance2D(Vec3 a, Vec3 b) {
+    return Vec2(a.x - b.x, a.y - b.y).Length();
+}
+
 }  // namespace
 
 void ChargeConfig::Fields(FieldVisitor& v) {
@@ -61,6 +79,7 @@ void ChargeConfig::Fields(FieldVisitor& v) {
 
 void Weapon::Fields(FieldVisitor& v) {
     Component::Fields(v);
+    v("player", player);
     v("animator", animator);
     v("rightHandHandler", rightHandHandler);
     v("leftHandHandler", leftHandHandler);
@@ -180,9 +199,20 @@ void Weapon::OnCreated() {
     if (MuzzleIsParticles()) bulletFire->ps->Stop();
 }
 
-void Weapon::OnStarted() {}
+void Weapon::OnStarted() {
+    if (isTools) return;
+    Player* holder = player.get();
+    Animator* a = animator.get();
+    if (holder && a) a->SetFloat("speed", holder->speed * 0.25f + 0.5f);
+}
 
-void Weapon::OnUpdate() {}
+void Weapon::OnUpdate() {
+    if (isTools || !player.get()) return;
+    if (onReload)
+        ReloadSteps();
+    else
+        Fire();
+}
 
 void Weapon::OpenFire() {
     onFire = true;
@@ -199,7 +229,111 @@ void Weapon::OpenFire() {
     }
 }
 
-void Weapon::Fire() {}
+bool Weapon::AmmoIsUnlimited() const {
+    Player* holder = player.get();
+    return holder && holder->weapon.get() == this && !noReloadPosition && holder->isPlayground() &&
+           DO::Playground().unlimitedAmmo;
+}
+
+void Weapon::Fire() {
+    float now = Time::time();
+    if (now < fireSince) return;
+    Player* holder = player.get();
+    if (holder) {
+        if (ammo == 0 && onFire) {
+            Stop();
+            return;
+        }
+        if (!cocked || !holder->controllable || !onFire) return;
+    }
+    if (now < lastFireAt + 60 / rpm) return;
+    if (!chargeConfigs.empty()) {
+        // Charging: each level reached raises the shot it will release; past the last level the
+        // shot leaves by itself. Charging spends ammunition at the weapon's rate.
+        float held = now - fireSince;
+        for (ChargeConfig& level : chargeConfigs) {
+            if (level.hasApplied || level.duration > held) continue;
+            damage = level.damage;
+            penetration = level.penetration;
+            stoppingPower = level.stoppingPower;
+            recoil = level.recoil;
+            _chargeShakePower = level.shakePower;
+            fireAudio = level.fireAudio;
+            level.callback.Invoke();
+            level.hasApplied = true;
+        }
+        if (held >= chargeConfigs.back().duration) {
+            Stop();
+            return;
+        }
+    } else {
+        SendDamage();
+    }
+
+    AudioSource* source = audioSource.get();
+    if (fireLoopAudio) {
+        if (source && source->clip != fireLoopAudio) {
+            source->clip = fireLoopAudio;
+            source->loop = true;
+            source->Play();
+        }
+    } else if (lastAmmoAudio && ammo == 1) {
+        if (source) source->PlayOneShot(lastAmmoAudio);
+        Invoke("BulletClipOut", 0.15f);
+    } else if (source && fireAudio) {
+        source->PlayOneShot(fireAudio);
+    }
+    if (ParticleSystem* smoke = launcherSmoke.get()) smoke->Play();
+    lastFireAt = now;
+    if (!AmmoIsUnlimited()) ammo -= 1;
+
+    if (BulletFire* f = bulletFire.get()) {
+        GameObject* muzzle = f->gameObject();
+        if (f->isLaser()) {
+            muzzle->SetActive(true);
+        } else if (f->isParticles()) {
+            f->StartPs();
+            muzzle->SetActive(true);
+        } else if (GameObject* flash =
+                       Instantiate(muzzle, muzzle->position(), muzzle->rotation())) {
+            flash->SetLocalScale(Vec3(muzzle->lossyScale(), 1));
+            flash->SetActive(true);
+        }
+    }
+
+    if (holder) {
+        holder->changingWeapon = false;
+        if (recoil != 0) {
+            // A stronger character holds the gun steadier; the hold step pulls it back.
+            float strength = DO::Campaign().playerStrength;
+            if (strength <= 0) strength = 1;  // an untrained record must not throw the gun away
+            GameObject* self = gameObject();
+            self->SetLocalRotation(self->localRotation() +
+                                   Random::Range(-recoil / 5, recoil) / strength);
+            Vec3 p = self->position();
+            p.x -= std::min(recoil / 60, 0.05f);
+            self->SetPosition(p);
+        }
+        if (shakePower > 0) {
+            shake.strength = shakePower;
+            CameraShake::Shake(shake);
+        }
+        if (!automatic) Stop();
+        if (autoCocking) {
+            if (ammo >= 1) cocked = true;
+            if (!isBulletStay) BulletOut();
+        } else if (ammo >= 1) {
+            cocked = false;
+            if (Animator* a = animator.get()) {
+                a->SetEnabled(true);
+                a->Play("Cock" + CatalogueName(), 0);
+            }
+        }
+    } else {
+        cocked = true;
+        BulletOut();
+    }
+}
 
 void Weapon::Stop() {
     if (!onFire) return;
@@ -235,7 +369,44 @@ void Weapon::Stop() {
     OnStopFire.Invoke();
 }
 
-void Weapon::Reload() {}
+GameObject* Weapon::ReloadHand() const {
+    return rightHandReload ? rightHandHandler.get() : leftHandHandler.get();
+}
+
+void Weapon::Reload() {
+    Player* holder = player.get();
+    if (!holder || onReload || holder->isPlacingItem) return;
+    newMagazineChanged = false;
+    Stop();
+    onReload = true;
+    Magazine* current = magazine.get();
+    if (GameObject* seat = magazinePos.get()) {
+        // Leftovers of an earlier reload (a copy that never dropped) go.
+        for (GameObject* child : seat->children())
+            if (!current || child->name() != current->gameObject()->name()) Destroy(child);
+        if (!isBulletStay && current)
+            if (GameObject* copy = Instantiate(current->gameObject(), seat, false))
+                dropMagazine = copy->GetComponent<Magazine>();
+    }
+    if (current) {
+        GameObject* o = current->gameObject();
+        PlayerBody* rig = holder->body.get();
+        if (GameObject* waiting = rig ? rig->magazineHolder.get() : nullptr) {
+            o->SetParent(waiting, false);
+            o->SetLocalPosition(Vec3(0, 0, 0));
+        }
+        SetSpriteColor(o, Color::Clear());
+    }
+    if (Animator* a = animator.get()) {
+        a->SetEnabled(true);
+        a->Play("Magazine" + CatalogueName(), 0);
+    }
+    cocked = false;
+    newMagazinePickedUp = false;
+    newMagazineReady = false;
+    if (projectileObject.get() && current) current->gameObject()->SetActive(true);
+    lastRealodAt = Time::time();
+}
 
 void Weapon::SendDamage() {
     BulletFire* f = bulletFire.get();
@@ -265,9 +436,66 @@ void Weapon::SendDamage() {
     }
 }
 
-void Weapon::ShotRaycast(Vec2 direction, float length) {}
+void Weapon::ShotRaycast(Vec2 direction, float length) {
+    BulletFire* f = bulletFire.get();
+    GameObject* muzzleObject = f ? f->gameObject() : gameObject();
+    Vec2 muzzle(muzzleObject->position().x, muzzleObject->position().y);
+    std::vector<RaycastHit> hits =
+        Physics::RaycastAll(muzzle, direction, length, Ground::shootableLayerMask);
 
-void Weapon::TakeMagazion(GameObject* hand) {}
+    LineRenderer* tracer = nullptr;
+    LineRenderer* line = bulletLine.get();
+    if (line && (!f || f->isFlash())) {
+        float start = length <= 30 ? Random::Range(0.0f, 0.2f) * length : 1;
+        tracer = Instantiate(line, Vec3(0, 0, 0), 0);
+        if (tracer) {
+            Vec2 a = muzzle + direction * start;
+            Vec2 b = muzzle + direction * length;
+            tracer->SetPositions({Vec3(a.x, a.y, 0), Vec3(b.x, b.y, 0)});
+            tracer->SetWidth(damage / 600 + 0.02f);
+            tracer->gameObject()->SetActive(true);
+            Destroy(tracer->gameObject(), kTracerLife);
+        }
+    }
+
+    float left = penetration;
+    for (const RaycastHit& hit : hits) {
+        GameObject* o = hit.gameObject();
+        if (!o || !o->CompareTag("Body")) continue;
+        BodyPart* part = o->GetComponent<BodyPart>();
+        if (!part) continue;
+        if (GameObject* attach = attachObjectStruck.get(); attach && !part->isFireproof) {
+            GameObject* copy = Instantiate(attach, Vec3(hit.point, 0), 0);
+            if (copy) {
+                copy->SetParent(o, true);
+                copy->SetLocalPosition(Vec3(0, 0, 0));
+                copy->SetActive(true);
+                if (auto* fire = copy->GetComponent<BodyPartFire>()) {
+                    part->onFire = fire;
+                    fire->damage = damage;
+                }
+            }
+        }
+        part->Struck(this, direction, hit.point);
+        left -= part->resistance;
+        if (left <= 0) {
+            if (tracer) tracer->SetPosition(1, Vec3(hit.point, 0));
+            break;
+        }
+    }
+}
+
+void Weapon::TakeMagazion(GameObject* hand) {
+    Magazine* m = magazine.get();
+    if (!m || !hand) return;
+    if (newMagazineChanged && !gameObject()->GetComponent<Bow>()) return;
+    GameObject* o = m->gameObject();
+    hand->SetPosition(o->position());
+    newMagazinePickedUp = true;
+    SetSpriteColor(o, Color::White());
+    o->SetParent(hand, true);
+    o->SetLocalRotation(0);
+}
 
 void Weapon::MagazineChanged() {
     newMagazineChanged = true;
@@ -298,7 +526,16 @@ void Weapon::MagazineReleased() {
     Destroy(o, 15);
 }
 
-void Weapon::BulletOut() {}
+void Weapon::BulletOut() {
+    if (CampaignGame::framerate < 20 && capacity > 50) return;
+    if (MuzzleIsLaser() || MuzzleIsParticles() || !chargeConfigs.empty()) return;
+    BulletShell* shell = bulletShell.get();
+    if (!shell) return;
+    GameObject* t = shell->gameObject();
+    int count = isBulletStay ? capacity : 1;
+    for (int i = 0; i < count; ++i)
+        if (GameObject* copy = Instantiate(t, t->position(), t->rotation())) copy->SetActive(true);
+}
 
 void Weapon::BulletClipOut() {
     BulletShell* clip = bulletClip.get();
@@ -325,6 +562,45 @@ void Weapon::PlayAnimation(std::string name) {
     a->Play(name, 0);
 }
 
-void Weapon::ReloadSteps() {}
+void Weapon::ReloadSteps() {
+    Player* holder = player.get();
+    GameObject* hand = ReloadHand();
+    Magazine* m = magazine.get();
+    if (!newMagazinePickedUp && Time::time() - lastRealodAt > kReloadStall) {
+        // Stalled before the magazine was reached: finish by force and start over.
+        TakeMagazion(hand);
+        MagazineChanged();
+        cocked = true;
+        onReload = false;
+        if (onFire) OpenFire();
+        Reload();
+        return;
+    }
+    Animator* a = animator.get();
+    if (noReloadPosition) {
+        TakeMagazion(hand);
+        if (a) a->SetEnabled(true);
+    } else if (!cocked && hand && holder) {
+        float v = holder->speed + 1;
+        float dt = Time::deltaTime();
+        if (!newMagazinePickedUp) {
+            if (m) {
+                Vec3 target = m->gameObject()->position();
+                float step = Distance2D(hand->position(), target) < 0.2f ? v / 8 * dt : v * dt;
+                hand->SetPosition(MoveTowards(hand->position(), target, step));
+                if (Distance2D(hand->position(), target) < 0.05f) TakeMagazion(hand);
+            }
+        } else if (!newMagazineReady) {
+            if (GameObject* seat = magazineHandler.get()) {
+                Vec3 target = seat->position();
+                hand->SetPosition(MoveTowards(hand->position(), target, v * dt));
+                if (Distance2D(hand->position(), target) < 0.05f) newMagazineReady = true;
+            } else {
+                newMagazineReady = true;
+            }
+        }
+    }
+    if (newMagazineReady && a) a->SetEnabled(true);
+}
 
 }  // namespace deadlanes

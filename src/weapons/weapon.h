@@ -129,8 +129,12 @@ class Weapon : public engine::Component {
     // The weapon object's name without the "(Clone)" of a copy: the catalogue name.
     std::string CatalogueName() const;
 
+    // The playground's unlimited ammunition applies to this weapon now.
+    bool AmmoIsUnlimited() const;
+
   private:
     void ReloadSteps();
+    engine::GameObject* ReloadHand() const;
     bool MuzzleIsLaser() const;
     bool MuzzleIsParticles() const;
 };
