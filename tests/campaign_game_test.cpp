@@ -22,6 +22,7 @@
 #include "engine/core/world.h"
 #include "engine/ui/text.h"
 #include "hazards/ground.h"
+#include "player/player.h"
 #include "support/fresh_data_folder.h"
 
 using namespace deadlanes;
@@ -405,4 +406,48 @@ TEST_F(DayLoop, HeartbeatSpeedsUpBelowFiftyAndStopsAfterDeath) {
     DO::Campaign().playerHealth = 80;
     world.Frame(0.02f);
     EXPECT_FALSE(o->activeSelf());
+}
+
+TEST_F(DayLoop, TheStreetIsRebuiltAndTheFurthestCheckpointAheadMovesThePlayer) {
+    world.content().AddTemplateText("Tools/Post", R"({"name": "Post"})");
+    world.content().AddTemplateText("Items/CheckPoint", R"({"name": "CheckPoint", "components": [
+        {"type": "Item", "itemType": 3, "template": "Tools/Post"}]})");
+    struct Case {
+        std::vector<float> checkpoints;
+        float playerX;
+    } cases[] = {{{5, 12}, 12}, {{-4, 2}, 3}, {{}, 3}};
+    for (const Case& c : cases) {
+        CampaignGame::itemCache.clear();
+        DO::Campaign().stageItems.clear();
+        for (float x : c.checkpoints)
+            DO::Campaign().stageItems.push_back({"CheckPoint", {x, -1}, ""});
+        GameObject* hero = world.CreateObject("Player");
+        hero->SetPosition(engine::Vec3(3, -1, 0));
+        CampaignGame* game =
+            MakeGame(2, [&](CampaignGame& g) { g.player = hero->AddComponent<Player>(); });
+        EXPECT_FLOAT_EQ(hero->position().x, c.playerX);
+        int posts = 0;
+        for (GameObject* r : world.Roots()) posts += r->name() == "Post(Clone)";
+        EXPECT_EQ(posts, static_cast<int>(c.checkpoints.size()));
+        for (GameObject* r : world.Roots())
+            if (r->name() == "Post(Clone)") engine::Destroy(r);
+        engine::Destroy(game->gameObject());
+        engine::Destroy(hero);
+        world.Frame(0.02f);
+    }
+}
+
+TEST_F(DayLoop, AnUnknownPlacedItemStopsTheRebuildWithoutHarm) {
+    world.content().AddTemplateText("Tools/Post", R"({"name": "Post"})");
+    world.content().AddTemplateText("Items/CheckPoint", R"({"name": "CheckPoint", "components": [
+        {"type": "Item", "itemType": 3, "template": "Tools/Post"}]})");
+    CampaignGame::itemCache.clear();
+    DO::Campaign().stageItems = {
+        {"CheckPoint", {1, -1}, ""}, {"Nope", {2, -1}, ""}, {"CheckPoint", {9, -1}, ""}};
+    CampaignGame* game = MakeGame(2);
+    int posts = 0;
+    for (GameObject* r : world.Roots()) posts += r->name() == "Post(Clone)";
+    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(game->waveTotal, 3);                    // the day goes on
+    EXPECT_EQ(DO::Campaign().stageItems.size(), 3u);  // nothing of the record is lost
 }

@@ -6,9 +6,12 @@
 
 #include "bodies/body.h"
 #include "bodies/zombie.h"
+#include "campaign/item_bar.h"
 #include "data/aes256.h"
 #include "data/config.h"
 #include "data/do.h"
+#include "data/item.h"
+#include "data/item_catalogue.h"
 #include "data/save_load.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_clip.h"
@@ -30,9 +33,13 @@
 #include "frontend/background_music.h"
 #include "frontend/kept_instance.h"
 #include "hazards/ground.h"
+#include "online/analytics.h"
+#include "online/day_log_upload.h"
+#include "online/ranking.h"
 #include "player/player.h"
 #include "player/smooth_follow.h"
 #include "tools/swap_pool.h"
+#include "tools/tool.h"
 
 namespace deadlanes {
 
@@ -148,6 +155,21 @@ void CampaignGame::RegisterMethods(engine::MethodTable<CampaignGame>& m) {
     m.Add("CloseIntro", &CampaignGame::CloseIntro);
     m.Add("PlayAudio", &CampaignGame::PlayAudio);
     m.Add("Finish", &CampaignGame::Finish);
+    m.Add("ChoosePlaceTools", &CampaignGame::ChoosePlaceTools);
+    m.Add("ConfirmPlaceTools", &CampaignGame::ConfirmPlaceTools);
+    m.Add("CancelPlaceTools", &CampaignGame::CancelPlaceTools);
+}
+
+void CampaignGame::ChoosePlaceTools(engine::GameObject* itemButtonView) {
+    ItemBar::ChoosePlaceTools(*this, itemButtonView);
+}
+
+void CampaignGame::ConfirmPlaceTools() {
+    ItemBar::ConfirmPlaceTools(*this);
+}
+
+void CampaignGame::CancelPlaceTools() {
+    ItemBar::CancelPlaceTools(*this);
 }
 
 // ---- life cycle ----
@@ -186,6 +208,11 @@ void CampaignGame::OnStarted() {
         SaveLoad::SaveString("Player", playerRecord.ToJson());
     }
 
+    if (isPlayground)
+        Analytics::PlayerEvent("PlaygroundGameStart");
+    else
+        Analytics::CampaignEvent("CampaignGameStart");
+
     restTimePreWave = RestTimeForDay(restTimePreWave, DO::Campaign().day);
     nextWaveTime = Now() + restTimePreWave + 2;
     SetZombieSeed();
@@ -199,6 +226,8 @@ void CampaignGame::OnStarted() {
         minZombiePreWave =
             static_cast<int>(std::ceil(zombiePreWaveByDay.Evaluate(static_cast<float>(day - 1))));
 
+    ItemCatalogue::BuildItemCache(gameObject()->world());
+    ItemBar::BuildBar(*this);
     float checkpointX = RebuildStage();
     if (Player* p = player.get()) {
         engine::Vec3 pos = p->gameObject()->position();
@@ -257,8 +286,22 @@ void CampaignGame::SetZombieSeed() {
 float CampaignGame::RebuildStage() {
     float checkpointX = 0;
     const auto& items = isPlayground ? DO::Playground().stageItems : DO::Campaign().stageItems;
+    engine::World& world = gameObject()->world();
     for (const StageItem& stageItem : items) {
+        Item* item = itemCache.Find(stageItem.name);
+        engine::GameObject* prefab = item ? item->template_.get() : nullptr;
+        if (!prefab) {
+            engine::Log::Error("The street could not be rebuilt: the placed item \"" +
+                               stageItem.name +
+                               "\" is not in the item catalogue (content/Items/); the items "
+                               "after it are left out.");
+            break;
+        }
+        engine::GameObject* copy =
+            world.Instantiate(prefab, engine::Vec3(stageItem.pos.x, stageItem.pos.y, 0), 0.0f);
+        if (!copy) continue;
         if (stageItem.name == "CheckPoint") checkpointX = std::max(checkpointX, stageItem.pos.x);
+        if (Tool* tool = copy->GetComponent<Tool>()) tool->Placed();
     }
     return checkpointX;
 }
@@ -289,12 +332,7 @@ void CampaignGame::OnFixedUpdate() {
     if (storyState > 0) return;
     if (finished || isPlayerDead()) return;
 
-    Player* p = player.get();
-    if (p && !p->placingTool.handle().IsNull())
-        if (engine::Component* tool = engine::ResolveComponent(p->placingTool.handle())) {
-            engine::Vec3 at = p->gameObject()->position();
-            tool->gameObject()->SetPosition(engine::Vec3(at.x + 0.2f, at.y + 0.1f, 0));
-        }
+    ItemBar::FollowPlayer(*this);
 
     float now = Now();
     if (isPlayground || waveCount < waveTotal || zombieKillCount < zombieTotal) {
@@ -393,7 +431,10 @@ void CampaignGame::PostLog(const std::string& json) {
         return;
     }
     lastLogPost = data;
-    if (logPoster) logPoster("/api.php?action=AddLog", data);
+    if (logPoster)
+        logPoster(DayLogUpload::path, data);
+    else
+        DayLogUpload::SendEncrypted(data);
 }
 
 // ---- game over ----
@@ -402,9 +443,9 @@ void CampaignGame::Gameover() {
     if (isPlayground) return;
     CampaignModel& campaign = DO::Campaign();
     if (campaign.goldUsed > 0) {
-        if (engine::GameObject* r = ranking.get()) {
-            engine::CallMethodOn(r, "", "SetType", engine::Arg::String("gold"));
-            if (engine::GameObject* head = r->Find("RowHead/Ranking"))
+        if (Ranking* r = ranking.get()) {
+            r->type = "gold";
+            if (engine::GameObject* head = r->gameObject()->Find("RowHead/Ranking"))
                 if (auto* t = head->GetComponent<engine::ui::Text>())
                     t->SetText(t->text + " (Gold)");
         }
@@ -461,6 +502,7 @@ void CampaignGame::Gameover() {
                                        "{GOLD}", N0(retryGold)));
     }
     DO::NewCampaign();
+    Analytics::CampaignEvent("CampaignGameOver");
 }
 
 void CampaignGame::TryAgainByClone() {
@@ -471,6 +513,7 @@ void CampaignGame::TryAgainByGold() {
     if (day <= 1 || campaignDataCacheJson.empty()) return;
     PlayerModel& playerRecord = DO::Player();
     if (playerRecord.gold < retryGold) return;
+    Analytics::CampaignEvent("CampaignGameRetryByGold");
     if (auto* c = gameOverCanvas.get()) c->SetEnabled(false);
     SaveLoad::SaveString("Campaign", campaignDataCacheJson);
     DO::ReLoadCampaign();

@@ -35,6 +35,7 @@ namespace deadlanes {
 
 class Item;
 class Player;
+class Ranking;
 class Zombie;
 
 // The catalogue lookup: catalogue name -> Item, iterated in the order the entries were added
@@ -108,7 +109,7 @@ class CampaignGame : public engine::Component {
     float testFixHealth = 0;
     float testStr = 0, testSpd = 0;
     int testKick = 0;
-    engine::Ref<engine::GameObject> ranking;  // the leaderboard's object on the game-over screen
+    engine::Ref<Ranking> ranking;  // the leaderboard on the game-over screen
     engine::Ref<SmoothFollow> camFollower;
     int day = 1;
     engine::Ref<Player> player;
@@ -177,6 +178,10 @@ class CampaignGame : public engine::Component {
     void SetEnvStyle();
     void SetZombieSeed();
     void Finish();
+    // The item bar's placing buttons (the bar itself is ItemBar).
+    void ChoosePlaceTools(engine::GameObject* itemButtonView);
+    void ConfirmPlaceTools();
+    void CancelPlaceTools();
 
     // ---- rules, pure (also what the tests pin) ----
     // Waves in a day: clamp(day / 10 + 3, 3, maxWave).
