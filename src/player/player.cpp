@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "campaign/campaign_game.h"
+#include "campaign/item_bar.h"
 #include "data/do.h"
+#include "data/item.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/ik_manager.h"
 #include "engine/audio/audio_clip.h"
@@ -14,13 +17,20 @@
 #include "engine/input/input.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/physics/target_joint.h"
 #include "engine/render/camera.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/joystick.h"
 #include "engine/ui/pointer_event.h"
 #include "frontend/kept_instance.h"
 #include "hazards/ground.h"
 #include "player/player_body.h"
 #include "player/player_target_joint.h"
+#include "tools/tool.h"
+#include "weapons/bullet_shell.h"
+#include "weapons/magazine.h"
+#include "weapons/melee_weapon.h"
+#include "weapons/weapon.h"
 
 using namespace engine;
 
@@ -84,6 +94,7 @@ void Player::RegisterMethods(MethodTable<Player>& m) {
     m.Add("EquipSecondaryWeapon", &Player::EquipSecondaryWeapon);
     m.Add("EquipMeleeWeapon", &Player::EquipMeleeWeapon);
     m.Add("PutBackWeapon", &Player::PutBackWeapon);
+    m.Add("UpdatePointerPos", &Player::UpdatePointerPosFromEvent);
 }
 
 void Player::OnCreated() {
@@ -109,6 +120,7 @@ int Player::RecordKickTotal() const {
 }
 
 void Player::OnStarted() {
+    if (!campaignGame) campaignGame = CampaignGame::Instance();
     EquipAll();
     // The scene starts with the record's allowance: the suit's kick bonus counts only from a
     // later EquipAll (the playground settings).
@@ -117,8 +129,11 @@ void Player::OnStarted() {
 
 void Player::OnUpdate() {
     if (isDead) return;
-    if (DO::Campaign().playerHealth <= 0) {
+    // Health falls in the campaign only: a campaign record left at 0 health must not kill the
+    // player of the playground.
+    if (!isPlayground() && DO::Campaign().playerHealth <= 0) {
         Die();
+        if (CampaignGame* game = campaignGame.get()) game->Gameover();
         return;
     }
     Aim();
@@ -128,9 +143,34 @@ void Player::OnUpdate() {
 void Player::OnLateUpdate() {
     if (isDead) return;
     HoldTheWeapon();
+    // A tool set down (not thrown) with the melee weapon in hand: the weapon stays in the hand.
+    MeleeWeapon* melee = meleeWeapon.get();
+    Tool* tool = placingTool.get();
+    if (isPlacingItem && melee && tool && !tool->thrownObject) {
+        melee->gameObject()->SetLocalPosition(Vec3(0, 0, 0));
+        melee->gameObject()->SetLocalRotation(0);
+    }
 }
 
-void Player::Aim() {}
+void Player::Aim() {
+    Weapon* firearm = weapon.get();
+    PlayerBody* rig = body.get();
+    GameObject* pivot = rig ? rig->gunPivot.get() : nullptr;
+    if (!firearm || !onShoot || !pivot) return;
+    if (lastPointerPos.x * lastPointerPos.x + lastPointerPos.y * lastPointerPos.y +
+            lastPointerPos.z * lastPointerPos.z <
+        1e-10f)
+        return;
+    Camera* camera = Camera::main();
+    if (!camera) return;
+    lastPointerPos.z = std::fabs(camera->gameObject()->position().z);
+    Vec3 world = camera->ScreenToWorldPoint(lastPointerPos);
+    Vec3 from = pivot->position();
+    float angle = std::atan2((world.y - from.y) - firearm->offset.y, world.x - from.x) * 180.0f /
+                  3.14159265358979f;
+    if (angle > 30 || angle < -90) return;
+    pivot->SetRotation(angle);
+}
 
 void Player::Walk() {
     PlayerBody* rig = body.get();
@@ -169,8 +209,26 @@ void Player::UpdatePointerPos(Vec2 screenPosition) {
     lastPointerPos = Vec3(screenPosition.x, screenPosition.y, 0);
 }
 
-void Player::StartAttack() {}
-void Player::StopAttack() {}
+void Player::StartAttack() {
+    if (Weapon* firearm = weapon.get()) {
+        if (isPlacingItem && !firearm->autoCocking) return;
+        onShoot = true;
+        if (firearm->onReload || firearm->ammo > 0)
+            firearm->OpenFire();
+        else
+            firearm->Reload();
+    } else if (MeleeWeapon* melee = meleeWeapon.get()) {
+        if (!isPlacingItem) melee->Attack();
+    }
+}
+
+void Player::StopAttack() {
+    Weapon* firearm = weapon.get();
+    if (!firearm) return;
+    if (!firearm->onReload && firearm->ammo == 0) firearm->Reload();
+    onShoot = false;
+    firearm->Stop();
+}
 
 void Player::Kick() {
     if (isDead || isPlacingItem) return;
@@ -187,19 +245,94 @@ void Player::PuchAudio() {
     source->PlayOneShot(puchAudios[Random::Range(0, static_cast<int>(puchAudios.size()))], 0.5f);
 }
 
-void Player::ThrownItem(int index) {}
+void Player::ThrownItem(int index) {
+    Player* scenePlayer = Instance();
+    if (!scenePlayer || scenePlayer->isDead || scenePlayer->isPlacingItem) return;
+    CampaignGame* game = campaignGame.get();
+    if (!game) game = CampaignGame::Instance();
+    GameObject* bar = game ? game->itemListView.get() : nullptr;
+    if (!bar || index < 0 || index >= static_cast<int>(bar->childCount())) return;
+    if (Weapon* firearm = weapon.get(); firearm && firearm->onReload) return;
+    GameObject* button = bar->child(index);
+    if (!CampaignGame::itemCache.contains(button->name())) return;
+    Item* item = CampaignGame::itemCache.Find(button->name());
+    GameObject* original = item ? item->template_.get() : nullptr;
+    Tool* tool = original ? original->GetComponent<Tool>() : nullptr;
+    if (!tool || !tool->thrownObject) return;  // tools that are set down are not on the keys
+    ItemBar::CancelPlaceTools(*game);
+    ItemBar::ChoosePlaceTools(*game, button);
+    ItemBar::ConfirmPlaceTools(*game);
+}
 
 void Player::OnTriggerEnter(Collider* other) {
     if (isDead || !other || !other->gameObject()->CompareTag("Ground")) return;
     int lane = other->gameObject()->layer();
+    // Cases and magazines fall onto the lane the player stands in.
+    for (Weapon* carried : {primaryWeapon.get(), secondaryWeapon.get()}) {
+        if (!carried) continue;
+        if (BulletShell* shell = carried->bulletShell.get())
+            shell->gameObject()->SetLayer(
+                std::clamp(lane + Ground::groundTotal + shell->colliderLayer, 24, 31));
+        if (Magazine* mag = carried->magazine.get())
+            mag->gameObject()->SetLayer(lane + Ground::groundTotal);
+    }
     groundLayer = lane + Ground::groundTotal;
 }
 
-void Player::Hurt(float damge) {}
+void Player::Hurt(float damge) {
+    if (isDead || CampaignGame::exited) return;
+    CampaignModel& campaign = DO::Campaign();
+    bool playground = isPlayground();
+    float damage = damge;
+    if (!playground) damage *= static_cast<float>(std::max(1, campaign.day / 200));
+    PlayerBody* rig = body.get();
+    if (rig && rig->armor > 0)
+        rig->armor = std::max(rig->armor - damage, 0.0f);  // armour takes the whole hit
+    else if (!playground)
+        campaign.playerHealth -= damage;
+    CameraShake::Shake(shake);
+    if (campaign.playerHealth < 50 && !hurtAudios.empty()) {
+        if (AudioSource* source = audioSource.get()) {
+            source->clip = hurtAudios[Random::Range(0, static_cast<int>(hurtAudios.size()))];
+            source->Play();
+        }
+    }
+    if (Animator* overlay = gameAnimator.get()) overlay->Play("HurtPlayer");
+}
 
 void Player::Die() {
     if (isDead) return;
     isDead = true;
+    if (Weapon* firearm = weapon.get()) firearm->Stop();
+    World& world = gameObject()->world();
+    PlayerBody* rig = body.get();
+    if (rig) {
+        for (auto& limb : rig->rbs)
+            if (Rigidbody* r = limb.get()) r->gameObject()->SetLayer(groundLayer);
+        if (Animator* anim = rig->animator.get()) world.Destroy(anim);
+        if (IKManager* ik = rig->ikManager.get()) ik->SetEnabled(false);
+    }
+    if (Rigidbody* root = rb.get()) root->SetConstraints(true, true, true);
+    if (rig) {
+        for (auto& limb : rig->rbs) {
+            Rigidbody* r = limb.get();
+            if (!r) continue;
+            r->SetBodyType(BodyType::Dynamic);
+            if (r->gameObject()->name() == "HeadRb")
+                r->AddForce(Vec2(-Random::Range(2.0f, 3.0f) * 100, 0));
+        }
+        if (GameObject* joint = rig->leftHandJoint.get()) world.Destroy(joint);
+        if (GameObject* joint = rig->rightHandJoint.get()) world.Destroy(joint);
+        if (Collider* kick = rig->kickCollider.get()) world.Destroy(kick->gameObject());
+    }
+    if (MeleeWeapon* melee = meleeWeapon.get())
+        world.Destroy(melee->gameObject());
+    else if (Weapon* firearm = weapon.get())
+        world.Destroy(firearm->gameObject());
+    for (PlayerTargetJoint* keeper : gameObject()->GetComponentsInChildren<PlayerTargetJoint>(true)) {
+        if (TargetJoint* joint = keeper->tj.get()) world.Destroy(joint);
+        world.Destroy(keeper);
+    }
 }
 
 void Player::DeadBodyShake() {

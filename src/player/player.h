@@ -26,6 +26,7 @@ class Joystick;
 namespace deadlanes {
 
 class CampaignGame;
+class Item;
 class MeleeWeapon;
 class PlayerBody;
 class Tool;
@@ -87,6 +88,8 @@ class Player : public engine::Component {
     void UpdatePointerPos(const engine::PointerEvent& e);
     // The same from a screen position (mouse, gamepad aim, tests).
     void UpdatePointerPos(engine::Vec2 screenPosition);
+    // Bound by name to the aiming area's pointer events: reads the event being delivered.
+    void UpdatePointerPosFromEvent();
     void ThrownItem(int index);
     void PuchAudio();
     void Die();
@@ -114,6 +117,8 @@ class Player : public engine::Component {
     // The record that supplies the statistics and the carried items: the playground's in the
     // playground, else the campaign's.
     bool isPlayground() const;
+    // The catalogue entry of a name, or nullptr (names that are no plain catalogue name too).
+    Item* FindItem(const std::string& name) const;
 
   private:
     void Aim();
