@@ -1,10 +1,10 @@
 #include "player/keyboard_handler.h"
 
 #include "campaign/campaign_game.h"
-#include "engine/input/input.h"
-#include "player/player.h"
 #include "engine/core/component_class.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "player/player.h"
 
 using namespace engine;
 
@@ -13,10 +13,9 @@ namespace deadlanes {
 DL_REGISTER_COMPONENT(KeyboardHandler, void)
 
 KeyboardHandler::KeyboardHandler() {
-    keyBindings = {{"Menu", Key::Escape},       {"Kick", Key::Space},
-                   {"Kick2", Key::LeftControl}, {"Reload", Key::R},
-                   {"SwitchWeapon", Key::Q},    {"SwitchMeleWeapon", Key::E},
-                   {"WaveStart", Key::Tab},     {"Intro", Key::F1}};
+    keyBindings = {{"Menu", Key::Escape},   {"Kick", Key::Space},     {"Kick2", Key::LeftControl},
+                   {"Reload", Key::R},      {"SwitchWeapon", Key::Q}, {"SwitchMeleWeapon", Key::E},
+                   {"WaveStart", Key::Tab}, {"Intro", Key::F1}};
     const Key digits[] = {Key::Alpha1, Key::Alpha2, Key::Alpha3, Key::Alpha4, Key::Alpha5,
                           Key::Alpha6, Key::Alpha7, Key::Alpha8, Key::Alpha9};
     for (int n = 1; n <= 9; ++n) keyBindings["Item" + std::to_string(n)] = digits[n - 1];
@@ -24,8 +23,9 @@ KeyboardHandler::KeyboardHandler() {
 
 const std::vector<std::string>& KeyboardHandler::BindingOrder() {
     static const std::vector<std::string> order = [] {
-        std::vector<std::string> o{"Menu",   "Kick",      "Kick2", "SwitchWeapon", "SwitchMeleWeapon",
-                                   "Reload", "WaveStart", "Intro"};
+        std::vector<std::string> o{
+            "Menu",   "Kick",      "Kick2", "SwitchWeapon", "SwitchMeleWeapon",
+            "Reload", "WaveStart", "Intro"};
         for (int n = 1; n <= 9; ++n) o.push_back("Item" + std::to_string(n));
         return o;
     }();
@@ -46,6 +46,15 @@ void OpenPlaygroundSettings() {
 }
 }  // namespace
 
+void KeyboardHandler::OpenMenu() {
+    CampaignGame* game = CampaignGame::Instance();
+    if (!game) return;
+    if (game->isPlayground)
+        OpenPlaygroundSettings();
+    else
+        game->Pause();
+}
+
 void KeyboardHandler::OnUpdate() {
     CampaignGame* game = CampaignGame::Instance();
     if (!game || !Input::anyKeyDown()) return;
@@ -54,11 +63,7 @@ void KeyboardHandler::OnUpdate() {
         auto binding = keyBindings.find(name);
         if (binding == keyBindings.end() || !Input::GetKeyDown(binding->second)) continue;
         if (name == "Menu") {
-            if (game->isPlayground) {
-                OpenPlaygroundSettings();
-            } else {
-                game->Pause();
-            }
+            OpenMenu();
         } else if (name == "Kick" || name == "Kick2") {
             if (player) player->Kick();
         } else if (name == "SwitchWeapon") {

@@ -3,6 +3,7 @@
 // several may act in one frame. Nothing acts in a scene without a game controller.
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/input/key.h"
@@ -18,6 +19,9 @@ class KeyboardHandler : public engine::Component {
     std::map<std::string, engine::Key> keyBindings;
 
     void OnUpdate() override;
+
+    // "Menu": the playground's settings panel, or the campaign's pause.
+    static void OpenMenu();
 
     // The bindings in the order they are tested.
     static const std::vector<std::string>& BindingOrder();

@@ -146,7 +146,7 @@ void Player::OnLateUpdate() {
     // A tool set down (not thrown) with the melee weapon in hand: the weapon stays in the hand.
     MeleeWeapon* melee = meleeWeapon.get();
     Tool* tool = placingTool.get();
-    if (isPlacingItem && melee && tool && !tool->thrownObject) {
+    if (isPlacingItem && melee && tool && tool->thrownObject.handle().IsNull()) {
         melee->gameObject()->SetLocalPosition(Vec3(0, 0, 0));
         melee->gameObject()->SetLocalRotation(0);
     }
@@ -258,7 +258,8 @@ void Player::ThrownItem(int index) {
     Item* item = CampaignGame::itemCache.Find(button->name());
     GameObject* original = item ? item->template_.get() : nullptr;
     Tool* tool = original ? original->GetComponent<Tool>() : nullptr;
-    if (!tool || !tool->thrownObject) return;  // tools that are set down are not on the keys
+    if (!tool || tool->thrownObject.handle().IsNull())
+        return;  // tools that are set down are not on the keys
     ItemBar::CancelPlaceTools(*game);
     ItemBar::ChoosePlaceTools(*game, button);
     ItemBar::ConfirmPlaceTools(*game);
@@ -329,7 +330,8 @@ void Player::Die() {
         world.Destroy(melee->gameObject());
     else if (Weapon* firearm = weapon.get())
         world.Destroy(firearm->gameObject());
-    for (PlayerTargetJoint* keeper : gameObject()->GetComponentsInChildren<PlayerTargetJoint>(true)) {
+    for (PlayerTargetJoint* keeper :
+         gameObject()->GetComponentsInChildren<PlayerTargetJoint>(true)) {
         if (TargetJoint* joint = keeper->tj.get()) world.Destroy(joint);
         world.Destroy(keeper);
     }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "campaign/campaign_game.h"
+#include "campaign/item_bar.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/ik_manager.h"
 #include "engine/audio/audio_clip.h"
@@ -11,6 +13,10 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "player/player.h"
+#include "tools/tool.h"
+#include "weapons/melee_weapon.h"
+#include "weapons/thown_object.h"
+#include "weapons/weapon.h"
 
 using namespace engine;
 
@@ -93,9 +99,67 @@ void PlayerBody::RestArm() {
     }
 }
 
-void PlayerBody::StartPlaceItem() {}
-void PlayerBody::EndPlaceItem() {}
-void PlayerBody::ThownObject() {}
+void PlayerBody::StartPlaceItem() {
+    Player* p = player.get();
+    if (!p) return;
+    _weapon = p->weapon;
+    p->PutBackWeapon();
+}
+
+void PlayerBody::EndPlaceItem() {
+    Player* p = player.get();
+    if (!p) return;
+    p->isPlacingItem = false;
+    p->releaseLeftHand = false;
+    p->releaseRightHand = false;
+    if (Tool* tool = p->placingTool.get()) {
+        tool->Placed();
+        p->placingTool = nullptr;
+    }
+    Weapon* remembered = _weapon.get();
+    if (remembered && remembered == p->primaryWeapon.get()) {
+        p->EquipPrimaryWeapon();
+    } else if (remembered && remembered == p->secondaryWeapon.get()) {
+        p->EquipSecondaryWeapon();
+    } else {
+        // A melee weapon or nothing was in hand: the melee weapon, when one is carried.
+        GameObject* holder = meleeWeaponHolder.get();
+        bool knowsMelee = p->meleeWeapon || (holder && holder->childCount() > 0);
+        if (knowsMelee) {
+            p->EquipMeleeWeapon();
+            if (MeleeWeapon* melee = p->meleeWeapon.get())
+                if (Animator* a = melee->animator.get()) a->SetEnabled(true);
+        }
+        return;
+    }
+    if (Weapon* inHand = p->weapon.get())
+        if (Animator* a = inHand->animator.get()) a->SetEnabled(true);
+}
+
+void PlayerBody::ThownObject() {
+    Player* p = player.get();
+    Tool* tool = p ? p->placingTool.get() : nullptr;
+    deadlanes::ThownObject* thrown = tool ? tool->thrownObject.get() : nullptr;
+    GameObject* hand = leftHandJoint.get();
+    if (!thrown) return;
+    World& world = gameObject()->world();
+    Vec3 at = hand ? hand->position() : gameObject()->position();
+    GameObject* copy = world.Instantiate(thrown->gameObject(), at, 0);
+    if (!copy) return;
+    copy->SetActive(true);
+    copy->SetLayer(p->groundLayer);  // it lands on the player's lane
+    auto* flying = copy->GetComponent<deadlanes::ThownObject>();
+    Rigidbody* body = flying ? flying->rigidBody.get() : nullptr;
+    if (!body) body = copy->GetComponent<Rigidbody>();
+    if (body) {
+        body->AddForce(Vec2(flying ? flying->thownForce : thrown->thownForce, 0));
+        body->AddTorque(-0.055f);
+    }
+    if (CampaignGame* game = p->campaignGame.get())
+        ItemBar::CancelPlaceTools(*game);
+    else if (CampaignGame* scene = CampaignGame::Instance())
+        ItemBar::CancelPlaceTools(*scene);
+}
 
 void PlayerBody::PlayRandomFootStepAudio() {
     Player* p = player.get();

@@ -7,6 +7,7 @@
 #include "data/item.h"
 #include "data/item_catalogue.h"
 #include "engine/anim/animator.h"
+#include "engine/core/content.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
