@@ -115,6 +115,18 @@ float Player::RecordSpeed() const {
 float Player::RecordStrength() const {
     return isPlayground() ? DO::Playground().playerStrength : DO::Campaign().playerStrength;
 }
+std::string Player::RecordSlot(int slot) const {
+    if (isPlayground()) {
+        const PlaygroundModel& r = DO::Playground();
+        const std::string* names[] = {&r.primaryWeapon, &r.secondaryWeapon, &r.meleeWeapon,
+                                      &r.suit};
+        return *names[slot];
+    }
+    const CampaignModel& r = DO::Campaign();
+    const std::string* names[] = {&r.primaryWeapon, &r.secondaryWeapon, &r.meleeWeapon, &r.suit};
+    return *names[slot];
+}
+
 int Player::RecordKickTotal() const {
     return isPlayground() ? DO::Playground().playerKickTotal : DO::Campaign().playerKickTotal;
 }
@@ -203,6 +215,10 @@ void Player::Walk() {
 
 void Player::UpdatePointerPos(const PointerEvent& e) {
     UpdatePointerPos(e.position);
+}
+
+void Player::UpdatePointerPosFromEvent() {
+    if (const PointerEvent* e = ui::EventSystem::currentPointerEvent()) UpdatePointerPos(*e);
 }
 
 void Player::UpdatePointerPos(Vec2 screenPosition) {
