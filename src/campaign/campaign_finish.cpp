@@ -9,6 +9,7 @@
 #include "engine/anim/animator.h"
 #include "engine/core/world.h"
 #include "engine/text/localization.h"
+#include "engine/text/localize.h"
 #include "engine/ui/text.h"
 #include "frontend/background_music.h"
 
@@ -51,7 +52,9 @@ void CampaignFinish::SuperReward() {
     if (noSuperReward) return;
     if (engine::GameObject* b = rewardButton.get()) b->SetActive(false);
     if (engine::GameObject* title = gameObject()->world().Find("Title"))
-        if (auto* t = title->GetComponent<engine::ui::Text>())
+        if (auto* localize = title->GetComponent<engine::Localize>())
+            localize->SetTerm("SuperReward");  // stays translated when the language changes
+        else if (auto* t = title->GetComponent<engine::ui::Text>())
             t->SetText(engine::Localization::Translate("SuperReward", t->GetText()));
     CampaignModel& campaign = DO::Campaign();
     campaign.dayIncomeRewarded = static_cast<int>(

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "bodies/body.h"
+#include "bodies/zombie.h"
 #include "data/config.h"
 #include "data/do.h"
 #include "data/save_load.h"
@@ -15,6 +17,7 @@
 #include "engine/platform/app_services.h"
 #include "engine/platform/prefs.h"
 #include "engine/text/localization.h"
+#include "engine/text/localize.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/text.h"
 #include "frontend/background_music.h"
@@ -135,15 +138,22 @@ void MainMenu::NewCampaign() {
         FadeTo("CampaignGame");
         return;
     }
+    if (engine::GameObject* c = confirmNewCampaignView.get()) c->SetActive(true);
     if (engine::ui::Text* t = ChildText(confirmNewCampaignView.get())) {
-        std::string text = t->GetText();
-        // The question as written keeps its placeholder, so a second asking shows the day again.
-        if (confirmTemplate_.find("{day}") != std::string::npos) text = confirmTemplate_;
+        // The question's translation keeps "{day}"; the filled text must not be localized over.
+        if (auto* localize = t->GetComponent<engine::Localize>();
+            localize && !localize->term.empty()) {
+            confirmTerm_ = localize->term;
+            localize->SetTerm("");
+        }
+        std::string text =
+            confirmTerm_.empty()
+                ? confirmTemplate_
+                : engine::Localization::GetTranslation(confirmTerm_).value_or(confirmTemplate_);
         if (auto at = text.find("{day}"); at != std::string::npos)
             text.replace(at, 5, std::to_string(campaign.day));
         t->SetText(text);
     }
-    if (engine::GameObject* c = confirmNewCampaignView.get()) c->SetActive(true);
 }
 
 void MainMenu::NewCampaignConfirmed() {
@@ -216,13 +226,14 @@ void MainMenu::QuitGame() {
 
 void MainMenu::LaunchZombie() {
     engine::GameObject* launcher = zombieLauncher.get();
-    engine::GameObject* original = zombie.get();
+    Zombie* original = zombie.get();
     if (!launcher || !original) return;
     engine::Vec3 at = launcher->position();
     at.y += engine::Random::Range(0.0f, 1.2f);
-    engine::GameObject* copy = engine::Instantiate(original, at, 0);
+    Zombie* copy = engine::Instantiate(original, at, 0);
     if (!copy) return;
-    if (auto* a = copy->GetComponentInChildren<engine::AudioSource>()) a->volume = 0.1f;
+    if (Body* body = copy->body.get())
+        if (engine::AudioSource* a = body->audioSource.get()) a->volume = 0.1f;
     zombies.push_back(copy);
 }
 
@@ -231,7 +242,13 @@ void MainMenu::OnFixedUpdate() {
         LaunchZombie();
         lastZombieLaunchTime = engine::Time::time();
     }
-    std::erase_if(zombies, [](const engine::Ref<engine::GameObject>& z) { return !z.get(); });
+    std::erase_if(zombies, [](const engine::Ref<Zombie>& z) { return !z.get(); });
+    for (const engine::Ref<Zombie>& ref : zombies) {
+        Zombie* z = ref.get();
+        engine::Rigidbody* rb = z->rb.get();
+        Body* body = z->body.get();
+        if (rb && body) rb->SetVelocity(engine::Vec2{-body->speed, 0});
+    }
 }
 
 void MainMenu::OnTriggerEnter(engine::Collider* other) {

@@ -20,6 +20,8 @@ class Text;
 
 namespace deadlanes {
 
+class Zombie;
+
 class MainMenu : public engine::Component {
     DL_COMPONENT(MainMenu)
   public:
@@ -27,11 +29,11 @@ class MainMenu : public engine::Component {
     static MainMenu* Instance();
 
     engine::Ref<engine::GameObject> zombieLauncher;
-    float zombiePreMin = 60;                 // background zombies per minute
-    engine::Ref<engine::GameObject> zombie;  // the background zombie template
+    float zombiePreMin = 60;     // background zombies per minute
+    engine::Ref<Zombie> zombie;  // the background zombie template
     engine::Ref<engine::GameObject> continueView;
     float lastZombieLaunchTime = 0;
-    std::vector<engine::Ref<engine::GameObject>> zombies;  // background zombies alive
+    std::vector<engine::Ref<Zombie>> zombies;  // background zombies alive
     engine::Ref<engine::GameObject> menuView;
     engine::Ref<engine::GameObject> namingView;
     engine::Ref<engine::GameObject> confirmNewCampaignView;  // child text "Text" holds "{day}"
@@ -72,6 +74,7 @@ class MainMenu : public engine::Component {
     void FadeTo(const std::string& scene);
     void LaunchZombie();
     std::string confirmTemplate_;  // the confirmation text as written, with "{day}"
+    std::string confirmTerm_;      // its localization term, taken over when the day is filled in
     static inline KeptInstance<MainMenu> instance_;
 };
 

@@ -1,0 +1,187 @@
+// The main menu on its real scene: the continue button, the new-campaign question with the day,
+// naming that leads into the campaign, where continue goes, the first start's bookkeeping and the
+// stream of zombies behind the menu.
+#include <gtest/gtest.h>
+
+#include "bodies/body.h"
+#include "bodies/zombie.h"
+#include "data/config.h"
+#include "engine/audio/audio_source.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/platform/app_services.h"
+#include "engine/platform/prefs.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/text.h"
+#include "frontend/main_menu.h"
+#include "support/screen_scene.h"
+
+using namespace deadlanes;
+using namespace deadlanes::testing;
+
+namespace {
+
+class MenuScreen : public ScreenScene {
+  protected:
+    void SetUp() override {
+        ScreenScene::SetUp();
+        for (const char* s : {"CampaignGame", "CampaignPrepare", "CampaignShop", "PlaygroundGame"})
+            Stub(s);
+    }
+    MainMenu* Menu() { return Get<MainMenu>("Menu"); }
+    bool Shown(const std::string& path) {
+        engine::GameObject* o = Obj(path);
+        return o && o->activeInHierarchy();
+    }
+};
+
+}  // namespace
+
+TEST_F(MenuScreen, ContinueButtonOnlyOnceTheFirstDayIsFinished) {
+    struct Case {
+        int day;
+        bool dayFinish;
+        bool shown;
+    } cases[] = {{1, false, false}, {1, true, true}, {2, false, true}, {9, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("day " + std::to_string(c.day) + (c.dayFinish ? " finished" : ""));
+        DO::Campaign().day = c.day;
+        DO::Campaign().dayFinish = c.dayFinish;
+        SaveCampaign();
+        Forget();
+        Open("Main");
+        EXPECT_EQ(Shown("Menu/MenuView/Buttons/Continue"), c.shown);
+    }
+}
+
+TEST_F(MenuScreen, FirstStartMarksThePlayerAndCollectsOwnedItems) {
+    DO::Campaign().availableItems.push_back("Axe");
+    DO::Campaign().availableItems.push_back("BrandNewThing");
+    SaveCampaign();
+    Forget();
+    Open("Main");
+    PlayerModel saved = PlayerOnDisk();
+    EXPECT_TRUE(saved.initialized);
+    EXPECT_EQ(std::count(saved.reachedItems.begin(), saved.reachedItems.end(), "Axe"), 1)
+        << "an item already reached is not added twice";
+    EXPECT_EQ(saved.reachedItems.back(), "BrandNewThing");
+    EXPECT_EQ(Get<engine::ui::Text>("Menu/Version")->GetText(), "v" + engine::AppVersion());
+}
+
+TEST_F(MenuScreen, NewCampaignAsksWithTheDayWhenIncomeIsUnderWay) {
+    DO::Player().playerName = "Rita";
+    SavePlayer();
+    DO::Campaign().day = 6;
+    DO::Campaign().totalIncome = 900;
+    SaveCampaign();
+    Forget();
+    Open("Main");
+    Menu()->NewCampaign();
+    ASSERT_TRUE(Shown("Menu/ConfirmView"));
+    std::string question = Get<engine::ui::Text>("Menu/ConfirmView/Text")->GetText();
+    EXPECT_NE(question.find("day 6"), std::string::npos) << "[" << question << "]";
+    EXPECT_EQ(question.find("{day}"), std::string::npos);
+    EXPECT_EQ(DO::Campaign().day, 6) << "nothing is thrown away before the answer";
+
+    Menu()->CloseConfirm();
+    EXPECT_FALSE(Shown("Menu/ConfirmView"));
+    Menu()->NewCampaign();
+    EXPECT_NE(Get<engine::ui::Text>("Menu/ConfirmView/Text")->GetText().find("day 6"),
+              std::string::npos)
+        << "asked again, the question still shows the day";
+
+    Menu()->NewCampaignConfirmed();
+    EXPECT_EQ(NextScene(), "CampaignGame");
+    EXPECT_EQ(DO::Campaign().day, 1);
+    EXPECT_EQ(DO::Campaign().totalIncome, 0);
+    EXPECT_FALSE(SaveLoad::Exists("Campaign")) << "the old campaign's file is gone";
+}
+
+TEST_F(MenuScreen, ANamelessPlayerNamesHimselfAndGoesStraightIntoTheCampaign) {
+    Open("Main");
+    Menu()->NewCampaign();
+    ASSERT_TRUE(Shown("Menu/NamingView"));
+    EXPECT_FALSE(Shown("Menu/MenuView"));
+
+    // An empty name is refused: the field says why, nothing is saved, the form stays.
+    auto* field = Get<engine::ui::InputField>("Menu/NamingView/Box/NameInput");
+    field->SetText("");
+    Menu()->ChangeName();
+    EXPECT_EQ(field->placeholder->GetText(), engine::Localization::Translate("CannotEmpty", "?"));
+    EXPECT_EQ(PlayerOnDisk().playerName, "");
+    EXPECT_TRUE(Shown("Menu/NamingView"));
+
+    field->SetText("Ana");
+    Menu()->ChangeName();
+    EXPECT_EQ(PlayerOnDisk().playerName, "Ana");
+    EXPECT_EQ(Get<engine::ui::Text>("Menu/MenuView/NamePlate/Name")->GetText(), "Ana");
+    EXPECT_EQ(NextScene(), "CampaignGame");
+}
+
+TEST_F(MenuScreen, RenamingOutsideANewCampaignReturnsToTheMenu) {
+    DO::Player().playerName = "Old";
+    SavePlayer();
+    Forget();
+    Open("Main");
+    Menu()->Naming();
+    auto* field = Get<engine::ui::InputField>("Menu/NamingView/Box/NameInput");
+    EXPECT_EQ(field->text, "Old");
+    field->SetText("New");
+    Menu()->ChangeName();
+    EXPECT_TRUE(Shown("Menu/MenuView"));
+    EXPECT_FALSE(Shown("Menu/NamingView"));
+    EXPECT_EQ(PlayerOnDisk().playerName, "New");
+    Frames(30);
+    EXPECT_EQ(world->activeScene(), "Main");
+}
+
+TEST_F(MenuScreen, ContinueGoesToTheShopOnlyWhenTheDayIsDoneAndShoppingIsNot) {
+    struct Case {
+        bool dayFinish, dayShoppingFinish;
+        const char* scene;
+    } cases[] = {{false, false, "CampaignPrepare"},
+                 {true, false, "CampaignShop"},
+                 {true, true, "CampaignPrepare"},
+                 {false, true, "CampaignPrepare"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.scene) + (c.dayFinish ? " dayFinish" : "") +
+                     (c.dayShoppingFinish ? " dayShoppingFinish" : ""));
+        DO::Campaign().day = 3;
+        SaveCampaign();
+        Forget();
+        Open("Main");
+        // The file decides, not what is in memory: continue reads the record again.
+        CampaignModel onDisk = DO::Campaign();
+        onDisk.dayFinish = c.dayFinish;
+        onDisk.dayShoppingFinish = c.dayShoppingFinish;
+        SaveLoad::SaveString("Campaign", onDisk.ToJson());
+        Menu()->ContinueCampaign();
+        EXPECT_EQ(NextScene(), c.scene);
+    }
+}
+
+TEST_F(MenuScreen, BackgroundZombiesComeAtTheirRateAndWalkLeft) {
+    world->content().AddTemplateText("Zombies/MenuWalker", R"({"name": "MenuWalker",
+      "components": [{"type": "Rigidbody", "gravityScale": 0}, {"type": "CircleCollider", "radius": 0.2},
+                     {"type": "AudioSource", "playOnAwake": false},
+                     {"type": "Body", "speed": 1.5, "audioSource": "/"},
+                     {"type": "Zombie", "body": "/", "rb": "/"}]})");
+    Open("Main");
+    MainMenu* menu = Menu();
+    menu->zombie = world->content().LoadTemplate("Zombies/MenuWalker")->GetComponent<Zombie>();
+    menu->zombiePreMin = 30;
+    const float start = world->time();
+    menu->lastZombieLaunchTime = start;
+    Seconds(10.1f);
+    EXPECT_EQ(menu->zombies.size(), 5u) << "one every 2 seconds";
+    ASSERT_FALSE(menu->zombies.empty());
+    Zombie* z = menu->zombies.front().get();
+    EXPECT_NEAR(z->rb->velocity().x, -1.5f, 1e-3f);
+    EXPECT_LT(z->gameObject()->position().x, Obj("ZombieLauncher")->position().x - 8);
+    EXPECT_NEAR(z->body->audioSource->volume, 0.1f, 1e-6f);
+}
+
+TEST_F(MenuScreen, MoreGamesRemembersTheLinkItOpened) {
+    Open("Main");
+    Menu()->MoreGame();
+    EXPECT_EQ(engine::Prefs::GetString("urlMoreGameClicked", "unset"), Config::urlMoreGame());
+}
