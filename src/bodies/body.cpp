@@ -4,7 +4,14 @@
 #include "bodies/zombie.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
+#include "engine/anim/animator.h"
+#include "engine/core/random.h"
+#include "engine/core/world.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/particle_system.h"
+#include "hazards/ground.h"
+#include "weapons/weapon.h"
 
 namespace deadlanes {
 
@@ -40,20 +47,91 @@ void Body::RegisterMethods(engine::MethodTable<Body>& m) {
     m.Add("AnimatonBody", &Body::AnimatonBody);
 }
 
-void Body::OnCreated() {}
-void Body::OnStarted() {}
-void Body::OnTriggerEnter(engine::Collider*) {}
-void Body::Die() {
-    isDead = true;
+void Body::OnCreated() {
+    bodyParts.clear();
+    for (BodyPart* part : gameObject()->GetComponentsInChildren<BodyPart>(true)) {
+        part->body = this;
+        bodyParts.emplace_back(part);
+    }
+    zombie = gameObject()->GetComponentInParent<Zombie>();
+    if (!voiceAudios.empty())
+        voiceAudio = voiceAudios[engine::Random::Range(0, static_cast<int>(voiceAudios.size()))];
 }
-void Body::Struck(BodyPart*, Weapon*, engine::Vec3, engine::Vec2) {}
-void Body::SetColliderLayer(int) {}
-void Body::Speak(const engine::AudioClip*) {}
-void Body::Voice() {}
-void Body::Staticlize() {}
-void Body::DaymicBody() {}
-void Body::KinematicBody() {}
-void Body::AnimatonBody() {}
-void Body::SetLimbBodies(int) {}
+
+void Body::OnStarted() { Invoke("Voice", engine::Random::Range(0.0f, 2.0f)); }
+
+void Body::OnTriggerEnter(engine::Collider* other) {
+    if (!other || !other->gameObject()->CompareTag("Ground")) return;
+    if (gameObject()->CompareTag("Body")) return;
+    SetColliderLayer(other->gameObject()->layer());
+}
+
+void Body::Voice() {
+    if (isDead || !voiceAudio) return;
+    if (engine::ParticleSystem* ps = vomitPs.get(); ps && ps->isEmitting()) return;
+    Speak(voiceAudio);
+    Invoke("Voice", voiceAudio->length() + engine::Random::Range(0.0f, 3.0f));
+}
+
+void Body::Speak(const engine::AudioClip* audio) {
+    engine::AudioSource* source = audioSource.get();
+    if (isDead || !voiceAudio || !source) return;
+    source->clip = audio;
+    source->Play();
+}
+
+void Body::Struck(BodyPart* bodyPart, Weapon* weapon, engine::Vec3 direction,
+                  engine::Vec2 contactPoint) {
+    if (!bodyPart || !weapon) return;
+    if (Zombie* z = zombie.get()) z->Struck(bodyPart, weapon, direction, contactPoint);
+    float damage = weapon->damage * bodyPart->damageRatio;
+    bodyPart->damageCount += damage;
+    health -= damage;
+}
+
+void Body::Die() {
+    if (isDead) return;
+    health = 0;
+    isDead = true;
+    for (auto& obj : destroyWhenDead)
+        if (engine::GameObject* o = obj.get()) engine::Destroy(o);
+    DaymicBody();
+    if (engine::AudioSource* source = audioSource.get()) engine::Destroy(source, 0.5f);
+    Staticlize();
+    if (Zombie* z = zombie.get()) z->Die();
+    if (engine::ParticleSystem* ps = vomitPs.get()) {
+        ps->Stop();
+        engine::Destroy(ps->gameObject(), 3);
+    }
+    onDie.Invoke();
+}
+
+void Body::SetColliderLayer(int layer) {
+    if (isDead) return;
+    for (auto& ref : bodyParts)
+        if (BodyPart* part = ref.get()) part->gameObject()->SetLayer(layer + Ground::groundTotal);
+    if (engine::ParticleSystem* ps = vomitPs.get())
+        ps->collision.collidesWith = static_cast<int>((1u << layer) | 0x800u);
+}
+
+void Body::Staticlize() {
+    for (auto& ref : bodyParts)
+        if (BodyPart* part = ref.get()) part->Staticlize();
+    engine::GameObject* self = gameObject();
+    if (auto* rb = self->GetComponent<engine::Rigidbody>()) engine::Destroy(rb);
+    for (auto* col : self->GetComponents<engine::Collider>()) engine::Destroy(col);
+    if (auto* animator = self->GetComponent<engine::Animator>()) engine::Destroy(animator);
+    engine::Destroy(this);
+}
+
+void Body::SetLimbBodies(engine::BodyType type) {
+    for (auto& ref : bodyParts)
+        if (BodyPart* part = ref.get())
+            if (engine::Rigidbody* rb = part->rb.get()) rb->SetBodyType(type);
+}
+
+void Body::DaymicBody() { SetLimbBodies(engine::BodyType::Dynamic); }
+void Body::KinematicBody() { SetLimbBodies(engine::BodyType::Kinematic); }
+void Body::AnimatonBody() { SetLimbBodies(engine::BodyType::Kinematic); }
 
 }  // namespace deadlanes

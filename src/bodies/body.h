@@ -7,6 +7,7 @@
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/math.h"
+#include "engine/physics/rigidbody.h"
 
 namespace engine {
 class AudioClip;
@@ -62,7 +63,7 @@ class Body : public engine::Component {
     void AnimatonBody();
 
   private:
-    void SetLimbBodies(int bodyType);
+    void SetLimbBodies(engine::BodyType type);
 };
 
 }  // namespace deadlanes

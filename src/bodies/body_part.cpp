@@ -1,7 +1,19 @@
 #include "bodies/body_part.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "bodies/body.h"
 #include "bodies/body_part_fire.h"
+#include "bodies/zombie.h"
+#include "engine/anim/animator.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/sorting_group.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/hinge_joint.h"
@@ -9,6 +21,9 @@
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
 #include "hazards/ground.h"
+#include "player/player.h"
+#include "weapons/bullet_fire.h"
+#include "weapons/weapon.h"
 
 namespace deadlanes {
 
@@ -38,19 +53,211 @@ void BodyPart::Fields(engine::FieldVisitor& v) {
     v("onFire", onFire);
 }
 
-void BodyPart::OnCreated() {}
-void BodyPart::OnStarted() {}
-void BodyPart::OnTriggerEnter(engine::Collider*) {}
-void BodyPart::Struck(Weapon*, engine::Vec2, engine::Vec2) {}
-void BodyPart::Struck(float, engine::Vec2, engine::Vec2) {}
-void BodyPart::Bleed(engine::Vec2) {}
-void BodyPart::Explode(engine::Vec2) {}
-void BodyPart::Break(engine::Vec2) {}
-void BodyPart::Staticlize() {}
-void BodyPart::UpdateBloodSpriteRenderer() {}
-int BodyPart::GroundLayer() const {
-    return gameObject()->layer() - Ground::groundTotal;
+namespace {
+
+bool NameIs(const engine::GameObject* o, const char* name) { return o->name() == name; }
+
+// Every particle system in an effect copy (its root and below) lands on one ground layer only.
+void CollideWithLayer(engine::GameObject* effect, int layer, const char* onlyNamed = nullptr) {
+    if (layer < 0 || layer > 31) return;
+    for (auto* ps : effect->GetComponentsInChildren<engine::ParticleSystem>(true)) {
+        if (onlyNamed && ps->gameObject()->name() != onlyNamed) continue;
+        ps->collision.collidesWith = static_cast<int>(1u << layer);
+    }
 }
-void BodyPart::Kicked() {}
+
+}  // namespace
+
+void BodyPart::OnCreated() {
+    engine::GameObject* self = gameObject();
+    rb = self->GetComponent<engine::Rigidbody>();
+    hj = self->GetComponent<engine::HingeJoint>();
+    col = self->GetComponent<engine::Collider>();
+    for (engine::GameObject* child : self->children())
+        if (child->name() == "Blood") {
+            bloodSpriteRenderer = child->GetComponent<engine::SpriteRenderer>();
+            break;
+        }
+    Body* owner = body.get();
+    Zombie* zombie = owner ? owner->zombie.get() : nullptr;
+    if (zombie && engine::Random::Value() > 0.7f) {
+        damageCount = 0.1f * zombie->health;
+        damageShare = 0.1f;
+        UpdateBloodSpriteRenderer();
+    }
+}
+
+void BodyPart::OnStarted() {
+    if (!(brokenChance > engine::Random::Value())) return;
+    auto dangle = [](BodyPart* part) {
+        engine::GameObject* o = part->gameObject();
+        o->SetName(o->name() + "Broken");
+        if (engine::Rigidbody* r = part->rb.get()) r->SetBodyType(engine::BodyType::Dynamic);
+    };
+    dangle(this);
+    for (auto& ref : childBodyParts)
+        if (BodyPart* child = ref.get()) dangle(child);
+    Body* owner = body.get();
+    Zombie* zombie = owner ? owner->zombie.get() : nullptr;
+    if (zombie)
+        if (engine::Animator* animator = zombie->animator.get()) animator->Rebind();
+}
+
+void BodyPart::Struck(Weapon* weapon, engine::Vec2 direction, engine::Vec2 contactPoint) {
+    Body* owner = body.get();
+    if (!owner || owner->isDead || !weapon) return;
+    hitCount += 1;
+    Zombie* zombie = owner->zombie.get();
+    if (zombie) damageShare = damageCount / zombie->health;
+    owner->Struck(this, weapon, engine::Vec3(direction.x, direction.y, 0), contactPoint);
+    // A hit without a contact point (fire, a burner) only deals its damage and its knockback.
+    if (contactPoint.x * contactPoint.x + contactPoint.y * contactPoint.y < 1e-10f) return;
+    if (BulletFire* fire = weapon->bulletFire.get(); fire && !fire->laser && !fire->ps) {
+        if (!hitAudios.empty())
+            if (engine::AudioSource* source = owner->audioSource.get())
+                source->PlayOneShot(
+                    hitAudios[engine::Random::Range(0, static_cast<int>(hitAudios.size()))], 2);
+    }
+    if (owner->health <= 0) owner->Die();
+    if (owner->isDead && NameIs(gameObject(), "HeadRb") && weapon->stoppingPower > 50 &&
+        engine::Random::Range(0, 2) == 1)
+        Explode(contactPoint);
+    if (owner->isDead && !dieForceAdded)
+        if (engine::Rigidbody* r = rb.get()) {
+            r->AddForce(direction * weapon->stoppingPower * 3);
+            dieForceAdded = true;
+        }
+    Bleed(contactPoint);
+    if (zombie && damageShare > breakAfterDamageShare && zombie->isMoveable)
+        Break(direction * weapon->stoppingPower * 2);
+}
+
+void BodyPart::Struck(float damage, engine::Vec2 contactPoint, engine::Vec2 force) {
+    Body* owner = body.get();
+    if (!owner || owner->isDead) return;
+    hitCount += 1;
+    if (Zombie* zombie = owner->zombie.get()) damageShare = damageCount / zombie->health;
+    damageCount += damage;
+    owner->health -= damage;
+    if (owner->health <= 0) owner->Die();
+    if (owner->isDead && !dieForceAdded)
+        if (engine::Rigidbody* r = rb.get()) {
+            r->AddForce(force);
+            dieForceAdded = true;
+        }
+}
+
+void BodyPart::UpdateBloodSpriteRenderer() {
+    engine::SpriteRenderer* sr = bloodSpriteRenderer.get();
+    if (!sr || bloodSprites.empty()) return;
+    const int n = static_cast<int>(bloodSprites.size());
+    if (sr->sprite == bloodSprites.back()) return;  // overlays only ever get heavier
+    float index = std::min(damageShare * static_cast<float>(n) * 2, static_cast<float>(n - 1));
+    sr->sprite = bloodSprites[static_cast<size_t>(std::max(0.0f, std::floor(index)))];
+}
+
+void BodyPart::Bleed(engine::Vec2 pos) {
+    engine::GameObject* effect = struckEffect.get();
+    if (!effect) return;
+    engine::GameObject* copy = engine::Instantiate(effect, engine::Vec3(pos.x, pos.y, 0), 0);
+    CollideWithLayer(copy, GroundLayer(), "BulletHitBodyBlooding");
+    UpdateBloodSpriteRenderer();
+}
+
+void BodyPart::Explode(engine::Vec2 pos) {
+    Body* owner = body.get();
+    if (owner)
+        if (engine::GameObject* gore = owner->bodyExplosionPs.get())
+            CollideWithLayer(engine::Instantiate(gore, engine::Vec3(pos.x, pos.y, 0), 0),
+                             GroundLayer());
+    engine::Destroy(gameObject(), 0.01f);
+    if (NameIs(gameObject(), "CalfRb"))
+        if (Zombie* zombie = owner ? owner->zombie.get() : nullptr) zombie->CannotStandUp();
+}
+
+void BodyPart::Break(engine::Vec2 force) {
+    Body* owner = body.get();
+    Zombie* zombie = owner ? owner->zombie.get() : nullptr;
+    if (NameIs(gameObject(), "CalfRb") && zombie) zombie->CannotStandUp();
+    if (engine::HingeJoint* joint = hj.get()) engine::Destroy(joint);
+    Staticlize();
+    engine::GameObject* self = gameObject();
+    if (auto* group = self->GetComponent<engine::SortingGroup>()) group->sortingOrder = 0;
+    engine::GameObject* copy = engine::Instantiate(self, self->position(), 0);
+    copy->SetLocalScale(self->lossyScale());
+    if (auto* copyRb = copy->GetComponent<engine::Rigidbody>()) {
+        copyRb->SetBodyType(engine::BodyType::Dynamic);
+        copyRb->AddForce(force);
+        copyRb->AddTorque(10);
+    }
+    engine::Destroy(copy, 5);
+    engine::Destroy(self);
+}
+
+void BodyPart::Staticlize() {
+    engine::GameObject* self = gameObject();
+    if (engine::HingeJoint* joint = hj.get()) engine::Destroy(joint, 5);
+    if (engine::Rigidbody* r = rb.get()) engine::Destroy(r, 5);
+    if (engine::Collider* c = col.get()) engine::Destroy(c, 5);
+    engine::Destroy(this);
+    self->SetTag("Ground");
+}
+
+int BodyPart::GroundLayer() const { return gameObject()->layer() - Ground::groundTotal; }
+
+void BodyPart::OnTriggerEnter(engine::Collider* other) {
+    if (other && other->gameObject()->name() == "KickCollider") Kicked();
+}
+
+void BodyPart::Kicked() {
+    engine::GameObject* self = gameObject();
+    Body* owner = body.get();
+    if (!owner) return;
+    if (NameIs(self, "ChickenBody")) {
+        if (Body* own = self->GetComponent<Body>()) own->Die();
+        return;
+    }
+    const bool kickable = NameIs(self, "ChestRb") || NameIs(self, "HeadRb") ||
+                          NameIs(self, "LeftThighRb") || NameIs(self, "RightThighRb");
+    Zombie* zombie = owner->zombie.get();
+    if (!kickable || !zombie || owner->isDead) return;
+    if (zombie->knockbackRestTime > engine::Time::time()) return;
+    Player* player = zombie->player.get();
+    if (!player) player = Player::Instance();
+    if (!player) return;
+    player->kickCount += 1;
+    if (player->kickCount > player->kickTotal) return;
+    if (std::fabs(zombie->gameObject()->position().y - player->gameObject()->position().y) > 0.5f)
+        return;
+    if (zombie->animalTrap) zombie->UnTrapped();
+    player->PuchAudio();
+    const float strength = player->strength;
+    if (!zombie->isStandable || (NameIs(self, "HeadRb") && owner->health / strength < 30)) {
+        engine::GameObject* chestObject = owner->chest.get();
+        owner->Die();
+        if (engine::Rigidbody* r = rb.get()) {
+            r->AddForce(engine::Vec2(30 * strength + 10, 5));
+            r->AddTorque(-5);
+        }
+        if (chestObject)
+            if (auto* chestRb = chestObject->GetComponent<engine::Rigidbody>())
+                chestRb->AddForce(engine::Vec2(100 * strength, 0));
+        if (engine::HingeJoint* joint = hj.get()) engine::Destroy(joint);
+        return;
+    }
+    std::string animation;
+    if (knockbackChance > 0) {
+        std::string first = "knockback", second = "knockback";
+        if (owner->health < 500) {
+            if (strength > 6) {
+                first = second = "fallDownBack";
+            } else if (strength > 0) {
+                first = "fallDownBack";
+            }
+        }
+        animation = engine::Random::Range(0, 2) == 0 ? first : second;
+    }
+    zombie->Knockback(strength * 200 + 1000, animation);
+}
 
 }  // namespace deadlanes

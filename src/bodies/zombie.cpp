@@ -1,11 +1,30 @@
 #include "bodies/zombie.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "bodies/body.h"
 #include "bodies/body_part.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/physics/collider.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/collision.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/sprite_renderer.h"
+#include "bodies/vomit.h"
+#include "campaign/campaign_game.h"
+#include "data/do.h"
+#include "hazards/ground.h"
+#include "player/player.h"
+#include "player/player_body.h"
+#include "tools/tool.h"
+#include "weapons/weapon.h"
 
 namespace deadlanes {
 
@@ -39,6 +58,7 @@ void Zombie::Fields(engine::FieldVisitor& v) {
     v("attackTarget", attackTarget);
     v("attackSleep", attackSleep);
     v("attackAt", attackAt);
+    v("player", player);
     v("playerDistance", playerDistance);
     v("knockbackRestTime", knockbackRestTime);
     v("contactedPlayerObject", contactedPlayerObject);
@@ -69,62 +89,465 @@ void Zombie::RegisterMethods(engine::MethodTable<Zombie>& m) {
     m.Add("UnTrapped", &Zombie::UnTrapped);
 }
 
-void Zombie::OnStarted() {}
-void Zombie::OnFixedUpdate() {}
-void Zombie::OnDestroyed() {}
-void Zombie::OnCollisionEnter(const engine::Collision&) {}
-void Zombie::OnCollisionExit(const engine::Collision&) {}
-void Zombie::OnTriggerEnter(engine::Collider*) {}
-void Zombie::OnTriggerExit(engine::Collider*) {}
-void Zombie::Struck(BodyPart*, Weapon*, engine::Vec3, engine::Vec2) {}
-void Zombie::Knockback(float, const std::string&) {}
-void Zombie::CannotStandUp() {
-    isStandable = false;
+namespace {
+
+constexpr int kLayerMove = 9;
+constexpr int kLayerStill = 12;
+
+CampaignGame* Game() { return CampaignGame::Instance(); }
+
+template <class T>
+const T* Pick(const std::vector<const T*>& list) {
+    if (list.empty()) return nullptr;
+    return list[engine::Random::Range(0, static_cast<int>(list.size()))];
 }
-void Zombie::Die() {}
-void Zombie::Trapped(engine::GameObject* trap) {
-    animalTrap = trap;
+
+float Distance(engine::Vec3 a, engine::Vec3 b) {
+    float dx = a.x - b.x, dy = a.y - b.y;
+    return std::sqrt(dx * dx + dy * dy);
 }
-void Zombie::UnTrapped() {
-    animalTrap = nullptr;
+
+}  // namespace
+
+void Zombie::OnStarted() {
+    if (CampaignGame* game = Game()) {
+        game->zombies.emplace_back(this);
+        listed_ = true;
+    }
+    randomSeed = engine::Random::Value();
+    Body* b = body.get();
+    if (b) {
+        b->health = health;
+        b->speed = speed * engine::Random::Range(1.0f, speedDeviation);
+    }
+    if (CampaignGame* game = Game()) {
+        const float d = static_cast<float>(game->day);
+        if (b) b->health *= std::max((d - 30) / 150 + 1, 1.0f);
+        damage *= std::max((d - 60) / 200 + 1, 1.0f);
+    }
+    if (Player* p = player.get(); p && b) {
+        CampaignGame* game = p->campaignGame.get();
+        const bool playground = game ? game->isPlayground : false;
+        const int day = DO::Campaign().day;
+        if (!playground && day >= 20) {
+            float bonus = std::min(static_cast<float>(day - 18) / 10, 6.0f);
+            if (bonus > 0) b->speed += bonus;
+        }
+    }
+    realSpeed = b ? b->speed : speed;
+    if (engine::Animator* a = animator.get()) {
+        a->SetFloat("random", engine::Random::Value());
+        a->SetFloat("randomSpeed", engine::Random::Range(0.8f, 1.0f));
+        a->SetFloat("speed", realSpeed);
+    }
+    if (player && b)
+        if (engine::AudioSource* source = b->audioSource.get()) source->volume = 0;
+    // Vomit set-up.
+    engine::ParticleSystem* ps = b ? b->vomitPs.get() : nullptr;
+    if (!ps) return;
+    if (vomitChance == 0) {
+        engine::Destroy(ps->gameObject());
+        b->vomitPs = nullptr;
+        return;
+    }
+    if (auto* vomit = ps->GetComponent<deadlanes::Vomit>()) vomit->body = b;
+    if (vomitChance > 0 && player) ScheduleVomit();
 }
-void Zombie::Wakeup() {
-    isResting = false;
+
+void Zombie::ScheduleVomit() {
+    float a = 10, b = 1 / vomitChance;
+    Invoke("Vomit", engine::Random::Range(std::min(a, b), std::max(a, b)));
 }
-void Zombie::CanMove() {
-    isMoveable = true;
+
+void Zombie::SetAnimatorBool(const char* name, bool value) {
+    if (engine::Animator* a = animator.get()) a->SetBool(name, value);
 }
-void Zombie::CannotMove() {
-    isMoveable = false;
+
+void Zombie::SetAnimatorTrigger(const std::string& name) {
+    if (engine::Animator* a = animator.get()) a->SetTrigger(name);
 }
-void Zombie::CanAttack() {
-    isAttackable = true;
+
+void Zombie::SteerToward(engine::Vec3 target) {
+    engine::Rigidbody* r = rb.get();
+    Body* b = body.get();
+    if (!r || !b) return;
+    engine::Vec3 self = gameObject()->position();
+    engine::Vec3 d(target.x - self.x, target.y - self.y, target.z - self.z);
+    float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    if (length < 1e-5f) {
+        r->SetVelocity(engine::Vec2(0, 0));
+        return;
+    }
+    r->SetVelocity(engine::Vec2(d.x / length, d.y / length) * b->speed);
 }
-void Zombie::CannotAttack() {
-    isAttackable = false;
+
+void Zombie::OnFixedUpdate() {
+    Body* b = body.get();
+    if (!b || b->isDead) return;
+    if (isDog && !isStandable) {
+        b->Die();
+        return;
+    }
+    engine::Rigidbody* r = rb.get();
+    const float vx = r ? std::fabs(r->velocity().x) : 0;
+    engine::Animator* a = animator.get();
+    if (a) a->SetFloat("velocity", vx);
+    const float now = engine::Time::time();
+    const bool stunned = flummoxUntil > now;
+    SetAnimatorBool("isFlummoxing", stunned);
+    if (stunned) return;
+    engine::GameObject* self = gameObject();
+    Player* p = player.get();
+    if (p) {
+        engine::Vec3 pp = p->gameObject()->position();
+        playerDistance = Distance(self->position(), pp);
+        if (engine::AudioSource* source = b->audioSource.get())
+            source->volume = std::clamp((15 - playerDistance) / 15, 0.0f, 1.0f);
+        if (vx < 0.3f && !isStandable && !isResting) CanMove();
+    }
+    if (p && isMoveable && !isTouchPlayer && !animalTrap) {
+        engine::Vec3 pos = self->position();
+        if (engine::GameObject* lure = tmpTarget.get()) {
+            targetPos = lure->position();
+            bool atLure = std::fabs(pos.x - targetPos.x) <= 2 && std::fabs(pos.y - targetPos.y) <= 0.5f;
+            SetAnimatorBool("isAttract", atLure);
+            if (!atLure) SteerToward(targetPos);
+        } else {
+            targetPos = p->gameObject()->position();
+            if (Distance(pos, targetPos) > 5) targetPos.y = pos.y;
+            SteerToward(targetPos);
+            SetAnimatorBool("isAttract", false);
+        }
+        engine::Vec3 scale = self->localScale();
+        scale.x = targetPos.x > pos.x ? -1.0f : 1.0f;
+        self->SetLocalScale(scale);
+    }
+    if (isTouchPlayer && p && p->isDead) {
+        SetAnimatorBool("isPlayerDead", true);
+        self->SetLayer(kLayerStill);
+    }
+    if (!attackTarget.get()) {
+        for (auto it = contactedPlayerObject.begin(); it != contactedPlayerObject.end();) {
+            if (!it->get()) {
+                it = contactedPlayerObject.erase(it);
+                continue;
+            }
+            attackTarget = it->get();
+            break;
+        }
+    }
+    if (!attackTarget.get() && isAttackable) CannotAttack();
+    if (contactedPlayerObject.empty()) {
+        CannotAttack();
+        attackTarget = nullptr;
+    }
 }
-void Zombie::CanWeaponKnockBack() {
-    isWeaponKnockbackable = true;
+
+void Zombie::Struck(BodyPart* bodyPart, Weapon* weapon, engine::Vec3 direction,
+                    engine::Vec2 contactPoint) {
+    if (!weapon || !bodyPart || bodyPart->knockbackChance == 0) return;
+    if (knockbackRestTime > engine::Time::time()) return;
+    const float p = weapon->stoppingPower;
+    const float s = bodyPart->damageShare;
+    const std::string& limb = bodyPart->gameObject()->name();
+    if (isMoveable) {
+        if (limb == "HeadRb" && engine::Random::Value() > 0.3f) SetAnimatorTrigger("protectHead");
+        if (limb == "ChestRb" && engine::Random::Value() > 0.5f) SetAnimatorTrigger("protectChest");
+    }
+    std::string animation;
+    if (isWeaponKnockbackable && !animalTrap &&
+        engine::Random::Range(0.0f, 2.0f) < p / 700 + s + bodyPart->knockbackChance) {
+        if (health > 500) {
+            animation = "knockback";
+        } else if (limb == "CalfRb") {
+            if (s > 0.1f) CannotStandUp();
+            animation = "fallDownFront";
+        } else if (limb == "ChestRb") {
+            static const char* kChest[] = {"kneelDown", "knockback", "fallDownBack"};
+            animation = kChest[engine::Random::Range(0, 3)];
+        } else if (limb == "HeadRb") {
+            static const char* kHead[] = {"kneelDown", "fallDownBack"};
+            animation = kHead[engine::Random::Range(0, 2)];
+        } else {
+            animation = "kneelDown";
+        }
+        SetAnimatorTrigger(animation);
+    }
+    float power = p;
+    if (animation.empty())
+        if (engine::Rigidbody* r = rb.get(); r && r->velocity().x < 0)
+            power *= std::fabs(r->velocity().x) * 0.5f * 10;
+    Knockback(animation.empty() ? power : power * 1.5f, animation);
 }
-void Zombie::CannotWeaponKnockBack() {
-    isWeaponKnockbackable = false;
-}
-void Zombie::Attack() {}
-void Zombie::Speak(const engine::AudioClip*) {}
-void Zombie::PlayAudio(const engine::AudioClip*) {}
-void Zombie::Vomit() {}
-void Zombie::SetVomit() {}
-void Zombie::SetAnimatorRandomSeed() {}
-void Zombie::DropItem() {}
-void Zombie::CheckCatchPlayer(engine::GameObject*) {}
-void Zombie::CheckReleasePlayer(engine::GameObject*) {}
+
 float Zombie::RestTimeScale(bool isPlayground, int day) {
     if (isPlayground) return 1;
-    return day <= 0 ? 0 : std::min(10.0f / static_cast<float>(day), 1.0f);
+    if (day <= 0) return 0;
+    return static_cast<float>(std::min(10 / day, 1));
 }
-void Zombie::SetAnimatorBool(const char*, bool) {}
-void Zombie::SetAnimatorTrigger(const std::string&) {}
-void Zombie::ScheduleVomit() {}
-void Zombie::SteerToward(engine::Vec3) {}
+
+void Zombie::Knockback(float power, const std::string& animation) {
+    if (!player) return;
+    if (!animation.empty()) {
+        knockbackRestTime = engine::Time::time() + 0.3f;
+        SetAnimatorTrigger(animation);
+        isResting = true;
+        SetAnimatorBool("isResting", true);
+        float rest = engine::Random::Value() * 10;
+        CampaignGame* game = Game();
+        if (game && !game->isPlayground) rest *= RestTimeScale(false, game->day);
+        Invoke("Wakeup", rest);
+        CannotMove();
+        if (Body* b = body.get()) Speak(Pick(b->hurtAudios));
+        if (animation != "knockback") DropItem();
+    }
+    if (engine::Rigidbody* r = rb.get()) {
+        r->SetVelocity(engine::Vec2(0, 0));
+        r->AddForce(engine::Vec2(power, 0));
+    }
+}
+
+void Zombie::CannotStandUp() {
+    if (!isStandable) return;
+    DropItem();
+    UnTrapped();
+    float v = std::min(realSpeed * 0.5f, 0.5f);
+    if (Body* b = body.get()) b->speed = v;
+    realSpeed = v;
+    SetAnimatorTrigger("fallDownFront");
+    isStandable = false;
+    SetAnimatorBool("isStandable", false);
+}
+
+void Zombie::Wakeup() {
+    Body* b = body.get();
+    if (b && b->isDead) return;
+    isResting = false;
+    SetAnimatorBool("isResting", false);
+}
+
+void Zombie::CanMove() {
+    gameObject()->SetLayer(kLayerMove);
+    isMoveable = true;
+    SetAnimatorBool("isMoveable", true);
+}
+
+void Zombie::CannotMove() {
+    gameObject()->SetLayer(kLayerStill);
+    isMoveable = false;
+    SetAnimatorBool("isMoveable", false);
+}
+
+void Zombie::CanAttack() {
+    isAttackable = true;
+    SetAnimatorBool("isAttackable", true);
+}
+
+void Zombie::CannotAttack() {
+    isAttackable = false;
+    SetAnimatorBool("isAttackable", false);
+}
+
+void Zombie::CanWeaponKnockBack() {
+    isWeaponKnockbackable = true;
+    SetAnimatorBool("isWeaponKnockbackable", true);
+}
+
+void Zombie::CannotWeaponKnockBack() {
+    isWeaponKnockbackable = false;
+    SetAnimatorBool("isWeaponKnockbackable", false);
+}
+
+void Zombie::OnCollisionEnter(const engine::Collision& collision) {
+    if (collision.otherCollider && collision.otherCollider != col.get()) return;
+    CheckCatchPlayer(collision.gameObject);
+}
+
+void Zombie::OnCollisionExit(const engine::Collision& collision) {
+    if (collision.otherCollider && collision.otherCollider != col.get()) return;
+    CheckReleasePlayer(collision.gameObject);
+}
+
+void Zombie::OnTriggerEnter(engine::Collider* other) {
+    if (other) CheckCatchPlayer(other->gameObject());
+}
+
+void Zombie::OnTriggerExit(engine::Collider* other) {
+    if (other) CheckReleasePlayer(other->gameObject());
+}
+
+void Zombie::CheckCatchPlayer(engine::GameObject* other) {
+    if (!other || !other->CompareTag("Player")) return;
+    contactedPlayerObject.emplace_back(other);
+    if (Tool* tool = other->GetComponent<Tool>(); tool && !tool->placed) return;
+    attackTarget = other;
+    CanAttack();
+    if (Player* p = other->GetComponent<Player>()) {
+        Wakeup();
+        isTouchPlayer = true;
+        p->zombieContactCount += 1;
+        SetAnimatorBool("isTouchPlayer", true);
+    }
+}
+
+void Zombie::CheckReleasePlayer(engine::GameObject* other) {
+    if (!other || !other->CompareTag("Player")) return;
+    for (auto it = contactedPlayerObject.begin(); it != contactedPlayerObject.end(); ++it)
+        if (it->get() == other) {
+            contactedPlayerObject.erase(it);
+            break;
+        }
+    if (Player* p = other->GetComponent<Player>()) {
+        isTouchPlayer = false;
+        p->zombieContactCount -= 1;
+        SetAnimatorBool("isTouchPlayer", false);
+    }
+}
+
+void Zombie::Attack() {
+    engine::GameObject* target = attackTarget.get();
+    if (attackAt > engine::Time::time() || !target || !isAttackable) return;
+    attackAt = engine::Time::time() + attackSleep;
+    Body* b = body.get();
+    Player* p = target->GetComponent<Player>();
+    if (!p) {
+        if (Tool* tool = target->GetComponent<Tool>(); tool && tool->placed) tool->Hurt(damage);
+        return;
+    }
+    if (b) Speak(Pick(b->bitAudios));
+    p->Hurt(damage);
+    PlayerBody* rig = p->body.get();
+    if (!b) return;
+    engine::GameObject* mouthObject = b->mouth.get();
+    if (rig && rig->armor <= 0 && mouthObject)
+        if (engine::GameObject* spray = b->bitEffect.get()) {
+            engine::GameObject* copy = engine::Instantiate(spray, mouthObject->position(),
+                                                           mouthObject->rotation());
+            engine::GameObject* chestObject = b->chest.get();
+            int ground = chestObject ? chestObject->layer() - Ground::groundTotal : -1;
+            if (ground >= 0 && ground < 32)
+                for (auto* ps : copy->GetComponentsInChildren<engine::ParticleSystem>(true))
+                    ps->collision.collidesWith = static_cast<int>(1u << ground);
+            engine::Destroy(copy, 3);
+        }
+    if (rig && rig->backlashDamage > 0 && rig->backlashChance >= engine::Random::Value()) {
+        engine::GameObject* chestObject = b->gameObject()->Find("ChestRb");
+        BodyPart* chestPart = chestObject ? chestObject->GetComponent<BodyPart>() : nullptr;
+        if (chestPart) {
+            engine::Vec3 from = rig->gameObject()->position();
+            engine::Vec3 to = chestObject->position();
+            engine::Vec2 dir(to.x - from.x, to.y - from.y);
+            float length = std::sqrt(dir.x * dir.x + dir.y * dir.y);
+            if (length > 1e-6f) dir = dir / length;
+            chestPart->Struck(rig->backlashDamage, engine::Vec2(to.x, to.y),
+                              dir * static_cast<float>(engine::Random::Range(100, 500)));
+        }
+    }
+}
+
+void Zombie::Speak(const engine::AudioClip* audio) {
+    Body* b = body.get();
+    if (b && !b->isDead) b->Speak(audio);
+}
+
+void Zombie::PlayAudio(const engine::AudioClip* audio) {
+    Body* b = body.get();
+    if (!b || b->isDead || !audio) return;
+    if (engine::AudioSource* source = b->audioSource.get()) source->PlayOneShot(audio);
+}
+
+void Zombie::Vomit() {
+    Body* b = body.get();
+    if (!b || b->isDead || !isStandable || gameObject()->localScale().x < 0) return;
+    if (playerDistance < 8) {
+        SetAnimatorTrigger("vomit");
+        engine::ParticleSystem* ps = b->vomitPs.get();
+        Player* p = player.get();
+        PlayerBody* rig = p ? p->body.get() : nullptr;
+        if (ps && rig)
+            for (auto& ref : rig->colliders)
+                if (engine::Collider* c = ref.get(); c && c->gameObject()->name() == "ChestRb") {
+                    ps->SetTriggerCollider(0, c);
+                    break;
+                }
+    }
+    if (vomitChance > 0) ScheduleVomit();
+}
+
+void Zombie::SetVomit() {
+    Body* b = body.get();
+    if (!b || b->isDead) return;
+    if (engine::ParticleSystem* ps = b->vomitPs.get()) ps->Play();
+}
+
+void Zombie::SetAnimatorRandomSeed() {
+    if (engine::Animator* a = animator.get()) a->SetFloat("random", engine::Random::Value());
+}
+
+void Zombie::DropItem() {
+    for (auto& ref : dropWhenDown) {
+        engine::GameObject* item = ref.get();
+        if (!item) continue;
+        item->SetParent(nullptr, true);
+        if (auto* sr = item->GetComponent<engine::SpriteRenderer>()) sr->sortingOrder = -1;
+        if (auto* r = item->GetComponent<engine::Rigidbody>()) {
+            r->SetBodyType(engine::BodyType::Dynamic);
+            r->AddForce(engine::Vec2(50 * engine::Random::Range(0.5f, 1.0f), 0));
+            r->AddTorque(200 * engine::Random::Range(0.5f, 1.0f));
+            if (auto* c = item->GetComponent<engine::Collider>()) engine::Destroy(c, 3);
+            engine::Destroy(r, 3);
+            engine::Destroy(item, 20);
+        }
+        if (auto* part = item->GetComponent<BodyPart>()) engine::Destroy(part);
+    }
+}
+
+void Zombie::Unlist() {
+    if (!listed_) return;
+    listed_ = false;
+    CampaignGame* game = Game();
+    if (!game) return;
+    auto& list = game->zombies;
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->get() == this) {
+            list.erase(it);
+            break;
+        }
+}
+
+void Zombie::Die() {
+    Unlist();
+    DropItem();
+    engine::GameObject* self = gameObject();
+    if (auto* c = col.get()) engine::Destroy(c);
+    if (auto* r = rb.get()) engine::Destroy(r);
+    if (auto* a = animator.get()) engine::Destroy(a);
+    engine::Destroy(self, 15);
+    CampaignGame::zombieKillCount += 1;
+    CampaignGame::Income(money);
+}
+
+void Zombie::OnDestroyed() { Unlist(); }
+
+void Zombie::Trapped(engine::GameObject* trap) {
+    animalTrap = trap;
+    if (engine::Rigidbody* r = rb.get()) {
+        r->SetVelocity(engine::Vec2(0, 0));
+        r->SetBodyType(engine::BodyType::Kinematic);
+    }
+    if (engine::Collider* c = col.get()) c->isTrigger = true;
+    SetAnimatorBool("isTrapped", true);
+}
+
+void Zombie::UnTrapped() {
+    if (!animalTrap) return;
+    animalTrap = nullptr;
+    if (engine::Rigidbody* r = rb.get()) {
+        r->SetBodyType(engine::BodyType::Dynamic);
+        r->SetVelocity(engine::Vec2(0, 0));
+    }
+    if (engine::Collider* c = col.get()) c->isTrigger = false;
+    SetAnimatorBool("isTrapped", false);
+}
 
 }  // namespace deadlanes

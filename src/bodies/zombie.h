@@ -110,6 +110,7 @@ class Zombie : public engine::Component {
     void SetAnimatorTrigger(const std::string& name);
     void ScheduleVomit();
     void SteerToward(engine::Vec3 target);
+    void Unlist();
     bool listed_ = false;  // in the controller's zombie list
 };
 
