@@ -1,5 +1,10 @@
 #include "bodies/body_part_fire.h"
 
+#include <algorithm>
+#include "bodies/body.h"
+#include "bodies/zombie.h"
+#include "engine/core/random.h"
+
 #include "bodies/body_part.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
@@ -25,8 +30,39 @@ void BodyPartFire::RegisterMethods(engine::MethodTable<BodyPartFire>& m) {
     m.Add("StopFire", &BodyPartFire::StopFire);
 }
 
-void BodyPartFire::OnStarted() {}
-void BodyPartFire::Hurt() {}
-void BodyPartFire::StopFire() {}
+void BodyPartFire::OnStarted() {
+    bodyPart = gameObject()->GetComponentInParent<BodyPart>();
+    BodyPart* part = bodyPart.get();
+    if (!part) return;  // not on a limb: the fire does nothing at all
+    Body* body = part->body.get();
+    Zombie* zombie = body ? body->zombie.get() : nullptr;
+    if (zombie && !zombie->isBurning) {
+        zombie->isBurning = true;
+        engine::AudioSource* source = audioSource.get();
+        if (source && !audioClip.empty()) {
+            source->clip = audioClip[engine::Random::Range(0, static_cast<int>(audioClip.size()))];
+            BodyPartFire* fire = part->onFire.get();
+            if (fire && fire->audioSource.get()) fire->audioSource->Play();
+        }
+    }
+    InvokeRepeating("Hurt", interval, interval);
+}
+
+void BodyPartFire::Hurt() {
+    BodyPart* part = bodyPart.get();
+    Body* body = part ? part->body.get() : nullptr;
+    if (!body) return;
+    damage = std::min(maxDamage, damage * 1.5f);
+    body->health -= damage;
+    if (body->health <= 0) {
+        Invoke("StopFire", 5);
+        body->Die();
+    }
+}
+
+void BodyPartFire::StopFire() {
+    if (engine::ParticleSystem* flames = ps.get()) flames->Stop();
+    if (engine::AudioSource* source = audioSource.get()) source->Stop();
+}
 
 }  // namespace deadlanes

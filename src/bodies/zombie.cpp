@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "bodies/body.h"
 #include "bodies/body_part.h"
@@ -9,6 +10,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/physics/collider.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/event.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
@@ -23,7 +25,6 @@
 #include "hazards/ground.h"
 #include "player/player.h"
 #include "player/player_body.h"
-#include "tools/tool.h"
 #include "weapons/weapon.h"
 
 namespace deadlanes {
@@ -102,7 +103,40 @@ const T* Pick(const std::vector<const T*>& list) {
     return list[engine::Random::Range(0, static_cast<int>(list.size()))];
 }
 
-float Distance(engine::Vec3 a, engine::Vec3 b) {
+// The placeable tool on an object (Tool), reached through the class registry.
+engine::Component* ToolOn(engine::GameObject* o) {
+    for (engine::Component* c : o->components())
+        if (c->GetClass().name == "Tool") return c;
+    return nullptr;
+}
+
+bool ToolPlaced(engine::Component* tool) {
+    struct PlacedReader : engine::FieldVisitor {
+        bool placed = false;
+        void Visit(const char* name, bool& v) override {
+            if (name && std::string_view(name) == "placed") placed = v;
+        }
+        void Visit(const char*, int&) override {}
+        void Visit(const char*, float&) override {}
+        void Visit(const char*, std::string&) override {}
+        void Visit(const char*, engine::Vec2&) override {}
+        void Visit(const char*, engine::Vec3&) override {}
+        void Visit(const char*, engine::Color&) override {}
+        void Visit(const char*, engine::AnimationCurve&) override {}
+        void Visit(const char*, engine::Gradient&) override {}
+        void Visit(const char*, engine::Event&) override {}
+        void VisitRef(const char*, engine::Handle&, const engine::RefType&) override {}
+        void VisitAsset(const char*, const engine::Asset*&, const char*) override {}
+        size_t BeginList(const char*, size_t currentSize) override { return currentSize; }
+        void EndList() override {}
+        bool BeginRecord(const char*) override { return false; }
+        void EndRecord() override {}
+    } reader;
+    tool->Fields(reader);
+    return reader.placed;
+}
+
+float PlanarDistance(engine::Vec3 a, engine::Vec3 b) {
     float dx = a.x - b.x, dy = a.y - b.y;
     return std::sqrt(dx * dx + dy * dy);
 }
@@ -200,7 +234,7 @@ void Zombie::OnFixedUpdate() {
     Player* p = player.get();
     if (p) {
         engine::Vec3 pp = p->gameObject()->position();
-        playerDistance = Distance(self->position(), pp);
+        playerDistance = PlanarDistance(self->position(), pp);
         if (engine::AudioSource* source = b->audioSource.get())
             source->volume = std::clamp((15 - playerDistance) / 15, 0.0f, 1.0f);
         if (vx < 0.3f && !isStandable && !isResting) CanMove();
@@ -214,7 +248,7 @@ void Zombie::OnFixedUpdate() {
             if (!atLure) SteerToward(targetPos);
         } else {
             targetPos = p->gameObject()->position();
-            if (Distance(pos, targetPos) > 5) targetPos.y = pos.y;
+            if (PlanarDistance(pos, targetPos) > 5) targetPos.y = pos.y;
             SteerToward(targetPos);
             SetAnimatorBool("isAttract", false);
         }
@@ -379,7 +413,7 @@ void Zombie::OnTriggerExit(engine::Collider* other) {
 void Zombie::CheckCatchPlayer(engine::GameObject* other) {
     if (!other || !other->CompareTag("Player")) return;
     contactedPlayerObject.emplace_back(other);
-    if (Tool* tool = other->GetComponent<Tool>(); tool && !tool->placed) return;
+    if (engine::Component* tool = ToolOn(other); tool && !ToolPlaced(tool)) return;
     attackTarget = other;
     CanAttack();
     if (Player* p = other->GetComponent<Player>()) {
@@ -411,7 +445,8 @@ void Zombie::Attack() {
     Body* b = body.get();
     Player* p = target->GetComponent<Player>();
     if (!p) {
-        if (Tool* tool = target->GetComponent<Tool>(); tool && tool->placed) tool->Hurt(damage);
+        if (engine::Component* tool = ToolOn(target); tool && ToolPlaced(tool))
+            engine::CallMethod(tool, "Hurt", engine::Arg::Number(damage));
         return;
     }
     if (b) Speak(Pick(b->bitAudios));

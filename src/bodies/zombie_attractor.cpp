@@ -1,4 +1,6 @@
 #include "bodies/zombie_attractor.h"
+#include "bodies/zombie.h"
+#include "campaign/campaign_game.h"
 
 namespace deadlanes {
 
@@ -16,10 +18,29 @@ void ZombieAttractor::RegisterMethods(engine::MethodTable<ZombieAttractor>& m) {
     m.Add("AttractZombies", &ZombieAttractor::AttractZombies);
 }
 
-void ZombieAttractor::OnCreated() {}
-void ZombieAttractor::OnDisabled() {}
-void ZombieAttractor::OnDestroyed() {}
-void ZombieAttractor::AttractZombies() {}
-void ZombieAttractor::ReleaseZombies() {}
+void ZombieAttractor::OnCreated() { InvokeRepeating("AttractZombies", attractInterval, attractInterval); }
+
+void ZombieAttractor::AttractZombies() {
+    if (!gameObject()->activeInHierarchy()) return;
+    CampaignGame* game = CampaignGame::Instance();
+    if (!game) return;
+    for (auto& ref : game->zombies) {
+        Zombie* z = ref.get();
+        if (!z) continue;
+        if (z->isDog != forDog || !(z->isDog || forHuman)) continue;
+        if (!(z->randomSeed < attractChance) || z->tmpTarget) continue;
+        z->tmpTarget = gameObject();
+    }
+}
+
+void ZombieAttractor::ReleaseZombies() {
+    CampaignGame* game = CampaignGame::Instance();
+    if (!game) return;
+    for (auto& ref : game->zombies)
+        if (Zombie* z = ref.get(); z && z->tmpTarget.get() == gameObject()) z->tmpTarget = nullptr;
+}
+
+void ZombieAttractor::OnDisabled() { ReleaseZombies(); }
+void ZombieAttractor::OnDestroyed() { ReleaseZombies(); }
 
 }  // namespace deadlanes

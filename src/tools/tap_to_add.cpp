@@ -1,4 +1,6 @@
 #include "tools/tap_to_add.h"
+#include "engine/core/world.h"
+#include "engine/platform/prefs.h"
 
 #include "engine/ui/pointer_event.h"
 
@@ -18,8 +20,22 @@ void TapToAdd::RegisterMethods(engine::MethodTable<TapToAdd>& m) {
     m.Add("Add", &TapToAdd::Add);
 }
 
-void TapToAdd::OnCreated() {}
-void TapToAdd::OnPointerClick(const engine::PointerEvent&) {}
-void TapToAdd::Add() {}
+void TapToAdd::OnCreated() { Add(); }
+
+void TapToAdd::OnPointerClick(const engine::PointerEvent&) {
+    tapCount += 1;
+    if (tapCount != tapToAdd) return;
+    engine::Prefs::SetInt(kStateKey, engine::Prefs::GetInt(kStateKey, 0) == 0 ? 1 : 0);
+    engine::Prefs::Save();
+    Add();
+}
+
+void TapToAdd::Add() {
+    if (engine::Prefs::GetInt(kStateKey, 0) == 0) return;
+    for (auto& ref : addObjects)
+        if (engine::GameObject* prefab = ref.get())
+            engine::Instantiate(prefab, prefab->position(), prefab->rotation());
+    onFire.Invoke();
+}
 
 }  // namespace deadlanes
