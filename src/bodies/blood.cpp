@@ -15,7 +15,9 @@ void Blood::Fields(engine::FieldVisitor& v) {
     v("randomBlood", randomBlood);
 }
 
-void Blood::OnEnabled() { ps = GetComponent<engine::ParticleSystem>(); }
+void Blood::OnEnabled() {
+    ps = GetComponent<engine::ParticleSystem>();
+}
 
 void Blood::OnParticleCollision(engine::GameObject* other) {
     if (CampaignGame::framerate < 30) return;  // no stains while the game runs slowly

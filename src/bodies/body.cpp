@@ -2,9 +2,9 @@
 
 #include "bodies/body_part.h"
 #include "bodies/zombie.h"
+#include "engine/anim/animator.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
-#include "engine/anim/animator.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
@@ -58,7 +58,9 @@ void Body::OnCreated() {
         voiceAudio = voiceAudios[engine::Random::Range(0, static_cast<int>(voiceAudios.size()))];
 }
 
-void Body::OnStarted() { Invoke("Voice", engine::Random::Range(0.0f, 2.0f)); }
+void Body::OnStarted() {
+    Invoke("Voice", engine::Random::Range(0.0f, 2.0f));
+}
 
 void Body::OnTriggerEnter(engine::Collider* other) {
     if (!other || !other->gameObject()->CompareTag("Ground")) return;
@@ -130,8 +132,14 @@ void Body::SetLimbBodies(engine::BodyType type) {
             if (engine::Rigidbody* rb = part->rb.get()) rb->SetBodyType(type);
 }
 
-void Body::DaymicBody() { SetLimbBodies(engine::BodyType::Dynamic); }
-void Body::KinematicBody() { SetLimbBodies(engine::BodyType::Kinematic); }
-void Body::AnimatonBody() { SetLimbBodies(engine::BodyType::Kinematic); }
+void Body::DaymicBody() {
+    SetLimbBodies(engine::BodyType::Dynamic);
+}
+void Body::KinematicBody() {
+    SetLimbBodies(engine::BodyType::Kinematic);
+}
+void Body::AnimatonBody() {
+    SetLimbBodies(engine::BodyType::Kinematic);
+}
 
 }  // namespace deadlanes

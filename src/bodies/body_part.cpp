@@ -8,16 +8,16 @@
 #include "bodies/body_part_fire.h"
 #include "bodies/zombie.h"
 #include "engine/anim/animator.h"
+#include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
-#include "engine/render/particle_system.h"
-#include "engine/render/sorting_group.h"
-#include "engine/audio/audio_clip.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/hinge_joint.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/sorting_group.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
 #include "hazards/ground.h"
@@ -55,7 +55,9 @@ void BodyPart::Fields(engine::FieldVisitor& v) {
 
 namespace {
 
-bool NameIs(const engine::GameObject* o, const char* name) { return o->name() == name; }
+bool NameIs(const engine::GameObject* o, const char* name) {
+    return o->name() == name;
+}
 
 // Every particle system in an effect copy (its root and below) lands on one ground layer only.
 void CollideWithLayer(engine::GameObject* effect, int layer, const char* onlyNamed = nullptr) {
@@ -203,7 +205,9 @@ void BodyPart::Staticlize() {
     self->SetTag("Ground");
 }
 
-int BodyPart::GroundLayer() const { return gameObject()->layer() - Ground::groundTotal; }
+int BodyPart::GroundLayer() const {
+    return gameObject()->layer() - Ground::groundTotal;
+}
 
 void BodyPart::OnTriggerEnter(engine::Collider* other) {
     if (other && other->gameObject()->name() == "KickCollider") Kicked();

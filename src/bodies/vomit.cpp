@@ -20,16 +20,17 @@ void Vomit::Fields(engine::FieldVisitor& v) {
     v("effectiveY", effectiveY);
 }
 
-void Vomit::OnEnabled() { ps = GetComponent<engine::ParticleSystem>(); }
+void Vomit::OnEnabled() {
+    ps = GetComponent<engine::ParticleSystem>();
+}
 
 void Vomit::OnFixedUpdate() {
     Body* b = body.get();
     engine::ParticleSystem* system = ps.get();
     if (!b || !system || !system->isEmitting()) return;
     Player* player = Player::Instance();
-    const bool reachable =
-        player && std::fabs(b->gameObject()->position().y - player->gameObject()->position().y) <=
-                      effectiveY;
+    const bool reachable = player && std::fabs(b->gameObject()->position().y -
+                                               player->gameObject()->position().y) <= effectiveY;
     system->trigger.enabled = reachable;
     int ground = -1;
     for (auto& ref : b->bodyParts)

@@ -6,9 +6,11 @@
 
 #include "bodies/body.h"
 #include "bodies/body_part.h"
+#include "bodies/vomit.h"
+#include "campaign/campaign_game.h"
+#include "data/do.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_clip.h"
-#include "engine/physics/collider.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/event.h"
 #include "engine/core/random.h"
@@ -19,9 +21,6 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/sprite_renderer.h"
-#include "bodies/vomit.h"
-#include "campaign/campaign_game.h"
-#include "data/do.h"
 #include "hazards/ground.h"
 #include "player/player.h"
 #include "player/player_body.h"
@@ -95,7 +94,9 @@ namespace {
 constexpr int kLayerMove = 9;
 constexpr int kLayerStill = 12;
 
-CampaignGame* Game() { return CampaignGame::Instance(); }
+CampaignGame* Game() {
+    return CampaignGame::Instance();
+}
 
 template <class T>
 const T* Pick(const std::vector<const T*>& list) {
@@ -243,7 +244,8 @@ void Zombie::OnFixedUpdate() {
         engine::Vec3 pos = self->position();
         if (engine::GameObject* lure = tmpTarget.get()) {
             targetPos = lure->position();
-            bool atLure = std::fabs(pos.x - targetPos.x) <= 2 && std::fabs(pos.y - targetPos.y) <= 0.5f;
+            bool atLure =
+                std::fabs(pos.x - targetPos.x) <= 2 && std::fabs(pos.y - targetPos.y) <= 0.5f;
             SetAnimatorBool("isAttract", atLure);
             if (!atLure) SteerToward(targetPos);
         } else {
@@ -456,8 +458,8 @@ void Zombie::Attack() {
     engine::GameObject* mouthObject = b->mouth.get();
     if (rig && rig->armor <= 0 && mouthObject)
         if (engine::GameObject* spray = b->bitEffect.get()) {
-            engine::GameObject* copy = engine::Instantiate(spray, mouthObject->position(),
-                                                           mouthObject->rotation());
+            engine::GameObject* copy =
+                engine::Instantiate(spray, mouthObject->position(), mouthObject->rotation());
             engine::GameObject* chestObject = b->chest.get();
             int ground = chestObject ? chestObject->layer() - Ground::groundTotal : -1;
             if (ground >= 0 && ground < 32)
@@ -562,7 +564,9 @@ void Zombie::Die() {
     CampaignGame::Income(money);
 }
 
-void Zombie::OnDestroyed() { Unlist(); }
+void Zombie::OnDestroyed() {
+    Unlist();
+}
 
 void Zombie::Trapped(engine::GameObject* trap) {
     animalTrap = trap;

@@ -18,7 +18,9 @@ void ZombieAttractor::RegisterMethods(engine::MethodTable<ZombieAttractor>& m) {
     m.Add("AttractZombies", &ZombieAttractor::AttractZombies);
 }
 
-void ZombieAttractor::OnCreated() { InvokeRepeating("AttractZombies", attractInterval, attractInterval); }
+void ZombieAttractor::OnCreated() {
+    InvokeRepeating("AttractZombies", attractInterval, attractInterval);
+}
 
 void ZombieAttractor::AttractZombies() {
     if (!gameObject()->activeInHierarchy()) return;
@@ -40,7 +42,11 @@ void ZombieAttractor::ReleaseZombies() {
         if (Zombie* z = ref.get(); z && z->tmpTarget.get() == gameObject()) z->tmpTarget = nullptr;
 }
 
-void ZombieAttractor::OnDisabled() { ReleaseZombies(); }
-void ZombieAttractor::OnDestroyed() { ReleaseZombies(); }
+void ZombieAttractor::OnDisabled() {
+    ReleaseZombies();
+}
+void ZombieAttractor::OnDestroyed() {
+    ReleaseZombies();
+}
 
 }  // namespace deadlanes

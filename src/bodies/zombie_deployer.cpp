@@ -35,9 +35,11 @@ void ZombieDeployer::OnTriggerEnter(engine::Collider* other) {
 void ZombieDeployer::OnFixedUpdate() {
     const float now = engine::Time::time();
     if (!deployable || deployed || nextDeployTime > now) return;
-    if (Ground::groundColliders.empty() || deployedCount >= static_cast<int>(zombies.size())) return;
+    if (Ground::groundColliders.empty() || deployedCount >= static_cast<int>(zombies.size()))
+        return;
     engine::GameObject* lane =
-        Ground::groundColliders[engine::Random::Range(0, static_cast<int>(Ground::groundColliders.size()))]
+        Ground::groundColliders[engine::Random::Range(
+                                    0, static_cast<int>(Ground::groundColliders.size()))]
             .get();
     Zombie* prefab = zombies[static_cast<size_t>(deployedCount)].get();
     Player* p = player.get();

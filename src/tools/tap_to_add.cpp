@@ -20,7 +20,9 @@ void TapToAdd::RegisterMethods(engine::MethodTable<TapToAdd>& m) {
     m.Add("Add", &TapToAdd::Add);
 }
 
-void TapToAdd::OnCreated() { Add(); }
+void TapToAdd::OnCreated() {
+    Add();
+}
 
 void TapToAdd::OnPointerClick(const engine::PointerEvent&) {
     tapCount += 1;

@@ -1,0 +1,456 @@
+// Ragdolls and zombies from the real templates: hits and their shares, bursting heads, kicks,
+// the day's scaling, knock-downs and crawling, fire, lures, deployers, the decal pool and the
+// hidden tap switch; and a street where mixed zombies walk in, are shot down and become scenery.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "bodies/body.h"
+#include "bodies/body_part.h"
+#include "bodies/body_part_fire.h"
+#include "bodies/zombie.h"
+#include "bodies/zombie_attractor.h"
+#include "bodies/zombie_deployer.h"
+#include "campaign/campaign_game.h"
+#include "data/do.h"
+#include "engine/anim/animator.h"
+#include "engine/core/asset.h"
+#include "engine/core/content.h"
+#include "engine/core/layers.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/engine.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/platform/prefs.h"
+#include "engine/render/sprite.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/ui/pointer_event.h"
+#include "hazards/ground.h"
+#include "player/player.h"
+#include "support/fresh_data_folder.h"
+#include "tools/swap_pool.h"
+#include "tools/tap_to_add.h"
+#include "weapons/weapon.h"
+
+using namespace engine;
+using namespace deadlanes;
+
+namespace {
+
+const std::string kContent = std::string(DEADLANES_SOURCE_DIR) + "/content";
+
+void LoadContentAssets() {
+    if (Sprite::Find("ZombieHeadA") && Sprite::Find("ZombieShield")) return;
+    std::vector<std::string> errors;
+    Assets::Clear();
+    Assets::LoadAll(kContent, errors);
+    for (auto& e : errors) ADD_FAILURE() << e;
+}
+
+struct ZombieStreet : deadlanes::testing::FreshDataFolder {
+    std::unique_ptr<World> world;
+    CampaignGame* game = nullptr;
+    Player* player = nullptr;
+    Weapon* gun = nullptr;
+
+    void SetUp() override {
+        deadlanes::testing::FreshDataFolder::SetUp();
+        LoadContentAssets();
+        std::vector<std::string> errors;
+        ASSERT_TRUE(Layers::Load(kContent, errors));
+        Random::Seed(7);
+        DO::Reset();
+        EngineOptions o;
+        o.headless = true;
+        o.render = RenderBackend::None;
+        o.contentFolder = kContent;
+        world = std::make_unique<World>();
+        world->content().SetFolder(kContent);
+        InstallSystems(*world, o);
+        world->content().AddSceneText(
+            "Street",
+            R"({ "objects": [ { "name": "Ground", "components": [ { "type": "Ground", "groundColliderTemplate": "Scenery/GroundLane" } ] } ] })");
+        ASSERT_TRUE(world->LoadSceneNow("Street"));
+        GameObject* g = world->CreateObject("Game");
+        game = g->AddComponent<CampaignGame>();
+        game->SetEnabled(false);
+        game->isPlayground = true;
+        CampaignGame::zombieKillCount = 0;
+        CampaignGame::dayIncome = 0;
+        GameObject* p = world->CreateObject("Player");
+        p->SetTag("Player");
+        p->SetPosition(Vec3(0, Ground::groundColliders[3]->position().y, 0));
+        player = p->AddComponent<Player>();
+        player->SetEnabled(false);
+        game->player = player;
+        GameObject* w = world->CreateObject("Gun");
+        gun = w->AddComponent<Weapon>();
+        gun->SetEnabled(false);
+        gun->damage = 30;
+        gun->stoppingPower = 40;
+    }
+    void TearDown() override {
+        world.reset();
+        Ground::groundColliders.clear();
+        SwapPool::pool.clear();
+        Layers::Reset();
+        DO::Reset();
+        deadlanes::testing::FreshDataFolder::TearDown();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) world->Frame(0.02f);
+    }
+    Zombie* Spawn(const std::string& kind, float x, int lane = 4, bool withPlayer = true) {
+        GameObject* prefab = world->content().LoadTemplate("Zombies/" + kind);
+        EXPECT_NE(prefab, nullptr) << kind;
+        if (!prefab) return nullptr;
+        GameObject* groundLane = Ground::groundColliders[static_cast<size_t>(lane - 1)].get();
+        GameObject* copy = Instantiate(prefab, Vec3(x, groundLane->position().y, 0), 0);
+        Zombie* z = copy->GetComponent<Zombie>();
+        if (withPlayer) z->player = player;
+        z->body->SetColliderLayer(groundLane->layer());
+        return z;
+    }
+    static BodyPart* Limb(Zombie* z, const std::string& path) {
+        GameObject* o = z->gameObject()->Find(path);
+        return o ? o->GetComponent<BodyPart>() : nullptr;
+    }
+};
+
+}  // namespace
+
+TEST_F(ZombieStreet, EveryKindHasTheNamedLimbsAndStartsFromItsKindHealth) {
+    struct Case {
+        const char* kind;
+        const char* root;  // where the limbs hang
+    } cases[] = {{"ZombieWalking", ""}, {"ZombieRunner", ""}, {"ZombieBrute", ""},
+                 {"ZombieVomiter", ""}, {"ZombieRider", ""},  {"ZombieDog", "DogBody/"}};
+    for (const Case& c : cases) {
+        Zombie* z = Spawn(c.kind, 6);
+        ASSERT_NE(z, nullptr);
+        Frames(1);
+        std::string r = c.root;
+        for (const char* path : {"ChestRb", "ChestRb/HeadRb", "LeftThighRb", "RightThighRb",
+                                 "LeftThighRb/CalfRb", "RightThighRb/CalfRb"})
+            EXPECT_NE(Limb(z, r + path), nullptr) << c.kind << " " << path;
+        EXPECT_FLOAT_EQ(z->body->health, z->health) << c.kind;
+        EXPECT_GE(z->body->speed, z->speed) << c.kind;
+        EXPECT_LE(z->body->speed, z->speed * z->speedDeviation + 1e-4f) << c.kind;
+        EXPECT_EQ(z->GetComponent<Zombie>()->isDog, std::string(c.kind) == "ZombieDog");
+    }
+    GameObject* brute = world->content().LoadTemplate("Zombies/ZombieBrute");
+    EXPECT_GT(brute->GetComponent<Zombie>()->health, 500);
+}
+
+TEST_F(ZombieStreet, WeaponHitsCountDamageWithALaggingShareAndTearALimbOffAfterItsBreakShare) {
+    Zombie* z = Spawn("ZombieWalking", 6, 4, false);  // no player: no knockback to disturb it
+    Frames(1);
+    BodyPart* calf = Limb(z, "LeftThighRb/CalfRb");
+    ASSERT_NE(calf, nullptr);
+    calf->damageCount = 0;
+    calf->damageShare = 0;
+    calf->breakAfterDamageShare = 0.5f;
+    calf->damageRatio = 1;
+    z->body->health = 1000;  // the body survives the test
+    gun->damage = 60;
+    // Contact (0, 0): damage and count, but no death check or blood.
+    calf->Struck(gun, Vec2(1, 0), Vec2(0, 0));
+    EXPECT_FLOAT_EQ(calf->damageCount, 60);
+    EXPECT_FLOAT_EQ(z->body->health, 940);
+    EXPECT_FLOAT_EQ(calf->damageShare, 0) << "the share lags one hit behind";
+    calf->Struck(gun, Vec2(1, 0), Vec2(6, -1));
+    EXPECT_FLOAT_EQ(calf->damageShare, 0.6f) << "60 of the kind's 100 before this hit";
+    EXPECT_TRUE(calf->markedForRemoval() || calf->gameObject()->CompareTag("Ground"))
+        << "share 0.6 above 0.5: torn off";
+    EXPECT_FALSE(z->isStandable) << "losing a calf makes it crawl";
+    EXPECT_FLOAT_EQ(z->realSpeed, std::min(0.5f, z->realSpeed));
+}
+
+TEST_F(ZombieStreet, TheHeadBurstsOnlyOnAKillingHitAboveFiftyStoppingPower) {
+    struct Case {
+        float stoppingPower;
+        bool canBurst;
+    } cases[] = {{50, false}, {51, true}, {200, true}};
+    for (const Case& c : cases) {
+        int bursts = 0;
+        for (uint64_t seed = 1; seed <= 6; ++seed) {
+            Random::Seed(seed);
+            Zombie* z = Spawn("ZombieWalking", 6, 4, false);
+            Frames(1);
+            BodyPart* head = Limb(z, "ChestRb/HeadRb");
+            z->body->health = 1;
+            gun->stoppingPower = c.stoppingPower;
+            head->Struck(gun, Vec2(1, 0), Vec2(6, 1.5f));
+            EXPECT_TRUE(z->body->isDead);
+            Frames(2);
+            if (!z->gameObject()->Find("ChestRb/HeadRb")) ++bursts;
+            Destroy(z->gameObject());
+        }
+        if (c.canBurst)
+            EXPECT_GT(bursts, 0) << c.stoppingPower;
+        else
+            EXPECT_EQ(bursts, 0) << c.stoppingPower;
+    }
+}
+
+TEST_F(ZombieStreet, ABodyKilledElsewhereIsNotPushedAgainAndDieRunsOnce) {
+    Zombie* z = Spawn("ZombieWalking", 6);
+    Frames(1);
+    int fired = 0;
+    z->body->onDie.AddListener([&](const Arg&) { ++fired; });
+    BodyPart* chest = Limb(z, "ChestRb");
+    z->body->health = 0;
+    z->body->Die();
+    z->body->Die();
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(CampaignGame::zombieKillCount, 1);
+    EXPECT_EQ(CampaignGame::dayIncome, z->money);
+    int hits = chest->hitCount;
+    chest->Struck(gun, Vec2(1, 0), Vec2(6, 1));
+    EXPECT_EQ(chest->hitCount, hits) << "a shot at a dead body is ignored";
+    EXPECT_FALSE(chest->dieForceAdded);
+}
+
+TEST_F(ZombieStreet, BloodOverlaysDarkenWithTheShareAndNeverLighten) {
+    Zombie* z = Spawn("ZombieWalking", 6, 4, false);
+    Frames(1);
+    BodyPart* chest = Limb(z, "ChestRb");
+    ASSERT_NE(chest->bloodSpriteRenderer.get(), nullptr);
+    const int n = static_cast<int>(chest->bloodSprites.size());
+    ASSERT_EQ(n, 3);
+    struct Case {
+        float share;
+        int index;
+    } cases[] = {{0, 0}, {0.25f, 1}, {0.4f, 2}, {0.5f, 2}, {0.1f, 2}};
+    chest->bloodSpriteRenderer->sprite = nullptr;
+    for (const Case& c : cases) {
+        chest->damageShare = c.share;
+        chest->UpdateBloodSpriteRenderer();
+        EXPECT_EQ(chest->bloodSpriteRenderer->sprite, chest->bloodSprites[c.index]) << c.share;
+    }
+}
+
+TEST_F(ZombieStreet, DayScalingOfHealthDamageAndSpeed) {
+    struct Case {
+        int day;
+        float health, damage, speedBonus;
+    } cases[] = {{19, 100, 20, 0},      {20, 100, 20, 0.2f}, {30, 100, 20, 1.2f},
+                 {100, 146.67f, 24, 6}, {180, 200, 32, 6},   {260, 253.33f, 40, 6}};
+    for (const Case& c : cases) {
+        game->isPlayground = false;
+        game->day = c.day;
+        DO::Campaign().day = c.day;
+        Random::Seed(3);
+        Zombie* z = Spawn("ZombieWalking", 6);
+        z->speedDeviation = 1;  // no random factor
+        z->health = 100;
+        z->damage = 20;
+        Frames(1);
+        EXPECT_NEAR(z->body->health, c.health, 0.01f) << "day " << c.day;
+        EXPECT_NEAR(z->damage, c.damage, 0.01f) << "day " << c.day;
+        EXPECT_NEAR(z->realSpeed, z->speed + c.speedBonus, 1e-4f) << "day " << c.day;
+        Destroy(z->gameObject());
+        Frames(1);
+    }
+}
+
+TEST_F(ZombieStreet, KnockDownRestShrinksWithTheDayAndIsFullInThePlayground) {
+    struct Case {
+        bool playground;
+        int day;
+        float scale;
+    } cases[] = {{false, 0, 0}, {false, 1, 1}, {false, 10, 1}, {false, 11, 0}, {true, 50, 1}};
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(Zombie::RestTimeScale(c.playground, c.day), c.scale) << c.day;
+    game->isPlayground = false;
+    game->day = 11;
+    Zombie* z = Spawn("ZombieWalking", 6);
+    Frames(1);
+    z->Knockback(100, "fallDownBack");
+    EXPECT_TRUE(z->isResting);
+    EXPECT_FALSE(z->isMoveable);
+    EXPECT_EQ(z->gameObject()->layer(), 12);
+    Frames(2);
+    EXPECT_FALSE(z->isResting) << "from day 11 it wakes at once";
+}
+
+TEST_F(ZombieStreet, WeaponKnockbacksOfTheHeavyKindAreOnlyStaggers) {
+    Zombie* z = Spawn("ZombieBrute", 6);
+    Frames(1);
+    BodyPart* chest = Limb(z, "ChestRb");
+    chest->knockbackChance = 2.5f;  // always passes the test
+    gun->stoppingPower = 100;
+    z->body->health = 1e6f;
+    GameObject* carried = world->CreateObject("Carried", z->gameObject());
+    z->dropWhenDown = {carried};
+    for (int i = 0; i < 10; ++i) {
+        z->knockbackRestTime = 0;
+        chest->Struck(gun, Vec2(1, 0), Vec2(6, 1.2f));
+        EXPECT_TRUE(z->isStandable);
+        EXPECT_EQ(carried->parent(), z->gameObject()) << "\"knockback\" drops nothing";
+    }
+}
+
+TEST_F(ZombieStreet, AHardCalfHitMakesItCrawlAndADogDiesOfIt) {
+    Zombie* z = Spawn("ZombieWalking", 6);
+    Zombie* dog = Spawn("ZombieDog", 8);
+    Frames(1);
+    for (Zombie* each : {z, dog}) {
+        BodyPart* calf =
+            Limb(each, each->isDog ? "DogBody/LeftThighRb/CalfRb" : "LeftThighRb/CalfRb");
+        ASSERT_NE(calf, nullptr);
+        calf->knockbackChance = 2.5f;
+        calf->damageCount = 0.2f * each->health;  // a prior share of 0.2
+        each->body->health = 1e6f;
+        calf->Struck(gun, Vec2(1, 0), Vec2(0, 0));
+        EXPECT_FALSE(each->isStandable);
+    }
+    EXPECT_LE(z->body->speed, 0.5f);
+    Frames(2);
+    EXPECT_FALSE(z->body.get() == nullptr);
+    EXPECT_TRUE(dog->body.get() == nullptr || dog->body->isDead) << "a dog that cannot stand dies";
+}
+
+TEST_F(ZombieStreet, TheKickCountsItsContactsChecksTheLaneAndKillsByStrength) {
+    struct Case {
+        float strength;
+        float health;
+        float dy;
+        bool killed;
+        bool pushed;
+    } cases[] = {
+        {11, 300, 0, true, true},       // 300 / 11 below 30
+        {10, 300, 0, false, true},      // exactly 30: knocked back
+        {0, 300, 0, false, true},       // strength 0 never kills a standing zombie
+        {11, 300, 0.8f, false, false},  // another lane: the contact is used up
+    };
+    for (const Case& c : cases) {
+        Zombie* z = Spawn("ZombieWalking", 0.3f);
+        Frames(1);
+        z->gameObject()->SetPosition(z->gameObject()->position() + Vec3(0, c.dy, 0));
+        z->body->health = c.health;
+        player->strength = c.strength;
+        player->kickTotal = 1;
+        player->kickCount = 0;
+        GameObject* kick = world->CreateObject("KickCollider");
+        auto* box = kick->AddComponent<BoxCollider>();
+        box->isTrigger = true;
+        BodyPart* head = Limb(z, "ChestRb/HeadRb");
+        head->OnTriggerEnter(box);
+        EXPECT_EQ(player->kickCount, 1);
+        EXPECT_EQ(z->body->isDead, c.killed) << c.strength;
+        if (!c.killed)
+            EXPECT_EQ(z->knockbackRestTime > Time::time(), c.pushed && head->knockbackChance > 0);
+        Destroy(kick);
+        Destroy(z->gameObject());
+        Frames(1);
+    }
+}
+
+TEST_F(ZombieStreet, FireBurnsOneAndAHalfTimesHarderEachSecondAndKillsOnTheFourthBurn) {
+    Zombie* z = Spawn("ZombieWalking", 6, 4, false);
+    Frames(1);
+    z->body->health = 10;
+    BodyPart* chest = Limb(z, "ChestRb");
+    GameObject* fire =
+        Instantiate(world->content().LoadTemplate("Bodies/ZombieFire"), chest->gameObject());
+    chest->onFire = fire->GetComponent<BodyPartFire>();
+    const float burns[] = {1.5f, 2.25f, 3.375f, 5};
+    float health = 10;
+    for (int i = 0; i < 4; ++i) {
+        Frames(i == 0 ? 51 : 50);  // it starts burning a frame after it is made
+        health -= burns[i];
+        if (i < 3) EXPECT_NEAR(z->body->health, health, 1e-3f) << "burn " << i + 1;
+    }
+    EXPECT_TRUE(z->body.get() == nullptr || z->body->isDead) << "dead on the fourth burn";
+    EXPECT_TRUE(z->isBurning);
+}
+
+TEST_F(ZombieStreet, LuresTakeTheSameFewZombiesAndLetThemGoWhenDisabled) {
+    Zombie* human = Spawn("ZombieWalking", 6);
+    Zombie* other = Spawn("ZombieWalking", 7);
+    Zombie* dog = Spawn("ZombieDog", 8);
+    Frames(1);
+    human->randomSeed = 0.05f;
+    other->randomSeed = 0.5f;
+    dog->randomSeed = 0.05f;
+    GameObject* lureObject = world->CreateObject("Lure");
+    auto* lure = lureObject->AddComponent<ZombieAttractor>();
+    lure->forHuman = true;
+    lure->forDog = true;  // dogs only
+    Frames(60);
+    EXPECT_EQ(dog->tmpTarget.get(), lureObject);
+    EXPECT_EQ(human->tmpTarget.get(), nullptr);
+    lure->forDog = false;
+    Frames(60);
+    EXPECT_EQ(human->tmpTarget.get(), lureObject);
+    EXPECT_EQ(other->tmpTarget.get(), nullptr) << "seed 0.5 is never taken";
+    lure->SetEnabled(false);
+    EXPECT_EQ(human->tmpTarget.get(), nullptr);
+    EXPECT_EQ(dog->tmpTarget.get(), nullptr);
+}
+
+TEST_F(ZombieStreet, ADeployerReleasesNothingUntilThePlayerEntersThenIntervalApart) {
+    GameObject* zone = world->CreateObject("Zone");
+    auto* deployer = zone->AddComponent<ZombieDeployer>();
+    GameObject* prefab = world->content().LoadTemplate("Zombies/ZombieWalking");
+    deployer->zombies = {prefab->GetComponent<Zombie>(), prefab->GetComponent<Zombie>()};
+    deployer->interval = 3;
+    Frames(100);
+    EXPECT_EQ(deployer->deployedCount, 0);
+    deployer->deployable = true;
+    Frames(2);
+    EXPECT_EQ(deployer->deployedCount, 1);
+    ASSERT_EQ(game->zombies.size(), 1u);
+    EXPECT_NEAR(game->zombies[0]->gameObject()->position().x,
+                player->gameObject()->position().x + 12, 0.2f);
+    Frames(138);
+    EXPECT_EQ(deployer->deployedCount, 1);
+    Frames(20);
+    EXPECT_EQ(deployer->deployedCount, 2);
+    EXPECT_TRUE(deployer->deployed);
+}
+
+TEST_F(ZombieStreet, TheSwapPoolMovesTheOldestCopyOnceItsQuotaIsFull) {
+    GameObject* a = world->CreateObject("StainA");
+    GameObject* b = world->CreateObject("StainB");
+    SwapPool::quota = 3;
+    GameObject* first = SwapPool::Add(a, Vec3(1, 0, 0));
+    GameObject* second = SwapPool::Add(a, Vec3(2, 0, 0));
+    SwapPool::Add(a, Vec3(3, 0, 0));
+    EXPECT_NE(SwapPool::Add(b, Vec3(9, 0, 0)), first) << "each template has its own quota";
+    EXPECT_EQ(SwapPool::Add(a, Vec3(4, 0, 0)), first);
+    EXPECT_FLOAT_EQ(first->position().x, 4);
+    EXPECT_EQ(SwapPool::Add(a, Vec3(5, 0, 0)), second);
+    SwapPool::Clear();
+    EXPECT_NE(SwapPool::Add(a, Vec3(6, 0, 0)),
+              SwapPool::pool[a->handle()].front().get() == first ? nullptr : first);
+    SwapPool::quota = 400;
+}
+
+TEST_F(ZombieStreet, TappingFiveTimesFlipsTheStateAndCreatesTheObjects) {
+    Prefs::DeleteKey(TapToAdd::kStateKey);
+    GameObject* prefab = world->CreateObject("Secret");
+    prefab->SetActive(false);
+    GameObject* button = world->CreateObject("Button");
+    auto* tap = button->AddComponent<TapToAdd>();
+    tap->addObjects = {prefab};
+    int fired = 0;
+    tap->onFire.AddListener([&](const Arg&) { ++fired; });
+    PointerEvent e;
+    for (int i = 0; i < 4; ++i) tap->OnPointerClick(e);
+    EXPECT_EQ(fired, 0);
+    tap->OnPointerClick(e);
+    EXPECT_EQ(Prefs::GetInt(TapToAdd::kStateKey), 1);
+    EXPECT_EQ(fired, 1);
+    tap->OnPointerClick(e);
+    EXPECT_EQ(fired, 1) << "the sixth tap does nothing";
+    GameObject* again = world->CreateObject("Button2");
+    again->AddComponent<TapToAdd>();
+    EXPECT_EQ(Prefs::GetInt(TapToAdd::kStateKey), 1);
+}
