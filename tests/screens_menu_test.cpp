@@ -164,7 +164,7 @@ TEST_F(MenuScreen, BackgroundZombiesComeAtTheirRateAndWalkLeft) {
       "components": [{"type": "Rigidbody", "gravityScale": 0}, {"type": "CircleCollider", "radius": 0.2},
                      {"type": "AudioSource", "playOnAwake": false},
                      {"type": "Body", "speed": 1.5, "audioSource": "/"},
-                     {"type": "Zombie", "body": "/", "rb": "/"}]})");
+                     {"type": "Zombie", "body": "/", "rb": "/", "speed": 1.5, "speedDeviation": 1}]})");
     Open("Main");
     MainMenu* menu = Menu();
     menu->zombie = world->content().LoadTemplate("Zombies/MenuWalker")->GetComponent<Zombie>();
