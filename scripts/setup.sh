@@ -10,6 +10,8 @@ PACKAGES=(
   # libraries the game links
   libbox2d-dev libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev fonts-dejavu-core
   nlohmann-json3-dev libssl-dev openssl libcurl4-openssl-dev libcli11-dev
+  # the game server: HTTP, its embedded store, PostgreSQL's client (and a server for its tests)
+  libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql
   # tests and benchmarks; Xvfb, xauth and xdotool serve the tests that open a real window
   libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth xdotool python3
 )

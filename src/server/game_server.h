@@ -1,0 +1,55 @@
+#pragma once
+// The game server's two requests, at the paths the game sends (the base "/game/zub/" followed by
+// "/api.php", so with a double slash; a single slash is taken too):
+//   POST ...api.php?action=AddLog     form field "data": a day log enciphered with the passphrase
+//   GET  ...api.php?action=GetRanking&type=T   the board as {"data": [...]}; "gold" is the board
+//                                              of campaigns that used gold, any other type the rest
+// An upload is deciphered, checked to be a campaign record and stored; anything else gets a 4xx
+// with the reason as {"ok": false, "error": "..."}. A store failure gets 503, so the game keeps
+// the log and sends it again.
+#include <optional>
+#include <string>
+
+#include "server/server_config.h"
+#include "server/store.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace deadlanes::server {
+
+struct Reply {
+    int status = 200;
+    std::string body;
+    std::string contentType = "application/json";
+};
+
+class GameServer {
+  public:
+    GameServer(ServerConfig config, Store& store);
+
+    // formBody: the request body; contentType its header; countryHeaderValue the value of the
+    // configured country header ("" when none).
+    Reply AddLog(const std::string& formBody, const std::string& contentType,
+                 const std::string& countryHeaderValue = "");
+    Reply GetRanking(const std::string& type);
+
+    // Routes, size limit and time-outs on an HTTP server.
+    void Mount(httplib::Server& http);
+
+    // The value of a field of an URL-encoded form ("+" is a space, %XX a byte); nullopt when the
+    // field is missing or its encoding is broken.
+    static std::optional<std::string> FormValue(const std::string& body, const std::string& name);
+    // Reads a deciphered log; nullopt with the reason when it is not a campaign record.
+    static std::optional<CampaignLog> ReadCampaign(const std::string& json, std::string* why);
+
+    const ServerConfig& config() const { return config_; }
+
+  private:
+    std::string CountryOf(const std::string& headerValue) const;
+    ServerConfig config_;
+    Store& store_;
+};
+
+}  // namespace deadlanes::server

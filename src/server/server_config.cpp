@@ -1,0 +1,80 @@
+#include "server/server_config.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "data/config.h"
+
+namespace deadlanes::server {
+
+ServerConfig::ServerConfig() : encryptionKey(Config::kDefaultEncryptionKey) {}
+
+bool ServerConfig::LoadFile(const std::string& path, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = path + ": " + why;
+        return false;
+    };
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail("cannot be read (does it exist?)");
+    std::stringstream text;
+    text << in.rdbuf();
+    nlohmann::json j;
+    try {
+        j = nlohmann::json::parse(text.str(), nullptr, true, true);
+    } catch (const nlohmann::json::parse_error& e) {
+        return fail(std::string("not valid JSON: ") + e.what());
+    }
+    if (!j.is_object()) return fail("expected one JSON object of settings");
+    for (auto& [key, value] : j.items()) {
+        auto text_ = [&](std::string& out) {
+            if (!value.is_string()) return fail("\"" + key + "\": expected a text");
+            out = value.get<std::string>();
+            return true;
+        };
+        auto whole = [&](long long lo, long long hi, long long& out) {
+            if (!value.is_number_integer() || value.get<long long>() < lo ||
+                value.get<long long>() > hi)
+                return fail("\"" + key + "\": expected a whole number from " + std::to_string(lo) +
+                            " to " + std::to_string(hi));
+            out = value.get<long long>();
+            return true;
+        };
+        long long n = 0;
+        bool ok = true;
+        if (key == "encryptionKey") {
+            ok = text_(encryptionKey);
+            if (ok && encryptionKey.empty()) return fail("\"encryptionKey\": must not be empty");
+        } else if (key == "bind") {
+            ok = text_(bind);
+        } else if (key == "port") {
+            if ((ok = whole(1, 65535, n))) port = static_cast<int>(n);
+        } else if (key == "db") {
+            ok = text_(sqliteFile);
+        } else if (key == "postgres") {
+            ok = text_(postgres);
+        } else if (key == "maxRows") {
+            if ((ok = whole(1, 10000, n))) maxRows = static_cast<int>(n);
+        } else if (key == "maxRequestBytes") {
+            if ((ok = whole(1024, 64LL << 20, n))) maxRequestBytes = static_cast<std::size_t>(n);
+        } else if (key == "defaultCountry") {
+            ok = text_(defaultCountry);
+        } else if (key == "countryHeader") {
+            ok = text_(countryHeader);
+        } else if (key == "threads") {
+            if ((ok = whole(1, 256, n))) threads = static_cast<int>(n);
+        } else if (key == "readTimeoutSeconds") {
+            if ((ok = whole(1, 600, n))) readTimeoutSeconds = static_cast<int>(n);
+        } else {
+            return fail("unknown setting \"" + key +
+                        "\" (known: encryptionKey, bind, port, db, postgres, maxRows, "
+                        "maxRequestBytes, defaultCountry, countryHeader, threads, "
+                        "readTimeoutSeconds)");
+        }
+        if (!ok) return false;
+    }
+    return true;
+}
+
+}  // namespace deadlanes::server

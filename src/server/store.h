@@ -1,0 +1,54 @@
+#pragma once
+// Where the game server keeps the day logs and the leaderboard. Two implementations share this
+// interface and its behaviour: SqliteStore (one file, the default) and PostgresStore (one
+// database shared by several server processes).
+//
+// Every log is kept once per campaign and day; the same campaign and day a second time changes
+// nothing. Each campaign's latest state (the log with the highest day) counts for its player's
+// board entry: one entry per player and board, the player's campaign with the highest total
+// income; the gold board holds campaigns that used gold, the other board the rest.
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace deadlanes::server {
+
+struct CampaignLog {
+    std::string campaignGuid;
+    std::string playerGuid;
+    std::string playerName;
+    std::string country;  // as the board shows it ("US")
+    int day = 0;
+    long long totalIncome = 0;
+    bool usedGold = false;
+    std::string record;  // the deciphered campaign JSON as received
+};
+
+struct RankingRow {
+    std::string playerGuid;
+    std::string playerName;
+    int day = 0;
+    std::string country;
+    long long totalIncome = 0;
+};
+
+// The database failed (not reachable, disk full...); the request gets a 5xx.
+class StoreFailure : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+class Store {
+  public:
+    enum class AddResult { Added, Duplicate };
+
+    virtual ~Store() = default;
+    // Thread-safe; throws StoreFailure.
+    virtual AddResult AddLog(const CampaignLog& log) = 0;
+    // The board, best first (total income, then day, then player), at most maxRows rows.
+    virtual std::vector<RankingRow> Ranking(bool gold, int maxRows) = 0;
+    virtual long long LogCount() = 0;
+    virtual std::string Describe() const = 0;  // for the start-up line (no password)
+};
+
+}  // namespace deadlanes::server

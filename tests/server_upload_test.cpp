@@ -1,0 +1,161 @@
+// The game server's upload and board handlers: what is taken, what is refused, and why.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "data/aes256.h"
+#include "data/config.h"
+#include "server/game_server.h"
+#include "server/sqlite_store.h"
+
+namespace {
+
+using namespace deadlanes::server;
+constexpr const char* kForm = "application/x-www-form-urlencoded";
+
+std::string Escape(const std::string& s) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : s) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string Encrypt(const std::string& json,
+                    const std::string& key = deadlanes::Config::kDefaultEncryptionKey) {
+    return deadlanes::AES256().Encrypt(json, key);
+}
+
+const std::string kCampaign =
+    R"({"playerGuid":"p1","playerName":"Ann","goldUsed":0,"campaignGuid":"c1","dayFinish":true,)"
+    R"("balance":1500,"totalIncome":1234567,"day":7,"version":"0.1.0"})";
+
+class UploadTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "deadlanes-upload-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+        store_ = std::make_unique<SqliteStore>(dir_ + "/server.db");
+        ServerConfig config;
+        config.maxRequestBytes = 4096;
+        config.countryHeader = "X-Country";
+        server_ = std::make_unique<GameServer>(config, *store_);
+    }
+    void TearDown() override {
+        server_.reset();
+        store_.reset();
+        std::filesystem::remove_all(dir_);
+    }
+    Reply Upload(const std::string& body, const std::string& type = kForm,
+                 const std::string& country = "") {
+        return server_->AddLog(body, type, country);
+    }
+    std::string dir_;
+    std::unique_ptr<SqliteStore> store_;
+    std::unique_ptr<GameServer> server_;
+};
+
+TEST_F(UploadTest, CampaignLogIsStoredOnceAndShownOnTheBoard) {
+    std::string body = "data=" + Escape(Encrypt(kCampaign));
+    Reply r = Upload(body, kForm, "fr");
+    EXPECT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(nlohmann::json::parse(r.body)["stored"], true);
+    Reply again = Upload("data=" + Escape(Encrypt(kCampaign)));  // resent, new salt
+    EXPECT_EQ(again.status, 200);
+    EXPECT_EQ(nlohmann::json::parse(again.body)["stored"], false);
+    EXPECT_EQ(store_->LogCount(), 1);
+
+    auto board = nlohmann::json::parse(server_->GetRanking("normal").body);
+    ASSERT_EQ(board["data"].size(), 1u);
+    EXPECT_EQ(board["data"][0], nlohmann::json({{"playerGuid", "p1"},
+                                                {"playerName", "Ann"},
+                                                {"day", "7"},
+                                                {"flag", "FR"},
+                                                {"totalIncome", 1234567}}));
+    EXPECT_EQ(nlohmann::json::parse(server_->GetRanking("gold").body)["data"].size(), 0u);
+}
+
+TEST_F(UploadTest, CountryFallsBackToTheSettingUnlessTheProxyGivesAPlainCode) {
+    for (const char* header : {"", "F", "FRA", "<b", "1a"}) {
+        SCOPED_TRACE(header);
+        store_ = std::make_unique<SqliteStore>(dir_ + "/" + std::to_string(std::rand()) + ".db");
+        server_ = std::make_unique<GameServer>(server_->config(), *store_);
+        Upload("data=" + Escape(Encrypt(kCampaign)), kForm, header);
+        auto board = nlohmann::json::parse(server_->GetRanking("").body);
+        EXPECT_EQ(board["data"][0]["flag"], "US");
+    }
+}
+
+TEST_F(UploadTest, AnythingButACampaignLogIsRefusedWithAReasonAndStoresNothing) {
+    struct Case {
+        const char* what;
+        std::string body;
+        std::string type;
+        int status;
+        const char* reason;
+    };
+    const std::string player =
+        R"({"initialized":true,"playerGuid":"p1","playerName":"Ann","gold":3,"reachedDay":4})";
+    Case cases[] = {
+        {"no form", Escape(Encrypt(kCampaign)), "text/plain", 415, "form"},
+        {"no data field", "other=1", kForm, 400, "\"data\""},
+        {"broken encoding", "data=%zz", kForm, 400, "\"data\""},
+        {"empty data", "data=", kForm, 400, "empty"},
+        {"not Base64", "data=%3C%3E%3C%3E", kForm, 400, "deciphered"},
+        {"wrong passphrase", "data=" + Escape(Encrypt(kCampaign, "other")), kForm, 400,
+         "deciphered"},
+        {"unsalted Base64", "data=aGVsbG8gd29ybGQ%3D", kForm, 400, "not an enciphered"},
+        {"not JSON", "data=" + Escape(Encrypt("day 7, 1234567")), kForm, 400, "not JSON"},
+        {"a list", "data=" + Escape(Encrypt("[1,2]")), kForm, 400, "not a JSON object"},
+        {"the player record", "data=" + Escape(Encrypt(player)), kForm, 400, "campaignGuid"},
+        {"day as text",
+         "data=" + Escape(Encrypt(R"({"campaignGuid":"c","playerGuid":"p",)"
+                                  R"("day":"7","totalIncome":1})")),
+         kForm, 400, "\"day\""},
+        {"negative income",
+         "data=" + Escape(Encrypt(R"({"campaignGuid":"c","playerGuid":"p",)"
+                                  R"("day":7,"totalIncome":-5})")),
+         kForm, 400, "\"totalIncome\""},
+        {"huge name",
+         "data=" + Escape(Encrypt(R"({"campaignGuid":"c","playerGuid":"p","day":1,)"
+                                  R"("totalIncome":1,"playerName":")" +
+                                  std::string(300, 'n') + "\"}")),
+         kForm, 400, "\"playerName\""},
+        {"oversized", "data=" + std::string(5000, 'A'), kForm, 413, "too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reply r = Upload(c.body, c.type);
+        EXPECT_EQ(r.status, c.status);
+        auto j = nlohmann::json::parse(r.body);
+        EXPECT_EQ(j["ok"], false);
+        EXPECT_NE(j["error"].get<std::string>().find(c.reason), std::string::npos) << r.body;
+    }
+    EXPECT_EQ(store_->LogCount(), 0);
+}
+
+TEST_F(UploadTest, FormValueReadsTheFieldAmongOthers) {
+    struct Case {
+        const char* body;
+        std::optional<std::string> value;
+    } cases[] = {
+        {"data=a+b%26c", "a b&c"}, {"x=1&data=%2B%3D&y=2", "+="}, {"data", ""},
+        {"dat=1", std::nullopt},   {"data=%4", std::nullopt},     {"", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(GameServer::FormValue(c.body, "data"), c.value) << c.body;
+}
+
+}  // namespace
