@@ -5,6 +5,8 @@
 #include "engine/physics/hinge_joint.h"
 #include "player/player.h"
 #include "player/player_body.h"
+#include "tools/tool.h"
+#include "weapons/weapon.h"
 
 using namespace engine;
 
@@ -41,6 +43,10 @@ bool ArmJointFix::IsGood() const {
         float z = std::fmod(upper->localRotation(), 360.0f);
         if (z < 0) z += 360.0f;
         if (z <= upperArmRotationMax || z >= upperArmRotationMin) return true;
+    }
+    if (p) {
+        if (Weapon* w = p->weapon.get(); w && w->onReload) return true;
+        if (Tool* tool = p->placingTool.get(); tool && tool->onPlace) return true;
     }
     return false;
 }

@@ -106,7 +106,9 @@ void Player::OnDestroyed() {
 }
 
 bool Player::isPlayground() const {
-    return false;
+    CampaignGame* game = campaignGame.get();
+    if (!game) game = CampaignGame::Instance();
+    return game && game->isPlayground;
 }
 
 float Player::RecordSpeed() const {
