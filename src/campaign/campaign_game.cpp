@@ -191,9 +191,10 @@ void CampaignGame::OnCreated() {
             t->SetText(engine::Localization::Translate("Playground", "Playground"));
         restTimePreWave = static_cast<float>(DO::Playground().waveInterval);
     } else {
-        if (auto* t = dayText.get())
-            t->SetText(Replace(engine::Localization::Translate("DayLabel", "Day {DAY}"), "{DAY}",
-                               std::to_string(day)));
+        std::string title = Replace(engine::Localization::Translate("DayTitle", "Day {DAY}"),
+                                    "{DAY}", std::to_string(day));
+        if (auto* t = dayText.get()) t->SetText(title);
+        SetBannerText("DayBanner", title);
         PlayState("GameStart");
     }
     zombies.clear();
@@ -234,6 +235,8 @@ void CampaignGame::OnStarted() {
         if (checkpointX > pos.x) p->gameObject()->SetPosition(engine::Vec3(checkpointX, pos.y, 1));
     }
 
+    if (engine::Prefs::GetInt("IntroShown", 0) == 1)
+        SetObjectActive(ObjectOf(checkIntroCanvas), false);
     if (!isPlayground) {
         if (DO::Campaign().day <= 1) NextWave();
         SetDeployCount("1/" + std::to_string(waveTotal));
@@ -318,7 +321,16 @@ void CampaignGame::NextWave() {
     else
         zombieTotal = ZombieTotalAfterWave(zombieTotal, w, day, minZombiePreWave, waveTotal);
     isWaveCleared = false;
-    if (zombieKillCount < zombieTotal) PlayState("WaveStart");
+    if (zombieKillCount < zombieTotal) {
+        std::string banner =
+            isPlayground
+                ? engine::Localization::Translate("WaveNumber", "Wave {WAVE}")
+                : engine::Localization::Translate("WaveIncoming", "Wave {WAVE} of {TOTAL}");
+        banner = Replace(Replace(banner, "{WAVE}", std::to_string(w)), "{TOTAL}",
+                         std::to_string(waveTotal));
+        SetBannerText("WaveBanner", banner);
+        PlayState("WaveStart");
+    }
     onWaveStart.Invoke();
     waveStartTime = Now();
 }
@@ -549,7 +561,7 @@ void CampaignGame::Pause() {
 
 void CampaignGame::Resume() {
     engine::Time::SetTimeScale(1);
-    if (auto* c = pauseCanvas.get()) c->SetEnabled(false);
+    SetObjectActive(ObjectOf(pauseCanvas), false);
     engine::AudioListener::SetPause(false);
 }
 
@@ -558,14 +570,14 @@ void CampaignGame::ShowIntro() {
     SetObjectActive(ObjectOf(checkIntroCanvas), false);
     engine::Prefs::SetInt("IntroShown", 1);
     engine::Prefs::Save();
-    if (auto* c = pauseCanvas.get()) c->SetEnabled(false);
+    SetObjectActive(ObjectOf(pauseCanvas), false);
     SetObjectActive(ObjectOf(introCanvas), true);
     if (auto* c = introCanvas.get()) c->SetEnabled(true);
 }
 
 void CampaignGame::CloseIntro() {
     Resume();
-    if (auto* c = introCanvas.get()) c->SetEnabled(false);
+    SetObjectActive(ObjectOf(introCanvas), false);
 }
 
 void CampaignGame::PlayAudio(const engine::AudioClip* clip) {
@@ -585,6 +597,12 @@ void CampaignGame::OnUpdate() {
 
 void CampaignGame::SetDeployCount(const std::string& text) {
     if (auto* t = deployButtonCount.get()) t->SetText(text);
+}
+
+void CampaignGame::SetBannerText(const std::string& banner, const std::string& text) {
+    engine::Animator* a = animator.get();
+    engine::GameObject* b = a ? a->gameObject()->Find(banner) : nullptr;
+    if (auto* t = b ? b->GetComponent<engine::ui::Text>() : nullptr) t->SetText(text);
 }
 
 void CampaignGame::PlayState(const std::string& state) {

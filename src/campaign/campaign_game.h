@@ -212,6 +212,8 @@ class CampaignGame : public engine::Component {
     float RebuildStage();
     void SetDeployCount(const std::string& text);
     void PlayState(const std::string& state);
+    // The text of a banner below the scene animator ("DayBanner", "WaveBanner").
+    void SetBannerText(const std::string& banner, const std::string& text);
     void FadeTo(const std::string& scene);
     void PostLog(const std::string& json);
     float smoothedFrameTime_ = 1.0f / 60;
