@@ -11,6 +11,7 @@
 
 #include "app/state_hash.h"
 #include "build_info.h"
+#include "data/item_catalogue.h"
 #include "engine/core/asset.h"
 #include "engine/core/content.h"
 #include "engine/core/layers.h"
@@ -122,6 +123,8 @@ int RunGame(const Flags& flags) {
     if (flags.checkContent) {
         auto problems = world.content().CheckAll();
         errors.insert(errors.end(), problems.begin(), problems.end());
+        auto catalogue = deadlanes::ItemCatalogue::Check(world);
+        errors.insert(errors.end(), catalogue.begin(), catalogue.end());
         for (auto& e : errors) std::printf("%s\n", e.c_str());
         if (!errors.empty()) {
             std::printf("%zu problem%s found in %s\n", errors.size(), errors.size() == 1 ? "" : "s",

@@ -128,19 +128,20 @@ std::vector<std::string> ItemCatalogue::Check(World& world) {
 
     std::unordered_map<std::string, Item*> byName;
     for (Item* item : items) byName.emplace(item->gameObject()->name(), item);
+    std::set<std::string> reported;  // each missing name once
     for (const NamedRole& role : kNamedItems) {
         auto it = byName.find(role.name);
-        if (it == byName.end())
+        if (it == byName.end() && reported.insert(role.name).second)
             problems.push_back(FileOf(role.name) + ": missing; the game needs the item \"" +
                                role.name + "\" (type " + TypeName(role.type) + ")");
-        else if (it->second->type != role.type)
+        else if (it != byName.end() && it->second->type != role.type)
             problems.push_back(FileOf(role.name) + ": \"type\" is " + TypeName(it->second->type) +
                                ", the game uses it as " + TypeName(role.type));
     }
 
     // The records' fresh lists must name catalogue entries, or a day cannot build its bar.
     auto checkDefault = [&](const std::string& record, const std::string& name) {
-        if (name.empty() || byName.count(name)) return;
+        if (name.empty() || byName.count(name) || !reported.insert(name).second) return;
         problems.push_back(FileOf(name) + ": missing; the fresh " + record + " record names \"" +
                            name + "\"");
     };
