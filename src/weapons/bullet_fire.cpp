@@ -1,6 +1,5 @@
 #include "weapons/bullet_fire.h"
 
-#include "bodies/body_part.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
@@ -9,6 +8,7 @@
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
 #include "hazards/ground.h"
+#include "weapons/weapon.h"
 
 using namespace engine;
 
@@ -71,25 +71,21 @@ void BulletFire::OnUpdate() {
 void BulletFire::OnFixedUpdate() {
     SpriteRenderer* beam = laser.get();
     if (!beam) return;
-    beam->gameObject()->SetLocalScale(
-        Vec3(2 * Random::Range(1.0f, 2.0f), Random::Range(0.5f, 2.0f), 0));
-    if (GameObject* mask = laserMask.get()) mask->SetLocalPosition(Vec3(LaserCut(), 0, 0));
+    Vec3 flicker(2 * Random::Range(1.0f, 2.0f), Random::Range(0.5f, 2.0f), 0);
+    beam->gameObject()->SetLocalScale(flicker);
+    float cut = LaserCut();
+    if (GameObject* mask = laserMask.get()) mask->SetLocalPosition(Vec3(cut, 0, 0));
+    // A tiled beam is drawn from the muzzle up to the cut.
+    if (beam->drawMode == "tiled") beam->size.x = cut / flicker.x;
 }
 
 float BulletFire::LaserCut() const {
     GameObject* self = gameObject();
     Vec3 p = self->position();
-    float budget = kLaserBudget;
-    for (const RaycastHit& hit : Physics::RaycastAll(Vec2(p.x, p.y), self->right(), kLaserReach,
-                                                     Ground::shootableLayerMask)) {
-        GameObject* o = hit.gameObject();
-        if (!o || !o->CompareTag("Body")) continue;
-        BodyPart* part = o->GetComponent<BodyPart>();
-        if (!part) continue;
-        budget -= part->resistance;
-        if (budget <= 0) return hit.distance;
-    }
-    return kLaserUncut;
+    bool stopped = false;
+    std::vector<ShotHit> hits =
+        Weapon::Penetrate(Vec2(p.x, p.y), self->right(), kLaserReach, kLaserBudget, &stopped);
+    return stopped ? hits.back().distance : kLaserUncut;
 }
 
 void BulletFire::OnDestroyed() {

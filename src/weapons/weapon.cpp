@@ -231,8 +231,11 @@ void Weapon::OpenFire() {
 
 bool Weapon::AmmoIsUnlimited() const {
     Player* holder = player.get();
-    return holder && holder->weapon.get() == this && !noReloadPosition && holder->isPlayground() &&
-           DO::Playground().unlimitedAmmo;
+    if (!holder || holder->weapon.get() != this || noReloadPosition) return false;
+    CampaignGame* game = holder->campaignGame.get();
+    if (!game) game = CampaignGame::Instance();
+    bool playground = holder->isPlayground() || (game && game->isPlayground);
+    return playground && DO::Playground().unlimitedAmmo;
 }
 
 void Weapon::Fire() {
@@ -425,10 +428,8 @@ void Weapon::SendDamage() {
         if (!MuzzleIsParticles())
             if (Magazine* m = magazine.get()) m->gameObject()->SetActive(false);
     } else {
-        for (int i = 0; i < burstCount; ++i) {
-            Vec2 local(20, static_cast<float>(i - burstCount / 2));
+        for (Vec2 local : FanDirections(burstCount))
             ShotRaycast(muzzle->TransformDirection(local).Normalized(), kFanRange);
-        }
     }
     if (GameObject* extra = createObjectOnFire.get()) {
         GameObject* copy = Instantiate(extra, muzzle->position(), muzzle->rotation());
@@ -440,8 +441,8 @@ void Weapon::ShotRaycast(Vec2 direction, float length) {
     BulletFire* f = bulletFire.get();
     GameObject* muzzleObject = f ? f->gameObject() : gameObject();
     Vec2 muzzle(muzzleObject->position().x, muzzleObject->position().y);
-    std::vector<RaycastHit> hits =
-        Physics::RaycastAll(muzzle, direction, length, Ground::shootableLayerMask);
+    bool stopped = false;
+    std::vector<ShotHit> hits = Penetrate(muzzle, direction, length, penetration, &stopped);
 
     LineRenderer* tracer = nullptr;
     LineRenderer* line = bulletLine.get();
@@ -450,7 +451,8 @@ void Weapon::ShotRaycast(Vec2 direction, float length) {
         tracer = Instantiate(line, Vec3(0, 0, 0), 0);
         if (tracer) {
             Vec2 a = muzzle + direction * start;
-            Vec2 b = muzzle + direction * length;
+            // A stopped shot's tracer ends in the limb that stopped it.
+            Vec2 b = stopped ? hits.back().point : muzzle + direction * length;
             tracer->SetPositions({Vec3(a.x, a.y, 0), Vec3(b.x, b.y, 0)});
             tracer->SetWidth(damage / 600 + 0.02f);
             tracer->gameObject()->SetActive(true);
@@ -458,15 +460,11 @@ void Weapon::ShotRaycast(Vec2 direction, float length) {
         }
     }
 
-    float left = penetration;
-    for (const RaycastHit& hit : hits) {
-        GameObject* o = hit.gameObject();
-        if (!o || !o->CompareTag("Body")) continue;
-        BodyPart* part = o->GetComponent<BodyPart>();
-        if (!part) continue;
+    for (const ShotHit& hit : hits) {
+        BodyPart* part = hit.part;
+        GameObject* o = part->gameObject();
         if (GameObject* attach = attachObjectStruck.get(); attach && !part->isFireproof) {
-            GameObject* copy = Instantiate(attach, Vec3(hit.point, 0), 0);
-            if (copy) {
+            if (GameObject* copy = Instantiate(attach, Vec3(hit.point, 0), 0)) {
                 copy->SetParent(o, true);
                 copy->SetLocalPosition(Vec3(0, 0, 0));
                 copy->SetActive(true);
@@ -477,12 +475,34 @@ void Weapon::ShotRaycast(Vec2 direction, float length) {
             }
         }
         part->Struck(this, direction, hit.point);
-        left -= part->resistance;
-        if (left <= 0) {
-            if (tracer) tracer->SetPosition(1, Vec3(hit.point, 0));
+    }
+}
+
+std::vector<ShotHit> Weapon::Penetrate(Vec2 origin, Vec2 direction, float length, float budget,
+                                       bool* stopped) {
+    std::vector<ShotHit> out;
+    if (stopped) *stopped = false;
+    for (const RaycastHit& hit :
+         Physics::RaycastAll(origin, direction, length, Ground::shootableLayerMask)) {
+        GameObject* o = hit.gameObject();
+        if (!o || !o->CompareTag("Body")) continue;
+        BodyPart* part = o->GetComponent<BodyPart>();
+        if (!part) continue;
+        out.push_back({part, hit.point, hit.distance});
+        budget -= part->resistance;
+        if (budget <= 0) {
+            if (stopped) *stopped = true;
             break;
         }
     }
+    return out;
+}
+
+std::vector<Vec2> Weapon::FanDirections(int count) {
+    std::vector<Vec2> out;
+    for (int i = 0; i < count; ++i)
+        out.push_back(Vec2(20, static_cast<float>(i - count / 2)).Normalized());
+    return out;
 }
 
 void Weapon::TakeMagazion(GameObject* hand) {

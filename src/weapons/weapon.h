@@ -24,9 +24,17 @@ class ParticleSystem;
 namespace deadlanes {
 
 class Player;
+class BodyPart;
 class BulletFire;
 class BulletShell;
 class Magazine;
+
+// A limb a shot meets on its way, with where and how far from the muzzle.
+struct ShotHit {
+    BodyPart* part = nullptr;
+    engine::Vec2 point;
+    float distance = 0;
+};
 
 // One charge level of a weapon that charges before it fires, in ascending duration.
 struct ChargeConfig {
@@ -123,6 +131,15 @@ class Weapon : public engine::Component {
     void StopAnimator();
     void PlayAudio(const engine::AudioClip* clip);
     void PlayAnimation(std::string name);
+
+    // The live limbs (tagged "Body", with a BodyPart) a ray over the lanes' body layers meets,
+    // nearest first, up to and including the one whose resistance uses up `budget`; `stopped`
+    // tells whether one did. Shots, and the picture of a laser beam, pass through bodies so.
+    static std::vector<ShotHit> Penetrate(engine::Vec2 origin, engine::Vec2 direction, float length,
+                                          float budget, bool* stopped = nullptr);
+    // The directions of a fan of `count` rays in the muzzle's own space: (20, i - count / 2)
+    // normalised, i = 0 .. count - 1, so an even fan leans one step to the negative side.
+    static std::vector<engine::Vec2> FanDirections(int count);
 
     // "SemiAuto", "FullAuto" or "Manual", as the shop names the fire mode.
     std::string FireMode() const;

@@ -1,0 +1,263 @@
+// Firearms from the real templates: the trigger and the rate, cocking, penetration and fans,
+// charge levels, the last-ammo clip, unlimited ammunition, holder-less guns and the reload.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "campaign/campaign_game.h"
+#include "data/do.h"
+#include "engine/anim/animator.h"
+#include "engine/core/time.h"
+#include "support/armoury.h"
+#include "weapons/bullet_fire.h"
+#include "weapons/magazine.h"
+
+using namespace engine;
+
+namespace deadlanes::testing {
+namespace {
+
+using Firearm = Armoury;
+
+TEST_F(Firearm, Rpm600AllowsAShotEveryTenthOfASecond) {
+    Weapon* w = Hold("MAC11");
+    w->rpm = 600;
+    w->OpenFire();
+    w->Fire();
+    ASSERT_EQ(w->ammo, 31);
+    float first = w->lastFireAt;
+    Frames(3);  // 0.05 s
+    EXPECT_EQ(w->ammo, 31) << "a Fire 0.05 s after the last does nothing";
+    Frames(3);  // 0.1 s
+    EXPECT_EQ(w->ammo, 30);
+    EXPECT_NEAR(w->lastFireAt - first, 0.1f, 1e-4f);
+}
+
+// The budget of a shot against the limbs in its way, nearest first.
+TEST_F(Firearm, PenetrationIsSpentOnEachLimbInTurn) {
+    struct Case {
+        float penetration;
+        size_t hits;
+        bool stopped;
+    } cases[] = {{100, 2, true}, {120, 3, true}, {60, 1, true}, {200, 3, false}};
+    BodyPart* a = Limb(2, 60);
+    BodyPart* b = Limb(3, 50);
+    BodyPart* c = Limb(4, 50);
+    for (const Case& k : cases) {
+        bool stopped = false;
+        auto hits = Weapon::Penetrate({0, 1.1f}, {1, 0}, 15, k.penetration, &stopped);
+        ASSERT_EQ(hits.size(), k.hits) << "penetration " << k.penetration;
+        EXPECT_EQ(stopped, k.stopped) << "penetration " << k.penetration;
+        EXPECT_EQ(hits[0].part, a);
+        if (k.hits > 1) EXPECT_EQ(hits[1].part, b);
+        if (k.hits > 2) EXPECT_EQ(hits[2].part, c);
+    }
+    // Colliders that are not live limbs are passed through and cost nothing.
+    c->gameObject()->SetTag("Ground");
+    EXPECT_EQ(Weapon::Penetrate({0, 1.1f}, {1, 0}, 15, 120).size(), 2u);
+}
+
+TEST_F(Firearm, AFanSpreadsItsRaysOneStepApartAndAnEvenFanLeansNegative) {
+    struct Case {
+        int count;
+        int first, last;
+    } cases[] = {{5, -2, 2}, {6, -3, 2}, {1, 0, 0}};
+    for (const Case& k : cases) {
+        auto dirs = Weapon::FanDirections(k.count);
+        ASSERT_EQ(static_cast<int>(dirs.size()), k.count);
+        for (int i = 0; i < k.count; ++i) {
+            float offset = dirs[static_cast<size_t>(i)].y / dirs[static_cast<size_t>(i)].x * 20;
+            EXPECT_NEAR(offset, static_cast<float>(k.first + i), 1e-4f) << k.count << " rays";
+        }
+        EXPECT_NEAR(dirs.back().y / dirs.back().x * 20, static_cast<float>(k.last), 1e-4f);
+    }
+}
+
+TEST_F(Firearm, AManualWeaponsLastRoundFiresWithoutCockingAndItsNextFireStops) {
+    Weapon* w = Hold("M686");
+    ASSERT_EQ(w->FireMode(), "Manual");
+    w->ammo = 2;
+    w->OpenFire();
+    w->Fire();
+    EXPECT_EQ(w->ammo, 1);
+    EXPECT_FALSE(w->cocked) << "a round left: the hammer must be cocked again";
+    EXPECT_TRUE(w->animator->IsInState("CockM686"));
+    Seconds(0.6f);  // the cocking animation calls Cocked
+    ASSERT_TRUE(w->cocked);
+    w->OpenFire();
+    w->Fire();
+    EXPECT_EQ(w->ammo, 0);
+    EXPECT_TRUE(w->cocked) << "no cocking after the last round";
+    EXPECT_FALSE(w->animator->IsInState("CockM686"));
+    w->OpenFire();
+    Frames(30);
+    EXPECT_FALSE(w->onFire) << "an empty weapon's Fire stops it";
+    EXPECT_EQ(w->ammo, 0);
+}
+
+TEST_F(Firearm, UnlimitedAmmunitionInThePlaygroundExceptForNoReloadPositionWeapons) {
+    GameObject* game = world->CreateObject("Game");
+    game->SetActive(false);
+    auto* cg = game->AddComponent<CampaignGame>();
+    cg->SetEnabled(false);
+    cg->isPlayground = true;
+    game->SetActive(true);
+    player->campaignGame = cg;
+    DO::Playground().unlimitedAmmo = true;
+    struct Case {
+        bool noReloadPosition, inHand;
+        int expected;
+    } cases[] = {{false, true, 32}, {true, true, 31}, {false, false, 31}};
+    for (const Case& k : cases) {
+        Weapon* w = Hold("MAC11");
+        w->noReloadPosition = k.noReloadPosition;
+        if (!k.inHand) player->weapon = nullptr;
+        w->OpenFire();
+        w->Fire();
+        EXPECT_EQ(w->ammo, k.expected) << k.noReloadPosition << k.inHand;
+        Destroy(w->gameObject());
+        Frames(1);
+    }
+    DO::Playground().unlimitedAmmo = false;
+    Weapon* w = Hold("MAC11");
+    w->OpenFire();
+    w->Fire();
+    EXPECT_EQ(w->ammo, 31) << "in the campaign every shot counts";
+}
+
+TEST_F(Firearm, AChargeWeaponFiresOnlyFromItsFirstLevelAndByItselfPastTheLast) {
+    Weapon* w = Hold("Railgun");
+    ASSERT_EQ(w->FireMode(), "SemiAuto");
+    ASSERT_EQ(w->chargeConfigs.size(), 3u);
+    BodyPart* target = Limb(4, 10);
+    // Released before the first level: nothing leaves.
+    w->OpenFire();
+    Frames(6);  // 0.1 s < 0.25 s
+    w->Stop();
+    EXPECT_EQ(target->hitCount, 0);
+    EXPECT_EQ(Count("BulletLine(Clone)"), 0);
+    // Released after the second level: a ray with that level's damage.
+    w->OpenFire();
+    Seconds(1.0f);
+    EXPECT_FLOAT_EQ(w->damage, w->chargeConfigs[1].damage);
+    w->Stop();
+    EXPECT_EQ(Count("BulletLine(Clone)"), 1);
+    EXPECT_EQ(target->hitCount, 1);
+    EXPECT_FALSE(w->chargeConfigs[0].hasApplied) << "levels are reset by the release";
+    // Held past the last level it fires by itself.
+    Frames(2);
+    w->OpenFire();
+    Seconds(1.8f);
+    EXPECT_FALSE(w->onFire);
+    EXPECT_FLOAT_EQ(w->damage, w->chargeConfigs[2].damage);
+    EXPECT_EQ(target->hitCount, 2);
+}
+
+TEST_F(Firearm, TheLastShotWithALastAmmoSoundThrowsTheClipOutAMomentLater) {
+    Weapon* w = Hold("Rifle2");
+    ASSERT_NE(w->lastAmmoAudio, nullptr);
+    w->ammo = 1;
+    w->OpenFire();
+    w->Fire();
+    EXPECT_EQ(w->ammo, 0);
+    EXPECT_TRUE(w->IsInvoking("BulletClipOut"));
+    Frames(6);  // 0.1 s
+    EXPECT_EQ(Count("Clip(Clone)"), 0);
+    Frames(4);  // 0.167 s
+    EXPECT_EQ(Count("Clip(Clone)"), 1);
+}
+
+TEST_F(Firearm, AWeaponWithoutAPlayerFiresWhateverItsAmmunitionAndNeverReloads) {
+    Weapon* w = Hold("MAC11", false);
+    GameObject* gun = w->gameObject();
+    gun->SetPosition(Vec3(0, 0.1f, 0));
+    BodyPart* target = Limb(4, 10);
+    w->ammo = 0;
+    for (int i = 0; i < 3; ++i) {
+        w->Fire();
+        Frames(6);
+    }
+    EXPECT_EQ(w->ammo, -3);
+    EXPECT_EQ(target->hitCount, 3);
+    EXPECT_FALSE(w->onReload);
+    w->Reload();
+    EXPECT_FALSE(w->onReload) << "only a player's weapon reloads";
+}
+
+TEST_F(Firearm, AReloadFetchesTheMagazineWithTheHandAndSeatsIt) {
+    Weapon* w = Hold("MAC11");
+    Magazine* mag = w->magazine.get();
+    ASSERT_NE(mag, nullptr);
+    w->ammo = 3;
+    w->Reload();
+    ASSERT_TRUE(w->onReload);
+    EXPECT_EQ(mag->gameObject()->parent(), rig->magazineHolder.get());
+    ASSERT_NE(w->dropMagazine.get(), nullptr) << "a copy stays seated until released";
+    Frames(20);
+    EXPECT_TRUE(w->dropMagazine->rb->bodyType() == BodyType::Dynamic) << "the old one drops";
+    // The hand walks to the holder and back; the animation then seats the magazine.
+    bool picked = false, ready = false;
+    for (int i = 0; i < 240 && w->onReload; ++i) {
+        Frames(1);
+        picked = picked || w->newMagazinePickedUp;
+        ready = ready || w->newMagazineReady;
+    }
+    EXPECT_TRUE(picked);
+    EXPECT_TRUE(ready);
+    EXPECT_FALSE(w->onReload);
+    EXPECT_TRUE(w->cocked);
+    EXPECT_EQ(w->ammo, 32);
+    EXPECT_EQ(mag->gameObject()->parent(), w->magazinePos.get());
+}
+
+TEST_F(Firearm, AReloadThatStallsFourSecondsCompletesByForceAndStartsOver) {
+    Weapon* w = Hold("MAC11");
+    rig->magazineHolder->SetLocalPosition(Vec3(200, 0, 0));  // out of the hand's reach
+    w->ammo = 0;
+    w->Reload();
+    float started = w->lastRealodAt;
+    Seconds(3.9f);
+    EXPECT_TRUE(w->onReload);
+    EXPECT_FALSE(w->newMagazinePickedUp);
+    EXPECT_EQ(w->ammo, 0);
+    Seconds(0.2f);
+    EXPECT_EQ(w->ammo, 32) << "seated by force";
+    EXPECT_TRUE(w->onReload) << "and the sequence starts over";
+    EXPECT_GT(w->lastRealodAt, started + 4);
+}
+
+TEST_F(Firearm, AFlashMuzzleCopyLivesForOneFrameOrSo) {
+    Weapon* w = Hold("MAC11");
+    w->OpenFire();
+    w->Fire();
+    EXPECT_EQ(Count("Muzzle(Clone)"), 1);
+    w->Stop();
+    Frames(3);
+    EXPECT_EQ(Count("Muzzle(Clone)"), 0);
+}
+
+TEST_F(Firearm, ALaserBeamIsCutAtTheLimbThatUsesUpItsBudget) {
+    Weapon* w = Hold("LaserGun");
+    BulletFire* muzzle = w->bulletFire.get();
+    ASSERT_TRUE(muzzle->isLaser());
+    Vec3 m = muzzle->gameObject()->position();
+    Limb(m.x + 2, 100);
+    Limb(m.x + 3, 60);
+    BodyPart* third = Limb(m.x + 4, 50);
+    // 100 + 60 < 200 <= 210: the third limb stops it, at its near side.
+    EXPECT_NEAR(muzzle->LaserCut(), 4 - 0.15f, 1e-3f);
+    third->resistance = 30;
+    EXPECT_FLOAT_EQ(muzzle->LaserCut(), BulletFire::kLaserUncut);
+    // Firing switches the beam on; the picture follows the cut.
+    third->resistance = 50;
+    w->OpenFire();
+    Frames(3);
+    EXPECT_TRUE(muzzle->gameObject()->activeSelf());
+    EXPECT_NEAR(muzzle->laserMask->localPosition().x, 4 - 0.15f, 1e-3f);
+    w->Stop();
+    EXPECT_FALSE(muzzle->gameObject()->activeSelf());
+}
+
+}  // namespace
+}  // namespace deadlanes::testing
