@@ -4,6 +4,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/random.h"
+#include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
@@ -68,8 +69,14 @@ void Arrow::OnTriggerEnter(Collider* other) {
     GameObject* self = gameObject();
     Vec3 p = self->position();
     Vec2 along = self->right();
+    // The touch is noticed after a physics step, by which time a fast arrow's tip may be past a
+    // thin limb: the ray starts where the tip was a step ago, so it sees what the arrow touched.
+    float back = 0;
+    if (Rigidbody* body = rigidBody.get())
+        back = body->velocity().Length() * Time::fixedDeltaTime();
+    Vec2 from = Vec2(p.x, p.y) - along * back;
     for (const RaycastHit& hit :
-         Physics::RaycastAll(Vec2(p.x, p.y), along, kReach, Ground::shootableLayerMask)) {
+         Physics::RaycastAll(from, along, kReach + back, Ground::shootableLayerMask)) {
         GameObject* o = hit.gameObject();
         if (!o || !o->CompareTag("Body")) continue;
         BodyPart* part = o->GetComponent<BodyPart>();
@@ -78,7 +85,7 @@ void Arrow::OnTriggerEnter(Collider* other) {
         penetration -= part->resistance;
         if (IsArmour(o->name())) {
             if (penetration <= 0) {
-                GlanceOff(o->layer());
+                GlanceOff(o->layer(), hit.point - along * 0.02f);
                 return;
             }
             continue;
@@ -100,10 +107,12 @@ void Arrow::OnTriggerEnter(Collider* other) {
     }
 }
 
-void Arrow::GlanceOff(int layer) {
+void Arrow::GlanceOff(int layer, Vec2 at) {
     damagable = false;
     if (Collider* c = colliderBody.get()) c->isTrigger = false;
     if (Rigidbody* body = rigidBody.get()) {
+        // Back out of the armour first: turned solid inside it, the arrow would be shot out.
+        body->SetPosition(at);
         body->SetVelocity(Vec2(-5 * Random::Value(), 0));
         body->AddTorque(30 + 30 * Random::Value());
     }

@@ -5,6 +5,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
+#include "engine/core/math.h"
 
 namespace engine {
 class AudioClip;
@@ -43,7 +44,7 @@ class Arrow : public engine::Component {
     void OnTriggerEnter(engine::Collider* other) override;
 
   private:
-    void GlanceOff(int layer);
+    void GlanceOff(int layer, engine::Vec2 at);
 };
 
 }  // namespace deadlanes

@@ -58,16 +58,79 @@ void Bow::OnStarted() {
     }
 }
 
-void Bow::OnUpdate() {}
-
-void Bow::OnLateUpdate() {}
+Player* Bow::Holder() const {
+    Weapon* w = weapon.get();
+    if (w && w->player.get()) return w->player.get();
+    return Player::Instance();
+}
 
 bool Bow::IsInHand() const {
-    return false;
+    Player* p = Holder();
+    Weapon* w = weapon.get();
+    return p && w && p->weapon.get() == w;
 }
 
 float Bow::PlayerStrength() const {
-    return 0;
+    Player* p = Holder();
+    return p ? p->strength : 0;
+}
+
+void Bow::OnUpdate() {
+    Player* p = Holder();
+    Weapon* w = weapon.get();
+    if (!onUsing) {
+        if (IsInHand() && !p->releaseRightHand) {
+            onUsing = true;
+            ChangeUp();
+        }
+        if (!onUsing) {
+            RestString();
+            return;
+        }
+    }
+    if (!IsInHand() || p->releaseRightHand) {
+        onUsing = false;
+        ChangeDown();
+    }
+    GameObject* drawHand = w ? w->rightHandHandler.get() : nullptr;
+    GameObject* string = stringIK.get();
+    if (onUsing && w && w->ammo != 0 && drawHand && string)
+        string->SetPosition(drawHand->position());
+    else
+        RestString();
+}
+
+void Bow::OnLateUpdate() {
+    if (!IsInHand()) return;
+    Player* p = Holder();
+    Weapon* w = weapon.get();
+    if (PlayerBody* rig = p->body.get()) {
+        GameObject* rightHand = rig->rightHand.get();
+        GameObject* rightArm = rig->rightArm.get();
+        if (w->onReload || p->releaseRightHand) {
+            if (rightHand) rightHand->SetLocalRotation(-30);
+        } else if (p->isPlacingItem) {
+            if (rightArm) rightArm->SetLocalRotation(0);
+            if (rightHand) rightHand->SetLocalRotation(0);
+        } else {
+            // The archer's pose: the drawing arm folds back along the bow arm.
+            if (GameObject* leftArm = rig->leftArm.get(); leftArm && rightArm)
+                rightArm->SetRotation(leftArm->rotation() - 190);
+            if (GameObject* forearm = rig->rightForearm.get())
+                forearm->SetRotation(forearm->rotation() + 20);
+            if (GameObject* grip = w->rightHandHandler.get(); grip && rightHand)
+                rightHand->SetRotation(grip->rotation() + 80);
+        }
+    }
+    if (w->ammo == 0 && !w->onReload) w->Reload();  // the next arrow at once
+    GameObject* drawn = body.get();
+    if (p->isPlacingItem && drawn && drawn->activeSelf()) {
+        drawn->SetLocalPosition(Vec3(0, 0, 0));
+        w->ammo = 0;
+        ShowNockedArrow(false);
+    } else if (!p->isPlacingItem && drawn && !drawn->activeSelf()) {
+        ShowNockedArrow(true);
+    }
 }
 
 void Bow::ShowNockedArrow(bool shown) {
