@@ -131,6 +131,8 @@ TEST_F(Firearm, AChargeWeaponFiresOnlyFromItsFirstLevelAndByItselfPastTheLast) {
     ASSERT_EQ(w->FireMode(), "SemiAuto");
     ASSERT_EQ(w->chargeConfigs.size(), 3u);
     BodyPart* target = Limb(4, 10);
+    // Without the player's hold step nothing pulls the gun back from its recoil.
+    for (ChargeConfig& level : w->chargeConfigs) level.recoil = 0;
     // Released before the first level: nothing leaves.
     w->OpenFire();
     Frames(6);  // 0.1 s < 0.25 s
@@ -171,7 +173,8 @@ TEST_F(Firearm, TheLastShotWithALastAmmoSoundThrowsTheClipOutAMomentLater) {
 TEST_F(Firearm, AWeaponWithoutAPlayerFiresWhateverItsAmmunitionAndNeverReloads) {
     Weapon* w = Hold("MAC11", false);
     GameObject* gun = w->gameObject();
-    gun->SetPosition(Vec3(0, 0.1f, 0));
+    gun->SetPosition(Vec3(0, 1, 0));
+    w->recoil = 0;
     BodyPart* target = Limb(4, 10);
     w->ammo = 0;
     for (int i = 0; i < 3; ++i) {

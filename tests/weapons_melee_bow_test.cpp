@@ -130,10 +130,13 @@ TEST_F(Swing, ADecapitationRollIsMadeOnlyWhenTheBodySurvivesTheBlow) {
 TEST_F(Swing, ThePlayedSwingHitsTheZombieInFront) {
     MeleeWeapon* bat = Melee("BaseballBat");
     bat->gameObject()->SetLocalPosition(Vec3(0, 1.0f, 0));
+    bat->decapitationChance = 0;
     Zombie* z = MakeZombie(0.55f, 0);
+    Ref<Body> body = z->body.get();
     bat->Attack();
     Seconds(0.6f);
-    EXPECT_LT(z->body->health, 1000) << "the animated trigger reached the chest or head";
+    ASSERT_TRUE(body);
+    EXPECT_LT(body->health, 1000) << "the animated trigger reached the chest or head";
 }
 
 using Archery = Armoury;
