@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "app/state_hash.h"
+#include "bot/autoplay.h"
 #include "build_info.h"
 #include "data/item_catalogue.h"
 #include "engine/core/asset.h"
@@ -42,6 +44,8 @@ struct Flags {
     std::string screenshot;
     bool checkContent = false;
     bool printStateHash = false;
+    bool autoplay = false;
+    std::string summary;
     int width = 0, height = 0;
 };
 
@@ -157,7 +161,11 @@ int RunGame(const Flags& flags) {
     const double frameDt = 1.0 / 60.0;
     long frames = 0;
     auto last = std::chrono::steady_clock::now();
+    std::unique_ptr<Autoplay> bot;
+    if (flags.autoplay) bot = std::make_unique<Autoplay>(AutoplayOptions{flags.summary});
     while (!QuitRequested()) {
+        auto frameStart = std::chrono::steady_clock::now();
+        if (bot) bot->BeforeFrame(world);
         float dt;
         if (fixedStep) {
             dt = static_cast<float>(frameDt);
@@ -168,6 +176,10 @@ int RunGame(const Flags& flags) {
         }
         world.Frame(dt);
         ++frames;
+        if (bot && bot->AfterFrame(world, std::chrono::duration<double, std::milli>(
+                                              std::chrono::steady_clock::now() - frameStart)
+                                              .count()))
+            break;
         if (flags.frames >= 0 && frames >= flags.frames) break;
         if (flags.seconds >= 0 && world.unscaledTime() >= flags.seconds - 1e-6) break;
         if (!fixedStep) {
@@ -185,6 +197,7 @@ int RunGame(const Flags& flags) {
     if (flags.printStateHash)
         std::printf("state hash %016llx after %ld frames\n",
                     static_cast<unsigned long long>(StateHash(world)), frames);
+    if (bot) return bot->Finish(world);
     return 0;
 }
 
@@ -256,6 +269,10 @@ int AppMain(int argc, char** argv) {
                  "Load every template and scene, print every problem");
     app.add_flag("--print-state-hash", flags.printStateHash,
                  "Print a hash of the world's state at exit");
+    app.add_flag("--autoplay", flags.autoplay,
+                 "The game's play-tester plays the scene (a day of CampaignGame to its end, or "
+                 "PlaygroundGame for --seconds) and prints a summary");
+    app.add_option("--summary", flags.summary, "With --autoplay: write the summary as JSON here");
     app.set_version_flag("--version", std::string("deadlanes ") + DEADLANES_VERSION);
     try {
         app.parse(argc, argv);

@@ -1,0 +1,263 @@
+#include "bot/autoplay.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "bodies/body.h"
+#include "bodies/zombie.h"
+#include "campaign/campaign_game.h"
+#include "data/do.h"
+#include "data/save_load.h"
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "player/player.h"
+
+namespace deadlanes {
+
+namespace {
+
+extern "C" void OnCrash(int sig) {
+    const char* name = sig == SIGSEGV   ? "a memory fault (SIGSEGV)"
+                       : sig == SIGABRT ? "an abort (SIGABRT)"
+                       : sig == SIGFPE  ? "an arithmetic fault (SIGFPE)"
+                                        : "a fatal signal";
+    char text[160];
+    int n = std::snprintf(text, sizeof text, "\nautoplay: the game crashed with %s\n", name);
+    if (n > 0) (void)!::write(2, text, static_cast<size_t>(n));
+    std::_Exit(3);
+}
+
+std::string KindOf(const std::string& objectName) {
+    const std::string suffix = "(Clone)";
+    std::string kind = objectName;
+    while (kind.size() >= suffix.size() &&
+           kind.compare(kind.size() - suffix.size(), suffix.size(), suffix) == 0)
+        kind.erase(kind.size() - suffix.size());
+    return kind;
+}
+
+uint64_t Key(const engine::Ref<Zombie>& z) {
+    engine::Handle h = z.handle();
+    return (static_cast<uint64_t>(h.index) << 32) | h.generation;
+}
+
+std::string Clock(double seconds) {
+    int s = static_cast<int>(seconds);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%d:%02d", s / 60, s % 60);
+    return buf;
+}
+
+}  // namespace
+
+std::string AutoplaySummary::ToJson() const {
+    nlohmann::ordered_json j;
+    j["result"] = result;
+    j["day"] = day;
+    j["waves"] = waves;
+    j["kills"] = kills;
+    j["killsByKind"] = nlohmann::ordered_json::object();
+    for (auto& [kind, n] : killsByKind) j["killsByKind"][kind] = n;
+    j["income"] = income;
+    j["balance"] = balance;
+    j["gold"] = gold;
+    j["health"] = health;
+    j["gameSeconds"] = gameSeconds;
+    j["wallSeconds"] = wallSeconds;
+    j["frames"] = frames;
+    j["slowestFrameMs"] = slowestFrameMs;
+    if (!failure.empty()) j["failure"] = failure;
+    return j.dump();
+}
+
+std::string AutoplaySummary::Line() const {
+    char buf[512];
+    std::snprintf(buf, sizeof buf,
+                  "autoplay: %s on day %d after %d wave%s: %d kills, income %d, balance %d, gold "
+                  "%d, health %.0f; %.1f game s in %.1f s (%ld frames, slowest %.1f ms)",
+                  result.c_str(), day, waves, waves == 1 ? "" : "s", kills, income, balance, gold,
+                  static_cast<double>(health), gameSeconds, wallSeconds, frames, slowestFrameMs);
+    return buf;
+}
+
+Autoplay::Autoplay(AutoplayOptions options) : options_(std::move(options)) {
+    started_ = std::chrono::steady_clock::now();
+    tty_ = ::isatty(1) != 0;
+    std::signal(SIGSEGV, OnCrash);
+    std::signal(SIGABRT, OnCrash);
+    std::signal(SIGFPE, OnCrash);
+}
+
+void Autoplay::BeforeFrame(engine::World& world) {
+    player_.Step(world);
+}
+
+void Autoplay::Track(engine::World& world) {
+    CampaignGame* game = CampaignGame::Instance();
+    if (!game) return;
+    sawGame_ = true;
+    // Zombies leave the list when they die: count each by its kind as it goes.
+    std::map<uint64_t, std::string> now;
+    for (auto& z : game->zombies)
+        if (Zombie* zombie = z.get()) now[Key(z)] = KindOf(zombie->gameObject()->name());
+    for (auto& [key, kind] : live_)
+        if (!now.count(key)) ++summary_.killsByKind[kind];
+    live_ = std::move(now);
+
+    summary_.day = game->isPlayground ? 0 : game->day;
+    summary_.waves = game->waveCount;
+    summary_.kills = CampaignGame::zombieKillCount;
+    summary_.gold = DO::Player().gold;
+    if (summary_.result == "running") {
+        summary_.income = CampaignGame::dayIncome;
+        summary_.balance = DO::Campaign().balance;
+        summary_.health = DO::Campaign().playerHealth;
+    }
+    if (Player* p = game->player.get(); p && p->isDead) summary_.health = 0;
+}
+
+bool Autoplay::AfterFrame(engine::World& world, double frameMs) {
+    ++summary_.frames;
+    summary_.slowestFrameMs = std::max(summary_.slowestFrameMs, frameMs);
+    summary_.gameSeconds = world.time();
+    Track(world);
+    double now = world.time();
+    CampaignGame* game = CampaignGame::Instance();
+
+    if (!game) {
+        if (!sawGame_ && now > 2) {
+            summary_.failure = "the scene '" + world.activeScene() +
+                               "' has no game controller for the bot to play (try --scene "
+                               "CampaignGame or PlaygroundGame)";
+            return true;
+        }
+        // The day ended and the next screen is loading: the run is over.
+        if (sawGame_ && summary_.result != "running") return true;
+        return false;
+    }
+
+    if (summary_.result == "running") {
+        Player* p = game->player.get();
+        if (game->dayFinished) {
+            summary_.result = "finished";
+            summary_.income = DO::Campaign().dayIncome;
+            summary_.balance = DO::Campaign().balance;
+            summary_.health = DO::Campaign().playerHealth;
+            endAt_ = now + 0.5;
+        } else if (p && p->isDead) {
+            summary_.result = "gameover";
+            summary_.health = 0;
+            endAt_ = now + 3;  // the game-over screen comes up
+        }
+    }
+    if (endAt_ >= 0 && now >= endAt_) return true;
+    if (now > options_.maxGameSeconds) return true;
+
+    // Stuck: zombies live, yet nobody dies and no wave starts for a long time.
+    if (summary_.kills != lastKills_ || summary_.waves != lastWave_ || game->zombies.empty() ||
+        summary_.result != "running") {
+        lastKills_ = summary_.kills;
+        lastWave_ = summary_.waves;
+        lastChangeAt_ = now;
+    } else if (now - lastChangeAt_ > options_.stuckSeconds) {
+        char buf[200];
+        std::snprintf(buf, sizeof buf,
+                      "stuck: no kill and no wave change for %.0f game seconds while %zu zombies "
+                      "live (wave %d, %d kills)",
+                      options_.stuckSeconds, game->zombies.size(), summary_.waves, summary_.kills);
+        summary_.failure = buf;
+        return true;
+    }
+    Progress(false);
+    return false;
+}
+
+void Autoplay::Progress(bool last) {
+    if (!options_.progress) return;
+    double every = tty_ ? 0.5 : 10;
+    if (!last && summary_.gameSeconds - lastProgressAt_ < every) return;
+    lastProgressAt_ = summary_.gameSeconds;
+    CampaignGame* game = CampaignGame::Instance();
+    int total = game ? game->waveTotal : 0;
+    char buf[200];
+    if (summary_.day > 0)
+        std::snprintf(buf, sizeof buf, "autoplay %s  day %d  wave %d/%d  kills %d  health %.0f",
+                      Clock(summary_.gameSeconds).c_str(), summary_.day, summary_.waves, total,
+                      summary_.kills, static_cast<double>(summary_.health));
+    else
+        std::snprintf(buf, sizeof buf, "autoplay %s  playground  wave %d  kills %d  health %.0f",
+                      Clock(summary_.gameSeconds).c_str(), summary_.waves, summary_.kills,
+                      static_cast<double>(summary_.health));
+    if (tty_)
+        std::printf("\r%-72s%s", buf, last ? "\n" : "");
+    else
+        std::printf("%s\n", buf);
+    std::fflush(stdout);
+}
+
+bool Autoplay::CheckRecords() {
+    // What the run saved must load again, as the next start of the game would read it.
+    SaveLoad::Reset();
+    for (const char* name : {"Player", "Campaign", "Playground"}) {
+        if (!SaveLoad::Exists(name)) continue;
+        try {
+            auto text = SaveLoad::LoadString(name);
+            bool ok =
+                text &&
+                (std::string(name) == "Player"     ? PlayerModel::FromJson(*text).has_value()
+                 : std::string(name) == "Campaign" ? CampaignModel::FromJson(*text).has_value()
+                                                   : PlaygroundModel::FromJson(*text).has_value());
+            if (!ok) {
+                summary_.failure = std::string("the saved ") + name + " record (" +
+                                   SaveLoad::GetFilePath(name) + ") does not load as a record";
+                return false;
+            }
+        } catch (const std::exception& e) {
+            summary_.failure = std::string("the saved ") + name + " record (" +
+                               SaveLoad::GetFilePath(name) + ") does not load: " + e.what();
+            return false;
+        }
+    }
+    if (summary_.result == "finished") {
+        auto text = SaveLoad::LoadString("Campaign");
+        auto campaign = text ? CampaignModel::FromJson(*text) : std::nullopt;
+        if (!campaign || !campaign->dayFinish) {
+            summary_.failure = "the day finished but the saved campaign record does not say so";
+            return false;
+        }
+    }
+    return true;
+}
+
+int Autoplay::Finish(engine::World& world) {
+    player_.Release();
+    summary_.wallSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    Progress(true);
+    int code = 0;
+    if (!summary_.failure.empty())
+        code = summary_.failure.rfind("stuck", 0) == 0 ? 4 : 6;
+    else if (!CheckRecords())
+        code = 5;
+    std::printf("%s\n", summary_.Line().c_str());
+    if (!summary_.failure.empty())
+        std::fprintf(stderr, "autoplay failed: %s\n", summary_.failure.c_str());
+    if (!options_.summaryFile.empty()) {
+        std::ofstream out(options_.summaryFile, std::ios::trunc);
+        out << summary_.ToJson() << "\n";
+        if (!out) {
+            std::fprintf(stderr, "autoplay: could not write the summary to %s\n",
+                         options_.summaryFile.c_str());
+            if (code == 0) code = 2;
+        }
+    }
+    return code;
+}
+
+}  // namespace deadlanes

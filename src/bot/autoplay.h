@@ -1,0 +1,83 @@
+#pragma once
+// The game's own play-tester (--autoplay). It plays the scene through injected input only (the
+// day's play is DayPlayer), shows a one-line progress indicator, notices a game that is stuck,
+// and at the end checks that the records it saved load again and writes a summary.
+//
+//   Autoplay bot(options);
+//   while (...) { bot.BeforeFrame(world); world.Frame(dt); if (bot.AfterFrame(world, ms)) break; }
+//   return bot.Finish(world, timedOut);
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "bot/day_player.h"
+#include "engine/core/handle.h"
+
+namespace engine {
+class World;
+}
+
+namespace deadlanes {
+
+class Zombie;
+
+struct AutoplayOptions {
+    std::string summaryFile;    // --summary FILE: the summary as one JSON object
+    double stuckSeconds = 120;  // no kill and no wave change for this long while zombies live
+    bool progress = true;
+    double maxGameSeconds = 40 * 60;  // a day that takes longer ends the run as "running"
+};
+
+struct AutoplaySummary {
+    std::string result = "running";  // "finished", "gameover" or "running"
+    int day = 0;
+    int waves = 0;
+    int kills = 0;
+    std::map<std::string, int> killsByKind;  // template name -> count
+    int income = 0;
+    int balance = 0;
+    int gold = 0;
+    float health = 0;
+    double gameSeconds = 0;
+    double wallSeconds = 0;
+    long frames = 0;
+    double slowestFrameMs = 0;
+    std::string failure;  // why the run failed, empty when it did not
+
+    std::string ToJson() const;
+    std::string Line() const;  // the summary for a person
+};
+
+class Autoplay {
+  public:
+    explicit Autoplay(AutoplayOptions options);
+
+    void BeforeFrame(engine::World& world);
+    // After each frame, with its wall time. True when the run is over (finished, game over,
+    // stuck, or a scene the bot cannot play).
+    bool AfterFrame(engine::World& world, double frameMs);
+    // Prints and writes the summary, checks the records; the process exit code.
+    int Finish(engine::World& world);
+
+    const AutoplaySummary& summary() const { return summary_; }
+
+  private:
+    void Track(engine::World& world);
+    void Progress(bool last);
+    bool CheckRecords();
+
+    AutoplayOptions options_;
+    AutoplaySummary summary_;
+    DayPlayer player_;
+    std::map<uint64_t, std::string> live_;  // zombie handle -> kind, as last seen
+    std::chrono::steady_clock::time_point started_;
+    double lastChangeAt_ = 0;
+    int lastKills_ = -1, lastWave_ = -1;
+    double lastProgressAt_ = -1000;
+    double endAt_ = -1;  // game time at which the run ends (a little after a finish or death)
+    bool sawGame_ = false;
+    bool tty_ = false;
+};
+
+}  // namespace deadlanes

@@ -1,0 +1,252 @@
+#include "bot/day_player.h"
+
+#include <cmath>
+#include <limits>
+
+#include "bodies/body.h"
+#include "bodies/zombie.h"
+#include "campaign/campaign_game.h"
+#include "engine/core/game_object.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/render/camera.h"
+#include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "player/player.h"
+#include "tools/tool.h"
+#include "weapons/weapon.h"
+
+namespace deadlanes {
+
+using engine::GameObject;
+using engine::Input;
+using engine::Key;
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+
+// How the bot plays: distances in world units, times in frames of 1/60 s.
+constexpr float kKeepAway = 2.2f;      // walks back when a zombie comes closer than this
+constexpr float kFireRange = 13.0f;    // opens fire on zombies nearer than this
+constexpr float kWalkOnBeyond = 9.0f;  // walks toward the zombies when the nearest is further
+constexpr int kKickEvery = 30;
+constexpr int kRestBeforeWave = 90;  // frames of rest before it calls the next wave itself
+constexpr int kMaxToolsPerRest = 1;
+
+GameObject* FindDeep(GameObject* root, const std::string& name) {
+    if (!root) return nullptr;
+    if (root->name() == name) return root;
+    for (GameObject* c : root->children())
+        if (GameObject* f = FindDeep(c, name)) return f;
+    return nullptr;
+}
+
+bool ScreenCentre(GameObject* o, Vec2& at) {
+    if (!o || !o->activeInHierarchy()) return false;
+    auto* rt = o->GetComponent<engine::ui::RectTransform>();
+    if (!rt || rt->screenRect().width <= 0) return false;
+    at = rt->screenRect().center();
+    return true;
+}
+
+}  // namespace
+
+GameObject* DayPlayer::NearestZombie(CampaignGame& game, Player& player, float& distance) const {
+    Vec3 me = player.gameObject()->position();
+    GameObject* best = nullptr;
+    distance = std::numeric_limits<float>::infinity();
+    for (auto& ref : game.zombies) {
+        Zombie* z = ref.get();
+        if (!z || !z->gameObject()->activeInHierarchy()) continue;
+        Body* body = z->body.get();
+        if (body && body->isDead) continue;
+        float d = z->gameObject()->position().x - me.x;
+        float ad = std::fabs(d) + 0.3f * std::fabs(z->gameObject()->position().y - me.y);
+        if (ad < distance) {
+            distance = ad;
+            best = z->gameObject();
+        }
+    }
+    return best;
+}
+
+void DayPlayer::Aim(Vec3 worldPoint) {
+    engine::Camera* cam = engine::Camera::main();
+    if (!cam) return;
+    Vec3 s = cam->WorldToScreenPoint(worldPoint);
+    Vec2 at(s.x, s.y);
+    if (at.x != mouse_.x || at.y != mouse_.y) {
+        mouse_ = at;
+        Input::InjectMouseMove(at);
+    }
+}
+
+void DayPlayer::HoldKey(Key key, bool& held, bool down) {
+    if (held == down) return;
+    held = down;
+    if (down)
+        Input::InjectKeyDown(key);
+    else
+        Input::InjectKeyUp(key);
+}
+
+void DayPlayer::Tap(Key key) {
+    Input::InjectKeyDown(key);
+    Input::InjectKeyUp(key);
+}
+
+void DayPlayer::Click(Vec2 screen) {
+    if (mouseDown_) {
+        Input::InjectMouseButton(0, false);
+        mouseDown_ = false;
+    }
+    mouse_ = screen;
+    Input::InjectMouse(screen, 1);
+    Input::InjectMouse(screen, 0);
+}
+
+void DayPlayer::Release() {
+    HoldKey(Key::A, walkingBack_, false);
+    HoldKey(Key::D, walkingOn_, false);
+    if (mouseDown_) Input::InjectMouseButton(0, false);
+    mouseDown_ = false;
+}
+
+// Clicks the first tool button that has units left, in the bar's order.
+bool DayPlayer::PlaceATool(CampaignGame& game, Player& player) {
+    GameObject* bar = game.itemListView.get();
+    if (!bar || player.isPlacingItem || player.placingTool) return false;
+    for (GameObject* button : bar->children()) {
+        if (!button->activeInHierarchy()) continue;
+        const std::string& name = button->name();
+        if (name == "Smartwatch" || name == "Turret") continue;
+        GameObject* count = button->Find("Count");
+        auto* text = count ? count->GetComponent<engine::ui::Text>() : nullptr;
+        if (text && (text->text.empty() || text->text == "0")) continue;
+        Vec2 at;
+        if (!ScreenCentre(button, at)) continue;
+        Click(at);
+        return true;
+    }
+    return false;
+}
+
+bool DayPlayer::ConfirmPlacement(CampaignGame& game) {
+    GameObject* confirm = game.toolsConfirmView.get();
+    Vec2 at;
+    if (!ScreenCentre(confirm ? confirm->Find("Confirm") : nullptr, at)) return false;
+    Click(at);
+    return true;
+}
+
+void DayPlayer::Step(engine::World& world) {
+    ++frame_;
+    CampaignGame* game = CampaignGame::Instance();
+    Player* player = game ? game->player.get() : nullptr;
+    if (!player) player = Player::Instance();
+    if (!game || !player || player->isDead || game->finished) {
+        Release();
+        return;
+    }
+    if (engine::Time::timeScale() == 0) {  // paused (a menu, a tool's own panel): let it be
+        Release();
+        return;
+    }
+
+    // A tool being placed: confirm it where it stands, in front of the player.
+    if (placingFrames_ >= 0) {
+        ++placingFrames_;
+        if (placingFrames_ == 20) {
+            if (ConfirmPlacement(*game)) ++toolsPlaced_;
+        } else if (placingFrames_ > 90) {
+            placingFrames_ = -1;
+        }
+        if (placingFrames_ >= 0) return;
+    }
+
+    float distance = 0;
+    GameObject* target = NearestZombie(*game, *player, distance);
+    Vec3 me = player->gameObject()->position();
+    Weapon* weapon = player->weapon.get();
+
+    if (!target) {
+        // Between waves: let go, reload, set a tool down, then call the wave.
+        HoldKey(Key::A, walkingBack_, false);
+        HoldKey(Key::D, walkingOn_, false);
+        if (mouseDown_) {
+            Input::InjectMouseButton(0, false);
+            mouseDown_ = false;
+        }
+        ++restFrames_;
+        if (weapon && !weapon->onReload && weapon->ammo < weapon->capacity &&
+            frame_ - lastReloadFrame_ > 60) {
+            Tap(Key::R);
+            lastReloadFrame_ = frame_;
+        }
+        if (restFrames_ == 30 && toolTriesThisRest_ < kMaxToolsPerRest) {
+            ++toolTriesThisRest_;
+            if (PlaceATool(*game, *player)) {
+                placingFrames_ = 0;
+                return;
+            }
+        }
+        bool ready = !weapon || !weapon->onReload;
+        if (game->isWaveCleared && restFrames_ > kRestBeforeWave && ready &&
+            frame_ - lastWaveKeyFrame_ > 60) {
+            Tap(Key::Tab);
+            lastWaveKeyFrame_ = frame_;
+        }
+        return;
+    }
+    restFrames_ = 0;
+    toolTriesThisRest_ = 0;
+
+    // Aim at the head (the chest when the head is gone).
+    GameObject* head = FindDeep(target, "HeadRb");
+    if (!head) head = FindDeep(target, "ChestRb");
+    Vec3 aim = head ? head->position() : target->position() + Vec3(0, 1.3f, 0);
+    Aim(aim);
+
+    // Keep some room; walk on when the zombies hang back.
+    float dx = target->position().x - me.x;
+    HoldKey(Key::A, walkingBack_, dx > 0 && dx < kKeepAway && player->zombieContactCount == 0);
+    HoldKey(Key::D, walkingOn_, dx > kWalkOnBeyond && !walkingBack_);
+
+    // Kick what holds on to it.
+    if (player->zombieContactCount > 0 && frame_ - lastKickFrame_ > kKickEvery) {
+        Tap(Key::Space);
+        lastKickFrame_ = frame_;
+    }
+
+    // Reload an empty gun; swap to the other one when the reload drags on.
+    if (weapon && weapon->ammo <= 0 && !weapon->onReload && frame_ - lastReloadFrame_ > 30) {
+        Tap(Key::R);
+        lastReloadFrame_ = frame_;
+    } else if (weapon && weapon->onReload && distance < kKeepAway * 1.5f &&
+               frame_ - lastReloadFrame_ > 150 && frame_ - lastSwapFrame_ > 300) {
+        Tap(Key::Q);
+        lastSwapFrame_ = frame_;
+    }
+
+    // Fire: automatics are held, the rest clicked.
+    bool canFire = distance < kFireRange && weapon && !weapon->onReload && weapon->ammo > 0;
+    if (!weapon && distance < 1.6f) canFire = true;  // melee in hand: swing at it
+    if (canFire) {
+        bool hold = weapon && weapon->automatic;
+        ++fireFrames_;
+        bool want = hold || (fireFrames_ % 8) < 4;
+        if (want != mouseDown_) {
+            mouseDown_ = want;
+            Input::InjectMouseButton(0, want);
+            if (want) ++shotPresses_;
+        }
+    } else if (mouseDown_) {
+        mouseDown_ = false;
+        Input::InjectMouseButton(0, false);
+    }
+}
+
+}  // namespace deadlanes
