@@ -112,6 +112,7 @@ void Autoplay::Track(engine::World& world) {
 
     summary_.day = game->isPlayground ? 0 : game->day;
     summary_.waves = game->waveCount;
+    waveTotal_ = game->waveTotal;
     summary_.kills = CampaignGame::zombieKillCount;
     summary_.gold = DO::Player().gold;
     if (summary_.result == "running") {
@@ -183,8 +184,7 @@ void Autoplay::Progress(bool last) {
     double every = tty_ ? 0.5 : 10;
     if (!last && summary_.gameSeconds - lastProgressAt_ < every) return;
     lastProgressAt_ = summary_.gameSeconds;
-    CampaignGame* game = CampaignGame::Instance();
-    int total = game ? game->waveTotal : 0;
+    int total = waveTotal_;
     char buf[200];
     if (summary_.day > 0)
         std::snprintf(buf, sizeof buf, "autoplay %s  day %d  wave %d/%d  kills %d  health %.0f",

@@ -74,6 +74,7 @@ class Autoplay {
     std::chrono::steady_clock::time_point started_;
     double lastChangeAt_ = 0;
     int lastKills_ = -1, lastWave_ = -1;
+    int waveTotal_ = 0;
     double lastProgressAt_ = -1000;
     double endAt_ = -1;  // game time at which the run ends (a little after a finish or death)
     bool sawGame_ = false;
