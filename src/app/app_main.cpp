@@ -42,6 +42,8 @@ struct Flags {
     std::string config;
     std::string lang;
     std::string screenshot;
+    std::string screenshots;  // a folder: a numbered PNG every `every` frames
+    long every = 0;
     bool checkContent = false;
     bool printStateHash = false;
     bool autoplay = false;
@@ -103,7 +105,7 @@ int RunGame(const Flags& flags) {
     options.width = flags.width > 0 ? flags.width : Settings::GetInt("windowWidth", 1280);
     options.height = flags.height > 0 ? flags.height : Settings::GetInt("windowHeight", 720);
     options.fullscreen = Settings::GetBool("fullscreen", false);
-    if (!flags.screenshot.empty())
+    if (!flags.screenshot.empty() || !flags.screenshots.empty())
         options.render = RenderBackend::Offscreen;
     else if (options.headless)
         options.render = RenderBackend::None;
@@ -176,6 +178,12 @@ int RunGame(const Flags& flags) {
         }
         world.Frame(dt);
         ++frames;
+        if (!flags.screenshots.empty() && frames % flags.every == 0) {
+            char name[32];
+            std::snprintf(name, sizeof name, "frame_%06ld.png", frames);
+            std::string path = (fs::path(flags.screenshots) / name).string();
+            if (!WriteScreenshot(path)) return Fail("could not write the screenshot " + path);
+        }
         if (bot && bot->AfterFrame(world, std::chrono::duration<double, std::milli>(
                                               std::chrono::steady_clock::now() - frameStart)
                                               .count()))
@@ -261,6 +269,10 @@ int AppMain(int argc, char** argv) {
     app.add_option("--lang", flags.lang, "Language code (en, de, ...)");
     app.add_option("--screenshot", flags.screenshot,
                    "Render the last frame offscreen and write it as PNG");
+    app.add_option("--screenshots", flags.screenshots,
+                   "Write a numbered PNG into this folder every --every frames (offscreen)");
+    app.add_option("--every", flags.every, "Frames between two --screenshots pictures")
+        ->check(CLI::PositiveNumber);
     app.add_option("--width", flags.width, "Window or screenshot width in pixels")
         ->check(CLI::Range(64, 8192));
     app.add_option("--height", flags.height, "Window or screenshot height in pixels")
@@ -285,7 +297,18 @@ int AppMain(int argc, char** argv) {
     }
     if (!flags.screenshot.empty() && fs::path(flags.screenshot).extension() != ".png")
         return Fail("--screenshot needs a .png file name");
-    if (!flags.headless && flags.screenshot.empty() && !flags.checkContent && !HasDisplay()) {
+    if (!flags.screenshots.empty()) {
+        if (flags.every <= 0)
+            return Fail("--screenshots needs --every N (frames between pictures)");
+        std::error_code ec;
+        fs::create_directories(flags.screenshots, ec);
+        if (!fs::is_directory(flags.screenshots, ec))
+            return Fail("--screenshots: cannot make the folder " + flags.screenshots);
+    } else if (flags.every > 0) {
+        return Fail("--every needs --screenshots DIR");
+    }
+    if (!flags.headless && flags.screenshot.empty() && flags.screenshots.empty() &&
+        !flags.checkContent && !HasDisplay()) {
         std::fprintf(stderr, "deadlanes: no display found, running headless\n");
         flags.headless = true;
     }

@@ -5,11 +5,13 @@
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/layers.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/sorting_group.h"
 #include "hazards/ground.h"
 #include "weapons/weapon.h"
 
@@ -114,6 +116,12 @@ void Body::SetColliderLayer(int layer) {
         if (BodyPart* part = ref.get()) part->gameObject()->SetLayer(layer + Ground::groundTotal);
     if (engine::ParticleSystem* ps = vomitPs.get())
         ps->collision.collidesWith = static_cast<int>((1u << layer) | 0x800u);
+    // Nearer lanes are drawn over farther ones (the character, on its sorting order 10, stands
+    // between lanes 4 and 5).
+    int lane = layer - engine::Layers::NameToLayer("Ground1") + 1;
+    if (lane >= 1 && lane <= Ground::groundTotal)
+        if (auto* group = gameObject()->GetComponentInParent<engine::SortingGroup>())
+            group->sortingOrder = 2 * (Ground::groundTotal + 1 - lane) + 1;
 }
 
 void Body::Staticlize() {
