@@ -35,6 +35,7 @@
 #include "support/fresh_data_folder.h"
 #include "tools/swap_pool.h"
 #include "tools/tap_to_add.h"
+#include "tools/tool.h"
 #include "weapons/weapon.h"
 
 using namespace engine;
@@ -453,4 +454,106 @@ TEST_F(ZombieStreet, TappingFiveTimesFlipsTheStateAndCreatesTheObjects) {
     GameObject* again = world->CreateObject("Button2");
     again->AddComponent<TapToAdd>();
     EXPECT_EQ(Prefs::GetInt(TapToAdd::kStateKey), 1);
+}
+
+TEST_F(ZombieStreet, ItBitesThePlayerItHoldsAndAToolOnlyOncePlaced) {
+    game->isPlayground = false;
+    Zombie* z = Spawn("ZombieWalking", 1);
+    Frames(1);
+    // A tool still being positioned is a contact, not a target.
+    GameObject* crate = world->CreateObject("Crate");
+    crate->SetTag("Player");
+    auto* tool = crate->AddComponent<Tool>();
+    tool->SetEnabled(false);
+    tool->placed = false;
+    tool->damageable = true;
+    tool->health = 100;
+    z->CheckCatchPlayer(crate);
+    EXPECT_EQ(z->contactedPlayerObject.size(), 1u);
+    EXPECT_EQ(z->attackTarget.get(), nullptr);
+    tool->placed = true;
+    Frames(1);
+    EXPECT_EQ(z->attackTarget.get(), crate) << "placed: the next step makes it the target";
+    z->CanAttack();
+    z->attackAt = 0;
+    z->Attack();
+    EXPECT_LT(tool->health, 100);
+    // The player: caught, bitten once per attackSleep, released.
+    z->CheckReleasePlayer(crate);
+    z->attackTarget = nullptr;
+    const float before = DO::Campaign().playerHealth;
+    z->CheckCatchPlayer(player->gameObject());
+    EXPECT_TRUE(z->isTouchPlayer);
+    EXPECT_EQ(player->zombieContactCount, 1);
+    z->attackAt = 0;
+    z->Attack();
+    z->Attack();  // within attackSleep: nothing
+    EXPECT_FLOAT_EQ(DO::Campaign().playerHealth, before - z->damage);
+    z->CheckReleasePlayer(player->gameObject());
+    EXPECT_FALSE(z->isTouchPlayer);
+    EXPECT_EQ(player->zombieContactCount, 0);
+}
+
+TEST_F(ZombieStreet, ShotDownZombiesLieOnTheirLanesBecomeSceneryAndAreCounted) {
+    const char* kinds[] = {"ZombieWalking", "ZombieRunner", "ZombieBrute",
+                           "ZombieVomiter", "ZombieRider",  "ZombieDog"};
+    struct Walker {
+        Ref<Zombie> zombie;
+        int lane;
+        Ref<GameObject> root;
+        std::vector<Ref<GameObject>> limbs;
+    };
+    std::vector<Walker> walkers;
+    for (int i = 0; i < 20; ++i) {
+        int lane = Random::Range(1, 9);
+        Zombie* z = Spawn(kinds[i % 6], 4 + 0.6f * static_cast<float>(i), lane);
+        walkers.push_back({z, lane, z->gameObject(), {}});
+    }
+    Frames(1);
+    ASSERT_EQ(game->zombies.size(), 20u);
+    int income = 0;
+    for (auto& w : walkers) income += w.zombie->money;
+    gun->damage = 60;
+    gun->stoppingPower = 60;
+    // They walk in; each is shot in the chest from 3 units away until it falls.
+    float killedAt[20] = {};
+    for (int frame = 0; frame < 2000 && CampaignGame::zombieKillCount < 20; ++frame) {
+        world->Frame(0.02f);
+        for (size_t i = 0; i < walkers.size(); ++i) {
+            Zombie* z = walkers[i].zombie.get();
+            if (!z || !z->body || z->body->isDead) continue;
+            if (z->gameObject()->position().x - player->gameObject()->position().x > 3) continue;
+            if (frame % 10 != 0) continue;
+            const char* chestPath = z->isDog ? "DogBody/ChestRb" : "ChestRb";
+            BodyPart* chest = Limb(z, chestPath);
+            if (!chest) continue;
+            Vec3 at = chest->gameObject()->position();
+            if (walkers[i].limbs.empty())
+                for (BodyPart* part : z->gameObject()->GetComponentsInChildren<BodyPart>())
+                    if (part->gameObject()->name().find("Rb") != std::string::npos)
+                        walkers[i].limbs.emplace_back(part->gameObject());
+            chest->Struck(gun, Vec2(1, 0), Vec2(at.x, at.y + 0.2f));
+            if (z->body->isDead) killedAt[i] = Time::time();
+        }
+    }
+    EXPECT_EQ(CampaignGame::zombieKillCount, 20);
+    EXPECT_EQ(CampaignGame::dayIncome, income);
+    EXPECT_TRUE(game->zombies.empty());
+    // 5 s after the last death every limb has lost its physics and lies on its own lane.
+    const float last = *std::max_element(std::begin(killedAt), std::end(killedAt));
+    while (Time::time() < last + 5.2f) world->Frame(0.02f);
+    for (auto& w : walkers) {
+        float laneY = Ground::groundColliders[static_cast<size_t>(w.lane - 1)]->position().y;
+        for (auto& ref : w.limbs) {
+            GameObject* limb = ref.get();
+            if (!limb) continue;  // burst or torn off
+            EXPECT_EQ(limb->GetComponent<Rigidbody>(), nullptr) << limb->Path();
+            EXPECT_TRUE(limb->CompareTag("Ground"));
+            EXPECT_GT(limb->position().y, laneY - 0.35f) << limb->Path() << " on lane " << w.lane;
+            EXPECT_LT(limb->position().y, laneY + 1.3f) << limb->Path();
+        }
+    }
+    // 15 s after its death a zombie's whole object is gone.
+    while (Time::time() < last + 15.2f) world->Frame(0.02f);
+    for (auto& w : walkers) EXPECT_EQ(w.root.get(), nullptr);
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string_view>
 
 #include "bodies/body.h"
 #include "bodies/body_part.h"
@@ -12,7 +11,6 @@
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
-#include "engine/core/event.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
@@ -24,6 +22,7 @@
 #include "hazards/ground.h"
 #include "player/player.h"
 #include "player/player_body.h"
+#include "tools/tool.h"
 #include "weapons/weapon.h"
 
 namespace deadlanes {
@@ -102,39 +101,6 @@ template <class T>
 const T* Pick(const std::vector<const T*>& list) {
     if (list.empty()) return nullptr;
     return list[engine::Random::Range(0, static_cast<int>(list.size()))];
-}
-
-// The placeable tool on an object (Tool), reached through the class registry.
-engine::Component* ToolOn(engine::GameObject* o) {
-    for (engine::Component* c : o->components())
-        if (c->GetClass().name == "Tool") return c;
-    return nullptr;
-}
-
-bool ToolPlaced(engine::Component* tool) {
-    struct PlacedReader : engine::FieldVisitor {
-        bool placed = false;
-        void Visit(const char* name, bool& v) override {
-            if (name && std::string_view(name) == "placed") placed = v;
-        }
-        void Visit(const char*, int&) override {}
-        void Visit(const char*, float&) override {}
-        void Visit(const char*, std::string&) override {}
-        void Visit(const char*, engine::Vec2&) override {}
-        void Visit(const char*, engine::Vec3&) override {}
-        void Visit(const char*, engine::Color&) override {}
-        void Visit(const char*, engine::AnimationCurve&) override {}
-        void Visit(const char*, engine::Gradient&) override {}
-        void Visit(const char*, engine::Event&) override {}
-        void VisitRef(const char*, engine::Handle&, const engine::RefType&) override {}
-        void VisitAsset(const char*, const engine::Asset*&, const char*) override {}
-        size_t BeginList(const char*, size_t currentSize) override { return currentSize; }
-        void EndList() override {}
-        bool BeginRecord(const char*) override { return false; }
-        void EndRecord() override {}
-    } reader;
-    tool->Fields(reader);
-    return reader.placed;
 }
 
 float PlanarDistance(engine::Vec3 a, engine::Vec3 b) {
@@ -415,7 +381,7 @@ void Zombie::OnTriggerExit(engine::Collider* other) {
 void Zombie::CheckCatchPlayer(engine::GameObject* other) {
     if (!other || !other->CompareTag("Player")) return;
     contactedPlayerObject.emplace_back(other);
-    if (engine::Component* tool = ToolOn(other); tool && !ToolPlaced(tool)) return;
+    if (Tool* tool = other->GetComponent<Tool>(); tool && !tool->placed) return;
     attackTarget = other;
     CanAttack();
     if (Player* p = other->GetComponent<Player>()) {
@@ -447,8 +413,7 @@ void Zombie::Attack() {
     Body* b = body.get();
     Player* p = target->GetComponent<Player>();
     if (!p) {
-        if (engine::Component* tool = ToolOn(target); tool && ToolPlaced(tool))
-            engine::CallMethod(tool, "Hurt", engine::Arg::Number(damage));
+        if (Tool* tool = target->GetComponent<Tool>(); tool && tool->placed) tool->Hurt(damage);
         return;
     }
     if (b) Speak(Pick(b->bitAudios));
