@@ -8,8 +8,8 @@
 #include "engine/core/asset.h"
 #include "engine/core/content.h"
 #include "engine/core/layers.h"
-#include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/platform/log.h"
 
 namespace {
 struct Quiet {

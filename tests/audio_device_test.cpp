@@ -10,8 +10,8 @@
 #include "engine/audio/audio_system.h"
 #include "engine/audio/sound_library.h"
 #include "engine/core/asset.h"
-#include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/platform/log.h"
 
 using namespace engine;
 
@@ -59,16 +59,16 @@ TEST(AudioDevice, MixerPlaysWithTheSameTimingAsSilence) {
         hum->Play();
         hum->SetTime(0.25f);
         int frames = 0;
-        while (source->isPlaying() && frames < 100) {
+        while (source->IsPlaying() && frames < 100) {
             world.Frame(1.0f / 60);
             ++frames;
         }
         EXPECT_EQ(frames, 12) << "0.2 s";
-        EXPECT_TRUE(hum->isPlaying());
+        EXPECT_TRUE(hum->IsPlaying());
         hum->Pause();
         hum->UnPause();
         hum->Stop();
-        EXPECT_FALSE(hum->isPlaying());
+        EXPECT_FALSE(hum->IsPlaying());
     }
     Assets::Clear();
 }

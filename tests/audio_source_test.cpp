@@ -38,7 +38,7 @@ struct AudioWorld : ::testing::Test {
     int FramesUntilSilent(int limit = 1000) {
         for (int i = 1; i <= limit; ++i) {
             world.Frame(kFrame);
-            if (!source->isPlaying()) return i;
+            if (!source->IsPlaying()) return i;
         }
         return -1;
     }
@@ -46,7 +46,7 @@ struct AudioWorld : ::testing::Test {
 
 TEST_F(AudioWorld, OneShotEndsOnceItsLengthHasPassed) {
     source->PlayOneShot(&half, 0.5f);
-    EXPECT_TRUE(source->isPlaying());
+    EXPECT_TRUE(source->IsPlaying());
     EXPECT_EQ(FramesUntilSilent(), 30) << "0.5 s at 60 frames a second";
     EXPECT_EQ(source->oneShotCount(), 0u);
 }
@@ -64,10 +64,10 @@ TEST_F(AudioWorld, LoopingClipKeepsPlayingAndWrapsItsTime) {
     source->loop = true;
     source->Play();
     for (int i = 0; i < 9; ++i) world.Frame(kFrame);
-    EXPECT_TRUE(source->isPlaying());
+    EXPECT_TRUE(source->IsPlaying());
     EXPECT_NEAR(source->time(), std::fmod(9 * kFrame, 0.1f), 1e-4);
     source->Stop();
-    EXPECT_FALSE(source->isPlaying());
+    EXPECT_FALSE(source->IsPlaying());
 }
 
 TEST_F(AudioWorld, PauseHoldsTimeForTheSourceAndForTheListener) {
@@ -75,7 +75,7 @@ TEST_F(AudioWorld, PauseHoldsTimeForTheSourceAndForTheListener) {
     source->Play();
     for (int i = 0; i < 10; ++i) world.Frame(kFrame);
     source->Pause();
-    EXPECT_FALSE(source->isPlaying());
+    EXPECT_FALSE(source->IsPlaying());
     for (int i = 0; i < 100; ++i) world.Frame(kFrame);
     source->UnPause();
     EXPECT_NEAR(source->time(), 10 * kFrame, 1e-4);
@@ -86,7 +86,7 @@ TEST_F(AudioWorld, PauseHoldsTimeForTheSourceAndForTheListener) {
     menu->PlayOneShot(&tenth);
     for (int i = 0; i < 100; ++i) world.Frame(kFrame);
     EXPECT_NEAR(source->time(), 10 * kFrame, 1e-4) << "the listener's pause holds it";
-    EXPECT_FALSE(menu->isPlaying()) << "menu sounds play through the pause";
+    EXPECT_FALSE(menu->IsPlaying()) << "menu sounds play through the pause";
     AudioListener::SetPause(false);
     EXPECT_EQ(FramesUntilSilent(), 20);
 }
@@ -96,16 +96,16 @@ TEST_F(AudioWorld, PlayOnAwakeAndDisablingStops) {
     o->SetActive(false);
     auto* music = o->AddComponent<AudioSource>();
     music->clip = &half;
-    EXPECT_FALSE(music->isPlaying());
+    EXPECT_FALSE(music->IsPlaying());
     o->SetActive(true);
-    EXPECT_TRUE(music->isPlaying()) << "playOnAwake plays when the source comes alive";
+    EXPECT_TRUE(music->IsPlaying()) << "playOnAwake plays when the source comes alive";
     music->PlayOneShot(&tenth);
     music->SetEnabled(false);
-    EXPECT_FALSE(music->isPlaying());
+    EXPECT_FALSE(music->IsPlaying());
     EXPECT_EQ(music->oneShotCount(), 0u);
     music->Play();
     music->PlayOneShot(&tenth);
-    EXPECT_FALSE(music->isPlaying()) << "a disabled source plays nothing";
+    EXPECT_FALSE(music->IsPlaying()) << "a disabled source plays nothing";
 }
 
 TEST(AudioListenerTest, VolumeIsClamped) {

@@ -1,14 +1,15 @@
 // The camera's letterboxing, following and screen-to-world mapping.
 #include <gtest/gtest.h>
 
+#include "engine/core/screen.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/camera_shake.h"
-#include "engine/render/screen.h"
 #include "player/camera_aspect_ratio_keeper.h"
 #include "player/smooth_follow.h"
 
 using namespace engine;
+using namespace deadlanes;
 
 namespace {
 struct CameraWorld : ::testing::Test {

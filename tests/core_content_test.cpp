@@ -5,9 +5,9 @@
 #include "engine/core/content.h"
 #include "engine/core/event.h"
 #include "engine/core/layers.h"
-#include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
+#include "engine/platform/log.h"
 
 using namespace engine;
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/content.h"
-#include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/platform/log.h"
 
 using namespace engine;
 

@@ -19,7 +19,7 @@
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/text/localization.h"
-#include "engine/text/localize.h"
+#include "engine/ui/localize.h"
 #include "engine/ui/text.h"
 #include "frontend/animator_trigger.h"
 #include "frontend/build_platform_handler.h"
@@ -212,7 +212,7 @@ TEST_F(Helpers, PlatformEventsRandomAudioAndTheFrameTime) {
     ra->audios = {&one, &two};
     world.Frame(0.02f);
     EXPECT_TRUE(src->clip == &one || src->clip == &two);
-    EXPECT_TRUE(src->isPlaying());
+    EXPECT_TRUE(src->IsPlaying());
 
     auto* fps = world.CreateObject("Fps")->AddComponent<Framerate>();
     fps->deltaTime = 1 / 60.0f;

@@ -76,7 +76,7 @@ TEST_F(FrontEnd, OneMessageBoxAndOneMusicAcrossScenes) {
     world->Frame(0.02f);
     Alert* alert = Alert::Instance();
     ASSERT_TRUE(alert);
-    EXPECT_FALSE(alert->isShown()) << "starts hidden";
+    EXPECT_FALSE(alert->IsShown()) << "starts hidden";
     BackgroundMusic* music = BackgroundMusic::instance();
     ASSERT_TRUE(music);
     EXPECT_FLOAT_EQ(music->defaultVolume, 0.6f);
@@ -93,7 +93,7 @@ TEST_F(FrontEnd, OneMessageBoxAndOneMusicAcrossScenes) {
     alert->ShowGood("Bought");
     EXPECT_EQ(alert->message->text, "Bought");
     alert->Close();
-    EXPECT_FALSE(alert->isShown());
+    EXPECT_FALSE(alert->IsShown());
 }
 
 TEST_F(FrontEnd, MusicFadesOutInTenSecondsAndBackIn) {

@@ -16,6 +16,7 @@
 #include "hazards/random_destroy.h"
 
 using namespace engine;
+using namespace deadlanes;
 
 namespace {
 

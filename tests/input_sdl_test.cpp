@@ -6,10 +6,10 @@
 
 #include <cstring>
 
+#include "engine/core/screen.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/input/input_system.h"
-#include "engine/render/screen.h"
 
 using namespace engine;
 

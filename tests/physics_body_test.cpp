@@ -207,11 +207,11 @@ TEST_F(BodyScene, ConnectedBodyRemovedLeavesTheLimbDetached) {
     hinge->connectedBody = chest;
     hinge->anchor = {0, -0.15f};
     Frames(20);
-    EXPECT_TRUE(hinge->isConnected());
+    EXPECT_TRUE(hinge->IsConnected());
     EXPECT_NEAR(Distance(head->position(), Vec2(0, 2.35f)), 0.15f, 0.01f) << "held at the anchor";
     world.Destroy(chest->gameObject());
     Frames(50);
-    EXPECT_FALSE(hinge->isConnected());
+    EXPECT_FALSE(hinge->IsConnected());
     EXPECT_LT(head->position().y, 0) << "falls, not pinned to the world";
 }
 
@@ -334,8 +334,8 @@ TEST_F(BodyScene, ContentMakesBodiesAndCopiesKeepEveryField) {
     EXPECT_EQ(target->maxForce, 50);
     EXPECT_EQ(target->target, Vec2(1, 2));
     Frames(1);
-    EXPECT_TRUE(hinge->isConnected());
-    EXPECT_FALSE(target->isConnected()) << "a disabled joint does not hold";
+    EXPECT_TRUE(hinge->IsConnected());
+    EXPECT_FALSE(target->IsConnected()) << "a disabled joint does not hold";
     EXPECT_EQ(Physics::OverlapPoint({2.6f, 2}, 1u << 3)->gameObject(), seat)
         << "the capsule lies along x, shifted 0.1";
     EXPECT_EQ(physics->bodyCount(), 2);

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/log.h"
 #include "engine/platform/app_services.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/file_io.h"
+#include "engine/platform/log.h"
 #include "engine/platform/prefs.h"
 #include "engine/platform/settings.h"
 

@@ -129,16 +129,16 @@ TEST_F(Particles, EmitsBurstsAndRateThenStopsAfterItsDuration) {
     ps->emission.bursts = {{0, 5, 0}, {0.5f, 3, 0}};
     ps->startLifetime = 0.2f;
     Steps(1);
-    EXPECT_TRUE(ps->isPlaying());
+    EXPECT_TRUE(ps->IsPlaying());
     EXPECT_EQ(ps->particleCount(), 5);  // the burst at 0; rate has not reached one particle yet
     int emitted = 5;
     Steps(49);  // to t = 1 s: 10 from the rate, 3 from the second burst
-    EXPECT_FALSE(ps->isEmitting());
-    EXPECT_TRUE(ps->isPlaying());  // live particles still run out
+    EXPECT_FALSE(ps->IsEmitting());
+    EXPECT_TRUE(ps->IsPlaying());  // live particles still run out
     EXPECT_LE(ps->particleCount(), emitted + 13);
     Steps(15);
     EXPECT_EQ(ps->particleCount(), 0);
-    EXPECT_FALSE(ps->isPlaying());
+    EXPECT_FALSE(ps->IsPlaying());
 
     ParticleSystem* capped = System({0, 0});
     capped->maxParticles = 4;
@@ -158,7 +158,7 @@ TEST_F(Particles, LoopingBurstsRepeatEveryCycle) {
     ps->Stop();
     Steps(30);
     EXPECT_EQ(ps->particleCount(), 6);
-    EXPECT_FALSE(ps->isEmitting());
+    EXPECT_FALSE(ps->IsEmitting());
 }
 
 TEST_F(Particles, SameSeedSameParticles) {

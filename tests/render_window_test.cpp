@@ -20,9 +20,9 @@
 #include "engine/core/asset.h"
 #include "engine/core/content.h"
 #include "engine/core/random.h"
+#include "engine/core/screen.h"
 #include "engine/core/world.h"
 #include "engine/render/render_system.h"
-#include "engine/render/screen.h"
 
 extern char** environ;
 

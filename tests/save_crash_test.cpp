@@ -13,8 +13,8 @@
 
 #include "data/do.h"
 #include "data/save_load.h"
-#include "engine/core/log.h"
 #include "engine/platform/data_folder.h"
+#include "engine/platform/log.h"
 #include "engine/platform/settings.h"
 
 namespace fs = std::filesystem;

@@ -12,10 +12,10 @@
 #include "data/config.h"
 #include "data/data_error.h"
 #include "data/save_load.h"
-#include "engine/core/log.h"
 #include "engine/crypto/crypto.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/file_io.h"
+#include "engine/platform/log.h"
 #include "engine/platform/settings.h"
 
 namespace fs = std::filesystem;

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "engine/core/log.h"
+#include "engine/platform/log.h"
 #include "engine/text/localization.h"
 
 using namespace engine;

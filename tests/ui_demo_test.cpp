@@ -14,6 +14,7 @@
 #include "engine/core/asset.h"
 #include "engine/core/content.h"
 #include "engine/core/random.h"
+#include "engine/core/screen.h"
 #include "engine/core/world.h"
 #include "engine/engine.h"
 #include "engine/input/input.h"
@@ -21,7 +22,6 @@
 #include "engine/platform/data_folder.h"
 #include "engine/platform/prefs.h"
 #include "engine/render/render_system.h"
-#include "engine/render/screen.h"
 #include "engine/render/sprite.h"
 #include "engine/text/localization.h"
 #include "engine/ui/button.h"
@@ -195,7 +195,7 @@ TEST_F(DemoScreen, TypedTextEndsInTheGreeting) {
     InputField* field = Get<InputField>("DemoCanvas/Left/Name");
     Text* greeting = Get<Text>("DemoCanvas/Left/Greeting");
     Click(Center("DemoCanvas/Left/Name"));
-    ASSERT_TRUE(field->isFocused());
+    ASSERT_TRUE(field->IsFocused());
     EXPECT_TRUE(Input::textInputActive());
     EXPECT_FALSE(Get<Text>("DemoCanvas/Left/Name/Placeholder")->enabled());
     Input::InjectText("Annx");
@@ -208,7 +208,7 @@ TEST_F(DemoScreen, TypedTextEndsInTheGreeting) {
     auto before = Pixels();
     Input::InjectKeyDown(Key::Return);
     Frames(1);
-    EXPECT_FALSE(field->isFocused());
+    EXPECT_FALSE(field->IsFocused());
     EXPECT_FALSE(Input::textInputActive());
     EXPECT_EQ(greeting->text, "Hello, Anné!");
     EXPECT_TRUE(
@@ -233,20 +233,20 @@ TEST_F(DemoScreen, ToggleMessageBoxAndItsModalDim) {
 
     auto* alert = deadlanes::Alert::Instance();
     ASSERT_TRUE(alert);
-    EXPECT_FALSE(alert->isShown());
+    EXPECT_FALSE(alert->IsShown());
     auto before = Pixels();
     Click(Center("DemoCanvas/Left/Buttons/Good"));
-    EXPECT_TRUE(alert->isShown());
+    EXPECT_TRUE(alert->IsShown());
     EXPECT_EQ(alert->message->text, "Barricade up!");
     EXPECT_TRUE(Changed(before, Pixels(), {400, 300, 480, 120}));
     // The dim in front takes the clicks meant for the screen behind it.
     Click(Center("DemoCanvas/Left/Buttons/Count"));
     EXPECT_EQ(Get<Text>("DemoCanvas/Left/Clicks")->text, "Clicked 0 times");
     Click(Center("Alert/Canvas/Box/Close"));
-    EXPECT_FALSE(alert->isShown());
+    EXPECT_FALSE(alert->IsShown());
     // The button that floats over the street in a world-space canvas.
     Click(Center("RecycleButton/Button"));
-    EXPECT_TRUE(alert->isShown());
+    EXPECT_TRUE(alert->IsShown());
     EXPECT_EQ(alert->message->text, "Recycled!");
 }
 
@@ -266,7 +266,7 @@ TEST_F(DemoScreen, TheListScrollsByDragAndWheelWithoutClickingARow) {
     Input::InjectMouse(row + Vec2{0, 200}, 0);
     Frames(1);
     EXPECT_GT(content->anchoredPosition.y, start + 150);
-    EXPECT_FALSE(deadlanes::Alert::Instance()->isShown()) << "a drag is no click on the row";
+    EXPECT_FALSE(deadlanes::Alert::Instance()->IsShown()) << "a drag is no click on the row";
     // Far past the end it stops at the last row.
     for (int i = 0; i < 30; ++i) {
         Input::InjectMouse(row, 0);
@@ -277,7 +277,7 @@ TEST_F(DemoScreen, TheListScrollsByDragAndWheelWithoutClickingARow) {
     EXPECT_NEAR(content->rect().y, viewport.y, 0.5f);
     // A plain click on a row still works.
     Click(Center("DemoCanvas/Right/List/Viewport/Content/Grenade"));
-    EXPECT_TRUE(deadlanes::Alert::Instance()->isShown());
+    EXPECT_TRUE(deadlanes::Alert::Instance()->IsShown());
 }
 
 TEST_F(DemoScreen, TheJoystickReadsTheFingerAndCentresOnRelease) {
@@ -321,7 +321,7 @@ TEST_F(DemoScreen, EveryTextFitsTheScreenAtBothSizes) {
                 continue;  // list rows scroll out of sight
             const Rect& r = t->GetComponent<RectTransform>()->screenRect();
             ui::Canvas* c = t->GetComponent<RectTransform>()->canvas();
-            if (!c->isActiveAndEnabled() || c->worldSpace()) continue;
+            if (!c->IsActiveAndEnabled() || c->worldSpace()) continue;
             ++texts;
             EXPECT_GE(r.x, -0.5f) << t->gameObject()->Path() << " at " << w;
             EXPECT_LE(r.xMax(), w + 0.5f) << t->gameObject()->Path() << " at " << w;

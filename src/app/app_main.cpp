@@ -17,12 +17,12 @@
 #include "engine/core/asset.h"
 #include "engine/core/content.h"
 #include "engine/core/layers.h"
-#include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "engine/engine.h"
 #include "engine/platform/app_services.h"
 #include "engine/platform/data_folder.h"
+#include "engine/platform/log.h"
 #include "engine/platform/settings.h"
 
 #include "app/save_command.h"

@@ -7,8 +7,8 @@
 #include "data/player_model.h"
 #include "data/save_load.h"
 #include "engine/core/game_object.h"
-#include "engine/core/log.h"
 #include "engine/platform/app_services.h"
+#include "engine/platform/log.h"
 #include "engine/platform/prefs.h"
 
 namespace deadlanes {

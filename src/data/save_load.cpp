@@ -7,9 +7,9 @@
 #include "data/aes256.h"
 #include "data/config.h"
 #include "data/data_error.h"
-#include "engine/core/log.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/file_io.h"
+#include "engine/platform/log.h"
 
 namespace deadlanes {
 namespace {

@@ -61,7 +61,7 @@ void Alert::Close() {
     if (engine::ui::Canvas* c = canvas.get()) c->SetEnabled(false);
 }
 
-bool Alert::isShown() const {
+bool Alert::IsShown() const {
     engine::ui::Canvas* c = canvas.get();
     return c && c->enabled();
 }

@@ -36,7 +36,7 @@ class Alert : public engine::Component {
     void Show(const std::string& text);
     void ShowGood(const std::string& text);
     void Close();
-    bool isShown() const;
+    bool IsShown() const;
 
   private:
     void Open(const engine::AudioClip* clip, const std::string& text);

@@ -1,10 +1,10 @@
 #include "frontend/framerate.h"
 
+#include "engine/core/screen.h"
 #include "engine/core/time.h"
 #include "engine/platform/app_services.h"
 #include "engine/render/canvas.h"
 #include "engine/render/render_system.h"
-#include "engine/render/screen.h"
 #include "engine/text/number_format.h"
 
 namespace deadlanes {
@@ -25,7 +25,7 @@ void Framerate::OnEnabled() {
     if (engine::RenderSystem* rs = engine::RenderSystem::Current()) {
         overlay_ = rs->AddOverlay(100, [self](engine::Canvas& canvas) {
             Framerate* f = self.get();
-            if (!f || !f->isActiveAndEnabled()) return;
+            if (!f || !f->IsActiveAndEnabled()) return;
             int w = engine::Screen::width(), h = engine::Screen::height();
             int size = FontSize(h);
             engine::TextStyle style;

@@ -4,6 +4,8 @@
 
 using namespace engine;
 
+namespace deadlanes {
+
 DL_REGISTER_COMPONENT(DestroyAfter, void)
 
 void DestroyAfter::Fields(FieldVisitor& v) {
@@ -14,3 +16,5 @@ void DestroyAfter::Fields(FieldVisitor& v) {
 void DestroyAfter::OnStarted() {
     gameObject()->world().Destroy(gameObject(), life);
 }
+
+}  // namespace deadlanes

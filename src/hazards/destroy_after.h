@@ -2,6 +2,8 @@
 // Removes its object life seconds after the object first becomes active (effects, debris).
 #include "engine/core/component.h"
 
+namespace deadlanes {
+
 class DestroyAfter : public engine::Component {
     DL_COMPONENT(DestroyAfter)
   public:
@@ -10,3 +12,5 @@ class DestroyAfter : public engine::Component {
     void Fields(engine::FieldVisitor& v) override;
     void OnStarted() override;
 };
+
+}  // namespace deadlanes

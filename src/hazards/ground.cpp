@@ -7,6 +7,8 @@
 
 using namespace engine;
 
+namespace deadlanes {
+
 DL_REGISTER_COMPONENT(Ground, void)
 
 uint32_t Ground::shootableLayerMask = 0xff000000u;
@@ -38,3 +40,5 @@ void Ground::OnCreated() {
         groundColliders.emplace_back(copy);
     }
 }
+
+}  // namespace deadlanes

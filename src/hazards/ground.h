@@ -8,6 +8,8 @@
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 
+namespace deadlanes {
+
 class Ground : public engine::Component {
     DL_COMPONENT(Ground)
   public:
@@ -25,3 +27,5 @@ class Ground : public engine::Component {
     void Fields(engine::FieldVisitor& v) override;
     void OnCreated() override;
 };
+
+}  // namespace deadlanes

@@ -3,6 +3,8 @@
 // so that each street looks a little different.
 #include "engine/core/component.h"
 
+namespace deadlanes {
+
 class RandomDestroy : public engine::Component {
     DL_COMPONENT(RandomDestroy)
   public:
@@ -11,3 +13,5 @@ class RandomDestroy : public engine::Component {
     void Fields(engine::FieldVisitor& v) override;
     void OnCreated() override;
 };
+
+}  // namespace deadlanes

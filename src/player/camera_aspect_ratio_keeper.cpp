@@ -1,9 +1,11 @@
 #include "player/camera_aspect_ratio_keeper.h"
 
+#include "engine/core/screen.h"
 #include "engine/core/world.h"
-#include "engine/render/screen.h"
 
 using namespace engine;
+
+namespace deadlanes {
 
 DL_REGISTER_COMPONENT(CameraAspectRatioKeeper, void)
 
@@ -69,3 +71,5 @@ void CameraAspectRatioKeeper::OnDestroyed() {
     watched_ = nullptr;
     if (Instance == this) Instance = nullptr;
 }
+
+}  // namespace deadlanes

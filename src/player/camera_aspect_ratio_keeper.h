@@ -5,6 +5,8 @@
 #include "engine/core/component.h"
 #include "engine/render/camera.h"
 
+namespace deadlanes {
+
 class CameraAspectRatioKeeper : public engine::Component {
     DL_COMPONENT(CameraAspectRatioKeeper)
   public:
@@ -30,3 +32,5 @@ class CameraAspectRatioKeeper : public engine::Component {
     int listener_ = 0;
     engine::ViewportRect kept_;
 };
+
+}  // namespace deadlanes

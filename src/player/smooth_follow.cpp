@@ -4,6 +4,8 @@
 
 using namespace engine;
 
+namespace deadlanes {
+
 DL_REGISTER_COMPONENT(SmoothFollow, void)
 
 void SmoothFollow::Fields(FieldVisitor& v) {
@@ -31,3 +33,5 @@ void SmoothFollow::Follow(float dt) {
     float y = Slerp(here, goal, followSpeedY * dt).y;
     gameObject()->SetPosition(Vec3{x, y, depth});
 }
+
+}  // namespace deadlanes

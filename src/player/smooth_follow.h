@@ -2,6 +2,8 @@
 // Moves the camera after its target every frame, easing each axis at its own speed.
 #include "engine/core/component.h"
 
+namespace deadlanes {
+
 class SmoothFollow : public engine::Component {
     DL_COMPONENT(SmoothFollow)
   public:
@@ -18,3 +20,5 @@ class SmoothFollow : public engine::Component {
     // One easing step of dt seconds (the frame hook calls it with the frame's delta).
     void Follow(float dt);
 };
+
+}  // namespace deadlanes

@@ -9,7 +9,7 @@
 #include "engine/anim/animator_controller.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/core/asset.h"
-#include "engine/core/json_util.h"
+#include "engine/platform/json_util.h"
 #include "engine/render/sprite.h"
 
 namespace engine {

@@ -11,8 +11,8 @@
 namespace engine {
 namespace {
 bool Runs(const Component* c, const World& world) {
-    return c && &c->gameObject()->world() == &world && !c->gameObject()->isTemplate() &&
-           c->isActiveAndEnabled();
+    return c && &c->gameObject()->world() == &world && !c->gameObject()->IsTemplate() &&
+           c->IsActiveAndEnabled();
 }
 }  // namespace
 
@@ -37,8 +37,8 @@ void AnimationSystem::AfterLateUpdate(World& world) {
     std::unordered_set<const IKLimb*> managed;
     std::vector<IKLimb*> solve;
     for (IKManager* m : IKManager::All()) {
-        if (!m || &m->gameObject()->world() != &world || m->gameObject()->isTemplate()) continue;
-        bool on = m->isActiveAndEnabled();
+        if (!m || &m->gameObject()->world() != &world || m->gameObject()->IsTemplate()) continue;
+        bool on = m->IsActiveAndEnabled();
         for (IKLimb* l : m->Limbs())
             if (managed.insert(l).second && on) solve.push_back(l);
     }

@@ -7,8 +7,8 @@
 
 #include "engine/anim/field_access.h"
 #include "engine/core/event.h"
-#include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/platform/log.h"
 
 namespace engine {
 namespace {
@@ -507,7 +507,7 @@ void Animator::FireEvents(const std::vector<PendingEvent>& events) {
     const Handle self = handle();
     for (const PendingEvent& pe : events) {
         // A handler may disable, remove or replace this animator.
-        if (world.ComponentAt(self) != this || !isActiveAndEnabled()) return;
+        if (world.ComponentAt(self) != this || !IsActiveAndEnabled()) return;
         const AnimEvent& e = *pe.event;
         Arg arg = e.arg;
         if (e.hasObject)

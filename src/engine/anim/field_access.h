@@ -1,6 +1,7 @@
 #pragma once
-// Reads and writes a component's colour ("color") and sprite ("sprite") through its field list,
-// so clips can drive sprite renderers, UI images and texts alike without knowing their classes.
+// Private to the animation layer. Reads and writes a component's colour ("color") and sprite
+// ("sprite") through its field list, so clips can drive sprite renderers, UI images and texts alike
+// without knowing their classes.
 namespace engine {
 
 class Component;

@@ -1,6 +1,7 @@
 #pragma once
-// Where voices sound: the SDL2_mixer device, or nothing at all (headless runs and machines
-// without a sound device). Timing is kept by the sources themselves, so both behave the same.
+// Private to the audio layer. Where voices sound: the SDL2_mixer device, or nothing at all
+// (headless runs and machines without a sound device). Timing is kept by the sources
+// themselves, so both behave the same.
 #include <memory>
 #include <string>
 

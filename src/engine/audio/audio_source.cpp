@@ -88,7 +88,7 @@ void AudioSource::StopVoice(Voice& v) {
 
 void AudioSource::Play() {
     // A disabled source (or one on an inactive object) stays silent.
-    if (!clip || !isActiveAndEnabled()) return;
+    if (!clip || !IsActiveAndEnabled()) return;
     if (playing_) StopVoice(main_);
     if (paused_) {
         // Play restarts a paused source; its one-shots carry on.
@@ -127,7 +127,7 @@ void AudioSource::Stop() {
 }
 
 void AudioSource::PlayOneShot(const AudioClip* oneShot, float volumeScale) {
-    if (!oneShot || oneShot->length() <= 0 || !isActiveAndEnabled()) return;
+    if (!oneShot || oneShot->length() <= 0 || !IsActiveAndEnabled()) return;
     Voice v;
     v.clip = oneShot;
     v.volumeScale = volumeScale;
@@ -135,7 +135,7 @@ void AudioSource::PlayOneShot(const AudioClip* oneShot, float volumeScale) {
     shots_.push_back(v);
 }
 
-bool AudioSource::isPlaying() const {
+bool AudioSource::IsPlaying() const {
     return !paused_ && (playing_ || !shots_.empty());
 }
 

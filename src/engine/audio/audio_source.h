@@ -1,7 +1,7 @@
 #pragma once
 // A sound emitter on an object: one main clip (Play, Pause, Stop, loop) and any number of
 // overlapping one-shots. Sources keep their own time, advanced by the AudioSystem each frame in
-// real (unscaled) time at the source's pitch, so isPlaying turns false once a clip's length has
+// real (unscaled) time at the source's pitch, so IsPlaying turns false once a clip's length has
 // passed, with a sound device or without. Disabling the source stops it and a disabled source
 // plays nothing; enabling it plays the clip when playOnAwake is set (as at creation).
 #include <vector>
@@ -39,8 +39,8 @@ class AudioSource : public Component {
     // Plays another clip over whatever sounds, at volume x volumeScale.
     void PlayOneShot(const AudioClip* oneShot, float volumeScale = 1);
     // Sounding now: the clip or a one-shot, not paused.
-    bool isPlaying() const;
-    bool isPaused() const { return paused_; }
+    bool IsPlaying() const;
+    bool IsPaused() const { return paused_; }
     // Seconds into the clip.
     float time() const;
     void SetTime(float seconds);

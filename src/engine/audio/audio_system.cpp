@@ -3,9 +3,9 @@
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
-#include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/engine.h"
+#include "engine/platform/log.h"
 
 namespace engine {
 

@@ -9,7 +9,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/asset.h"
-#include "engine/core/json_util.h"
+#include "engine/platform/json_util.h"
 
 namespace engine {
 namespace {

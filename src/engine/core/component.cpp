@@ -16,7 +16,7 @@ void Component::SetEnabled(bool enabled) {
     if (object_) object_->world().OnEnabledChanged(this);
 }
 
-bool Component::isActiveAndEnabled() const {
+bool Component::IsActiveAndEnabled() const {
     return enabled_ && object_ && object_->activeInHierarchy();
 }
 

@@ -30,7 +30,7 @@ class Component {
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
-    bool isActiveAndEnabled() const;
+    bool IsActiveAndEnabled() const;
     // True once removal was requested; the component still answers until the end of the frame.
     bool markedForRemoval() const { return destroyQueued_; }
 

@@ -13,11 +13,11 @@
 #include "engine/core/component.h"
 #include "engine/core/curve.h"
 #include "engine/core/event.h"
-#include "engine/core/json_util.h"
 #include "engine/core/layers.h"
-#include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/platform/file_io.h"
+#include "engine/platform/json_util.h"
+#include "engine/platform/log.h"
 
 namespace engine {
 namespace fs = std::filesystem;

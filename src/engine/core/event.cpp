@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/component.h"
-#include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/platform/log.h"
 
 namespace engine {
 

@@ -35,7 +35,7 @@ class GameObject {
     bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool active);
     // Template objects (loaded from content) never run hooks; copies of them do.
-    bool isTemplate() const { return isTemplate_; }
+    bool IsTemplate() const { return isTemplate_; }
     // Objects marked by World::KeepAcrossScenes survive scene loads.
     bool keptAcrossScenes() const;
 

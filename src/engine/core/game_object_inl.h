@@ -1,5 +1,5 @@
 #pragma once
-// Template members of GameObject (included at the end of game_object.h).
+// Private to the engine: template members of GameObject (included at the end of game_object.h).
 #include <type_traits>
 
 namespace engine {

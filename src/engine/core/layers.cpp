@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/json_util.h"
+#include "engine/platform/json_util.h"
 
 namespace engine {
 namespace {

@@ -8,7 +8,7 @@
 #include "engine/core/content.h"
 #include "engine/core/curve.h"
 #include "engine/core/event.h"
-#include "engine/core/log.h"
+#include "engine/platform/log.h"
 
 namespace engine {
 namespace {

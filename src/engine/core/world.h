@@ -84,7 +84,7 @@ class World {
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
         for (Component* c : components_)
-            if (c && !c->object_->isTemplate())
+            if (c && !c->object_->IsTemplate())
                 if (auto* t = dynamic_cast<T*>(c))
                     if (includeInactive || c->object_->activeInHierarchy()) return t;
         return nullptr;
@@ -93,7 +93,7 @@ class World {
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
         for (Component* c : components_)
-            if (c && !c->object_->isTemplate())
+            if (c && !c->object_->IsTemplate())
                 if (auto* t = dynamic_cast<T*>(c))
                     if (includeInactive || c->object_->activeInHierarchy()) out.push_back(t);
         return out;

@@ -8,8 +8,8 @@
 #include <cctype>
 #include <cmath>
 
-#include "engine/core/log.h"
 #include "engine/platform/app_services.h"
+#include "engine/platform/log.h"
 
 namespace engine {
 namespace {

@@ -5,7 +5,7 @@
 // queued and applied in the same way and in the order they came.
 //
 // Screen points are pixels with the origin at the bottom-left corner and y up, as in
-// render/screen.h and Camera::ScreenToWorldPoint.
+// core/screen.h and Camera::ScreenToWorldPoint.
 //
 // The axes "Horizontal" (left/right arrows, A/D) and "Vertical" (down/up arrows, S/W) are -1, 0 or
 // 1 with no smoothing; when the keyboard gives 0 they read the gamepad's left stick (dead zone

@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/log.h"
+#include "engine/core/screen.h"
 #include "engine/engine.h"
 #include "engine/input/input.h"
 #include "engine/platform/app_services.h"
-#include "engine/render/screen.h"
+#include "engine/platform/log.h"
 
 namespace engine {
 

@@ -75,7 +75,7 @@ Bounds Collider::bounds() const {
 }
 
 bool Collider::OverlapPoint(Vec2 p) const {
-    if (!isActiveAndEnabled()) return false;
+    if (!IsActiveAndEnabled()) return false;
     std::vector<ShapePiece> pieces;
     GetPieces(gameObject()->worldMatrix(), pieces);
     for (const ShapePiece& piece : pieces) {

@@ -142,7 +142,7 @@ void Notify(World& world, Handle selfH, Handle otherH, bool trigger, bool enter,
         for (Component* c : target->components()) comps.push_back(c->handle());
         for (Handle h : comps) {
             Component* c = world.ComponentAt(h);
-            if (!c || !c->isActiveAndEnabled()) continue;
+            if (!c || !c->IsActiveAndEnabled()) continue;
             if (!world.ComponentAt(otherH)) return;
             if (trigger) {
                 if (enter)

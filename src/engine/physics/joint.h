@@ -22,7 +22,7 @@ class Joint : public Component {
     // The Rigidbody on the joint's own object.
     Rigidbody* attachedRigidbody() const;
     // Whether the joint currently holds (both bodies exist).
-    bool isConnected() const { return joint_ != nullptr; }
+    bool IsConnected() const { return joint_ != nullptr; }
     b2Joint* joint() const { return joint_; }
 
     void OnEnabled() override;

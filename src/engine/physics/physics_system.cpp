@@ -14,11 +14,11 @@ DL_REGISTER_SYSTEM(PhysicsSystem, 300)
 PhysicsSystem::PhysicsSystem(World& world) : impl_(std::make_unique<PhysicsWorld>(world)) {
     // Components enabled before the system existed join now, in the order they were made.
     for (Rigidbody* rb : world.FindObjectsOfType<Rigidbody>())
-        if (rb->isActiveAndEnabled()) impl_->Add(rb);
+        if (rb->IsActiveAndEnabled()) impl_->Add(rb);
     for (Collider* c : world.FindObjectsOfType<Collider>())
-        if (c->isActiveAndEnabled()) impl_->Add(c);
+        if (c->IsActiveAndEnabled()) impl_->Add(c);
     for (Joint* j : world.FindObjectsOfType<Joint>())
-        if (j->isActiveAndEnabled()) impl_->Add(j);
+        if (j->IsActiveAndEnabled()) impl_->Add(j);
 }
 
 PhysicsSystem::PhysicsSystem() : PhysicsSystem(*World::Current()) {}

@@ -27,7 +27,7 @@ class Rigidbody : public Component {
 
     BodyType bodyType() const { return bodyType_; }
     void SetBodyType(BodyType type);
-    bool isKinematic() const { return bodyType_ == BodyType::Kinematic; }
+    bool IsKinematic() const { return bodyType_ == BodyType::Kinematic; }
     void SetKinematic(bool kinematic) {
         SetBodyType(kinematic ? BodyType::Kinematic : BodyType::Dynamic);
     }

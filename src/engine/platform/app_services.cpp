@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "build_info.h"
-#include "engine/core/log.h"
+#include "engine/platform/log.h"
 
 namespace engine {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "engine/core/log.h"
 #include "engine/platform/file_io.h"
+#include "engine/platform/log.h"
 
 namespace engine {
 namespace {

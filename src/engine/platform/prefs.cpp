@@ -7,9 +7,9 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "engine/core/log.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/file_io.h"
+#include "engine/platform/log.h"
 
 // prefs.json holds one entry per key, each tagged with its kind so that an int, a float and
 // a string never turn into one another on the way through the file:

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/screen.h"
 #include "engine/core/world.h"
-#include "engine/render/screen.h"
 
 namespace engine {
 
@@ -48,7 +48,7 @@ std::vector<Camera*> Camera::AllCameras(const World& world) {
     std::vector<Camera*> out;
     for (Camera* c : CameraRegistry::All()) {
         GameObject* o = c->gameObject();
-        if (o && c->enabled() && o->activeInHierarchy() && !o->isTemplate() &&
+        if (o && c->enabled() && o->activeInHierarchy() && !o->IsTemplate() &&
             &o->world() == &world)
             out.push_back(c);
     }
@@ -66,7 +66,7 @@ Camera* Camera::main() {
     Camera* tagged = nullptr;
     for (Camera* c : CameraRegistry::All()) {
         GameObject* o = c->gameObject();
-        if (!o || !c->enabled() || !o->activeInHierarchy() || o->isTemplate() || &o->world() != w)
+        if (!o || !c->enabled() || !o->activeInHierarchy() || o->IsTemplate() || &o->world() != w)
             continue;
         if (c->serial_ < firstSerial) {
             first = c;

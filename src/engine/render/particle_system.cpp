@@ -234,7 +234,7 @@ void ParticleSystem::StepTrigger() {
     live.clear();
     for (const Ref<Collider>& r : trigger.colliders)
         if (Component* c = w.ComponentAt(r.handle()))
-            if (c->isActiveAndEnabled()) live.push_back(c);
+            if (c->IsActiveAndEnabled()) live.push_back(c);
     const Mat2D& m = gameObject()->worldMatrix();
     for (Particle& p : particles_) {
         Vec2 at = worldSpace() ? p.position : m.Apply(p.position);
@@ -268,7 +268,7 @@ void ParticleSystem::Deliver() {
             for (Component* c : comps) {
                 GameObject* other = w.ObjectAt(h);
                 if (!other) break;
-                if (c->isActiveAndEnabled() && !c->markedForRemoval())
+                if (c->IsActiveAndEnabled() && !c->markedForRemoval())
                     c->OnParticleCollision(other);
             }
         }
@@ -276,7 +276,7 @@ void ParticleSystem::Deliver() {
     if (!entered_.empty() || !exited_.empty()) {
         auto comps = gameObject()->components();
         for (Component* c : comps)
-            if (c->isActiveAndEnabled() && !c->markedForRemoval()) c->OnParticleTrigger();
+            if (c->IsActiveAndEnabled() && !c->markedForRemoval()) c->OnParticleTrigger();
     }
 }
 

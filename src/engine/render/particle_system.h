@@ -186,9 +186,9 @@ class ParticleSystem : public Renderer {
     // One simulation step of dt seconds (the fixed step calls it).
     void Simulate(float dt);
 
-    bool isPlaying() const { return playing_; }
-    bool isEmitting() const { return emitting_; }
-    bool isStopped() const { return !playing_; }
+    bool IsPlaying() const { return playing_; }
+    bool IsEmitting() const { return emitting_; }
+    bool IsStopped() const { return !playing_; }
     int particleCount() const { return static_cast<int>(particles_.size()); }
     const std::vector<Particle>& particles() const { return particles_; }
     float time() const { return time_; }

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "engine/core/log.h"
+#include "engine/platform/log.h"
 #include "engine/render/sprite_rasterizer.h"
 #include "engine/render/text_drawer.h"
 

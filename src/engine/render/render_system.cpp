@@ -5,18 +5,18 @@
 
 #include <algorithm>
 
-#include "engine/core/log.h"
+#include "engine/core/screen.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/input/input_system.h"
 #include "engine/platform/app_services.h"
+#include "engine/platform/log.h"
 #include "engine/platform/settings.h"
 #include "engine/render/camera.h"
 #include "engine/render/camera_shake.h"
 #include "engine/render/canvas.h"
 #include "engine/render/render_device.h"
 #include "engine/render/renderer.h"
-#include "engine/render/screen.h"
 #include "engine/render/sorting_group.h"
 #include "engine/render/text_drawer.h"
 

@@ -67,7 +67,7 @@ void Renderer::Fields(FieldVisitor& v) {
 
 bool Renderer::visible() const {
     GameObject* o = gameObject();
-    return o && enabled() && o->activeInHierarchy() && !o->isTemplate();
+    return o && enabled() && o->activeInHierarchy() && !o->IsTemplate();
 }
 
 void Renderer::CollectVisible(const World& world, std::vector<Renderer*>& out) {

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "engine/core/asset.h"
-#include "engine/core/json_util.h"
+#include "engine/platform/json_util.h"
 #include "engine/render/sprite.h"
 
 namespace engine {

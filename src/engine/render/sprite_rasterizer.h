@@ -1,5 +1,6 @@
 #pragma once
-// Turns sprite recipes into RGBA pixels with anti-aliased edges (signed distances per shape).
+// Private to the render folder. Turns sprite recipes into RGBA pixels with anti-aliased edges
+// (signed distances per shape).
 #include "engine/render/sprite.h"
 
 namespace engine {

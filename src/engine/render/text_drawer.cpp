@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <map>
 
-#include "engine/core/log.h"
+#include "engine/platform/log.h"
 
 namespace engine {
 namespace {

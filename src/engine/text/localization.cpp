@@ -6,8 +6,8 @@
 #include <unordered_map>
 
 #include "engine/core/asset.h"
-#include "engine/core/json_util.h"
-#include "engine/core/log.h"
+#include "engine/platform/json_util.h"
+#include "engine/platform/log.h"
 
 namespace engine {
 namespace {

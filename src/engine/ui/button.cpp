@@ -18,7 +18,7 @@ void Button::OnPointerClick(const PointerEvent&) {
 }
 
 void Button::Press() {
-    if (!isActiveAndEnabled() || !IsInteractable()) return;
+    if (!IsActiveAndEnabled() || !IsInteractable()) return;
     onClick.Invoke();
 }
 

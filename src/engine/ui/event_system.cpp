@@ -14,7 +14,7 @@ const PointerEvent* gEvent = nullptr;
 
 bool Handles(Component* c, unsigned event) {
     auto* h = dynamic_cast<PointerHandler*>(c);
-    return h && (h->pointerEvents() & event) && c->isActiveAndEnabled();
+    return h && (h->pointerEvents() & event) && c->IsActiveAndEnabled();
 }
 
 // The nearest object from `from` up to the root with a handler of the event.
@@ -27,7 +27,7 @@ GameObject* FindHandler(GameObject* from, unsigned event) {
 
 Selectable* FindSelectable(GameObject* from) {
     for (GameObject* o = from; o; o = o->parent())
-        if (auto* s = o->GetComponent<Selectable>(); s && s->isActiveAndEnabled()) return s;
+        if (auto* s = o->GetComponent<Selectable>(); s && s->IsActiveAndEnabled()) return s;
     return nullptr;
 }
 

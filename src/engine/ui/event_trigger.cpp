@@ -29,7 +29,7 @@ unsigned EventTrigger::pointerEvents() const {
 }
 
 void EventTrigger::Fire(PointerEvents kind, const Event& event, const PointerEvent& e) {
-    if (!isActiveAndEnabled()) return;
+    if (!IsActiveAndEnabled()) return;
     event.Invoke(Arg::Object(gameObject()));
     for (auto& [k, fn] : listeners_)
         if (k == kind) fn(e);

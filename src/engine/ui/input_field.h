@@ -31,7 +31,7 @@ class InputField : public Selectable {
 
     void SetText(const std::string& t);
     void SetTextWithoutNotify(const std::string& t);
-    bool isFocused() const { return focused_; }
+    bool IsFocused() const { return focused_; }
     // Applies typed text: UTF-8, '\b' removes the last character, '\n' ends the edit.
     void ProcessTyped(const std::string& typed);
     void ActivateInputField();

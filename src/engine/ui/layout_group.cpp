@@ -16,8 +16,8 @@ void LayoutGroup::Fields(FieldVisitor& v) {
 std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
     std::vector<RectTransform*> out;
     for (GameObject* c : gameObject()->children()) {
-        if (!c->activeInHierarchy() && !c->isTemplate()) continue;
-        if (c->isTemplate() && !c->activeSelf()) continue;
+        if (!c->activeInHierarchy() && !c->IsTemplate()) continue;
+        if (c->IsTemplate() && !c->activeSelf()) continue;
         RectTransform* rt = c->GetComponent<RectTransform>();
         if (!rt) continue;
         if (auto* le = c->GetComponent<LayoutElement>(); le && le->ignoreLayout) continue;

@@ -51,7 +51,7 @@ void Selectable::SetHovered(bool on) {
     UpdateVisual();
 }
 
-bool Selectable::isSelected() const {
+bool Selectable::IsSelected() const {
     EventSystem* es = EventSystem::current();
     return es && es->selected() == gameObject();
 }
@@ -60,7 +60,7 @@ Color Selectable::CurrentTint() const {
     if (!IsInteractable()) return disabledColor;
     if (pressed_) return pressedColor;
     if (hovered_) return highlightedColor;
-    if (isSelected()) return selectedColor;
+    if (IsSelected()) return selectedColor;
     return normalColor;
 }
 

@@ -37,7 +37,7 @@ class Selectable : public Component, public PointerHandler {
     virtual void OnDeselect() {}
     bool hovered() const { return hovered_; }
     bool pressed() const { return pressed_; }
-    bool isSelected() const;
+    bool IsSelected() const;
     Color CurrentTint() const;
     void UpdateVisual();
 

@@ -23,7 +23,7 @@ void Toggle::OnCreated() {
 }
 
 void Toggle::OnPointerClick(const PointerEvent&) {
-    if (!isActiveAndEnabled() || !IsInteractable()) return;
+    if (!IsActiveAndEnabled() || !IsInteractable()) return;
     SetIsOn(!isOn);
 }
 

@@ -62,7 +62,7 @@ void UiLayout::Update(World& world, int w, int h) {
     std::vector<Canvas*> roots;
     for (Canvas* c : Registry()) {
         GameObject* o = c->gameObject();
-        if (&o->world() != &world || !c->isActiveAndEnabled() || o->isTemplate()) continue;
+        if (&o->world() != &world || !c->IsActiveAndEnabled() || o->IsTemplate()) continue;
         // A canvas inside another canvas is laid out with its parent.
         if (o->parent() && o->parent()->GetComponentInParent<Canvas>()) continue;
         roots.push_back(c);

@@ -1,9 +1,9 @@
 #include "engine/ui/ui_system.h"
 
+#include "engine/core/screen.h"
 #include "engine/core/world.h"
 #include "engine/engine.h"
 #include "engine/render/render_system.h"
-#include "engine/render/screen.h"
 #include "engine/text/localization.h"
 #include "engine/ui/event_system.h"
 

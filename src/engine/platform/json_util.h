@@ -1,6 +1,7 @@
 #pragma once
-// JSON files of content: comments allowed, errors as one line "FILE:LINE:COLUMN: ...".
-// Only .cpp files include this header (it pulls in nlohmann).
+// Private to the engine. Reads the JSON of content, settings and preferences: comments
+// allowed, every error one line "FILE:LINE:COLUMN: what". Only .cpp files include this
+// header (it pulls in nlohmann).
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "engine/core/json_util.h"
+#include "engine/platform/json_util.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "engine/text/localize.h"
+#include "engine/ui/localize.h"
 
 #include "engine/render/text_renderer.h"
 #include "engine/ui/text.h"
