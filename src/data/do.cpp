@@ -5,7 +5,7 @@
 
 #include "data/data_error.h"
 #include "data/save_load.h"
-#include "engine/core/log.h"
+#include "engine/platform/log.h"
 
 namespace deadlanes {
 namespace {
@@ -64,14 +64,12 @@ PlaygroundModel& DO::Playground() {
 
 void DO::NewCampaign() {
     SaveLoad::DeleteString("Campaign");
-    _campaignData.reset();
-    _campaignData.emplace();
+    _campaignData = CampaignModel{};
 }
 
 void DO::NewPlayer() {
     SaveLoad::DeleteString("Player");
-    _playerData.reset();
-    _playerData.emplace();
+    _playerData = PlayerModel{};
 }
 
 void DO::ReLoadCampaign() {

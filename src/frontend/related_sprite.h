@@ -39,8 +39,14 @@ class RelatedSprite : public engine::Component {
     engine::Color GetColor(engine::Color base) const;
 
   private:
+    void ChooseSprite();
+    void ReportLoop(const char* what);
     const engine::Sprite* ShownSprite() const;
     void Show(const engine::Sprite* s);
+
+    bool choosingSprite_ = false;
+    bool choosingColor_ = false;
+    bool loopReported_ = false;
 };
 
 }  // namespace deadlanes

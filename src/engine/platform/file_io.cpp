@@ -50,7 +50,11 @@ bool WriteTextFileAtomic(const std::string& path, const std::string& text, std::
     fs::path target(path);
     fs::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
-    std::string tmpl = (folder / ("." + target.filename().string() + ".tmpXXXXXX")).string();
+    // Appended piece by piece: GCC 12 misreads "." + string as an overlapping copy (-Wrestrict).
+    std::string hidden = ".";
+    hidden += target.filename().string();
+    hidden += ".tmpXXXXXX";
+    std::string tmpl = (folder / hidden).string();
     int fd = ::mkstemp(tmpl.data());
     if (fd < 0) {
         if (error)

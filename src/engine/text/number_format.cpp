@@ -122,9 +122,9 @@ std::string Standard(Decimal d, char kind, int precision) {
         ip.insert(0, precision - ip.size(), '0');
     if (ip.empty()) ip = "0";
     std::string out = (kind == 'n' || kind == 'p') ? Group(ip) : ip;
-    if (!fp.empty()) out += "." + fp;
+    if (!fp.empty()) out.append(".").append(fp);
     if (percent) out += "%";
-    if (d.negative && !IsZero(ip, fp)) out.insert(0, "-");
+    if (d.negative && !IsZero(ip, fp)) out.insert(out.begin(), '-');
     return out;
 }
 
@@ -159,9 +159,9 @@ std::string Custom(Decimal d, std::string_view format) {
     bool zero = IsZero(ip, fp);
     if (static_cast<int>(ip.size()) < minInt) ip.insert(0, minInt - ip.size(), '0');
     std::string out = grouping ? Group(ip) : ip;
-    if (!fp.empty()) out += "." + fp;
+    if (!fp.empty()) out.append(".").append(fp);
     std::string text = std::string(prefix) + out + std::string(suffix);
-    if (d.negative && !zero) text.insert(0, "-");
+    if (d.negative && !zero) text.insert(text.begin(), '-');
     return text;
 }
 
@@ -170,8 +170,10 @@ std::string Shortest(const Decimal& d) {
     std::string ip, fp;
     Round(d, std::max(0, static_cast<int>(d.digits.size()) - d.exponent), ip, fp);
     if (ip.empty()) ip = "0";
-    std::string out = ip + (fp.empty() ? "" : "." + fp);
-    return d.negative ? "-" + out : out;
+    std::string out = d.negative ? "-" : "";
+    out += ip;
+    if (!fp.empty()) out.append(".").append(fp);
+    return out;
 }
 
 std::string Format(const Decimal& d, std::string_view format, bool isFinite, double raw) {
