@@ -10,7 +10,7 @@
 #include "engine/anim/ik_manager.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
-#include "engine/core/log.h"
+#include "engine/platform/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
