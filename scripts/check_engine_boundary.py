@@ -4,7 +4,7 @@
 1. A file in src/engine includes only engine headers ("engine/...") and the generated
    build_info.h: the engine never includes a game header.
 2. The engine's folders depend downward only: platform and crypto at the bottom, core on them,
-   physics/render/audio/input on core, anim/text/ui on those (LAYERS below).
+   physics/render/audio/input/net on core, anim/text/ui on those (LAYERS below).
 3. Game code (src/ outside src/engine) never includes a header that is private to the engine
    (one whose comment block at the top says "Private to the engine", "... to the physics layer"...).
 
@@ -26,6 +26,7 @@ LAYERS = {
     "physics": CORE,
     "audio": CORE,
     "input": CORE,
+    "net": CORE,
     "render": CORE | {"physics", "input"},
     "anim": CORE | {"physics", "render", "audio", "input"},
     "text": CORE | {"physics", "render", "audio", "input"},
@@ -75,6 +76,11 @@ def main() -> int:
                         "the game pass it in)")
                     continue
                 target = folder_of(name[len("engine/"):])
+                if own not in LAYERS:
+                    problems.append(
+                        f"{where}: the folder engine/{own} has no place in the layers yet; add "
+                        "it to LAYERS in scripts/check_engine_boundary.py with what it may use")
+                    break
                 if target != own and target not in LAYERS.get(own, set()):
                     allowed = ", ".join(sorted(LAYERS.get(own, set()))) or "nothing else"
                     problems.append(

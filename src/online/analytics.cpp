@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "data/do.h"
-#include "engine/core/log.h"
+#include "engine/platform/log.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/file_io.h"
 

@@ -1,6 +1,6 @@
 #include "online/api.h"
 
-#include "engine/core/log.h"
+#include "engine/platform/log.h"
 #include "engine/net/net_system.h"
 #include "engine/platform/settings.h"
 

@@ -5,7 +5,7 @@
 
 #include "data/aes256.h"
 #include "data/config.h"
-#include "engine/core/log.h"
+#include "engine/platform/log.h"
 #include "engine/net/net_system.h"
 #include "online/api.h"
 #include "online/log_outbox.h"

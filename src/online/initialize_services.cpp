@@ -1,6 +1,6 @@
 #include "online/initialize_services.h"
 
-#include "engine/core/log.h"
+#include "engine/platform/log.h"
 #include "engine/net/net_system.h"
 #include "online/day_log_upload.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "engine/core/log.h"
+#include "engine/platform/log.h"
 #include "engine/core/world.h"
 #include "engine/engine.h"
 #include "engine/platform/app_services.h"
