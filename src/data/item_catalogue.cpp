@@ -7,8 +7,8 @@
 #include "data/player_model.h"
 #include "data/playground_model.h"
 #include "engine/core/content.h"
-#include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/platform/log.h"
 #include "engine/text/localization.h"
 
 using namespace engine;
