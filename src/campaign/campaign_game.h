@@ -29,11 +29,10 @@ class Text;
 }  // namespace ui
 }  // namespace engine
 
-class SmoothFollow;
-
 namespace deadlanes {
 
 class Item;
+class SmoothFollow;
 class Player;
 class Ranking;
 class Zombie;
