@@ -416,7 +416,7 @@ TEST_F(PlayerYard, DyingTurnsTheRigIntoARagdollOnTheLane) {
     EXPECT_EQ(P()->weapon.get(), nullptr) << "the firearm in hand is dropped";
     for (auto& r : Rig()->rbs) {
         if (!r) continue;  // the kick collider's body went with it
-        EXPECT_FALSE(r->isKinematic()) << r->gameObject()->name();
+        EXPECT_FALSE(r->IsKinematic()) << r->gameObject()->name();
         EXPECT_EQ(r->gameObject()->layer(), P()->groundLayer) << r->gameObject()->name();
     }
     Frames(150);

@@ -61,7 +61,7 @@ class PrepareScreen : public ScreenScene {
     bool ListOpen() { return Get<engine::ui::Canvas>("Screen/ItemList")->enabled(); }
     std::string AlertText() {
         Alert* a = Alert::Instance();
-        return a && a->isShown() ? a->message->GetText() : "";
+        return a && a->IsShown() ? a->message->GetText() : "";
     }
 };
 

@@ -72,7 +72,7 @@ class ShopScreen : public ScreenScene {
     std::string Message() { return Get<engine::ui::Text>("Screen/Dialog/Message")->GetText(); }
     std::string AlertText() {
         Alert* a = Alert::Instance();
-        return a && a->isShown() ? a->message->GetText() : "";
+        return a && a->IsShown() ? a->message->GetText() : "";
     }
     static std::string Tr(const std::string& term) {
         return engine::Localization::Translate(term, "?");

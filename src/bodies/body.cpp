@@ -72,7 +72,7 @@ void Body::OnTriggerEnter(engine::Collider* other) {
 
 void Body::Voice() {
     if (isDead || !voiceAudio) return;
-    if (engine::ParticleSystem* ps = vomitPs.get(); ps && ps->isEmitting()) return;
+    if (engine::ParticleSystem* ps = vomitPs.get(); ps && ps->IsEmitting()) return;
     Speak(voiceAudio);
     Invoke("Voice", voiceAudio->length() + engine::Random::Range(0.0f, 3.0f));
 }

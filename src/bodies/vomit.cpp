@@ -27,7 +27,7 @@ void Vomit::OnEnabled() {
 void Vomit::OnFixedUpdate() {
     Body* b = body.get();
     engine::ParticleSystem* system = ps.get();
-    if (!b || !system || !system->isEmitting()) return;
+    if (!b || !system || !system->IsEmitting()) return;
     Player* player = Player::Instance();
     const bool reachable = player && std::fabs(b->gameObject()->position().y -
                                                player->gameObject()->position().y) <= effectiveY;

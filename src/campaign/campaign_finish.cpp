@@ -9,7 +9,7 @@
 #include "engine/anim/animator.h"
 #include "engine/core/world.h"
 #include "engine/text/localization.h"
-#include "engine/text/localize.h"
+#include "engine/ui/localize.h"
 #include "engine/ui/text.h"
 #include "frontend/background_music.h"
 

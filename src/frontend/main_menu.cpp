@@ -17,8 +17,8 @@
 #include "engine/platform/app_services.h"
 #include "engine/platform/prefs.h"
 #include "engine/text/localization.h"
-#include "engine/text/localize.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/localize.h"
 #include "engine/ui/text.h"
 #include "frontend/background_music.h"
 

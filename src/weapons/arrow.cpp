@@ -91,7 +91,7 @@ void Arrow::OnTriggerEnter(Collider* other) {
             continue;
         }
         AudioSource* source = audioSource.get();
-        if (source && source->isActiveAndEnabled() && !impactAudios.empty())
+        if (source && source->IsActiveAndEnabled() && !impactAudios.empty())
             source->PlayOneShot(
                 impactAudios[Random::Range(0, static_cast<int>(impactAudios.size()))]);
         if (penetration <= 0) {
