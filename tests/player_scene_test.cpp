@@ -248,7 +248,7 @@ TEST_F(YardFight, WalksAimsReloadsSwapsKicksAndIsBittenToDeath) {
     ASSERT_TRUE(p.isDead) << "health " << DO::Campaign().playerHealth;
     Frames(120);
     EXPECT_LT(chest->position().y, chestY - 0.3f) << "the body fell as a ragdoll";
-    EXPECT_FALSE(chest->GetComponent<Rigidbody>()->isKinematic());
+    EXPECT_FALSE(chest->GetComponent<Rigidbody>()->IsKinematic());
 }
 
 // The picture of a burst: the gun aimed at the zombie, a muzzle flash and cases in the air. The
