@@ -83,7 +83,8 @@ void Ranking::Fields(engine::FieldVisitor& v) {
     v("evenRowColor", evenRowColor);
     v("oddRowColor", oddRowColor);
     v("playerRowColor", playerRowColor);
-    v("type", type);
+    // "type" in content names the component class, so the board type is written "boardType".
+    v("boardType", type);
     v("loadOnStart", loadOnStart);
 }
 
