@@ -24,7 +24,8 @@ class TestGameServer {
         store_ = std::make_unique<server::SqliteStore>(dir_ + "/server.db");
         server_ = std::make_unique<server::GameServer>(config, *store_);
         server_->Mount(http_);
-        http_.set_keep_alive_timeout(0);  // stopping never waits on an idle connection
+        // One request per connection: stopping never waits on an idle kept-alive connection.
+        http_.set_keep_alive_max_count(1);
         http_.Get("/status500", [](const httplib::Request&, httplib::Response& res) {
             res.status = 500;
             res.set_content("{\"data\": []}", "application/json");
