@@ -12,6 +12,7 @@
 
 #include "app/state_hash.h"
 #include "bot/autoplay.h"
+#include "bot/campaign_run.h"
 #include "build_info.h"
 #include "data/item_catalogue.h"
 #include "engine/core/asset.h"
@@ -48,6 +49,7 @@ struct Flags {
     bool printStateHash = false;
     bool autoplay = false;
     std::string summary;
+    int days = 0;  // --days N: the bot plays N campaign days from the menu
     int width = 0, height = 0;
 };
 
@@ -164,10 +166,19 @@ int RunGame(const Flags& flags) {
     long frames = 0;
     auto last = std::chrono::steady_clock::now();
     std::unique_ptr<Autoplay> bot;
-    if (flags.autoplay) bot = std::make_unique<Autoplay>(AutoplayOptions{flags.summary});
+    std::unique_ptr<CampaignRun> run;  // whole days through the screens, from the menu
+    if (flags.autoplay && (flags.days > 0 || scene == "Main")) {
+        CampaignRunOptions o;
+        o.days = flags.days > 0 ? flags.days : 1;
+        o.summaryFile = flags.summary;
+        run = std::make_unique<CampaignRun>(o);
+    } else if (flags.autoplay) {
+        bot = std::make_unique<Autoplay>(AutoplayOptions{flags.summary});
+    }
     while (!QuitRequested()) {
         auto frameStart = std::chrono::steady_clock::now();
         if (bot) bot->BeforeFrame(world);
+        if (run) run->BeforeFrame(world);
         float dt;
         if (fixedStep) {
             dt = static_cast<float>(frameDt);
@@ -188,6 +199,7 @@ int RunGame(const Flags& flags) {
                                               std::chrono::steady_clock::now() - frameStart)
                                               .count()))
             break;
+        if (run && run->AfterFrame(world)) break;
         if (flags.frames >= 0 && frames >= flags.frames) break;
         if (flags.seconds >= 0 && world.unscaledTime() >= flags.seconds - 1e-6) break;
         if (!fixedStep) {
@@ -206,6 +218,7 @@ int RunGame(const Flags& flags) {
         std::printf("state hash %016llx after %ld frames\n",
                     static_cast<unsigned long long>(StateHash(world)), frames);
     if (bot) return bot->Finish(world);
+    if (run) return run->Finish(world);
     return 0;
 }
 
@@ -285,6 +298,10 @@ int AppMain(int argc, char** argv) {
                  "The game's play-tester plays the scene (a day of CampaignGame to its end, or "
                  "PlaygroundGame for --seconds) and prints a summary");
     app.add_option("--summary", flags.summary, "With --autoplay: write the summary as JSON here");
+    app.add_option("--days", flags.days,
+                   "With --autoplay: play this many campaign days from the main menu, through "
+                   "the prepare screen, the day, the finish screen and the shop")
+        ->check(CLI::Range(1, 1000));
     app.set_version_flag("--version", std::string("deadlanes ") + DEADLANES_VERSION);
     try {
         app.parse(argc, argv);
@@ -312,6 +329,7 @@ int AppMain(int argc, char** argv) {
         std::fprintf(stderr, "deadlanes: no display found, running headless\n");
         flags.headless = true;
     }
+    if (flags.days > 0 && !flags.autoplay) return Fail("--days needs --autoplay (see --help)");
     return RunGame(flags);
 }
 

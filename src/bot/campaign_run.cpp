@@ -1,0 +1,571 @@
+#include "bot/campaign_run.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "campaign/campaign_game.h"
+#include "campaign/campaign_prepare.h"
+#include "campaign/campaign_shop.h"
+#include "campaign/counter.h"
+#include "data/do.h"
+#include "data/item.h"
+#include "data/save_load.h"
+#include "engine/core/content.h"
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
+#include "engine/ui/text.h"
+#include "frontend/alert.h"
+
+namespace deadlanes {
+
+using engine::GameObject;
+using engine::Input;
+using engine::Vec2;
+
+namespace {
+
+constexpr int kSettleFrames = 6;  // frames a screen gets to answer a click
+
+// "Screen/Slots/Pet": the first segment is a root of the scene.
+GameObject* Find(engine::World& world, const std::string& path) {
+    size_t slash = path.find('/');
+    GameObject* root = world.Find(path.substr(0, slash));
+    if (!root || slash == std::string::npos) return root;
+    return root->Find(path.substr(slash + 1));
+}
+
+bool Visible(GameObject* o) {
+    return o && o->activeInHierarchy();
+}
+
+bool CanvasShown(GameObject* o) {
+    if (!Visible(o)) return false;
+    auto* c = o->GetComponent<engine::ui::Canvas>();
+    return !c || c->enabled();
+}
+
+std::string TextOf(engine::World& world, const std::string& path) {
+    GameObject* o = Find(world, path);
+    auto* t = o ? o->GetComponent<engine::ui::Text>() : nullptr;
+    return t ? t->GetText() : "";
+}
+
+// The digits of "$12,345" as a number.
+int Money(const std::string& text) {
+    long v = 0;
+    bool any = false;
+    for (char ch : text)
+        if (ch >= '0' && ch <= '9') {
+            v = v * 10 + (ch - '0');
+            any = true;
+            if (v > 1'000'000'000) break;
+        }
+    return any ? static_cast<int>(v) : -1;
+}
+
+Item* CatalogueItem(engine::World& world, const std::string& name) {
+    if (name.empty() || name == "Init") return nullptr;
+    GameObject* t = world.content().LoadTemplateQuietly("Items/" + name);
+    return t ? t->GetComponent<Item>() : nullptr;
+}
+
+bool IsService(const std::string& name) {
+    for (const char* s :
+         {"Breakfast", "FirstAid", "StrengthTraining", "SpeedTraining", "KickTraining"})
+        if (name == s) return true;
+    return false;
+}
+
+std::string Clock(double seconds) {
+    int s = static_cast<int>(seconds);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%d:%02d", s / 60, s % 60);
+    return buf;
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names)
+        if (!n.empty()) out += (out.empty() ? "" : ", ") + n;
+    return out.empty() ? "-" : out;
+}
+
+}  // namespace
+
+std::string CampaignRunSummary::ToJson() const {
+    nlohmann::ordered_json j;
+    j["result"] = result;
+    j["days"] = nlohmann::ordered_json::array();
+    for (const CampaignRunDay& d : days) {
+        nlohmann::ordered_json o;
+        o["day"] = d.day;
+        o["result"] = d.result;
+        o["kills"] = d.kills;
+        o["income"] = d.income;
+        o["balance"] = d.balance;
+        o["gold"] = d.gold;
+        o["bought"] = d.bought;
+        o["equipped"] = d.equipped;
+        j["days"].push_back(o);
+    }
+    j["gameSeconds"] = gameSeconds;
+    j["wallSeconds"] = wallSeconds;
+    if (!failure.empty()) j["failure"] = failure;
+    return j.dump(2);
+}
+
+CampaignRun::CampaignRun(CampaignRunOptions options)
+    : options_(std::move(options)), started_(std::chrono::steady_clock::now()) {
+    tty_ = ::isatty(1) != 0;
+}
+
+CampaignRunDay& CampaignRun::Today() {
+    if (summary_.days.empty()) summary_.days.emplace_back();
+    return summary_.days.back();
+}
+
+void CampaignRun::Fail(const std::string& result, const std::string& why) {
+    if (over_) return;
+    summary_.result = result;
+    summary_.failure = why;
+    over_ = true;
+}
+
+void CampaignRun::MarkProgress(engine::World& world) {
+    lastProgressAt_ = world.unscaledTime();
+}
+
+// A press now and the release on the next frame, at the control's centre; false when the
+// control is not on the screen.
+bool CampaignRun::Click(GameObject* target) {
+    if (!Visible(target)) return false;
+    auto* rt = target->GetComponent<engine::ui::RectTransform>();
+    if (!rt || rt->screenRect().width <= 0) return false;
+    clickAt_ = rt->screenRect().center();
+    Input::InjectMouse(clickAt_, 1);
+    clickPhase_ = 1;
+    return true;
+}
+
+void CampaignRun::BeforeFrame(engine::World& world) {
+    if (over_) return;
+    const bool inGame = world.activeScene() == "CampaignGame";
+    if (inGame) {
+        OnGame(world);
+        return;
+    }
+    if (clickPhase_ == 1) {
+        Input::InjectMouse(clickAt_, 0);
+        clickPhase_ = 0;
+        waitFrames_ = kSettleFrames;
+        return;
+    }
+    if (waitFrames_ > 0) {
+        --waitFrames_;
+        return;
+    }
+    if (world.fadeOverlay().a > 0) return;  // on the way to another screen
+    // A message box in the way is read and closed first.
+    if (Alert* alert = Alert::Instance(); alert && alert->isShown()) {
+        GameObject* close = alert->gameObject()->Find("Canvas/Box/Close");
+        if (Click(close)) MarkProgress(world);
+        return;
+    }
+    const std::string& scene = world.activeScene();
+    if (scene == "Main")
+        OnMenu(world);
+    else if (scene == "CampaignPrepare")
+        OnPrepare(world);
+    else if (scene == "CampaignFinish")
+        OnFinish(world);
+    else if (scene == "CampaignShop")
+        OnShop(world);
+}
+
+void CampaignRun::OnMenu(engine::World& world) {
+    if (Visible(Find(world, "Menu/NamingView"))) {
+        GameObject* field = Find(world, "Menu/NamingView/Box/NameInput");
+        auto* input = field ? field->GetComponent<engine::ui::InputField>() : nullptr;
+        if (!input) return Fail("broken", "the naming form has no name field");
+        if (input->text.empty() && !input->isFocused()) {
+            Click(field);
+        } else if (input->text.empty() && !typedName_) {
+            Input::InjectText(options_.playerName);
+            typedName_ = true;
+            waitFrames_ = 2;
+        } else if (!input->text.empty()) {
+            Click(Find(world, "Menu/NamingView/Box/Ok"));
+        }
+        MarkProgress(world);
+        return;
+    }
+    if (Visible(Find(world, "Menu/ConfirmView"))) {
+        // Only asked when no campaign can be continued: start the new one.
+        if (Click(Find(world, "Menu/ConfirmView/Yes"))) MarkProgress(world);
+        return;
+    }
+    GameObject* resume = Find(world, "Menu/MenuView/Buttons/Continue");
+    if (Click(Visible(resume) ? resume : Find(world, "Menu/MenuView/Buttons/NewCampaign")))
+        MarkProgress(world);
+}
+
+void CampaignRun::OnPrepare(engine::World& world) {
+    GameObject* screen = Find(world, "Screen");
+    auto* prepare = screen ? screen->GetComponent<CampaignPrepare>() : nullptr;
+    if (!prepare) return Fail("broken", "the prepare screen has no CampaignPrepare");
+    if (prepare->started()) return;  // the loading canvas takes the day from here
+
+    if (!equipDone_) {
+        // The policy: the two dearest guns, the dearest melee weapon and suit it owns.
+        const CampaignModel& c = DO::Campaign();
+        std::vector<std::pair<int, std::string>> guns, melee, suits;
+        for (auto& ref : prepare->rows()) {
+            GameObject* row = ref.get();
+            Item* item = row ? CatalogueItem(world, row->name()) : nullptr;
+            if (!item) continue;
+            auto entry = std::make_pair(item->cost, row->name());
+            if (item->type == ItemType::Weapon) guns.push_back(entry);
+            if (item->type == ItemType::MeleeWeapon) melee.push_back(entry);
+            if (item->type == ItemType::Suit) suits.push_back(entry);
+        }
+        auto dearest = [](std::vector<std::pair<int, std::string>>& list) {
+            std::stable_sort(list.begin(), list.end(),
+                             [](auto& a, auto& b) { return a.first > b.first; });
+            list.erase(std::unique(list.begin(), list.end(),
+                                   [](auto& a, auto& b) { return a.second == b.second; }),
+                       list.end());
+        };
+        dearest(guns);
+        dearest(melee);
+        dearest(suits);
+        struct Want {
+            const char* slot;
+            std::string name;
+            const std::string& now;
+        } wants[] = {
+            {"PrimaryWeapon", guns.size() > 0 ? guns[0].second : c.primaryWeapon, c.primaryWeapon},
+            {"SecondaryWeapon", guns.size() > 1 ? guns[1].second : c.secondaryWeapon,
+             c.secondaryWeapon},
+            {"MeleeWeapon", melee.empty() ? c.meleeWeapon : melee[0].second, c.meleeWeapon},
+            {"CombatSuit", suits.empty() ? c.suit : suits[0].second, c.suit},
+        };
+        GameObject* list = Find(world, "Screen/ItemList");
+        for (const Want& w : wants) {
+            if (w.name.empty() || w.name == w.now) continue;
+            if (++equipTries_ > 12) break;  // something refuses: start with what there is
+            GameObject* slot = Find(world, std::string("Screen/Slots/") + w.slot);
+            if (!CanvasShown(list) || prepare->onSelectItemView.get() != slot) {
+                Click(slot);
+            } else {
+                GameObject* row = nullptr;
+                for (auto& ref : prepare->rows())
+                    if (ref.get() && ref->name() == w.name && ref->activeSelf()) row = ref.get();
+                if (!row || !ScrollIntoView(world, "Screen/ItemList/Panel/List/Viewport", row))
+                    Click(row ? row->Find("Button") : nullptr);
+            }
+            MarkProgress(world);
+            return;
+        }
+        if (CanvasShown(list)) {
+            Click(Find(world, "Screen/ItemList/Panel/Close"));
+            return;
+        }
+        equipDone_ = true;
+    }
+    CampaignRunDay day;
+    day.day = DO::Campaign().day;
+    const CampaignModel& c = DO::Campaign();
+    day.equipped = {c.primaryWeapon, c.secondaryWeapon, c.meleeWeapon, c.suit,
+                    c.pet == "Init" ? "" : c.pet};
+    pendingDay_ = day;
+    if (Click(Find(world, "Screen/Start"))) MarkProgress(world);
+}
+
+void CampaignRun::OnGame(engine::World& world) {
+    player_.Step(world);
+    CampaignGame* game = CampaignGame::Instance();
+    if (!game) return;
+    if (CampaignGame::zombieKillCount != lastKills_ || game->waveCount != lastWave_) {
+        lastKills_ = CampaignGame::zombieKillCount;
+        lastWave_ = game->waveCount;
+        MarkProgress(world);
+    }
+    Today().kills = CampaignGame::zombieKillCount;
+    // Lost: the game-over screen is up.
+    engine::ui::Canvas* over = game->gameOverCanvas.get();
+    if (game->isPlayerDead() && over && over->enabled() &&
+        over->gameObject()->activeInHierarchy()) {
+        if (gameOverAt_ < 0) gameOverAt_ = world.unscaledTime();
+        if (world.unscaledTime() - gameOverAt_ > 2) {
+            Today().result = "gameover";
+            summary_.result = "gameover";
+            over_ = true;
+        }
+    }
+}
+
+void CampaignRun::OnFinish(engine::World& world) {
+    GameObject* counterObject = Find(world, "Screen/Panel/Counter");
+    auto* counter = counterObject ? counterObject->GetComponent<Counter>() : nullptr;
+    if (counter && counter->onCount) {
+        MarkProgress(world);  // counting is progress
+        return;
+    }
+    if (world.unscaledTime() - sceneSince_ < 1) return;  // a moment to see the result
+    Today().income = Money(TextOf(world, "Screen/Panel/Counter"));
+    if (Click(Find(world, "Screen/Panel/Continue"))) MarkProgress(world);
+}
+
+// Scrolls the list so the control shows inside its viewport; true while it is still scrolling.
+bool CampaignRun::ScrollIntoView(engine::World& world, const std::string& viewportPath,
+                                 GameObject* control) {
+    GameObject* vp = Find(world, viewportPath);
+    auto* vpRect = vp ? vp->GetComponent<engine::ui::RectTransform>() : nullptr;
+    auto* rt = control ? control->GetComponent<engine::ui::RectTransform>() : nullptr;
+    if (!vpRect || !rt) return false;
+    const engine::ui::Rect view = vpRect->screenRect();
+    const Vec2 at = rt->screenRect().center();
+    if (at.y >= view.y + 4 && at.y <= view.yMax() - 4) return false;
+    Input::InjectMouseMove(view.center());
+    Input::InjectScroll(Vec2{0, at.y < view.y ? -1.0f : 1.0f});
+    waitFrames_ = 1;
+    return ++scrolls_ < 200;
+}
+
+void CampaignRun::OnShop(engine::World& world) {
+    GameObject* screen = Find(world, "Screen");
+    auto* shop = screen ? screen->GetComponent<CampaignShop>() : nullptr;
+    if (!shop) return Fail("broken", "the shop has no CampaignShop");
+    shownBalance_ = TextOf(world, "Screen/Balance/Value");
+    if (shop->isFinished) return;
+    if (CanvasShown(Find(world, "Screen/AskRating"))) {
+        Click(Find(world, "Screen/AskRating/Panel/Later"));
+        return;
+    }
+    if (Visible(Find(world, "Screen/Details"))) {
+        Click(Find(world, "Screen/Details/Panel/Close"));
+        return;
+    }
+    const CampaignModel& c = DO::Campaign();
+    // The policy, in order: heal when hurt, a better gun, a better suit, a melee weapon,
+    // a defence for the street, training; never a gold pack. Only what money buys now.
+    auto score = [&](const CampaignShop::Row& r) -> int {
+        Item* item = r.item.get();
+        if (!item) return -1;
+        const std::string name = item->CatalogueName();
+        if (name == "FirstAid") return c.playerHealth < 0.6f * c.playerMaxHealth ? 1000 : -1;
+        if (name == "Breakfast") return c.playerHealth < c.playerMaxHealth ? 900 : 300;
+        switch (item->type) {
+            case ItemType::Weapon:
+                return 800 + std::min(item->cost / 100, 99);
+            case ItemType::Suit:
+                return 700 + std::min(item->cost / 100, 99);
+            case ItemType::MeleeWeapon:
+                return 600 + std::min(item->cost / 100, 99);
+            case ItemType::Tool:
+                return 500;
+            case ItemType::Pet:
+                return 450;
+            case ItemType::Service:
+                return 400;
+            case ItemType::Gold:
+                return -1;
+        }
+        return -1;
+    };
+    const CampaignShop::Row* best = nullptr;
+    int bestScore = -1;
+    if (shopClicks_ < shop->buyMax + 2) {
+        for (const CampaignShop::Row& r : shop->rows()) {
+            if (r.outOfStock || r.moneyLocked || r.cost > c.balance || !r.view.get()) continue;
+            GameObject* money = r.view->Find("Action/MoneyButton");
+            if (!Visible(money)) continue;  // bought in this visit
+            int s = score(r);
+            if (s > bestScore) {
+                bestScore = s;
+                best = &r;
+            }
+        }
+    }
+    if (!best) {
+        if (Click(Find(world, "Screen/Leave"))) MarkProgress(world);
+        return;
+    }
+    GameObject* money = best->view->Find("Action/MoneyButton");
+    if (ScrollIntoView(world, "Screen/List/Viewport", money)) return;
+    if (Click(money)) {
+        ++shopClicks_;
+        MarkProgress(world);
+    }
+}
+
+bool CampaignRun::CheckDayRecords() {
+    CampaignRunDay& day = Today();
+    SaveLoad::Reset();
+    std::optional<CampaignModel> campaign;
+    std::optional<PlayerModel> player;
+    try {
+        auto ct = SaveLoad::LoadString("Campaign");
+        auto pt = SaveLoad::LoadString("Player");
+        if (ct) campaign = CampaignModel::FromJson(*ct);
+        if (pt) player = PlayerModel::FromJson(*pt);
+    } catch (const std::exception& e) {
+        Fail("broken", std::string("a saved record does not load: ") + e.what());
+        return false;
+    }
+    if (!campaign || !player) {
+        Fail("broken", "the campaign or player record was not saved");
+        return false;
+    }
+    std::string why;
+    if (campaign->day != day.day + 1)
+        why += " day " + std::to_string(campaign->day) + " saved, " + std::to_string(day.day + 1) +
+               " expected;";
+    if (day.income >= 0 && campaign->dayIncome + campaign->dayIncomeRewarded != day.income)
+        why += " income " + std::to_string(campaign->dayIncome + campaign->dayIncomeRewarded) +
+               " saved, the finish screen counted " + std::to_string(day.income) + ";";
+    if (Money(shownBalance_) != campaign->balance)
+        why += " balance " + std::to_string(campaign->balance) + " saved, the shop showed " +
+               shownBalance_ + ";";
+    if (player->gold != day.gold) why += " gold differs;";
+    for (const std::string& name : day.bought) {
+        Item* item = CatalogueItem(*engine::World::Current(), name);
+        if (IsService(name) || (item && item->type == ItemType::Gold)) continue;
+        if (std::find(campaign->availableItems.begin(), campaign->availableItems.end(), name) ==
+            campaign->availableItems.end())
+            why += " bought " + name + " is not among the owned items;";
+    }
+    if (!campaign->dayShoppingFinish) why += " the shop's visit is not marked as left;";
+    if (!why.empty()) {
+        Fail("broken", "after day " + std::to_string(day.day) + ":" + why);
+        return false;
+    }
+    return true;
+}
+
+bool CampaignRun::AfterFrame(engine::World& world) {
+    summary_.gameSeconds = world.unscaledTime();
+    summary_.wallSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    const std::string& now = world.activeScene();
+    if (now != scene_) {
+        const std::string before = scene_;
+        scene_ = now;
+        sceneSince_ = world.unscaledTime();
+        MarkProgress(world);
+        clickPhase_ = 0;
+        waitFrames_ = kSettleFrames;
+        Input::InjectMouse(clickAt_, 0);
+        if (now == "CampaignGame") {
+            // A new day (or the same day again after a retry).
+            player_.Release();
+            player_ = DayPlayer{};
+            CampaignRunDay day = pendingDay_;
+            day.day = DO::Campaign().day;
+            if (day.equipped.empty()) {
+                const CampaignModel& c = DO::Campaign();
+                day.equipped = {c.primaryWeapon, c.secondaryWeapon, c.meleeWeapon, c.suit,
+                                c.pet == "Init" ? "" : c.pet};
+            }
+            summary_.days.push_back(day);
+            pendingDay_ = CampaignRunDay{};
+            lastKills_ = lastWave_ = -1;
+            gameOverAt_ = -1;
+        }
+        if (before == "CampaignGame") {
+            player_.Release();
+            if (now == "CampaignFinish" || now == "CampaignShop") {
+                Today().result = "finished";
+                Today().kills = CampaignGame::zombieKillCount;
+                if (now == "CampaignShop") Today().income = -1;  // no finish screen to compare
+            }
+        }
+        if (now == "CampaignShop") {
+            shopClicks_ = 0;
+            scrolls_ = 0;
+        }
+        if (before == "CampaignShop" && now == "CampaignPrepare" && !summary_.days.empty()) {
+            CampaignRunDay& day = Today();
+            const CampaignModel& c = DO::Campaign();
+            day.bought = c.dayShoppingItems;
+            day.balance = c.balance;
+            day.gold = DO::Player().gold;
+            ++finishedDays_;
+            CheckDayRecords();
+            Progress(world, false);
+        }
+        if (now == "CampaignPrepare") {
+            equipDone_ = false;
+            equipTries_ = 0;
+            scrolls_ = 0;
+            if (finishedDays_ >= options_.days && !over_) {
+                summary_.result = "finished";
+                over_ = true;
+            }
+        }
+    }
+    if (!over_ && world.unscaledTime() - lastProgressAt_ > options_.stuckSeconds)
+        Fail("stuck", "no progress on " + now + " for " +
+                          std::to_string(static_cast<int>(options_.stuckSeconds)) +
+                          " s of game time");
+    Progress(world, over_);
+    return over_;
+}
+
+void CampaignRun::Progress(engine::World& world, bool last) {
+    if (!options_.progress) return;
+    const double every = tty_ ? 0.5 : 10;
+    if (!last && summary_.gameSeconds - lastPrintAt_ < every) return;
+    lastPrintAt_ = summary_.gameSeconds;
+    char buf[200];
+    const CampaignModel& c = DO::Campaign();
+    std::snprintf(buf, sizeof buf, "autoplay %s  day %d (%d of %d played)  %s  kills %d  $%d",
+                  Clock(summary_.gameSeconds).c_str(), c.day, finishedDays_, options_.days,
+                  world.activeScene().c_str(), CampaignGame::zombieKillCount, c.balance);
+    if (tty_)
+        std::printf("\r%-78s%s", buf, last ? "\n" : "");
+    else
+        std::printf("%s\n", buf);
+    std::fflush(stdout);
+}
+
+int CampaignRun::Finish(engine::World& world) {
+    player_.Release();
+    if (!over_) summary_.result = "running";
+    Progress(world, true);
+    for (const CampaignRunDay& d : summary_.days)
+        std::printf(
+            "day %d  %-8s  kills %3d  income $%d  balance $%d  gold %d  bought %s  "
+            "equipped %s\n",
+            d.day, d.result.c_str(), d.kills, std::max(d.income, 0), d.balance, d.gold,
+            Joined(d.bought).c_str(), Joined(d.equipped).c_str());
+    std::printf("campaign run %s after %zu day%s: %.0f game s in %.1f wall s (%.0fx)\n",
+                summary_.result.c_str(), summary_.days.size(), summary_.days.size() == 1 ? "" : "s",
+                summary_.gameSeconds, summary_.wallSeconds,
+                summary_.wallSeconds > 0 ? summary_.gameSeconds / summary_.wallSeconds : 0.0);
+    if (!summary_.failure.empty())
+        std::fprintf(stderr, "autoplay failed: %s\n", summary_.failure.c_str());
+    if (!options_.summaryFile.empty()) {
+        std::ofstream out(options_.summaryFile);
+        out << summary_.ToJson() << "\n";
+        if (!out) {
+            std::fprintf(stderr, "autoplay: could not write the summary to %s\n",
+                         options_.summaryFile.c_str());
+            return 2;
+        }
+    }
+    if (summary_.result == "stuck") return 3;
+    if (summary_.result == "broken") return 4;
+    return 0;
+}
+
+}  // namespace deadlanes

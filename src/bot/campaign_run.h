@@ -1,0 +1,113 @@
+#pragma once
+// The play-tester's whole campaign (--autoplay --days N): from the main menu it names the player,
+// starts (or continues) the campaign and plays N days through the prepare screen, the day, the
+// finish screen and the shop, as a person would: it only clicks the buttons it sees and types on
+// the keyboard (the day's play is DayPlayer's). It buys and equips by a simple policy, prints its
+// progress, checks after every day that the saved records agree with what the screens showed,
+// and ends with a summary per day.
+//
+//   CampaignRun run(options);
+//   while (...) { run.BeforeFrame(world); world.Frame(dt); if (run.AfterFrame(world)) break; }
+//   return run.Finish(world);
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "bot/day_player.h"
+#include "engine/core/math.h"
+
+namespace engine {
+class GameObject;
+class World;
+}  // namespace engine
+
+namespace deadlanes {
+
+struct CampaignRunOptions {
+    int days = 1;
+    std::string summaryFile;
+    std::string playerName = "Autoplay";
+    double stuckSeconds = 60;  // no progress for this long (game time) is a stuck screen
+    bool progress = true;
+};
+
+// One played day as the screens showed it and the records kept it.
+struct CampaignRunDay {
+    int day = 0;
+    std::string result = "running";  // "finished" or "gameover"
+    int kills = 0;
+    int income = 0;   // the day's income with its reward, as the finish screen counted it
+    int balance = 0;  // money when the shop was left
+    int gold = 0;
+    std::vector<std::string> bought;
+    std::vector<std::string> equipped;  // primary, secondary, melee, suit, companion
+};
+
+struct CampaignRunSummary {
+    std::string result = "running";  // "finished", "gameover", "stuck" or "broken"
+    std::vector<CampaignRunDay> days;
+    double gameSeconds = 0;
+    double wallSeconds = 0;
+    std::string failure;
+
+    std::string ToJson() const;
+};
+
+class CampaignRun {
+  public:
+    explicit CampaignRun(CampaignRunOptions options);
+
+    // Injects this frame's input.
+    void BeforeFrame(engine::World& world);
+    // True when the run is over: the days are played, the campaign is lost, or it is stuck.
+    bool AfterFrame(engine::World& world);
+    // Prints and writes the summary; the process exit code (0 unless stuck or broken).
+    int Finish(engine::World& world);
+
+    const CampaignRunSummary& summary() const { return summary_; }
+
+  private:
+    // One screen's turn: what to click now (false when there is nothing to do yet).
+    void OnMenu(engine::World& world);
+    void OnPrepare(engine::World& world);
+    void OnGame(engine::World& world);
+    void OnFinish(engine::World& world);
+    void OnShop(engine::World& world);
+
+    bool Click(engine::GameObject* target);
+    bool ScrollIntoView(engine::World& world, const std::string& viewportPath,
+                        engine::GameObject* control);
+    void Progress(engine::World& world, bool last);
+    void MarkProgress(engine::World& world);
+    void Fail(const std::string& result, const std::string& why);
+    CampaignRunDay& Today();
+    // The record on disk, read as a new start of the game would.
+    bool CheckDayRecords();
+
+    CampaignRunOptions options_;
+    CampaignRunSummary summary_;
+    DayPlayer player_;
+    std::chrono::steady_clock::time_point started_;
+    std::string scene_;
+    double sceneSince_ = 0;  // game time the current scene was entered
+    double lastProgressAt_ = 0;
+    double lastPrintAt_ = -1000;
+    int clickPhase_ = 0;  // 0: free; 1: button pressed, release next frame
+    engine::Vec2 clickAt_;
+    int waitFrames_ = 0;  // frames to let the screen answer before the next action
+    int lastKills_ = -1;
+    int lastWave_ = -1;
+    bool typedName_ = false;
+    bool equipDone_ = false;     // the prepare screen's choices are made
+    int shopClicks_ = 0;         // purchases tried in this visit
+    int equipTries_ = 0;         // slot and row clicks on this prepare screen
+    int scrolls_ = 0;            // wheel turns on this screen
+    double gameOverAt_ = -1;     // game time the game-over screen was first seen
+    CampaignRunDay pendingDay_;  // what the prepare screen equipped for the coming day
+    std::string shownBalance_;   // the shop's balance text as last seen
+    int finishedDays_ = 0;
+    bool over_ = false;
+    bool tty_ = false;
+};
+
+}  // namespace deadlanes
