@@ -300,12 +300,10 @@ void CampaignRun::OnGame(engine::World& world) {
         MarkProgress(world);
     }
     Today().kills = CampaignGame::zombieKillCount;
-    // Lost: the game-over screen is up.
-    engine::ui::Canvas* over = game->gameOverCanvas.get();
-    if (game->isPlayerDead() && over && over->enabled() &&
-        over->gameObject()->activeInHierarchy()) {
+    // Lost: the character is dead and stays dead (an extra life takes the game elsewhere).
+    if (game->isPlayerDead()) {
         if (gameOverAt_ < 0) gameOverAt_ = world.unscaledTime();
-        if (world.unscaledTime() - gameOverAt_ > 2) {
+        if (world.unscaledTime() - gameOverAt_ > 3) {
             Today().result = "gameover";
             summary_.result = "gameover";
             over_ = true;
