@@ -175,7 +175,7 @@ void CampaignRun::BeforeFrame(engine::World& world) {
     }
     if (world.fadeOverlay().a > 0) return;  // on the way to another screen
     // A message box in the way is read and closed first.
-    if (Alert* alert = Alert::Instance(); alert && alert->isShown()) {
+    if (Alert* alert = Alert::Instance(); alert && alert->IsShown()) {
         GameObject* close = alert->gameObject()->Find("Canvas/Box/Close");
         if (Click(close)) MarkProgress(world);
         return;
@@ -196,7 +196,7 @@ void CampaignRun::OnMenu(engine::World& world) {
         GameObject* field = Find(world, "Menu/NamingView/Box/NameInput");
         auto* input = field ? field->GetComponent<engine::ui::InputField>() : nullptr;
         if (!input) return Fail("broken", "the naming form has no name field");
-        if (input->text.empty() && !input->isFocused()) {
+        if (input->text.empty() && !input->IsFocused()) {
             Click(field);
         } else if (input->text.empty() && !typedName_) {
             Input::InjectText(options_.playerName);
