@@ -44,10 +44,21 @@ TEST(AppCli, BadFlagsGiveOneLineAndExitNonZero) {
         const char* args;
         const char* expected;
     };
-    for (Case c : {Case{"--frames -3", "--frames: expected a number of 0 or more"},
-                   Case{"--bogus", "--bogus"}, Case{"--seed x1", "--seed: expected a number"},
-                   Case{"--headless --screenshot out.bmp", "needs a .png"},
-                   Case{"--headless --scene NoSuchScene --frames 1", "no scene 'NoSuchScene'"}}) {
+    for (Case c :
+         {Case{"--frames -3", "--frames: expected a whole number of 0 or more, got '-3'"},
+          Case{"--frames 1.5", "--frames: expected a whole number of 0 or more, got '1.5'"},
+          Case{"--frames 99999999999999999999",
+               "--frames: expected a whole number of 0 or more, got '99999999999999999999'"},
+          Case{"--seconds 2x", "--seconds: expected a number of 0 or more, got '2x'"},
+          Case{"--seconds nan", "--seconds: expected a number of 0 or more, got 'nan'"},
+          Case{"--width 10", "--width: expected a whole number from 64 to 8192, got '10'"},
+          Case{"--every 0 --screenshots x",
+               "--every: expected a whole number of 1 or more, got '0'"},
+          Case{"--bogus", "--bogus: not an option of deadlanes (see --help)"},
+          Case{"--scene", "--scene: expected a value, got nothing"},
+          Case{"--seed x1", "--seed: expected a whole number of 0 or more, got 'x1'"},
+          Case{"--headless --screenshot out.bmp", "needs a .png"},
+          Case{"--headless --scene NoSuchScene --frames 1", "no scene 'NoSuchScene'"}}) {
         Result r = RunGame(c.args);
         EXPECT_NE(r.code, 0) << c.args;
         EXPECT_NE(r.output.find(c.expected), std::string::npos)
@@ -95,4 +106,30 @@ TEST(AppCli, HeadlessRunsAreReproducible) {
     };
     EXPECT_FALSE(hash(a.output).empty());
     EXPECT_EQ(hash(a.output), hash(b.output));
+}
+
+TEST(AppCli, SaveCommandReadsTheSettingsAsTheGameDoes) {
+    TempDir dir;
+    const std::string data = (dir.path / "data").string();
+    const std::string key = (dir.path / "key.json").string();
+    dir.Write("key.json", R"({ "encryptionKey": "another passphrase" })");
+    dir.Write("player.json", R"({ "gold": 5 })");
+    const std::string player = (dir.path / "player.json").string();
+
+    // --data-dir and --config before or after "save", and the override key is the one used.
+    Result r = RunGame("--data-dir " + data + " save import Player " + player + " --config " + key);
+    ASSERT_EQ(r.code, 0) << r.output;
+    r = RunGame("save show Player --config " + key + " --data-dir " + data);
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("\"gold\": 5"), std::string::npos) << r.output;
+    r = RunGame("--data-dir " + data + " save show Player");
+    EXPECT_EQ(r.code, 1) << "the built-in key cannot read it: " << r.output;
+    EXPECT_NE(r.output.find("cannot be deciphered"), std::string::npos) << r.output;
+
+    // A broken settings file in the data folder stops the command with the game's message.
+    dir.Write("data/settings.json", R"({ "encryptionKey": 5 })");
+    r = RunGame("--data-dir " + data + " save path");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.output,
+              data + "/settings.json:1:20: key 'encryptionKey': expected a string, got 5\n");
 }

@@ -2,6 +2,9 @@
 // fallback to silence when no device opens.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -80,6 +83,33 @@ TEST(AudioDevice, NoDeviceFallsBackToSilenceWithOneLine) {
     auto& audio = world.AddSystem<AudioSystem>(true);
     EXPECT_FALSE(audio.usesDevice());
     EXPECT_TRUE(log.Contains("Audio: no sound device"));
+}
+
+TEST(AudioDevice, TheSoundLibrariesPrintNothingOfTheirOwn) {
+    // ALSA without a device writes several lines of its own to standard error; the game's
+    // output is only its own one line. Standard error is caught in a file for the test.
+    AudioDriver driver("alsa");
+    std::FILE* caught = std::tmpfile();
+    ASSERT_NE(caught, nullptr);
+    std::fflush(stderr);
+    int saved = ::dup(STDERR_FILENO);
+    ::dup2(::fileno(caught), STDERR_FILENO);
+    {
+        World world;
+        world.AddSystem<AudioSystem>(true);
+    }
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    std::rewind(caught);
+    std::string text;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, caught)) text += buf;
+    std::fclose(caught);
+    size_t lines = 0;
+    for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; ++at) ++lines;
+    EXPECT_LE(lines, 1u) << text;
+    EXPECT_EQ(text.find("ALSA lib"), std::string::npos) << text;
 }
 
 }  // namespace

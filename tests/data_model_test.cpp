@@ -381,7 +381,9 @@ TEST_F(DataStoreTest, DamagedPlayerFileIsLoggedAndReplacedByAFreshRecord) {
         engine::LogCapture log;
         EXPECT_EQ(DO::Player().gold, 0);
         EXPECT_TRUE(IsGuid(DO::Player().playerGuid));
-        EXPECT_TRUE(log.Contains("Player data load failed.\n")) << log.Text();
+        EXPECT_TRUE(
+            log.Contains("Player data load failed. " + SaveLoad::GetFilePath("Player") + ": "))
+            << log.Text();
         // Left in place for the start-up check, which keeps its text for a report.
         EXPECT_EQ(engine::ReadTextFile(SaveLoad::GetFilePath("Player")), text);
     }

@@ -15,9 +15,11 @@
 #include "engine/core/world.h"
 #include "engine/platform/app_services.h"
 #include "engine/platform/data_folder.h"
+#include "engine/platform/log.h"
 #include "engine/platform/prefs.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/render/text_drawer.h"
 #include "engine/text/localization.h"
 #include "engine/ui/localize.h"
 #include "engine/ui/text.h"
@@ -101,6 +103,28 @@ TEST_F(Helpers, RelatedSpritesFollowTheirReferencesOncePerObject) {
     world.Frame(0.02f);
     EXPECT_TRUE(world.FindObjectsOfType<RelatedSprite>().empty()) << "each removes itself";
     EXPECT_EQ(Shown(rc), cPick) << "the look stays";
+}
+
+TEST_F(Helpers, ALoopOfRelatedSpritesIsReportedOnceAndEnds) {
+    const Sprite* s1 = MakeSprite("s1");
+    RelatedSprite* a = Related("A");
+    RelatedSprite* b = Related("B");
+    a->refSprites = b;
+    b->refSprites = a;
+    a->refColors = b;
+    b->refColors = a;
+    b->sprites = {s1};
+    SpriteRenderer *ra = a->spriteRenderer.get(), *rb = b->spriteRenderer.get();
+    engine::LogCapture log;
+    world.Frame(0.02f);  // overflowed the stack before
+    const std::string& said = log.Text();
+    size_t first = said.find("references lead back to this object");
+    EXPECT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find("references lead back", first + 1), std::string::npos) << "once: " << said;
+    EXPECT_EQ(Shown(rb), s1);
+    EXPECT_EQ(Shown(ra), s1) << "A copies B once B has chosen";
+    world.Frame(0.02f);
+    EXPECT_TRUE(world.FindObjectsOfType<RelatedSprite>().empty());
 }
 
 TEST_F(Helpers, DarkRatioMovesColourToBlackAndAlphaToOpaque) {
@@ -223,6 +247,19 @@ TEST_F(Helpers, PlatformEventsRandomAudioAndTheFrameTime) {
     EXPECT_TRUE(fps->lowMemory);
     EXPECT_NE(fps->Text().find(" Low Memory"), std::string::npos);
     EXPECT_EQ(Framerate::FontSize(1080), 43);
+
+    // The read-out and its shadow sit wholly on the screen, however small the screen.
+    for (auto [w, h] : {std::pair{1280, 720}, {640, 360}, {200, 30}, {64, 64}}) {
+        float size = static_cast<float>(Framerate::FontSize(h));
+        Vec2 text = TextDrawer::Measure(fps->Text(), size);
+        engine::ViewportRect box = Framerate::ReadoutRect(w, h, text);
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        EXPECT_GT(box.x, 0);
+        EXPECT_GE(box.y - Framerate::kShadowOffset, 0);
+        EXPECT_LE(box.x + box.width + Framerate::kShadowOffset, w);
+        EXPECT_LT(box.y + box.height, h) << "below the top edge";
+        if (h >= 360) EXPECT_FLOAT_EQ(box.height, text.y) << "a whole line fits";
+    }
 }
 
 TEST_F(Helpers, AnimatorTriggerPlaysTheStateNamedLikeItsClip) {

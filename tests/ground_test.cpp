@@ -134,6 +134,18 @@ TEST_F(Street, RandomDestroyKeepsOrRemovesByItsChance) {
             if (GameObject* left = world.ObjectAt(h)) world.Destroy(left);
             Frames(1);
         }
+    // The draw may be exactly 1: a chance of 1 still removes the object.
+    const uint64_t drawsOne = 8280086;
+    Random::Seed(drawsOne);
+    ASSERT_EQ(Random::Value(), 1.0f);
+    Random::Seed(drawsOne);
+    GameObject* bin = world.CreateObject("Bin");
+    bin->SetActive(false);
+    bin->AddComponent<RandomDestroy>()->chance = 1;
+    Handle h = bin->handle();
+    bin->SetActive(true);
+    Frames(1);
+    EXPECT_EQ(world.ObjectAt(h), nullptr);
 }
 
 TEST_F(Street, DestroyAfterCountsFromTheFirstActivation) {

@@ -172,8 +172,8 @@ const char* kDefaults = R"(// defaults
 {
   "language": "en",      // interface language
   "fullscreen": false,
-  /* window */ "windowWidth": 1280,
-  "volume": 0.5,
+  /* window */ "windowWidth": {"default": 1280, "range": [320, 7680]},
+  "volume": {"default": 0.5, "range": [0, 1]},
   "urlReport": "https://example.invalid/report"
 }
 )";
@@ -234,14 +234,24 @@ TEST_F(SettingsTest, ProblemsAreOneLineEachNamingFileAndPosition) {
           ":2:18: syntax error while parsing object - unexpected number literal; expected '}'"}},
         {"[]", {cfg + ": expected an object of settings ({ \"key\": value, ... })"}},
         {"{ \"language\": 3, \"windowWidth\": 800 }",
-         {cfg + ": key 'language': expected a string"}},
-        {"{ \"fullscreen\": \"yes\", \"windowWidth\": 1.5, \"volume\": \"loud\" }",
-         {cfg + ": key 'fullscreen': expected true or false",
-          cfg + ": key 'windowWidth': expected a whole number",
-          cfg + ": key 'volume': expected a number"}},
-        {"{ \"windowWith\": 800, \"colour\": 1 }",
-         {cfg + ": key 'windowWith': not a known setting (did you mean 'windowWidth'?)",
-          cfg + ": key 'colour': not a known setting"}},
+         {cfg + ":1:15: key 'language': expected a string, got 3"}},
+        {"{ \"fullscreen\": \"yes\",\n  \"windowWidth\": 1.5, \"volume\": \"loud\" }",
+         {cfg + ":1:17: key 'fullscreen': expected true or false, got \"yes\"",
+          cfg + ":2:18: key 'windowWidth': expected a whole number from 320 to 7680, got 1.5",
+          cfg + ":2:33: key 'volume': expected a number from 0 to 1, got \"loud\""}},
+        {"{ \"windowWith\": 800, /* \"x\": */ \"colour\": 1 }",
+         {cfg + ":1:17: key 'windowWith': not a known setting (did you mean 'windowWidth'?)",
+          cfg + ":1:43: key 'colour': not a known setting"}},
+        // Out of range, at both ends and just past them.
+        {"{ \"windowWidth\": -5, \"volume\": 1.01 }",
+         {cfg + ":1:18: key 'windowWidth': expected a whole number from 320 to 7680, got -5",
+          cfg + ":1:32: key 'volume': expected a number from 0 to 1, got 1.01"}},
+        {"{ \"windowWidth\": 100000 }",
+         {cfg + ":1:18: key 'windowWidth': expected a whole number from 320 to 7680, got 100000"}},
+        // A number the parser cannot hold is an error on its line, not an abort.
+        {"{\n  \"fullscreen\": 1e999 }",
+         {cfg + ":2:17: number overflow parsing '1e999' (the number is too large; use a smaller "
+                "one)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -253,6 +263,30 @@ TEST_F(SettingsTest, ProblemsAreOneLineEachNamingFileAndPosition) {
         EXPECT_EQ(Settings::GetString("language"), "en");
         EXPECT_FALSE(Settings::GetBool("fullscreen"));
     }
+
+    // The ends of a range are allowed.
+    Write(cfg, "{ \"windowWidth\": 320, \"volume\": 1 }");
+    std::vector<std::string> edge;
+    EXPECT_TRUE(Settings::Load(content, cfg, &edge)) << (edge.empty() ? "" : edge[0]);
+    EXPECT_EQ(Settings::GetInt("windowWidth"), 320);
+
+    // A number default without its range, or with one that does not hold it, is a content error.
+    Write(content + "/settings.json",
+          "{\n \"speed\": 3,\n \"size\": {\"default\": 9, \"range\": [0, 5]} }");
+    edge.clear();
+    EXPECT_FALSE(Settings::Load(content, "", &edge));
+    ASSERT_EQ(edge.size(), 2u);
+    EXPECT_EQ(
+        edge[0].rfind(
+            content + "/settings.json:2:11: key 'speed': a number setting needs its range", 0),
+        0u)
+        << edge[0];
+    EXPECT_EQ(
+        edge[1].rfind(
+            content + "/settings.json:3:10: key 'size': expected a number default with a range", 0),
+        0u)
+        << edge[1];
+    Write(content + "/settings.json", kDefaults);
 
     // Valid keys beside a bad one still apply.
     Write(cfg, "{ \"windowWidth\": 800, \"language\": 3, \"nope\": 1 }");

@@ -3,11 +3,16 @@
 #include <SDL.h>
 #include <CLI/CLI.hpp>
 
+#include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "app/state_hash.h"
@@ -71,6 +76,60 @@ std::string FindContentFolder() {
     return DEADLANES_SOURCE_CONTENT_DIR;
 }
 
+// The settings as every entry point reads them (the game and the save command alike): the
+// content's defaults, then --config or the data folder's settings.json. Each problem is printed
+// on its own line.
+bool LoadSettings(const std::string& content, const std::string& config) {
+    std::vector<std::string> errors;
+    if (engine::Settings::Load(content, config, &errors)) return true;
+    for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+    return false;
+}
+
+// A number flag's text, checked here rather than by the flag parser so that every mistake reads
+// "--flag: expected ..., got '...'". Whole numbers allow no fraction and no exponent.
+std::optional<std::string> WholeFlag(const std::string& name, const std::string& text,
+                                     long long min, long long max, long long& out) {
+    if (text.empty()) return std::nullopt;
+    std::string expected =
+        max == LLONG_MAX
+            ? "a whole number of " + std::to_string(min) + " or more"
+            : "a whole number from " + std::to_string(min) + " to " + std::to_string(max);
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != '\0' || errno == ERANGE || v < min || v > max ||
+        std::isspace(static_cast<unsigned char>(text[0])))
+        return name + ": expected " + expected + ", got '" + text + "'";
+    out = v;
+    return std::nullopt;
+}
+
+std::optional<std::string> RealFlag(const std::string& name, const std::string& text, double& out) {
+    if (text.empty()) return std::nullopt;
+    char* end = nullptr;
+    double v = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || *end != '\0' || !std::isfinite(v) || v < 0 ||
+        std::isspace(static_cast<unsigned char>(text[0])))
+        return name + ": expected a number of 0 or more, got '" + text + "'";
+    out = v;
+    return std::nullopt;
+}
+
+// CLI11's own words for a flag it does not know or a missing value, in the game's form.
+std::string FlagError(const CLI::ParseError& e) {
+    std::string what = e.what();
+    if (dynamic_cast<const CLI::ExtrasError*>(&e)) {
+        auto colon = what.find(": ");
+        std::string extra = colon == std::string::npos ? what : what.substr(colon + 2);
+        return extra + ": not an option of deadlanes (see --help)";
+    }
+    if (auto at = what.find(": "); at != std::string::npos && what.rfind("--", 0) == 0 &&
+                                   what.find("required") != std::string::npos)
+        return what.substr(0, at) + ": expected a value, got nothing (see --help)";
+    return what + " (see --help)";
+}
+
 bool HasDisplay() {
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
@@ -92,12 +151,8 @@ int RunGame(const Flags& flags) {
         return Fail("content folder not found: " + content + " (set DEADLANES_CONTENT_DIR)");
 
     if (!flags.dataDir.empty()) SetDataFolderOverride(flags.dataDir);
+    if (!LoadSettings(content, flags.config)) return 2;
     std::vector<std::string> errors;
-    if (!Settings::Load(content, flags.config, &errors)) {
-        for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
-        return 2;
-    }
-    errors.clear();
     Layers::Load(content, errors);
 
     EngineOptions options;
@@ -225,7 +280,8 @@ int RunGame(const Flags& flags) {
 }  // namespace
 
 int AppMain(int argc, char** argv) {
-    // "save" is a sub-command wherever it stands after options such as --data-dir DIR.
+    // "save" is a sub-command wherever it stands after options such as --data-dir DIR; the
+    // options it shares with the game (--data-dir, --config) may come before or after it.
     int saveAt = 0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -233,25 +289,30 @@ int AppMain(int argc, char** argv) {
             saveAt = i;
             break;
         }
-        if (a == "--data-dir")
+        if (a == "--data-dir" || a == "--config")
             ++i;  // skip its value
         else if (a.rfind("--", 0) != 0)
             break;
     }
     if (saveAt > 0) {
-        std::vector<std::string> args(argv + 1, argv + saveAt);
-        args.insert(args.end(), argv + saveAt + 1, argv + argc);
-        // --data-dir may come anywhere on the line.
-        for (size_t i = 0; i + 1 < args.size(); ++i)
-            if (args[i] == "--data-dir") {
-                engine::SetDataFolderOverride(args[i + 1]);
-                args.erase(args.begin() + static_cast<long>(i),
-                           args.begin() + static_cast<long>(i) + 2);
-                break;
+        std::vector<std::string> args;
+        std::string dataDir, config;
+        for (int i = 1; i < argc; ++i) {
+            std::string a = argv[i];
+            if (i == saveAt) continue;
+            std::string* value = a == "--data-dir" ? &dataDir : a == "--config" ? &config : nullptr;
+            if (!value) {
+                args.push_back(a);
+                continue;
             }
-        std::string content = FindContentFolder();
-        std::vector<std::string> errors;
-        engine::Settings::Load(content, "", &errors);
+            if (i + 1 >= argc)
+                return Fail(a + ": expected " + (value == &dataDir ? "a folder" : "a file") +
+                            ", got nothing");
+            *value = argv[++i];
+        }
+        if (!dataDir.empty()) engine::SetDataFolderOverride(dataDir);
+        // The records' key and everything else come from the settings the game itself reads.
+        if (!LoadSettings(FindContentFolder(), config)) return 2;
         return RunSaveCommand(args);
     }
 
@@ -260,22 +321,14 @@ int AppMain(int argc, char** argv) {
         "Sub-command: deadlanes save show|export|import|path ... (see the README)",
         "deadlanes"};
     Flags flags;
-    const CLI::Validator nonNegative(
-        [](std::string& text) -> std::string {
-            char* end = nullptr;
-            double v = std::strtod(text.c_str(), &end);
-            if (end == text.c_str() || *end != '\0') return "expected a number, got '" + text + "'";
-            if (v < 0) return "expected a number of 0 or more, got " + text;
-            return "";
-        },
-        "NUMBER>=0");
+    // Numbers are read as text and checked after parsing (WholeFlag, RealFlag).
+    std::string framesText, secondsText, seedText, everyText, widthText, heightText;
     app.add_flag("--headless", flags.headless,
                  "No window and no sound device; fixed 1/60 s frames, as fast as possible");
     app.add_option("--scene", flags.scene, "Start in this scene");
-    app.add_option("--frames", flags.frames, "Run this many frames, then exit")->check(nonNegative);
-    app.add_option("--seconds", flags.seconds, "Run this many seconds of game time, then exit")
-        ->check(nonNegative);
-    app.add_option("--seed", flags.seed, "Seed of the random generator")->check(nonNegative);
+    app.add_option("--frames", framesText, "Run this many frames, then exit");
+    app.add_option("--seconds", secondsText, "Run this many seconds of game time, then exit");
+    app.add_option("--seed", seedText, "Seed of the random generator");
     app.add_option("--data-dir", flags.dataDir, "Folder of saves, preferences and settings");
     app.add_option("--config", flags.config,
                    "Settings file to use instead of the data folder's settings.json");
@@ -284,12 +337,9 @@ int AppMain(int argc, char** argv) {
                    "Render the last frame offscreen and write it as PNG");
     app.add_option("--screenshots", flags.screenshots,
                    "Write a numbered PNG into this folder every --every frames (offscreen)");
-    app.add_option("--every", flags.every, "Frames between two --screenshots pictures")
-        ->check(CLI::PositiveNumber);
-    app.add_option("--width", flags.width, "Window or screenshot width in pixels")
-        ->check(CLI::Range(64, 8192));
-    app.add_option("--height", flags.height, "Window or screenshot height in pixels")
-        ->check(CLI::Range(64, 8192));
+    app.add_option("--every", everyText, "Frames between two --screenshots pictures");
+    app.add_option("--width", widthText, "Window or screenshot width in pixels (64 to 8192)");
+    app.add_option("--height", heightText, "Window or screenshot height in pixels (64 to 8192)");
     app.add_flag("--check-content", flags.checkContent,
                  "Load every template and scene, print every problem");
     app.add_flag("--print-state-hash", flags.printStateHash,
@@ -310,8 +360,21 @@ int AppMain(int argc, char** argv) {
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        return Fail(std::string(e.what()) + " (see --help)");
+        return Fail(FlagError(e));
     }
+    long long frames = flags.frames, seed = flags.seed, every = flags.every, width = 0, height = 0;
+    for (auto problem : {WholeFlag("--frames", framesText, 0, LLONG_MAX, frames),
+                         RealFlag("--seconds", secondsText, flags.seconds),
+                         WholeFlag("--seed", seedText, 0, LLONG_MAX, seed),
+                         WholeFlag("--every", everyText, 1, LLONG_MAX, every),
+                         WholeFlag("--width", widthText, 64, 8192, width),
+                         WholeFlag("--height", heightText, 64, 8192, height)})
+        if (problem) return Fail(*problem);
+    flags.frames = static_cast<long>(frames);
+    flags.seed = seed;
+    flags.every = static_cast<long>(every);
+    flags.width = static_cast<int>(width);
+    flags.height = static_cast<int>(height);
     if (!flags.screenshot.empty() && fs::path(flags.screenshot).extension() != ".png")
         return Fail("--screenshot needs a .png file name");
     if (!flags.screenshots.empty()) {

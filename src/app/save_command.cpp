@@ -5,10 +5,12 @@
 #include <exception>
 #include <iostream>
 #include <optional>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "data/campaign_model.h"
+#include "data/data_error.h"
 #include "data/player_model.h"
 #include "data/playground_model.h"
 #include "data/save_load.h"
@@ -32,11 +34,31 @@ std::optional<std::string> RecordName(const std::string& word) {
     return std::nullopt;
 }
 
-// Throws RecordError when the text is not that record's JSON; false when it holds no record.
-bool IsRecord(const std::string& name, const std::string& json) {
-    if (name == "Player") return PlayerModel::FromJson(json).has_value();
-    if (name == "Campaign") return CampaignModel::FromJson(json).has_value();
-    return PlaygroundModel::FromJson(json).has_value();
+// The record as the game itself writes it: every member in declaration order, defaults for the
+// ones the text leaves out. Throws RecordError when the text is not that record's JSON; nullopt
+// when it holds no record (empty or null).
+std::optional<std::string> AsRecord(const std::string& name, const std::string& json) {
+    auto write = [](const auto& record) -> std::optional<std::string> {
+        if (!record) return std::nullopt;
+        return record->ToJson();
+    };
+    if (name == "Player") return write(PlayerModel::FromJson(json));
+    if (name == "Campaign") return write(CampaignModel::FromJson(json));
+    return write(PlaygroundModel::FromJson(json));
+}
+
+// Members of the imported object that the record does not have (they are dropped).
+std::vector<std::string> UnknownMembers(const std::string& given, const std::string& written) {
+    std::vector<std::string> unknown;
+    try {
+        auto in = nlohmann::ordered_json::parse(given);
+        auto known = nlohmann::ordered_json::parse(written);
+        if (!in.is_object()) return unknown;
+        for (const auto& [key, value] : in.items())
+            if (!known.contains(key)) unknown.push_back(key);
+    } catch (const std::exception&) {
+    }
+    return unknown;
 }
 
 std::string Pretty(const std::string& json) {
@@ -58,6 +80,10 @@ std::optional<std::string> Load(const std::string& name, std::ostream& err) {
             return std::nullopt;
         }
         return text;
+    } catch (const StoreError& e) {
+        err << "The " << name << " save cannot be read: " << e.what()
+            << " (check the file's permissions and the disk).\n";
+        return std::nullopt;
     } catch (const std::exception& e) {
         err << path << " cannot be deciphered: " << e.what() << "\n";
         return std::nullopt;
@@ -122,8 +148,10 @@ int RunSaveCommand(const std::vector<std::string>& argsIn, std::ostream& out, st
         return 1;
     }
     if (text->rfind("\xEF\xBB\xBF", 0) == 0) text->erase(0, 3);
+    std::optional<std::string> record;
     try {
-        if (!IsRecord(*name, *text)) {
+        record = AsRecord(*name, *text);
+        if (!record) {
             err << file << " holds no " << *name
                 << " record (empty or null); nothing was written.\n";
             return 1;
@@ -133,8 +161,13 @@ int RunSaveCommand(const std::vector<std::string>& argsIn, std::ostream& out, st
             << "; nothing was written.\n";
         return 1;
     }
-    while (!text->empty() && (text->back() == '\n' || text->back() == '\r')) text->pop_back();
-    if (!SaveLoad::SaveString(*name, *text)) {
+    if (auto unknown = UnknownMembers(*text, *record); !unknown.empty()) {
+        std::string names;
+        for (const auto& key : unknown) names += (names.empty() ? "" : ", ") + key;
+        err << "warning: " << file << ": the " << *name << " record has no member"
+            << (unknown.size() == 1 ? " " : "s ") << names << "; dropped.\n";
+    }
+    if (!SaveLoad::SaveString(*name, *record)) {
         err << "Cannot write " << SaveLoad::GetFilePath(*name) << " (see the log above).\n";
         return 1;
     }

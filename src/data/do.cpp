@@ -47,8 +47,9 @@ PlayerModel& DO::Player() {
             if (auto record = PlayerModel::FromJson(*text)) _playerData.emplace(std::move(*record));
         }
     } catch (const std::exception& e) {
-        engine::Log::Error("Player data load failed.");
-        engine::Log::Warning(SaveLoad::GetFilePath("Player") + ": " + e.what());
+        // One line: what failed, why, and what the game does about it.
+        engine::Log::Error("Player data load failed. " + SaveLoad::GetFilePath("Player") + ": " +
+                           e.what() + "; the game goes on with a fresh player record");
     }
     if (!_playerData) _playerData.emplace();
     return *_playerData;

@@ -74,10 +74,18 @@ bool SaveLoad::SaveString(const std::string& identify, const std::string& conten
 std::optional<std::string> SaveLoad::LoadRawString(const std::string& identify) {
     std::string path = GetFilePath(identify);
     if (debug) engine::Log::Info("SaveLoad Load " + identify + " From " + path);
-    if (!engine::FileExists(path)) {
-        if (debug) engine::Log::Info("File not Exists " + path);
+    // Only a file that is truly absent means "no record"; one that exists but cannot be
+    // reached (a folder without permission, an I/O error, a folder in its place) is an error.
+    std::error_code ec;
+    auto status = std::filesystem::status(path, ec);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        if (debug)
+            engine::Log::Info("File not Exists " + path + " (no record yet: a fresh one is used)");
         return std::nullopt;
     }
+    if (ec) throw StoreError("cannot read " + path + ": " + ec.message());
+    if (status.type() != std::filesystem::file_type::regular)
+        throw StoreError("cannot read " + path + ": it is not a file");
     std::string error;
     auto text = engine::ReadTextFile(path, &error);
     if (!text)
@@ -101,7 +109,7 @@ void SaveLoad::DeleteString(const std::string& identify) {
     if (engine::FileExists(path)) {
         if (!engine::DeleteFile(path)) engine::Log::Error("Could not delete " + path);
     } else if (debug) {
-        engine::Log::Info("File not Exists " + path);
+        engine::Log::Info("File not Exists " + path + " (nothing to delete)");
     }
 }
 

@@ -1,10 +1,14 @@
 #include "frontend/framerate.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/screen.h"
 #include "engine/core/time.h"
 #include "engine/platform/app_services.h"
 #include "engine/render/canvas.h"
 #include "engine/render/render_system.h"
+#include "engine/render/text_drawer.h"
 #include "engine/text/number_format.h"
 
 namespace deadlanes {
@@ -33,17 +37,15 @@ void Framerate::OnEnabled() {
             style.horizontal = engine::TextAlign::Start;
             style.vertical = engine::TextAlign::End;
             std::string text = f->Text();
-            // A box as wide as the screen and as high as the font, from the top-left corner.
+            // The glyphs' line is taller than the font size, so the box is measured, not
+            // assumed; the shadow falls down and right inside the margin.
+            engine::ViewportRect box =
+                ReadoutRect(w, h, engine::TextDrawer::Measure(text, style.size, style.bold));
             style.color = {0, 0, 0, 0.8f};
-            canvas.DrawText(text,
-                            {5, static_cast<float>(h - 5 - size), static_cast<float>(w),
-                             static_cast<float>(size)},
-                            style);
-            style.color = engine::Color::White();
             canvas.DrawText(
-                text,
-                {0, static_cast<float>(h - size), static_cast<float>(w), static_cast<float>(size)},
-                style);
+                text, {box.x + kShadowOffset, box.y - kShadowOffset, box.width, box.height}, style);
+            style.color = engine::Color::White();
+            canvas.DrawText(text, box, style);
         });
     }
 }
@@ -57,6 +59,14 @@ void Framerate::OnDisabled() {
 
 void Framerate::OnUpdate() {
     deltaTime += (engine::Time::unscaledDeltaTime() - deltaTime) * 0.1f;
+}
+
+engine::ViewportRect Framerate::ReadoutRect(int screenWidth, int screenHeight,
+                                            engine::Vec2 textSize) {
+    float margin = std::max(4.0f, std::round(textSize.y * 0.25f)) + kShadowOffset;
+    float width = std::max(0.0f, std::min(textSize.x, screenWidth - 2 * margin));
+    float height = std::max(0.0f, std::min(textSize.y, screenHeight - 2 * margin));
+    return {margin, screenHeight - margin - height, width, height};
 }
 
 std::string Framerate::Text() const {

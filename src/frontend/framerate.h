@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/render/camera.h"
 
 namespace deadlanes {
 
@@ -21,6 +22,11 @@ class Framerate : public engine::Component {
     std::string Text() const;
     // Font size for a screen height (pixels).
     static int FontSize(int screenHeight) { return screenHeight * 2 / 50; }
+    // The read-out's box (screen pixels, origin bottom-left) for text of the measured size: a
+    // margin in from the top-left corner that also holds the shadow, wholly on the screen.
+    static engine::ViewportRect ReadoutRect(int screenWidth, int screenHeight,
+                                            engine::Vec2 textSize);
+    static constexpr float kShadowOffset = 2;
 
   private:
     int lowMemoryListener_ = 0;

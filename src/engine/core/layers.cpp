@@ -103,8 +103,15 @@ bool Layers::Load(const std::string& contentFolder, std::vector<std::string>& er
             for (auto& [key, value] : doc["collisions"].items()) {
                 int layer = NameToLayer(key);
                 if (layer < 0 || !value.is_array()) {
-                    errors.push_back(file + ": /collisions/" + key +
-                                     ": expected a known layer name with a list");
+                    std::string known;
+                    for (int n = 0; n < kCount; ++n)
+                        if (!LayerToName(n).empty())
+                            known += (known.empty() ? "" : ", ") + LayerToName(n);
+                    errors.push_back(
+                        file + ": /collisions/" + key +
+                        (layer < 0
+                             ? ": '" + key + "' is not a layer name (known: " + known + ")"
+                             : ": expected a list of layer names, got " + JsonTypeName(value)));
                     continue;
                 }
                 allowed[layer] = 0;

@@ -1,6 +1,7 @@
 #include "engine/platform/json_util.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "engine/platform/file_io.h"
@@ -20,15 +21,113 @@ static void LineColumn(const std::string& text, size_t offset, int& line, int& c
     }
 }
 
+// nlohmann reports the last byte it read. When a whole token was read and was not the one
+// expected ("unexpected string literal"), point at the start of that token instead, which is
+// where a reader looks for the mistake.
+static size_t TokenStart(const std::string& text, size_t offset, const std::string& what) {
+    if (offset >= text.size() || what.find(" - unexpected ") == std::string::npos) return offset;
+    char c = text[offset];
+    if (c == '"') {
+        for (size_t i = offset; i-- > 0;) {
+            if (text[i] != '"') continue;
+            size_t slashes = 0;
+            for (size_t j = i; j-- > 0 && text[j] == '\\';) ++slashes;
+            if (slashes % 2 == 0) return i;
+        }
+        return offset;
+    }
+    auto partOfWord = [](char ch) {
+        return std::isalnum(static_cast<unsigned char>(ch)) || ch == '.' || ch == '+' || ch == '-';
+    };
+    if (!partOfWord(c)) return offset;
+    while (offset > 0 && partOfWord(text[offset - 1])) --offset;
+    return offset;
+}
+
+// Skips blanks and comments from i; returns the index of the next meaningful character.
+static size_t SkipBlank(const std::string& text, size_t i) {
+    while (i < text.size()) {
+        char c = text[i];
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            ++i;
+        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+            while (i < text.size() && text[i] != '\n') ++i;
+        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+            size_t end = text.find("*/", i + 2);
+            i = end == std::string::npos ? text.size() : end + 2;
+        } else {
+            break;
+        }
+    }
+    return i;
+}
+
+// The index just past the string literal that starts at i (text[i] == '"').
+static size_t SkipString(const std::string& text, size_t i) {
+    for (++i; i < text.size(); ++i) {
+        if (text[i] == '\\') {
+            ++i;
+        } else if (text[i] == '"') {
+            return i + 1;
+        }
+    }
+    return text.size();
+}
+
+std::map<std::string, std::pair<int, int>> JsonMemberPositions(const std::string& text) {
+    std::map<std::string, std::pair<int, int>> out;
+    int depth = 0;
+    bool expectKey = false;
+    for (size_t i = SkipBlank(text, 0); i < text.size(); i = SkipBlank(text, i)) {
+        char c = text[i];
+        if (c == '"') {
+            size_t end = SkipString(text, i);
+            if (depth == 1 && expectKey) {
+                std::string key;
+                try {
+                    key = nlohmann::json::parse(text.substr(i, end - i)).get<std::string>();
+                } catch (const nlohmann::json::exception&) {
+                    key = text.substr(i + 1, end - i - 2);
+                }
+                size_t colon = SkipBlank(text, end);
+                size_t value = SkipBlank(text, colon + 1);
+                int line = 0, column = 0;
+                LineColumn(text, value, line, column);
+                out[key] = {line, column};
+                expectKey = false;
+                i = colon + 1;
+                continue;
+            }
+            i = end;
+            continue;
+        }
+        if (c == '{' || c == '[') {
+            ++depth;
+            expectKey = depth == 1 && c == '{';
+        } else if (c == '}' || c == ']') {
+            --depth;
+        } else if (c == ',' && depth == 1) {
+            expectKey = true;
+        }
+        ++i;
+    }
+    return out;
+}
+
+std::string JsonMemberWhere(const std::string& file, const std::string& text,
+                            const std::string& key) {
+    auto positions = JsonMemberPositions(text);
+    auto it = positions.find(key);
+    if (it == positions.end()) return file;
+    return file + ":" + std::to_string(it->second.first) + ":" + std::to_string(it->second.second);
+}
+
 bool ParseJsonText(const std::string& file, const std::string& text, nlohmann::ordered_json& out,
                    std::vector<std::string>& errors) {
     try {
         out = nlohmann::ordered_json::parse(text, nullptr, true, /*ignore_comments=*/true);
         return true;
     } catch (const nlohmann::json::parse_error& e) {
-        int line = 0, column = 0;
-        size_t at = e.byte > 0 ? e.byte - 1 : 0;
-        LineColumn(text, at, line, column);
         std::string what = e.what();
         // Keep only the part after nlohmann's own "parse error at line L, column C: ".
         auto pos = what.find(": syntax error");
@@ -36,14 +135,30 @@ bool ParseJsonText(const std::string& file, const std::string& text, nlohmann::o
             what = what.substr(pos + 2);
         else if ((pos = what.rfind(": ")) != std::string::npos)
             what = what.substr(pos + 2);
+        int line = 0, column = 0;
+        size_t at = e.byte > 0 ? std::min<size_t>(e.byte - 1, text.size()) : 0;
+        LineColumn(text, TokenStart(text, at, what), line, column);
         errors.push_back(file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " +
                          what);
         return false;
     } catch (const nlohmann::json::exception& e) {
-        // Not a syntax error but a value the parser cannot hold (a number beyond a double).
+        // Not a syntax error but a value the parser cannot hold (a number beyond a double):
+        // nlohmann names the token ("number overflow parsing '1e999'") but not its place.
         std::string what = e.what();
         auto pos = what.find("] ");
-        errors.push_back(file + ": " + (pos == std::string::npos ? what : what.substr(pos + 2)));
+        if (pos != std::string::npos) what = what.substr(pos + 2);
+        std::string where = file;
+        auto open = what.find('\'');
+        auto close = open == std::string::npos ? open : what.find('\'', open + 1);
+        if (close != std::string::npos && close > open + 1) {
+            size_t at = text.find(what.substr(open + 1, close - open - 1));
+            if (at != std::string::npos) {
+                int line = 0, column = 0;
+                LineColumn(text, at, line, column);
+                where += ":" + std::to_string(line) + ":" + std::to_string(column);
+            }
+        }
+        errors.push_back(where + ": " + what + " (the number is too large; use a smaller one)");
         return false;
     }
 }

@@ -9,6 +9,7 @@
 
 #include "engine/platform/data_folder.h"
 #include "engine/platform/file_io.h"
+#include "engine/platform/json_util.h"
 #include "engine/platform/log.h"
 
 // prefs.json holds one entry per key, each tagged with its kind so that an int, a float and
@@ -88,8 +89,11 @@ Json ReadEntries(const std::string& path) {
         return Json::object();
     }
     std::string problem;
-    try {
-        Json doc = Json::parse(*text);
+    std::vector<std::string> parseErrors;
+    Json doc;
+    if (!ParseJsonText(path, *text, doc, parseErrors)) {
+        problem = parseErrors.front();
+    } else {
         if (!doc.is_object()) {
             problem = "expected an object of preferences";
         } else {
@@ -102,8 +106,6 @@ Json ReadEntries(const std::string& path) {
             }
         }
         if (problem.empty()) return doc;
-    } catch (const Json::exception& e) {
-        problem = e.what();
     }
     Log::Error("Preferences file " + path + " is damaged (" + problem +
                "); starting with empty preferences");

@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <limits>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/data_folder.h"
 #include "engine/platform/file_io.h"
+#include "engine/platform/json_util.h"
 
 // The defaults in content/settings.json name every setting there is and give its kind; an
-// override file may only change values, never invent keys or change a value's kind.
+// override file may only change values, never invent keys or change a value's kind. A number
+// setting is written with its range beside its default ({"default": 1280, "range": [320, 7680]})
+// and an override outside that range is refused.
 
 namespace engine {
 namespace {
@@ -21,71 +26,81 @@ Json& Values() {
     return values;
 }
 
-// nlohmann reports the last byte it read. When a whole token was read and was not the one
-// expected ("unexpected string literal"), point at the start of that token instead, which is
-// where a reader looks for the mistake.
-size_t TokenStart(const std::string& text, size_t offset, const std::string& what) {
-    if (offset >= text.size() || what.find(" - unexpected ") == std::string::npos) return offset;
-    char c = text[offset];
-    if (c == '"') {
-        for (size_t i = offset; i-- > 0;) {
-            if (text[i] != '"') continue;
-            size_t slashes = 0;
-            for (size_t j = i; j-- > 0 && text[j] == '\\';) ++slashes;
-            if (slashes % 2 == 0) return i;
-        }
-        return offset;
-    }
-    auto partOfWord = [](char ch) {
-        return std::isalnum(static_cast<unsigned char>(ch)) || ch == '.' || ch == '+' || ch == '-';
-    };
-    if (!partOfWord(c)) return offset;
-    while (offset > 0 && partOfWord(text[offset - 1])) --offset;
-    return offset;
-}
+struct Range {
+    double min = 0, max = 0;
+};
 
-// "FILE:LINE:COLUMN: what" for a parse error at the 1-based byte position nlohmann reports.
-std::string ParseErrorLine(const std::string& file, const std::string& text,
-                           const Json::parse_error& e) {
-    // nlohmann's text is "[json.exception.parse_error.101] parse error at line L, column C: what".
-    std::string what = e.what();
-    if (auto pos = what.find("column "); pos != std::string::npos) {
-        if (auto colon = what.find(": ", pos); colon != std::string::npos)
-            what = what.substr(colon + 2);
-    }
-    size_t offset = e.byte == 0 ? 0 : std::min<size_t>(e.byte - 1, text.size());
-    offset = TokenStart(text, offset, what);
-    size_t line = 1, lineStart = 0;
-    for (size_t i = 0; i < offset; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            lineStart = i + 1;
-        }
-    }
-    size_t column = offset - lineStart + 1;
-    return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + what;
-}
+// One settings file as read: its text (for positions in messages) and its document.
+struct SettingsFile {
+    std::string path;
+    std::string text;
+    Json doc;
+    std::string Where(const std::string& key) const { return JsonMemberWhere(path, text, key); }
+};
 
-// Reads and parses one settings file (comments allowed). False with one error line when it
-// cannot be read, does not parse, or is not an object.
-bool ReadSettingsFile(const std::string& file, Json* out, std::vector<std::string>& errors) {
+// Reads and parses one settings file (comments allowed) with the reader content uses. False
+// with one error line when it cannot be read, does not parse, or is not an object.
+bool ReadSettingsFile(const std::string& file, SettingsFile& out,
+                      std::vector<std::string>& errors) {
+    out.path = file;
     std::string reason;
     auto text = ReadTextFile(file, &reason);
     if (!text) {
         errors.push_back(file + ": cannot be read (" + reason + ")");
         return false;
     }
-    try {
-        *out = Json::parse(*text, nullptr, true, /*ignore_comments=*/true);
-    } catch (const Json::parse_error& e) {
-        errors.push_back(ParseErrorLine(file, *text, e));
-        return false;
-    }
-    if (!out->is_object()) {
+    out.text = std::move(*text);
+    if (!ParseJsonText(file, out.text, out.doc, errors)) return false;
+    if (!out.doc.is_object()) {
         errors.push_back(file + ": expected an object of settings ({ \"key\": value, ... })");
         return false;
     }
     return true;
+}
+
+std::string NumberText(double v) {
+    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15)
+        return std::to_string(static_cast<long long>(v));
+    Json j = v;
+    return j.dump();
+}
+
+// Splits {"default": v, "range": [min, max]} into the default and its range; every number
+// setting needs one. Problems name the defaults file and the position.
+bool TakeDefaults(const SettingsFile& file, Json& defaults, std::map<std::string, Range>& ranges,
+                  std::vector<std::string>& errors) {
+    bool ok = true;
+    defaults = Json::object();
+    for (const auto& [key, value] : file.doc.items()) {
+        Json def = value;
+        const Json* range = nullptr;
+        if (value.is_object() && value.contains("default")) {
+            def = value["default"];
+            if (value.contains("range")) range = &value["range"];
+        }
+        if (range) {
+            if (!def.is_number() || !range->is_array() || range->size() != 2 ||
+                !(*range)[0].is_number() || !(*range)[1].is_number() ||
+                (*range)[0].get<double>() > (*range)[1].get<double>() ||
+                def.get<double>() < (*range)[0].get<double>() ||
+                def.get<double>() > (*range)[1].get<double>()) {
+                errors.push_back(file.Where(key) + ": key '" + key +
+                                 "': expected a number default with a range [min, max] that "
+                                 "holds it");
+                ok = false;
+                continue;
+            }
+            ranges[key] = {(*range)[0].get<double>(), (*range)[1].get<double>()};
+        } else if (def.is_number()) {
+            errors.push_back(file.Where(key) + ": key '" + key +
+                             "': a number setting needs its range beside the default, as "
+                             "{\"default\": " +
+                             def.dump() + ", \"range\": [min, max]}");
+            ok = false;
+        }
+        defaults[key] = def;
+    }
+    return ok;
 }
 
 const char* Expected(const Json& def) {
@@ -122,7 +137,7 @@ size_t EditDistance(const std::string& a, const std::string& b) {
     return row[b.size()];
 }
 
-std::string UnknownKeyLine(const std::string& file, const std::string& key, const Json& defaults) {
+std::string UnknownKeyLine(const std::string& where, const std::string& key, const Json& defaults) {
     std::string best;
     size_t bestDistance = 3;  // suggest only close spellings
     for (const auto& [known, value] : defaults.items()) {
@@ -132,7 +147,7 @@ std::string UnknownKeyLine(const std::string& file, const std::string& key, cons
             best = known;
         }
     }
-    std::string line = file + ": key '" + key + "': not a known setting";
+    std::string line = where + ": key '" + key + "': not a known setting";
     if (!best.empty()) line += " (did you mean '" + best + "'?)";
     return line;
 }
@@ -142,26 +157,43 @@ std::string UnknownKeyLine(const std::string& file, const std::string& key, cons
 bool Settings::Load(const std::string& contentFolder, const std::string& configFile,
                     std::vector<std::string>* errors) {
     std::vector<std::string> found;
+    SettingsFile defaultsFile;
     Json defaults = Json::object();
-    std::string defaultsFile = JoinPath(contentFolder, "settings.json");
-    bool haveDefaults = ReadSettingsFile(defaultsFile, &defaults, found);
+    std::map<std::string, Range> ranges;
+    bool haveDefaults =
+        ReadSettingsFile(JoinPath(contentFolder, "settings.json"), defaultsFile, found);
+    if (haveDefaults) TakeDefaults(defaultsFile, defaults, ranges, found);
 
-    std::string overrideFile = configFile;
-    if (overrideFile.empty()) {
+    std::string overridePath = configFile;
+    if (overridePath.empty()) {
         std::string inData = JoinPath(DataFolder(), "settings.json");
-        if (FileExists(inData)) overrideFile = inData;
+        if (FileExists(inData)) overridePath = inData;
     }
     Json values = defaults;
-    Json overrides;
-    if (!overrideFile.empty() && ReadSettingsFile(overrideFile, &overrides, found)) {
-        for (const auto& [key, value] : overrides.items()) {
+    SettingsFile overrides;
+    if (!overridePath.empty() && ReadSettingsFile(overridePath, overrides, found)) {
+        for (const auto& [key, value] : overrides.doc.items()) {
             auto def = defaults.find(key);
             if (!haveDefaults) {
                 values[key] = value;  // nothing to check against; the defaults' error is reported
-            } else if (def == defaults.end()) {
-                found.push_back(UnknownKeyLine(overrideFile, key, defaults));
-            } else if (!SameKind(*def, value)) {
-                found.push_back(overrideFile + ": key '" + key + "': expected " + Expected(*def));
+                continue;
+            }
+            if (def == defaults.end()) {
+                found.push_back(UnknownKeyLine(overrides.Where(key), key, defaults));
+                continue;
+            }
+            auto range = ranges.find(key);
+            std::string expected = Expected(*def);
+            if (range != ranges.end())
+                expected += " from " + NumberText(range->second.min) + " to " +
+                            NumberText(range->second.max);
+            if (!SameKind(*def, value)) {
+                found.push_back(overrides.Where(key) + ": key '" + key + "': expected " + expected +
+                                ", got " + value.dump());
+            } else if (range != ranges.end() && (value.get<double>() < range->second.min ||
+                                                 value.get<double>() > range->second.max)) {
+                found.push_back(overrides.Where(key) + ": key '" + key + "': expected " + expected +
+                                ", got " + value.dump());
             } else {
                 values[key] = value;
             }
@@ -171,7 +203,6 @@ bool Settings::Load(const std::string& contentFolder, const std::string& configF
     if (errors) errors->insert(errors->end(), found.begin(), found.end());
     return found.empty();
 }
-
 std::string Settings::GetString(const std::string& key, const std::string& fallback) {
     auto it = Values().find(key);
     return it != Values().end() && it->is_string() ? it->get<std::string>() : fallback;
