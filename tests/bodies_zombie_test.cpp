@@ -10,7 +10,9 @@
 
 #include "bodies/body.h"
 #include "bodies/body_part.h"
+#include "bodies/body_part_burner.h"
 #include "bodies/body_part_fire.h"
+#include "bodies/vomit.h"
 #include "bodies/zombie.h"
 #include "bodies/zombie_attractor.h"
 #include "bodies/zombie_deployer.h"
@@ -27,6 +29,7 @@
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/prefs.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/pointer_event.h"
@@ -515,45 +518,209 @@ TEST_F(ZombieStreet, ShotDownZombiesLieOnTheirLanesBecomeSceneryAndAreCounted) {
     for (auto& w : walkers) income += w.zombie->money;
     gun->damage = 60;
     gun->stoppingPower = 60;
-    // They walk in; each is shot in the chest from 3 units away until it falls.
-    float killedAt[20] = {};
-    for (int frame = 0; frame < 2000 && CampaignGame::zombieKillCount < 20; ++frame) {
-        world->Frame(0.02f);
-        for (size_t i = 0; i < walkers.size(); ++i) {
-            Zombie* z = walkers[i].zombie.get();
-            if (!z || !z->body || z->body->isDead) continue;
-            if (z->gameObject()->position().x - player->gameObject()->position().x > 3) continue;
-            if (frame % 10 != 0) continue;
-            const char* chestPath = z->isDog ? "DogBody/ChestRb" : "ChestRb";
-            BodyPart* chest = Limb(z, chestPath);
-            if (!chest) continue;
-            Vec3 at = chest->gameObject()->position();
-            if (walkers[i].limbs.empty())
-                for (BodyPart* part : z->gameObject()->GetComponentsInChildren<BodyPart>())
-                    if (part->gameObject()->name().find("Rb") != std::string::npos)
-                        walkers[i].limbs.emplace_back(part->gameObject());
-            chest->Struck(gun, Vec2(1, 0), Vec2(at.x, at.y + 0.2f));
-            if (z->body->isDead) killedAt[i] = Time::time();
-        }
-    }
-    EXPECT_EQ(CampaignGame::zombieKillCount, 20);
-    EXPECT_EQ(CampaignGame::dayIncome, income);
-    EXPECT_TRUE(game->zombies.empty());
-    // 5 s after the last death every limb has lost its physics and lies on its own lane.
-    const float last = *std::max_element(std::begin(killedAt), std::end(killedAt));
-    while (Time::time() < last + 5.2f) world->Frame(0.02f);
-    for (auto& w : walkers) {
-        float laneY = Ground::groundColliders[static_cast<size_t>(w.lane - 1)]->position().y;
+    // 5 s after its death a corpse has lost its physics and lies on its own lane; 15 s after
+    // it, the zombie's whole object is gone.
+    auto checkScenery = [&](const Walker& w) {
+        float lowest = 1e9f, laneY = 0;
         for (auto& ref : w.limbs) {
             GameObject* limb = ref.get();
             if (!limb) continue;  // burst or torn off
             EXPECT_EQ(limb->GetComponent<Rigidbody>(), nullptr) << limb->Path();
             EXPECT_TRUE(limb->CompareTag("Ground"));
-            EXPECT_GT(limb->position().y, laneY - 0.35f) << limb->Path() << " on lane " << w.lane;
-            EXPECT_LT(limb->position().y, laneY + 1.3f) << limb->Path();
+            // The lane it walked last: its limbs sit on that lane's body layer.
+            int lane = limb->layer() - Layers::NameToLayer("Body1");
+            ASSERT_TRUE(lane >= 0 && lane < 8) << limb->Path();
+            laneY = Ground::groundColliders[static_cast<size_t>(lane)]->position().y;
+            EXPECT_GT(limb->position().y, laneY - 0.35f) << limb->Path() << " fell through";
+            lowest = std::min(lowest, limb->position().y - laneY);
+        }
+        EXPECT_LT(lowest, 0.6f) << "the corpse lies on its lane, not above it";
+    };
+    // They walk in; each is shot in the chest from 3 units away until it falls.
+    std::vector<float> killedAt(walkers.size(), -1);
+    std::vector<int> checked(walkers.size(), 0);
+    float last = 1e9f;
+    for (int frame = 0; frame < 3000 && Time::time() < last + 15.2f; ++frame) {
+        world->Frame(0.02f);
+        const float now = Time::time();
+        for (size_t i = 0; i < walkers.size(); ++i) {
+            Walker& w = walkers[i];
+            if (killedAt[i] >= 0) {
+                if (checked[i] == 0 && now >= killedAt[i] + 5.1f) {
+                    checkScenery(w);
+                    checked[i] = 1;
+                }
+                if (checked[i] == 1 && now >= killedAt[i] + 15.1f) {
+                    EXPECT_EQ(w.root.get(), nullptr) << "removed 15 s after its death";
+                    checked[i] = 2;
+                }
+                continue;
+            }
+            Zombie* z = w.zombie.get();
+            if (!z || !z->body || frame % 10 != 0) continue;
+            if (z->gameObject()->position().x - player->gameObject()->position().x > 3) continue;
+            BodyPart* chest = Limb(z, z->isDog ? "DogBody/ChestRb" : "ChestRb");
+            if (!chest) continue;
+            if (w.limbs.empty())
+                for (BodyPart* part : z->gameObject()->GetComponentsInChildren<BodyPart>())
+                    if (part->gameObject()->name().find("Rb") != std::string::npos)
+                        w.limbs.emplace_back(part->gameObject());
+            Vec3 at = chest->gameObject()->position();
+            chest->Struck(gun, Vec2(1, 0), Vec2(at.x, at.y + 0.2f));
+            if (z->body->isDead) killedAt[i] = now;
+        }
+        if (CampaignGame::zombieKillCount == 20 && last > 1e8f) {
+            last = now;
+            EXPECT_EQ(CampaignGame::dayIncome, income);
+            EXPECT_TRUE(game->zombies.empty());
         }
     }
-    // 15 s after its death a zombie's whole object is gone.
-    while (Time::time() < last + 15.2f) world->Frame(0.02f);
-    for (auto& w : walkers) EXPECT_EQ(w.root.get(), nullptr);
+    EXPECT_EQ(CampaignGame::zombieKillCount, 20);
+    for (size_t i = 0; i < walkers.size(); ++i) EXPECT_EQ(checked[i], 2) << i;
+}
+
+TEST_F(ZombieStreet, VomitComesAtItsIntervalAndNeverFromAZombieFacingAway) {
+    struct Case {
+        float chance;
+        float x;  // the figure stands at 0
+        float minGap, maxGap;
+        bool vomits;
+    } cases[] = {{0.1f, 5, 9.9f, 10.1f, true},
+                 {0.05f, 5, 9.9f, 20.1f, true},
+                 {0.5f, 5, 1.9f, 10.1f, true},
+                 {0.1f, -5, 0, 0, false}};
+    for (const Case& c : cases) {
+        Zombie* z = Spawn("ZombieVomiter", c.x);
+        z->speed = 0;  // it stands where it is
+        z->vomitChance = c.chance;
+        std::vector<float> starts;
+        bool was = false;
+        const float until = Time::time() + 45;
+        while (Time::time() < until) {
+            world->Frame(0.02f);
+            bool now = z->animator->IsInState("ZombieVomit") ||
+                       z->animator->GetNextStateName() == "ZombieVomit";
+            if (now && !was) starts.push_back(Time::time());
+            was = now;
+        }
+        if (!c.vomits) {
+            EXPECT_TRUE(starts.empty()) << "it faces +x: the schedule ends";
+        } else {
+            ASSERT_GE(starts.size(), 2u) << c.chance;
+            for (size_t i = 1; i < starts.size(); ++i) {
+                EXPECT_GE(starts[i] - starts[i - 1], c.minGap) << c.chance;
+                EXPECT_LE(starts[i] - starts[i - 1], c.maxGap) << c.chance;
+            }
+        }
+        Destroy(z->gameObject());
+        Frames(1);
+    }
+}
+
+TEST_F(ZombieStreet, VomitReachesOnlyAPlayerWithinEffectiveHeight) {
+    Zombie* z = Spawn("ZombieVomiter", 3);
+    Frames(1);
+    ParticleSystem* ps = z->body->vomitPs.get();
+    ASSERT_NE(ps, nullptr);
+    auto* vomit = ps->GetComponent<Vomit>();
+    ASSERT_EQ(vomit->body.get(), z->body.get());
+    ps->Play();
+    const float y = z->gameObject()->position().y;
+    struct Case {
+        float dy;
+        bool reaches;
+    } cases[] = {{0, true}, {0.39f, true}, {-0.39f, true}, {0.41f, false}, {-0.6f, false}};
+    for (const Case& c : cases) {
+        player->gameObject()->SetPosition(Vec3(0, y + c.dy, 0));
+        Frames(1);
+        EXPECT_EQ(ps->trigger.enabled, c.reaches) << c.dy;
+        EXPECT_EQ((ps->collision.collidesWith >> 11) & 1, c.reaches ? 1 : 0) << c.dy;
+    }
+}
+
+TEST_F(ZombieStreet, FiresAndBurnersKeepToTheirRules) {
+    // A fire started at 10 deals its cap from the first burn.
+    Zombie* z = Spawn("ZombieWalking", 6, 4, false);
+    Frames(1);
+    z->body->health = 100;
+    BodyPart* chest = Limb(z, "ChestRb");
+    GameObject* prefab = world->content().LoadTemplate("Bodies/ZombieFire");
+    GameObject* fire = Instantiate(prefab, chest->gameObject());
+    chest->onFire = fire->GetComponent<BodyPartFire>();
+    chest->onFire->damage = 10;
+    Frames(51);
+    EXPECT_FLOAT_EQ(z->body->health, 95);
+    // A body that belongs to no zombie burns down silently.
+    GameObject* chicken = world->CreateObject("Chicken");
+    auto* hen = chicken->AddComponent<Body>();
+    GameObject* limb = world->CreateObject("ChickenBody", chicken);
+    auto* part = limb->AddComponent<BodyPart>();
+    hen->OnCreated();
+    hen->health = 2;
+    Instantiate(prefab, limb);
+    Frames(110);
+    EXPECT_TRUE(hen->isDead || hen->markedForRemoval());
+    // A burner: weapon hit always, fire never twice nor on a tough limb.
+    GameObject* spit = world->CreateObject("Spit");
+    auto* burner = spit->AddComponent<BodyPartBurner>();
+    burner->weapon = gun;
+    burner->fire = prefab;
+    burner->burningChance = 1;
+    burner->burningLimit = 10;
+    burner->burningdamage = 1;
+    burner->resetAfterBurning = 5;
+    gun->damage = 5;
+    Zombie* target = Spawn("ZombieWalking", 8, 4, false);
+    Frames(1);
+    target->body->health = 1000;
+    BodyPart* head = Limb(target, "ChestRb/HeadRb");
+    BodyPart* arm = Limb(target, "ChestRb/LeftArmRb");
+    ASSERT_LT(arm->damageRatio, 1);
+    burner->OnTriggerEnter(arm->col.get());
+    EXPECT_EQ(arm->onFire.get(), nullptr) << "damageRatio below 1: no fire";
+    burner->OnTriggerEnter(head->col.get());
+    BodyPartFire* first = head->onFire.get();
+    ASSERT_NE(first, nullptr);
+    float before = target->body->health;
+    burner->OnTriggerEnter(head->col.get());
+    EXPECT_EQ(head->onFire.get(), first) << "a burning limb is not lit again";
+    EXPECT_LT(target->body->health, before) << "but the weapon's hit still lands";
+    EXPECT_EQ(burner->burningCount, 1);
+    (void)part;
+}
+
+TEST_F(ZombieStreet, BloodStainsOnlyWhileTheGameRunsFastEnough) {
+    GameObject* burst = world->content().LoadTemplate("Bodies/BloodBurst");
+    GameObject* stain = world->content().LoadTemplate("Bodies/BloodDecal");
+    GameObject* lane = Ground::groundColliders[3].get();
+    struct Case {
+        float framerate;
+        bool stains;
+    } cases[] = {{20, false}, {60, true}};
+    for (const Case& c : cases) {
+        SwapPool::pool.clear();
+        CampaignGame::framerate = c.framerate;
+        GameObject* copy = Instantiate(burst, lane->position() + Vec3(0, 1, 0), 0);
+        for (auto* ps : copy->GetComponentsInChildren<ParticleSystem>())
+            ps->collision.collidesWith = 1 << lane->layer();
+        Frames(60);
+        size_t stains = SwapPool::pool[stain->handle()].size();
+        EXPECT_EQ(stains > 0, c.stains) << c.framerate;
+        for (auto& ref : SwapPool::pool[stain->handle()])
+            if (GameObject* s = ref.get())
+                EXPECT_LT(s->position().y, lane->position().y - 0.29f) << "just below the droplet";
+    }
+    CampaignGame::framerate = 60;
+}
+
+TEST_F(ZombieStreet, ALureDoesNotTakeZombiesThatArriveAfterItWasDisabled) {
+    GameObject* lureObject = world->CreateObject("Lure");
+    auto* lure = lureObject->AddComponent<ZombieAttractor>();
+    lure->forHuman = true;
+    lure->attractChance = 1;
+    Frames(60);
+    lure->SetEnabled(false);
+    Zombie* late = Spawn("ZombieWalking", 6);
+    Frames(120);
+    EXPECT_EQ(late->tmpTarget.get(), nullptr);
 }

@@ -187,6 +187,10 @@ void BodyPart::Break(engine::Vec2 force) {
     if (auto* group = self->GetComponent<engine::SortingGroup>()) group->sortingOrder = 0;
     engine::GameObject* copy = engine::Instantiate(self, self->position(), 0);
     copy->SetLocalScale(self->lossyScale());
+    // The copy flies free: the joint it copied would tie it back to the body it left.
+    engine::World& world = self->world();
+    for (auto* joint : copy->GetComponents<engine::HingeJoint>())
+        world.DestroyComponentImmediate(joint);
     if (auto* copyRb = copy->GetComponent<engine::Rigidbody>()) {
         copyRb->SetBodyType(engine::BodyType::Dynamic);
         copyRb->AddForce(force);

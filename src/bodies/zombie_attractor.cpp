@@ -23,7 +23,9 @@ void ZombieAttractor::OnCreated() {
 }
 
 void ZombieAttractor::AttractZombies() {
-    if (!gameObject()->activeInHierarchy()) return;
+    // A lure that is switched off (its object or the component) takes nobody: it let its
+    // zombies go when it was switched off, and zombies arriving later stay with the player.
+    if (!isActiveAndEnabled()) return;
     CampaignGame* game = CampaignGame::Instance();
     if (!game) return;
     for (auto& ref : game->zombies) {

@@ -1,0 +1,244 @@
+// Zombies on the street from the shipped templates. ZombieStep/N: one whole 0.02 s frame (scripts,
+// animation, physics, contacts) with N live zombies of mixed kinds walking to a standing figure and
+// biting it (eight to a row, 1.2 m between rows, the first row at the figure). CorpseStep/N: N
+// freshly killed ragdolls falling and settling, one whole frame per iteration; CorpseStepRawBox2D/N
+// steps a copy of the very same Box2D bodies, shapes, joints and layer filter made at the moment of
+// death, so the ratio is what the game and its layer add. SceneryStreet/0 and /1: 20 live zombies,
+// alone and on a street with 100 corpses turned scenery and 400 blood stains.
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "bodies/body.h"
+#include "bodies/zombie.h"
+#include "build_info.h"
+#include "campaign/campaign_game.h"
+#include "data/do.h"
+#include "engine/core/asset.h"
+#include "engine/core/content.h"
+#include "engine/core/layers.h"
+#include "engine/core/random.h"
+#include "engine/core/world.h"
+#include "engine/engine.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_system.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/sprite.h"
+#include "engine/render/sprite_renderer.h"
+#include "hazards/ground.h"
+#include "player/player.h"
+#include "tools/swap_pool.h"
+
+using namespace engine;
+using namespace deadlanes;
+
+namespace {
+
+const std::string kContent = DEADLANES_SOURCE_CONTENT_DIR;
+constexpr float kDt = 0.02f;
+const char* kKinds[] = {"ZombieWalking", "ZombieRunner", "ZombieBrute",
+                        "ZombieVomiter", "ZombieRider",  "ZombieDog"};
+
+struct Street {
+    std::unique_ptr<World> world;
+    Player* player = nullptr;
+
+    Street() {
+        if (!Sprite::Find("ZombieHeadA")) {
+            std::vector<std::string> errors;
+            Assets::LoadAll(kContent, errors);
+        }
+        std::vector<std::string> errors;
+        Layers::Load(kContent, errors);
+        Random::Seed(5);
+        EngineOptions o;
+        o.headless = true;
+        o.render = RenderBackend::None;
+        o.contentFolder = kContent;
+        world = std::make_unique<World>();
+        world->content().SetFolder(kContent);
+        InstallSystems(*world, o);
+        world->content().AddSceneText(
+            "Street",
+            R"({ "objects": [ { "name": "Ground", "components": [ { "type": "Ground", "groundColliderTemplate": "Scenery/GroundLane" } ] } ] })");
+        world->LoadSceneNow("Street");
+        GameObject* g = world->CreateObject("Game");
+        auto* game = g->AddComponent<CampaignGame>();
+        game->SetEnabled(false);
+        game->isPlayground = true;
+        GameObject* p = world->CreateObject("Player");
+        p->SetTag("Player");
+        p->SetPosition(Vec3(0, Ground::groundColliders[3]->position().y, 0));
+        auto* feet = p->AddComponent<Rigidbody>();
+        feet->SetBodyType(BodyType::Kinematic);
+        auto* box = p->AddComponent<BoxCollider>();
+        box->size = {0.5f, 0.1f};
+        box->offset = {0, 0.05f};
+        player = p->AddComponent<Player>();
+        player->SetEnabled(false);
+        game->player = player;
+    }
+    ~Street() {
+        world.reset();
+        Ground::groundColliders.clear();
+        SwapPool::pool.clear();
+        Layers::Reset();
+    }
+    // Zombie i on lane i % 8 + 1, spread along the street ahead of the figure.
+    Zombie* Spawn(int i, float x0, float spacing) {
+        GameObject* prefab = world->content().LoadTemplate(std::string("Zombies/") + kKinds[i % 6]);
+        GameObject* lane = Ground::groundColliders[static_cast<size_t>(i % 8)].get();
+        float x = x0 + spacing * static_cast<float>(i / 8);
+        GameObject* copy = Instantiate(prefab, Vec3(x, lane->position().y, 0), 0);
+        Zombie* z = copy->GetComponent<Zombie>();
+        z->player = player;
+        z->vomitChance = 0;  // no schedule that would end the run
+        z->body->SetColliderLayer(lane->layer());
+        return z;
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) world->Frame(kDt);
+    }
+};
+
+void BM_ZombieStep(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Street street;
+    for (int i = 0; i < n; ++i) street.Spawn(i, 0.5f, 1.2f);  // the first row bites at once
+    street.Frames(25);
+    for (auto _ : state) street.world->Frame(kDt);
+    int biting = 0;
+    for (auto& ref : CampaignGame::Instance()->zombies)
+        if (Zombie* z = ref.get()) biting += z->isTouchPlayer;
+    state.counters["biting"] = biting;
+}
+
+std::vector<Zombie*> KillAll(Street& street, int n) {
+    std::vector<Zombie*> zombies;
+    for (int i = 0; i < n; ++i) zombies.push_back(street.Spawn(i, 3, 1.6f));
+    street.Frames(10);  // a few steps of walking
+    for (Zombie* z : zombies) z->body->Die();
+    street.Frames(1);  // the roots' bodies go at the end of the frame
+    return zombies;
+}
+
+void BM_CorpseStep(benchmark::State& state) {
+    Street street;
+    KillAll(street, static_cast<int>(state.range(0)));
+    for (auto _ : state) street.world->Frame(kDt);
+    state.counters["bodies"] = street.world->GetSystem<PhysicsSystem>()->bodyCount();
+}
+
+// The layer's own filter, over the layer numbers the copied fixtures carry.
+struct LayerFilter : b2ContactFilter {
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
+        return Layers::Collides(static_cast<int>(a->GetUserData().pointer),
+                                static_cast<int>(b->GetUserData().pointer));
+    }
+};
+
+void BM_CorpseStepRawBox2D(benchmark::State& state) {
+    Street street;
+    KillAll(street, static_cast<int>(state.range(0)));
+    b2World& source = street.world->GetSystem<PhysicsSystem>()->impl().world();
+    b2World copy(source.GetGravity());
+    LayerFilter filter;
+    copy.SetContactFilter(&filter);
+    std::unordered_map<const b2Body*, b2Body*> made;
+    for (b2Body* b = source.GetBodyList(); b; b = b->GetNext()) {
+        b2BodyDef d;
+        d.type = b->GetType();
+        d.position = b->GetPosition();
+        d.angle = b->GetAngle();
+        d.linearVelocity = b->GetLinearVelocity();
+        d.angularVelocity = b->GetAngularVelocity();
+        d.linearDamping = b->GetLinearDamping();
+        d.angularDamping = b->GetAngularDamping();
+        d.gravityScale = b->GetGravityScale();
+        d.fixedRotation = b->IsFixedRotation();
+        d.bullet = b->IsBullet();
+        b2Body* c = copy.CreateBody(&d);
+        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+            b2FixtureDef fd;
+            fd.shape = f->GetShape();
+            fd.density = f->GetDensity();
+            fd.friction = f->GetFriction();
+            fd.restitution = f->GetRestitution();
+            fd.isSensor = f->IsSensor();
+            fd.filter = f->GetFilterData();
+            auto* collider = reinterpret_cast<Collider*>(f->GetUserData().pointer);
+            fd.userData.pointer =
+                static_cast<uintptr_t>(collider ? collider->gameObject()->layer() : 0);
+            c->CreateFixture(&fd);
+        }
+        b2MassData mass;
+        b->GetMassData(&mass);
+        c->SetMassData(&mass);
+        made[b] = c;
+    }
+    for (b2Joint* j = source.GetJointList(); j; j = j->GetNext()) {
+        if (j->GetType() != e_revoluteJoint) continue;
+        auto* r = static_cast<b2RevoluteJoint*>(j);
+        b2RevoluteJointDef d;
+        d.bodyA = made[r->GetBodyA()];
+        d.bodyB = made[r->GetBodyB()];
+        d.localAnchorA = r->GetLocalAnchorA();
+        d.localAnchorB = r->GetLocalAnchorB();
+        d.referenceAngle = r->GetReferenceAngle();
+        d.enableLimit = r->IsLimitEnabled();
+        d.lowerAngle = r->GetLowerLimit();
+        d.upperAngle = r->GetUpperLimit();
+        d.collideConnected = r->GetCollideConnected();
+        copy.CreateJoint(&d);
+    }
+    for (auto _ : state) copy.Step(kDt, 8, 3);
+    state.counters["bodies"] = copy.GetBodyCount();
+}
+
+void BM_SceneryStreet(benchmark::State& state) {
+    Street street;
+    if (state.range(0)) {
+        KillAll(street, 100);
+        street.Frames(280);  // past the 5 s after which corpses lose their physics
+        GameObject* stain = street.world->content().LoadTemplate("Bodies/BloodDecal");
+        for (int i = 0; i < 400; ++i)
+            SwapPool::Add(stain, Vec3(-10 + 0.1f * static_cast<float>(i), -1.5f, 0));
+    }
+    for (int i = 0; i < 20; ++i) street.Spawn(i, 6, 0.8f);
+    street.Frames(25);
+    for (auto _ : state) street.world->Frame(kDt);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ZombieStep)
+    ->Name("ZombieStep")
+    ->Arg(20)
+    ->Arg(100)
+    ->Arg(300)
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CorpseStep)
+    ->Name("CorpseStep")
+    ->Arg(20)
+    ->Arg(100)
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CorpseStepRawBox2D)
+    ->Name("CorpseStepRawBox2D")
+    ->Arg(20)
+    ->Arg(100)
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneryStreet)
+    ->Name("SceneryStreet")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond);
