@@ -11,7 +11,18 @@ static_assert(sizeof(CanvasVertex) == sizeof(SDL_Vertex), "CanvasVertex must mat
 static_assert(offsetof(CanvasVertex, u) == offsetof(SDL_Vertex, tex_coord),
               "CanvasVertex must match SDL_Vertex");
 
+// An image within a texture: a sprite's rectangle of an atlas page, or a whole text line.
+struct TextureRegion {
+    SDL_Texture* texture = nullptr;
+    SDL_Rect src{0, 0, 0, 0};
+    int textureWidth = 0, textureHeight = 0;
+};
+
 namespace {
+TextureRegion RegionOf(const DeviceTexture& t) {
+    return {t.texture, t.src, t.textureWidth, t.textureHeight};
+}
+
 inline uint8_t Byte(float v) {
     return static_cast<uint8_t>(Clamp01(v) * 255.0f + 0.5f);
 }
@@ -103,16 +114,17 @@ void Canvas::Flush() {
     indices_.clear();
 }
 
-// An upright, unmirrored textured quad as one rectangle copy; sizes within 3 % of the texture's
+// An upright, unmirrored textured quad as one rectangle copy; sizes within 3 % of the image's
 // are snapped to it, which keeps SDL on its unscaled blending blitters.
-bool Canvas::CopyAxisAligned(SDL_Texture* texture, const Vec2 p[4], const Vec2 uv[4], Color c,
-                             int texW, int texH) {
+bool Canvas::CopyAxisAligned(const TextureRegion& region, const Vec2 p[4], const Vec2 uv[4],
+                             Color c) {
     const float e = 0.01f;
     if (std::fabs(p[0].y - p[1].y) > e || std::fabs(p[2].y - p[3].y) > e ||
         std::fabs(p[0].x - p[3].x) > e || std::fabs(p[1].x - p[2].x) > e || p[1].x <= p[0].x ||
         p[0].y <= p[3].y)
         return false;
     if (uv[0].x != 0 || uv[0].y != 1 || uv[2].x != 1 || uv[2].y != 0) return false;
+    const int texW = region.src.w, texH = region.src.h;
     float w = p[1].x - p[0].x, h = p[0].y - p[3].y;
     float x = p[3].x, y = p[3].y;
     if (std::fabs(w - texW) < 0.03f * texW && std::fabs(h - texH) < 0.03f * texH) {
@@ -122,10 +134,11 @@ bool Canvas::CopyAxisAligned(SDL_Texture* texture, const Vec2 p[4], const Vec2 u
         h = static_cast<float>(texH);
     }
     Flush();
+    SDL_Texture* texture = region.texture;
     SDL_SetTextureColorMod(texture, Byte(c.r), Byte(c.g), Byte(c.b));
     SDL_SetTextureAlphaMod(texture, Byte(c.a));
     SDL_FRect dst{x, y, w, h};
-    SDL_RenderCopyF(device_.renderer(), texture, nullptr, &dst);
+    SDL_RenderCopyF(device_.renderer(), texture, &region.src, &dst);
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
     ++stats_.drawCalls;
@@ -134,19 +147,27 @@ bool Canvas::CopyAxisAligned(SDL_Texture* texture, const Vec2 p[4], const Vec2 u
 }
 
 // p are SDL pixel positions, counter-clockwise from the bottom-left corner.
-void Canvas::Quad(SDL_Texture* texture, const Vec2 p[4], const Vec2 uv[4], Color c, int texW,
-                  int texH) {
+void Canvas::Quad(const TextureRegion& region, const Vec2 p[4], const Vec2 uv[4], Color c,
+                  bool mayBlit) {
     float minX = std::min(std::min(p[0].x, p[1].x), std::min(p[2].x, p[3].x));
     float maxX = std::max(std::max(p[0].x, p[1].x), std::max(p[2].x, p[3].x));
     float minY = std::min(std::min(p[0].y, p[1].y), std::min(p[2].y, p[3].y));
     float maxY = std::max(std::max(p[0].y, p[1].y), std::max(p[2].y, p[3].y));
     const PixelRect& clip = clips_.empty() ? viewportClip_ : clips_.back();
     if (maxX < clip.x || minX > clip.x + clip.w || maxY < clip.y || minY > clip.y + clip.h) return;
-    if (software_ && texture && texW > 0 && CopyAxisAligned(texture, p, uv, c, texW, texH)) return;
-    Use(texture);
+    if (software_ && mayBlit && region.texture && region.src.w > 0 &&
+        CopyAxisAligned(region, p, uv, c))
+        return;
+    Use(region.texture);
     int base = static_cast<int>(vertices_.size());
     uint8_t r = Byte(c.r), g = Byte(c.g), b = Byte(c.b), a = Byte(c.a);
-    for (int i = 0; i < 4; ++i) vertices_.push_back({p[i].x, p[i].y, r, g, b, a, uv[i].x, uv[i].y});
+    // From the image's own coordinates to the texture's.
+    const float tw = region.textureWidth > 0 ? static_cast<float>(region.textureWidth) : 1;
+    const float th = region.textureHeight > 0 ? static_cast<float>(region.textureHeight) : 1;
+    const float u0 = region.src.x / tw, du = region.src.w / tw;
+    const float v0 = region.src.y / th, dv = region.src.h / th;
+    for (int i = 0; i < 4; ++i)
+        vertices_.push_back({p[i].x, p[i].y, r, g, b, a, u0 + uv[i].x * du, v0 + uv[i].y * dv});
     int idx[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
     indices_.insert(indices_.end(), idx, idx + 6);
     ++stats_.quads;
@@ -169,7 +190,7 @@ void Canvas::DrawSprite(const Sprite* sprite, const Mat2D& m, Color tint, bool f
     Vec2 p[4];
     for (int i = 0; i < 4; ++i) p[i] = ToPixels(m.Apply(local[i]));
     static const Vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-    Quad(t->texture, p, uv, tint, t->width, t->height);
+    Quad(RegionOf(*t), p, uv, tint, true);
 }
 
 void Canvas::DrawSpriteAt(const Sprite* sprite, Vec2 c, Vec2 xAxis, Vec2 yAxis, Color tint) {
@@ -180,7 +201,7 @@ void Canvas::DrawSpriteAt(const Sprite* sprite, Vec2 c, Vec2 xAxis, Vec2 yAxis, 
     Vec2 p[4] = {ToPixels(c + xAxis * x0 + yAxis * y0), ToPixels(c + xAxis * x1 + yAxis * y0),
                  ToPixels(c + xAxis * x1 + yAxis * y1), ToPixels(c + xAxis * x0 + yAxis * y1)};
     static const Vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-    Quad(t->texture, p, uv, tint, t->width, t->height);
+    Quad(RegionOf(*t), p, uv, tint, true);
 }
 
 void Canvas::DrawSpriteRect(const Sprite* sprite, const ViewportRect& rectIn, Color tint,
@@ -207,7 +228,7 @@ void Canvas::DrawSpriteRect(const Sprite* sprite, const ViewportRect& rectIn, Co
                      ToPixels({img.x + img.width, img.y + img.height}),
                      ToPixels({img.x, img.y + img.height})};
         static const Vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-        Quad(t->texture, p, uv, tint);
+        Quad(RegionOf(*t), p, uv, tint, false);
         return;
     }
     float targetBorder = screenSpace_ ? border * sprite->pixelsPerUnit() : border;
@@ -230,7 +251,7 @@ void Canvas::DrawSpriteRect(const Sprite* sprite, const ViewportRect& rectIn, Co
                          ToPixels({xs[i + 1], ys[j + 1]}), ToPixels({xs[i], ys[j + 1]})};
             Vec2 uv[4] = {
                 {us[i], vs[j]}, {us[i + 1], vs[j]}, {us[i + 1], vs[j + 1]}, {us[i], vs[j + 1]}};
-            Quad(t->texture, p, uv, tint);
+            Quad(RegionOf(*t), p, uv, tint, false);
         }
 }
 
@@ -309,7 +330,8 @@ void Canvas::DrawText(const std::string& text, const ViewportRect& rect, const T
                   py = std::round(y + (lineH - static_cast<float>(t->height)) * 0.5f);
             Vec2 p[4] = {{px, py + t->height}, {px + w, py + t->height}, {px + w, py}, {px, py}};
             static const Vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-            Quad(t->texture, p, uv, style.color, t->width, t->height);
+            Quad({t->texture, {0, 0, t->width, t->height}, t->width, t->height}, p, uv, style.color,
+                 true);
         }
         y += lineH;
     }

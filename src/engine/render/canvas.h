@@ -13,6 +13,8 @@ struct SDL_Texture;
 
 namespace engine {
 
+struct TextureRegion;  // an image within a texture (see canvas.cpp)
+
 class RenderDevice;
 class Sprite;
 
@@ -80,10 +82,10 @@ class Canvas {
 
   private:
     void Use(SDL_Texture* texture);
-    void Quad(SDL_Texture* texture, const Vec2 p[4], const Vec2 uv[4], Color c, int texW = 0,
-              int texH = 0);
-    bool CopyAxisAligned(SDL_Texture* texture, const Vec2 p[4], const Vec2 uv[4], Color c, int texW,
-                         int texH);
+    // uv are within the image (0..1, v down); the region places the image in its texture.
+    void Quad(const TextureRegion& region, const Vec2 p[4], const Vec2 uv[4], Color c,
+              bool mayBlit);
+    bool CopyAxisAligned(const TextureRegion& region, const Vec2 p[4], const Vec2 uv[4], Color c);
     void ApplyClip();
 
     RenderDevice& device_;

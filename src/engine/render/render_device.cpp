@@ -2,6 +2,7 @@
 
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/platform/log.h"
@@ -13,8 +14,7 @@ namespace engine {
 RenderDevice::RenderDevice(SDL_Renderer* renderer) : renderer_(renderer) {}
 
 RenderDevice::~RenderDevice() {
-    for (auto& t : sprites_)
-        if (t.texture) SDL_DestroyTexture(t.texture);
+    ResetAtlas();
     for (auto& [k, t] : text_)
         if (t.texture) SDL_DestroyTexture(t.texture);
 }
@@ -30,6 +30,53 @@ int RenderDevice::spriteTextureCount() const {
     return n;
 }
 
+namespace {
+constexpr int kGap = 2;  // transparent pixels between atlas images, so filtering never bleeds
+}
+
+void RenderDevice::ResetAtlas() {
+    for (auto& t : sprites_)
+        if (t.texture && t.page < 0) SDL_DestroyTexture(t.texture);
+    for (auto& p : pages_)
+        if (p.texture) SDL_DestroyTexture(p.texture);
+    pages_.clear();
+    sprites_.clear();
+    wastedPixels_ = 0;
+}
+
+bool RenderDevice::Place(int width, int height, int& page, int& x, int& y) {
+    const int w = width + kGap, h = height + kGap;
+    if (w > kAtlasPageSize / 2 || h > kAtlasPageSize / 2) return false;
+    for (size_t i = 0; i <= pages_.size(); ++i) {
+        if (i == pages_.size()) {
+            SDL_Texture* tex =
+                SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                  kAtlasPageSize, kAtlasPageSize);
+            if (!tex) return false;
+            // A fresh page is wholly transparent.
+            std::vector<uint32_t> clear(static_cast<size_t>(kAtlasPageSize) * kAtlasPageSize, 0);
+            SDL_UpdateTexture(tex, nullptr, clear.data(), kAtlasPageSize * 4);
+            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+            pages_.push_back({tex});
+        }
+        AtlasPage& p = pages_[i];
+        if (p.cursorX + w > kAtlasPageSize) {  // next shelf
+            p.shelfY += p.shelfHeight;
+            p.shelfHeight = 0;
+            p.cursorX = 0;
+        }
+        if (p.shelfY + h > kAtlasPageSize) continue;
+        x = p.cursorX + kGap / 2;
+        y = p.shelfY + kGap / 2;
+        p.cursorX += w;
+        p.shelfHeight = std::max(p.shelfHeight, h);
+        page = static_cast<int>(i);
+        return true;
+    }
+    return false;
+}
+
 const DeviceTexture* RenderDevice::SpriteTexture(const Sprite* sprite) {
     if (!sprite) return nullptr;
     uint32_t id = sprite->id();
@@ -42,23 +89,45 @@ const DeviceTexture* RenderDevice::SpriteTexture(const Sprite* sprite) {
     // Textures are drawn about 1:1; a zoom of less than 15 % keeps them rather than
     // rasterising everything again.
     if (t.texture && std::fabs(t.density / wanted - 1) < 0.15f) return &t;
-    if (t.texture) SDL_DestroyTexture(t.texture);
+    if (t.texture) {
+        // The old image stays in its page until the atlas is rebuilt between frames: geometry
+        // of this frame may still point at it.
+        if (t.page < 0)
+            SDL_DestroyTexture(t.texture);
+        else
+            wastedPixels_ += static_cast<long>(t.width) * t.height;
+    }
     t = {};
     SpriteImage img = SpriteRasterizer::Rasterize(sprite->recipe(), wanted);
     if (img.width <= 0 || img.height <= 0) return nullptr;
-    SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                         SDL_TEXTUREACCESS_STATIC, img.width, img.height);
-    if (!tex) {
-        Log::Error(std::string("render: could not make a texture for sprite '") + sprite->name() +
-                   "': " + SDL_GetError());
-        return nullptr;
-    }
     std::vector<uint8_t> argb(img.rgba.size());
     SDL_ConvertPixels(img.width, img.height, SDL_PIXELFORMAT_RGBA32, img.rgba.data(), img.width * 4,
                       SDL_PIXELFORMAT_ARGB8888, argb.data(), img.width * 4);
-    SDL_UpdateTexture(tex, nullptr, argb.data(), img.width * 4);
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    int page = -1, x = 0, y = 0;
+    SDL_Texture* tex = nullptr;
+    if (Place(img.width, img.height, page, x, y)) {
+        tex = pages_[page].texture;
+        SDL_Rect dst{x, y, img.width, img.height};
+        SDL_UpdateTexture(tex, &dst, argb.data(), img.width * 4);
+        t.textureWidth = t.textureHeight = kAtlasPageSize;
+    } else {
+        // Too big for a page: a texture of its own.
+        tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                img.width, img.height);
+        if (!tex) {
+            Log::Error(std::string("render: could not make a texture for sprite '") +
+                       sprite->name() + "': " + SDL_GetError());
+            return nullptr;
+        }
+        SDL_UpdateTexture(tex, nullptr, argb.data(), img.width * 4);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+        x = y = 0;
+        t.textureWidth = img.width;
+        t.textureHeight = img.height;
+    }
+    t.page = page;
+    t.src = {x, y, img.width, img.height};
     t.texture = tex;
     t.origin = img.origin;
     t.extent = img.extent;
@@ -91,6 +160,7 @@ const TextTexture* RenderDevice::LineTexture(const std::string& line, int pixelS
 
 void RenderDevice::EndFrame() {
     ++frame_;
+    if (wastedPixels_ > static_cast<long>(kAtlasPageSize) * kAtlasPageSize) ResetAtlas();
     if (text_.size() < 256) return;
     for (auto it = text_.begin(); it != text_.end();) {
         if (frame_ - it->second.lastUsed > 120) {

@@ -11,12 +11,17 @@
 
 namespace engine {
 
+// Where a sprite's image sits: a rectangle of a shared atlas page (or of a texture of its own when
+// it is too big for a page), so that runs of sprites draw as one batch.
 struct DeviceTexture {
     SDL_Texture* texture = nullptr;
     Vec2 origin;  // local bottom-left corner of the image (sprite units, pivot at 0)
     Vec2 extent;  // local size of the image
     float density = 0;
-    int width = 0, height = 0;
+    int width = 0, height = 0;  // the image's size in pixels
+    SDL_Rect src{0, 0, 0, 0};   // the image within its texture
+    int textureWidth = 0, textureHeight = 0;
+    int page = -1;  // atlas page, -1 for a texture of its own
 };
 
 struct TextTexture {
@@ -39,15 +44,28 @@ class RenderDevice {
     float density() const { return density_; }
     const DeviceTexture* SpriteTexture(const Sprite* sprite);
     const TextTexture* LineTexture(const std::string& line, int pixelSize, bool bold);
-    // Frees text textures not used for a while.
+    // Frees text textures not used for a while; starts the atlas afresh when re-rasterised
+    // sprites have filled it with images no longer used.
     void EndFrame();
     long frame() const { return frame_; }
     int spriteTextureCount() const;
+    int atlasPageCount() const { return static_cast<int>(pages_.size()); }
+    static constexpr int kAtlasPageSize = 2048;
 
   private:
     SDL_Renderer* renderer_;
     float density_ = 0;
     std::vector<DeviceTexture> sprites_;  // by sprite id
+    // Atlas pages filled shelf by shelf; images are never freed one by one, so the atlas is
+    // rebuilt between frames once more than a page's worth is wasted.
+    struct AtlasPage {
+        SDL_Texture* texture = nullptr;
+        int shelfY = 0, shelfHeight = 0, cursorX = 0;
+    };
+    std::vector<AtlasPage> pages_;
+    long wastedPixels_ = 0;
+    bool Place(int width, int height, int& page, int& x, int& y);
+    void ResetAtlas();
     struct TextKey {
         std::string text;
         int size;

@@ -1,0 +1,63 @@
+// Sprites share atlas pages, so a run of different sprites is one batch, and each still shows its
+// own image (the atlas rectangle is mapped right, rotated or upright, whatever the draw path).
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/canvas.h"
+#include "engine/render/render_system.h"
+#include "engine/render/sprite.h"
+#include "engine/render/sprite_renderer.h"
+
+using namespace engine;
+
+namespace {
+SpriteRecipe Square(Color fill, float side) {
+    SpriteRecipe r;
+    r.body.shape = SpriteShape::Rectangle;
+    r.body.size = {side, side};
+    r.body.fill = fill;
+    r.pivot = {0.5f, 0.5f};
+    return r;
+}
+}  // namespace
+
+TEST(RenderAtlas, DifferentSpritesBatchTogetherAndKeepTheirOwnPixels) {
+    World world;
+    auto& rs = world.AddSystem<RenderSystem>(world, RenderBackend::Offscreen, 400, 200);
+    GameObject* cam = world.CreateObject("Main Camera");
+    cam->SetTag("MainCamera");
+    cam->SetPosition(Vec3{0, 0, -10});
+    auto* camera = cam->AddComponent<Camera>();
+    camera->orthographicSize = 5;  // 20 pixels per unit
+    camera->backgroundColor = {0, 0, 0, 1};
+
+    // Eight sprites of distinct colours.
+    std::vector<std::unique_ptr<Sprite>> sprites;
+    const Color colours[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 0, 1},
+                             {1, 0, 1, 1}, {0, 1, 1, 1}, {1, 1, 1, 1}, {1, 0.5f, 0, 1}};
+    for (int i = 0; i < 8; ++i) {
+        sprites.push_back(
+            std::make_unique<Sprite>("square" + std::to_string(i), Square(colours[i], 1.2f)));
+        GameObject* o = world.CreateObject("Square");
+        o->SetPosition(Vec2{-8.75f + 2.5f * i, 0});
+        o->SetLocalRotation(i % 2 ? 20.0f : -15.0f);  // turned: drawn as triangles
+        o->AddComponent<SpriteRenderer>()->sprite = sprites.back().get();
+    }
+    world.Frame(0.02f);
+
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(rs.ReadPixels(rgba, w, h));
+    for (int i = 0; i < 8; ++i) {
+        int px = static_cast<int>((-8.75f + 2.5f * i + 10) * 20), py = h / 2;
+        const uint8_t* p = &rgba[(static_cast<size_t>(py) * w + px) * 4];
+        EXPECT_NEAR(p[0], colours[i].r * 255, 3) << "sprite " << i;
+        EXPECT_NEAR(p[1], colours[i].g * 255, 3) << "sprite " << i;
+        EXPECT_NEAR(p[2], colours[i].b * 255, 3) << "sprite " << i;
+    }
+    // Eight different images, yet one batch of triangles (and one fill for the background).
+    EXPECT_LE(rs.lastStats().drawCalls, 2);
+}
