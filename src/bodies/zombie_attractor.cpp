@@ -25,7 +25,7 @@ void ZombieAttractor::OnCreated() {
 void ZombieAttractor::AttractZombies() {
     // A lure that is switched off (its object or the component) takes nobody: it let its
     // zombies go when it was switched off, and zombies arriving later stay with the player.
-    if (!isActiveAndEnabled()) return;
+    if (!IsActiveAndEnabled()) return;
     CampaignGame* game = CampaignGame::Instance();
     if (!game) return;
     for (auto& ref : game->zombies) {
