@@ -23,10 +23,13 @@
 #include "engine/render/camera_shake.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render_system.h"
+#include "engine/render/screen.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/ui/rect_transform.h"
 #include "hazards/ground.h"
 #include "player/player.h"
 #include "player/player_body.h"
+#include "player/player_controls.h"
 #include "support/fresh_data_folder.h"
 #include "tools/swap_pool.h"
 #include "weapons/bullet_fire.h"
@@ -47,7 +50,8 @@ class YardFight : public deadlanes::testing::FreshDataFolder {
     bool held_ = false;
 
     void Open(const std::string& primary, const std::string& secondary = "",
-              const std::string& melee = "FruitKnife", bool draw = false) {
+              const std::string& melee = "FruitKnife", bool draw = false, int width = 1280,
+              int height = 720) {
         static bool assets = false;
         if (!assets) {
             std::vector<std::string> errors;
@@ -67,6 +71,8 @@ class YardFight : public deadlanes::testing::FreshDataFolder {
         EngineOptions o;
         o.headless = true;
         o.render = draw ? RenderBackend::Offscreen : RenderBackend::None;
+        o.width = width;
+        o.height = height;
         o.contentFolder = kContent;
         world = std::make_unique<World>();
         world->content().SetFolder(kContent);
@@ -283,6 +289,51 @@ TEST_F(YardFight, ABurstShowsMuzzleFireAndShellsInTheAir) {
     EXPECT_TRUE(std::filesystem::exists(png)) << png;
     float aim = P().body->gunPivot->rotation();
     EXPECT_LT(std::fabs(std::remainder(aim, 360.0f)), 30) << "aimed level at the chest";
+}
+
+// Touch play on a phone-shaped screen: a finger shows the on-screen controls, a key hides them.
+TEST_F(YardFight, TheTouchControlsComeWithAFingerAndGoWithTheKeys) {
+    Open("M686", "SuperShorty", "FruitKnife", true, 2400, 1080);
+    auto* controls = world->FindObjectOfType<PlayerControls>(true);
+    ASSERT_NE(controls, nullptr);
+    GameObject* touch = controls->touchControls.get();
+    ASSERT_NE(touch, nullptr);
+    EXPECT_FALSE(touch->activeInHierarchy()) << "hidden until a finger is seen";
+    Input::InjectTouch(1, Vec2(1800, 700), TouchPhase::Began);
+    Frames(1);
+    Input::InjectTouch(1, Vec2(1800, 700), TouchPhase::Ended);
+    Frames(2);
+    EXPECT_TRUE(touch->activeInHierarchy());
+
+    // Every button lies on the screen, the stick on the left half and the rest on the right.
+    for (const char* name : {"Joystick", "AttackButton", "KickButton", "SwapButton",
+                             "MeleeSwapButton", "ReloadButton"}) {
+        SCOPED_TRACE(name);
+        auto* rect = touch->Find(name)->GetComponent<ui::RectTransform>();
+        ui::Rect r = rect->screenRect();
+        EXPECT_GE(r.x, 0);
+        EXPECT_GE(r.y, 0);
+        EXPECT_LE(r.x + r.width, 2400);
+        EXPECT_LE(r.y + r.height, 1080);
+        EXPECT_GE(r.width, 120) << "big enough for a thumb";
+        EXPECT_EQ(r.center().x < 1200, std::string(name) == "Joystick");
+    }
+    // The kick button kicks.
+    Vec2 kick = touch->Find("KickButton")->GetComponent<ui::RectTransform>()->screenRect().center();
+    Input::InjectTouch(2, kick, TouchPhase::Began);
+    Frames(1);
+    Input::InjectTouch(2, kick, TouchPhase::Ended);
+    Frames(1);
+    EXPECT_EQ(P().body->animator->GetCurrentStateName(), "PlayerKick");
+    std::string png =
+        (std::filesystem::temp_directory_path() / "deadlanes_player_touch.png").string();
+    EXPECT_TRUE(RenderSystem::Current()->SaveScreenshot(png));
+
+    Input::InjectKeyDown(Key::D);
+    Frames(1);
+    Input::InjectKeyUp(Key::D);
+    Frames(1);
+    EXPECT_FALSE(touch->activeInHierarchy()) << "keys hide the touch controls";
 }
 
 }  // namespace

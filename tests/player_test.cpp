@@ -171,6 +171,14 @@ TEST_F(PlayerYard, WalksByTheKeyboardBeforeTheStickAndSlowsForZombiesAndTheRight
     Frames(5);
     EXPECT_LT(P()->gameObject()->position().x, x0) << "the keyboard wins over the stick";
     EXPECT_LT(P()->xInput, 0);
+
+    // While a story runs, its inputs walk the character and the keys are not read.
+    Controller(false)->storyState = 2;
+    P()->xInput = 1;
+    x0 = P()->gameObject()->position().x;
+    Frames(5);
+    EXPECT_GT(P()->gameObject()->position().x, x0);
+    EXPECT_EQ(P()->xInput, 1);
 }
 
 TEST_F(PlayerYard, AimsTheGunPivotAtThePointerWithinItsLimits) {

@@ -195,13 +195,15 @@ void Player::Walk() {
         return;
     }
     if (isPlacingItem) return;
-    xInput = 0;
-    yInput = 0;
-    float h = Input::GetAxis("Horizontal");
-    float vert = Input::GetAxis("Vertical");
-    ui::Joystick* stick = joystick.get();
-    xInput = h != 0 ? h : (stick ? stick->Horizontal() : 0.0f);
-    yInput = vert != 0 ? vert : (stick ? stick->Vertical() : 0.0f);
+    CampaignGame* game = campaignGame.get();
+    if (!game || game->storyState <= 0) {
+        // While a story runs it writes the inputs itself.
+        float h = Input::GetAxis("Horizontal");
+        float vert = Input::GetAxis("Vertical");
+        ui::Joystick* stick = joystick.get();
+        xInput = h != 0 ? h : (stick ? stick->Horizontal() : 0.0f);
+        yInput = vert != 0 ? vert : (stick ? stick->Vertical() : 0.0f);
+    }
     Vec3 p = gameObject()->position();
     if (p.x > MaxMoveX && xInput > 0) xInput = 0;
     if (anim) {
