@@ -221,3 +221,55 @@ TEST_F(Archery, AnArrowGlancesOffAShieldSticksInFleshAndLeavesTheStreetFar) {
 
 }  // namespace
 }  // namespace deadlanes::testing
+
+namespace deadlanes::testing {
+namespace {
+
+// Every firearm and melee weapon of the catalogue, fired the way the player fires it, hits.
+TEST_F(Swing, EveryWeaponOfTheCatalogueHitsWhatIsInFront) {
+    int firearms = 0, melees = 0;
+    for (GameObject* t : world->content().LoadFolder("Items/")) {
+        const std::string name = t->name();
+        Weapon* shape = t->GetComponent<Weapon>();
+        // Launchers fire explosive projectiles, tested with their explosions.
+        if (shape && shape->projectileObject && !t->GetComponent<Bow>()) continue;
+        if (shape) {
+            SCOPED_TRACE(name);
+            ++firearms;
+            Weapon* w = Hold(name);
+            w->recoil = 0;
+            for (ChargeConfig& level : w->chargeConfigs) level.recoil = 0;
+            BodyPart* target = Limb(3, 10);
+            Seconds(1);  // a bow nocks its first arrow
+            w->OpenFire();
+            Seconds(1.2f);
+            w->Stop();  // releases a charge
+            Seconds(0.5f);
+            EXPECT_GT(target->hitCount, 0) << w->FireMode();
+            if (!w->GetComponent<Bow>()) EXPECT_LT(w->ammo, w->capacity);  // a bow re-nocks
+            Destroy(w->gameObject());
+            Destroy(target->gameObject()->parent());
+            Frames(2);
+        } else if (t->GetComponent<MeleeWeapon>()) {
+            SCOPED_TRACE(name);
+            ++melees;
+            MeleeWeapon* m = Melee(name);
+            m->gameObject()->SetLocalPosition(Vec3(0, 1.0f, 0));
+            m->decapitationChance = 0;
+            Zombie* z = MakeZombie(0.4f, 0);
+            Ref<Body> body = z->body.get();
+            m->Attack();
+            Seconds(0.6f);
+            ASSERT_TRUE(body);
+            EXPECT_LT(body->health, 1000);
+            Destroy(m->gameObject());
+            Destroy(z->gameObject());
+            Frames(2);
+        }
+    }
+    EXPECT_GE(firearms, 9);
+    EXPECT_GE(melees, 3);
+}
+
+}  // namespace
+}  // namespace deadlanes::testing
