@@ -1,0 +1,105 @@
+// PlayerShot/N: one frame in which the player's gun fires a fan of five rays through N standing
+// zombies (the real walking zombie) in a crowd over the lanes: the rays' walk through every limb,
+// each limb's hit (damage, blood burst, overlay, knockback) and the rest of the frame (zombies,
+// animators, physics). Health is topped up before each shot so that nobody dies and every
+// iteration is the same busy frame. Time per iteration is the time of that frame.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bodies/body.h"
+#include "engine/core/asset.h"
+#include "engine/core/content.h"
+#include "engine/core/layers.h"
+#include "engine/core/random.h"
+#include "engine/core/world.h"
+#include "engine/engine.h"
+#include "engine/render/sprite.h"
+#include "player/player.h"
+#include "player/player_body.h"
+#include "weapons/weapon.h"
+
+using namespace engine;
+using namespace deadlanes;
+
+namespace {
+
+const std::string kContent = std::string(DEADLANES_SOURCE_DIR) + "/content";
+
+void LoadAssetsOnce() {
+    static bool loaded = false;
+    if (loaded) return;
+    std::vector<std::string> errors;
+    Assets::LoadAll(kContent, errors);
+    Layers::Load(kContent, errors);
+    loaded = true;
+}
+
+void BM_PlayerShot(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    LoadAssetsOnce();
+    Random::Seed(11);
+    EngineOptions o;
+    o.headless = true;
+    o.render = RenderBackend::None;
+    o.contentFolder = kContent;
+    auto world = std::make_unique<World>();
+    world->content().SetFolder(kContent);
+    InstallSystems(*world, o);
+
+    GameObject* root = world->CreateObject("Player");
+    root->SetActive(false);
+    Player* player = root->AddComponent<Player>();
+    player->SetEnabled(false);
+    GameObject* rigObject = world->CreateObject("Rig", root);
+    PlayerBody* rig = rigObject->AddComponent<PlayerBody>();
+    rig->SetEnabled(false);
+    GameObject* pivot = world->CreateObject("GunPivot", rigObject);
+    pivot->SetLocalPosition(Vec3(0, 1.0f, 0));
+    rig->gunPivot = pivot;
+    player->body = rig;
+    root->SetActive(true);
+
+    Weapon* gun = world->Instantiate(
+        world->content().LoadTemplate("Items/SuperShorty")->GetComponent<Weapon>(), Vec3(0, 1, 0),
+        0, pivot);
+    gun->gameObject()->SetName("SuperShorty");
+    gun->player = player;
+    player->weapon = gun;
+    gun->autoCocking = true;  // no cocking animation between the measured shots
+    gun->recoil = 0;
+    gun->shakePower = 0;
+    gun->penetration = 1e9f;  // through every one of them
+
+    GameObject* zombieTemplate = world->content().LoadTemplate("Zombies/ZombieWalking");
+    std::vector<Ref<Body>> bodies;
+    for (int i = 0; i < n; ++i) {
+        // A crowd over the eight lanes, columns 0.9 apart: the fan crosses every one of them.
+        float x = 1.5f + 0.9f * static_cast<float>(i / 8);
+        float y = -0.28f * static_cast<float>(i % 8);
+        GameObject* z = world->Instantiate(zombieTemplate, Vec3(x, y, 0), 0);
+        bodies.emplace_back(z->GetComponent<Body>());
+    }
+    for (int i = 0; i < 30; ++i) world->Frame(1 / 60.0f);
+
+    long hits = 0;
+    for (auto _ : state) {
+        for (auto& b : bodies)
+            if (Body* body = b.get()) body->health = 1e9f;
+        gun->ammo = gun->capacity;
+        gun->cocked = true;
+        gun->onFire = true;
+        gun->lastFireAt = -1000;
+        gun->fireSince = 0;
+        gun->Fire();
+        world->Frame(1 / 60.0f);
+        ++hits;
+    }
+    state.counters["zombies"] = static_cast<double>(n);
+    world.reset();
+}
+BENCHMARK(BM_PlayerShot)->Name("PlayerShot")->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
+
+}  // namespace
