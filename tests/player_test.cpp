@@ -172,7 +172,26 @@ TEST_F(PlayerYard, WalksByTheKeyboardBeforeTheStickAndSlowsForZombiesAndTheRight
     EXPECT_LT(P()->gameObject()->position().x, x0) << "the keyboard wins over the stick";
     EXPECT_LT(P()->xInput, 0);
 
+    // Across the street the character walks the lanes but never off the last one.
+    Input::InjectKeyUp(Key::LeftArrow);
+    Input::InjectTouch(2, centre + Vec2(200, 0), TouchPhase::Ended);
+    Input::InjectKeyDown(Key::DownArrow);
+    Frames(600);
+    Input::InjectKeyUp(Key::DownArrow);
+    Frames(1);
+    float lastLane = Ground::groundColliders.back()->position().y;
+    EXPECT_NEAR(P()->gameObject()->position().y, lastLane, 1e-4f);
+    EXPECT_EQ(P()->groundLayer, Layers::NameToLayer("Body8"));
+    Input::InjectKeyDown(Key::UpArrow);
+    Frames(600);
+    Input::InjectKeyUp(Key::UpArrow);
+    Frames(1);
+    EXPECT_NEAR(P()->gameObject()->position().y, Ground::groundColliders.front()->position().y,
+                1e-4f);
+    EXPECT_EQ(P()->groundLayer, Layers::NameToLayer("Body1"));
+
     // While a story runs, its inputs walk the character and the keys are not read.
+    P()->gameObject()->SetPosition(Vec3(0, P()->gameObject()->position().y, 0));
     Controller(false)->storyState = 2;
     P()->xInput = 1;
     x0 = P()->gameObject()->position().x;

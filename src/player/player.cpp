@@ -10,7 +10,6 @@
 #include "engine/anim/ik_manager.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
-#include "engine/platform/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
@@ -18,6 +17,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/target_joint.h"
+#include "engine/platform/log.h"
 #include "engine/render/camera.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/joystick.h"
@@ -214,7 +214,21 @@ void Player::Walk() {
     if (xInput < 0) s *= 0.8f;
     if (zombieContactCount >= 1) s = std::max(s - static_cast<float>(zombieContactCount), 0.1f);
     float dt = Time::deltaTime();
-    gameObject()->SetPosition(Vec3(p.x + dt * s * xInput * 1.2f, p.y + dt * s * yInput * 0.4f, 0));
+    float y = p.y + dt * s * yInput * 0.4f;
+    // Across the street the character stays on the lanes: it cannot step off the first or the
+    // last one.
+    bool anyLane = false;
+    float top = 0, bottom = 0;
+    for (auto& lane : Ground::groundColliders) {
+        GameObject* g = lane.get();
+        if (!g) continue;
+        float ly = g->position().y;
+        top = anyLane ? std::max(top, ly) : ly;
+        bottom = anyLane ? std::min(bottom, ly) : ly;
+        anyLane = true;
+    }
+    if (anyLane && yInput != 0) y = std::clamp(y, std::min(bottom, p.y), std::max(top, p.y));
+    gameObject()->SetPosition(Vec3(p.x + dt * s * xInput * 1.2f, y, 0));
 }
 
 void Player::UpdatePointerPos(const PointerEvent& e) {
