@@ -5,11 +5,13 @@
 // iteration is the same busy frame. Time per iteration is the time of that frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bodies/body.h"
+#include "bodies/body_part.h"
 #include "engine/core/asset.h"
 #include "engine/core/content.h"
 #include "engine/core/layers.h"
@@ -17,6 +19,7 @@
 #include "engine/core/world.h"
 #include "engine/engine.h"
 #include "engine/render/sprite.h"
+#include "hazards/ground.h"
 #include "player/player.h"
 #include "player/player_body.h"
 #include "weapons/weapon.h"
@@ -37,7 +40,9 @@ void LoadAssetsOnce() {
     loaded = true;
 }
 
-void BM_PlayerShot(benchmark::State& state) {
+// mode 0: the frame without the shot, 1: the frame with it, 2: the shot alone (the frame around
+// it untimed).
+void CrowdFrame(benchmark::State& state, int mode) {
     const int n = static_cast<int>(state.range(0));
     LoadAssetsOnce();
     Random::Seed(11);
@@ -48,6 +53,12 @@ void BM_PlayerShot(benchmark::State& state) {
     auto world = std::make_unique<World>();
     world->content().SetFolder(kContent);
     InstallSystems(*world, o);
+    // The street's eight lanes; every zombie walks one of them, as the deployer places them.
+    GameObject* street = world->CreateObject("Ground");
+    street->SetActive(false);
+    street->AddComponent<Ground>()->groundColliderTemplate =
+        world->content().LoadTemplate("Scenery/GroundLane");
+    street->SetActive(true);
 
     GameObject* root = world->CreateObject("Player");
     root->SetActive(false);
@@ -57,15 +68,17 @@ void BM_PlayerShot(benchmark::State& state) {
     PlayerBody* rig = rigObject->AddComponent<PlayerBody>();
     rig->SetEnabled(false);
     GameObject* pivot = world->CreateObject("GunPivot", rigObject);
-    pivot->SetLocalPosition(Vec3(0, 1.0f, 0));
+    pivot->SetLocalPosition(Vec3(0, 1.1f, 0));
     rig->gunPivot = pivot;
     player->body = rig;
+    root->SetPosition(Vec3(0, Ground::groundColliders[2]->position().y, 0));
     root->SetActive(true);
 
     Weapon* gun = world->Instantiate(
         world->content().LoadTemplate("Items/SuperShorty")->GetComponent<Weapon>(), Vec3(0, 1, 0),
         0, pivot);
     gun->gameObject()->SetName("SuperShorty");
+    gun->gameObject()->SetLocalPosition(Vec3(0, 0, 0));
     gun->player = player;
     player->weapon = gun;
     gun->autoCocking = true;  // no cocking animation between the measured shots
@@ -78,13 +91,14 @@ void BM_PlayerShot(benchmark::State& state) {
     for (int i = 0; i < n; ++i) {
         // A crowd over the eight lanes, columns 0.9 apart: the fan crosses every one of them.
         float x = 1.5f + 0.9f * static_cast<float>(i / 8);
-        float y = -0.28f * static_cast<float>(i % 8);
-        GameObject* z = world->Instantiate(zombieTemplate, Vec3(x, y, 0), 0);
-        bodies.emplace_back(z->GetComponent<Body>());
+        GameObject* lane = Ground::groundColliders[static_cast<size_t>(i % 8)];
+        GameObject* z = world->Instantiate(zombieTemplate, Vec3(x, lane->position().y, 0), 0);
+        Body* body = z->GetComponent<Body>();
+        body->SetColliderLayer(lane->layer());
+        bodies.emplace_back(body);
     }
     for (int i = 0; i < 30; ++i) world->Frame(1 / 60.0f);
 
-    long hits = 0;
     for (auto _ : state) {
         for (auto& b : bodies)
             if (Body* body = b.get()) body->health = 1e9f;
@@ -93,13 +107,39 @@ void BM_PlayerShot(benchmark::State& state) {
         gun->onFire = true;
         gun->lastFireAt = -1000;
         gun->fireSince = 0;
-        gun->Fire();
-        world->Frame(1 / 60.0f);
-        ++hits;
+        if (mode == 2) {
+            gun->Fire();
+            state.PauseTiming();
+            world->Frame(1 / 60.0f);
+            state.ResumeTiming();
+        } else {
+            if (mode == 1) gun->Fire();
+            world->Frame(1 / 60.0f);
+        }
     }
+    long hits = 0;
+    for (auto& b : bodies)
+        if (Body* body = b.get())
+            for (auto& part : body->bodyParts)
+                if (BodyPart* p = part.get()) hits += p->hitCount;
     state.counters["zombies"] = static_cast<double>(n);
+    state.counters["limbHitsPerShot"] =
+        static_cast<double>(hits) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
     world.reset();
 }
+void BM_PlayerShot(benchmark::State& state) {
+    CrowdFrame(state, 1);
+}
+// The same frame without the shot: what the crowd costs by itself.
+void BM_CrowdFrame(benchmark::State& state) {
+    CrowdFrame(state, 0);
+}
+// The shot alone: the rays, every limb hit and the effects it starts.
+void BM_ShotAlone(benchmark::State& state) {
+    CrowdFrame(state, 2);
+}
 BENCHMARK(BM_PlayerShot)->Name("PlayerShot")->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrowdFrame)->Name("CrowdFrame")->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShotAlone)->Name("ShotAlone")->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
