@@ -34,7 +34,9 @@ void DuckGrenade::RegisterMethods(MethodTable<DuckGrenade>& m) {
     m.Add("Explode", &DuckGrenade::Explode);
 }
 
-void DuckGrenade::OnCreated() {
+// Run before the first step rather than at creation: the thrower puts the carrier on its lane
+// right after making it, and the duck takes the lane from the carrier.
+void DuckGrenade::OnStarted() {
     GameObject* self = gameObject();
     if (!rigidBody) rigidBody = self->GetComponent<Rigidbody>();
     GameObject* parent = self->parent();

@@ -32,7 +32,7 @@ class DuckGrenade : public engine::Component {
 
     void Fields(engine::FieldVisitor& v) override;
     static void RegisterMethods(engine::MethodTable<DuckGrenade>& m);
-    void OnCreated() override;
+    void OnStarted() override;
     void OnFixedUpdate() override;
     void OnCollisionEnter(const engine::Collision& collision) override;
     void OnTriggerEnter(engine::Collider* other) override;
