@@ -30,7 +30,7 @@
 #include "hazards/ground.h"
 #include "player/player.h"
 #include "player/player_body.h"
-#include "support/fresh_data_folder.h"
+#include "support/items_scene.h"
 #include "tools/tool.h"
 #include "weapons/magazine.h"
 #include "weapons/thown_object.h"
@@ -39,61 +39,7 @@
 using namespace engine;
 using namespace deadlanes;
 
-namespace {
-
-const std::string kContent = std::string(DEADLANES_SOURCE_DIR) + "/content";
-
-class DayStreet : public deadlanes::testing::FreshDataFolder {
-  protected:
-    std::unique_ptr<World> world;
-
-    void Open(RenderBackend render = RenderBackend::None) {
-        static bool loaded = false;
-        std::vector<std::string> errors;
-        if (!loaded) {
-            Assets::Clear();
-            Assets::LoadAll(kContent, errors);
-            loaded = true;
-        }
-        ASSERT_TRUE(Layers::Load(kContent, errors)) << errors.front();
-        for (auto& e : errors) ADD_FAILURE() << e;
-        Input::Reset();
-        Random::Seed(11);
-        EngineOptions o;
-        o.headless = true;
-        o.render = render;
-        o.contentFolder = kContent;
-        world = std::make_unique<World>();
-        world->content().SetFolder(kContent);
-        InstallSystems(*world, o);
-        ASSERT_TRUE(world->LoadSceneNow("CampaignGame"));
-        for (auto& e : world->content().errors()) ADD_FAILURE() << e;
-        Seconds(0.1f);
-        ASSERT_NE(Game(), nullptr);
-        ASSERT_NE(Player::Instance(), nullptr);
-    }
-    void TearDown() override {
-        if (world) Time::SetTimeScale(1);
-        world.reset();
-        CampaignGame::itemCache.clear();
-        Input::Reset();
-        CameraShake::Reset();
-        Ground::groundColliders.clear();
-        FreshDataFolder::TearDown();
-    }
-    void Seconds(float s) {
-        int n = static_cast<int>(s * 60 + 0.5f);
-        for (int i = 0; i < n; ++i) world->Frame(1 / 60.0f);
-    }
-    CampaignGame* Game() { return CampaignGame::Instance(); }
-    Player* P() { return Player::Instance(); }
-    GameObject* Button(const std::string& name) {
-        GameObject* bar = Game()->itemListView.get();
-        return bar ? bar->Find(name) : nullptr;
-    }
-};
-
-}  // namespace
+using DayStreet = deadlanes::testing::ItemsScene;
 
 // The player throws a duck grenade into the first wave and fires the launcher; sets a roadblock
 // on its own lane and a mine on the next; a zombie gnaws the roadblock until it breaks and walks
