@@ -8,6 +8,7 @@
 
 #include "campaign/item_bar.h"
 #include "engine/core/content.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "support/items_scene.h"

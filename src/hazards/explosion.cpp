@@ -1,6 +1,7 @@
 #include "hazards/explosion.h"
 
 #include <cmath>
+#include <vector>
 
 #include "bodies/body.h"
 #include "bodies/body_part.h"
@@ -94,6 +95,10 @@ void Explosion::HitZombie(Zombie* zombie) {
     if (!body || body->isDead) return;
     Vec3 at = gameObject()->position();
     Vec3 root = zombie->gameObject()->position();
+    // The limbs as the blast finds them: a dying body lets go of its limb components, and a
+    // limb torn off earlier is already gone (it ends the walk below).
+    std::vector<BodyPart*> limbs;
+    for (auto& ref : body->bodyParts) limbs.push_back(ref.get());
     body->health -= damage;
     if (body->health <= 0) {
         body->Die();
@@ -103,8 +108,7 @@ void Explosion::HitZombie(Zombie* zombie) {
         Vec3 d(root.x - at.x, root.y + h - at.y, root.z - at.z);
         float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
         Vec2 dir = len < 1e-5f ? Vec2(0, 0) : Vec2(d.x / len, d.y / len);
-        for (auto& ref : body->bodyParts) {
-            BodyPart* part = ref.get();
+        for (BodyPart* part : limbs) {
             if (!part) break;  // a limb torn off before the blast ends the walk
             if (part->gameObject()->name() == "ChestRb")
                 if (Rigidbody* rb = part->rb.get()) rb->AddForce(dir * force, ForceMode::Force);
@@ -114,21 +118,24 @@ void Explosion::HitZombie(Zombie* zombie) {
         }
         return;
     }
-    for (auto& ref : body->bodyParts) {
-        BodyPart* part = ref.get();
+    for (BodyPart* part : limbs) {
         if (!part) continue;
         part->damageShare = Random::Range(0.1f, 0.5f);
         Vec3 p = part->gameObject()->position();
         part->Bleed(Vec2(p.x, p.y));
     }
-    std::string animation = damage < 0.7f * zombie->health ? "knockback" : "fallDownBack";
-    if (at.x > root.x) {
+    std::string animation = KnockdownAnimation(*zombie);
+    zombie->Knockback(force * 2, animation);
+}
+
+std::string Explosion::KnockdownAnimation(const Zombie& zombie) {
+    if (gameObject()->position().x > zombie.gameObject()->position().x) {
         // A zombie on the player's side of the blast falls toward it; the push, which always
         // goes toward +x, is spent for the rest of this blast.
-        animation = "fallDownFront";
         force = 0;
+        return "fallDownFront";
     }
-    zombie->Knockback(force * 2, animation);
+    return damage < 0.7f * zombie.health ? "knockback" : "fallDownBack";
 }
 
 }  // namespace deadlanes

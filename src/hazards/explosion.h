@@ -2,6 +2,8 @@
 // A blast: made from a template (or an inactive child switched on), it hurts, kills, flings or
 // knocks back every zombie whose root collider meets its kill zone during the first 0.2 s, kills
 // chickens outright, shows its flash and smoke, shakes the camera and may leave a crater.
+#include <string>
+
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
@@ -36,6 +38,10 @@ class Explosion : public engine::Component {
     void RemoveKillzone();
     // The blast's effect on one zombie root (the kill zone's contact rule).
     void HitZombie(Zombie* zombie);
+    // How a zombie that survives falls: "knockback" for a blast under 0.7 of its kind's health,
+    // else "fallDownBack"; "fallDownFront" on the player's side of the blast, which also spends
+    // the blast's push for every zombie after it.
+    std::string KnockdownAnimation(const Zombie& zombie);
 
   private:
     bool active_ = false;
