@@ -2,6 +2,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/game_object.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "engine/physics/box_collider.h"
@@ -43,11 +44,10 @@ void BulletShell::OnStarted() {
     body->AddTorque(Random::Range(-0.0001f, -0.0003f), ForceMode::Impulse);
 }
 
-void BulletShell::OnCollisionEnter(const Collision&) {
-    Land();
-}
-
-void BulletShell::OnTriggerEnter(Collider*) {
+void BulletShell::OnCollisionEnter(const Collision& c) {
+    // Cases fly out one after another from the same port and touch each other in the air; only
+    // a touch of something else is a landing (else a burst would freeze in mid-air).
+    if (c.gameObject && c.gameObject->GetComponent<BulletShell>()) return;
     Land();
 }
 

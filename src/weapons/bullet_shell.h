@@ -38,11 +38,11 @@ class BulletShell : public engine::Component {
     void OnCreated() override;
     void OnStarted() override;
     void OnCollisionEnter(const engine::Collision& collision) override;
-    void OnTriggerEnter(engine::Collider* other) override;
 
     void Sleep();
 
   private:
+    // The first solid touch (triggers such as the player's lane sensor do not count).
     void Land();
 };
 

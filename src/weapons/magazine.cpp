@@ -26,10 +26,6 @@ void Magazine::OnCollisionEnter(const Collision&) {
     Land();
 }
 
-void Magazine::OnTriggerEnter(Collider*) {
-    Land();
-}
-
 // The dropped copy lands: it leaves the weapon, sounds once and freezes into the street.
 void Magazine::Land() {
     if (onGround) return;

@@ -24,9 +24,9 @@ class Magazine : public engine::Component {
 
     void Fields(engine::FieldVisitor& v) override;
     void OnCollisionEnter(const engine::Collision& collision) override;
-    void OnTriggerEnter(engine::Collider* other) override;
 
   private:
+    // The first solid touch (triggers such as the player's lane sensor do not count).
     void Land();
 };
 
