@@ -12,6 +12,7 @@
 #include "data/do.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/ik_manager.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/asset.h"
 #include "engine/core/content.h"
 #include "engine/core/layers.h"
@@ -145,6 +146,21 @@ TEST_F(PlayerYard, WalksByTheKeyboardBeforeTheStickAndSlowsForZombiesAndTheRight
         Frames(1);
     }
     P()->zombieContactCount = 0;
+    P()->gameObject()->SetPosition(Vec3(0, P()->gameObject()->position().y, 0));
+
+    // The walk's animation events sound the footsteps on the player's voice.
+    AudioSource* voice = P()->audioSource.get();
+    ASSERT_NE(voice, nullptr);
+    voice->Stop();
+    bool footstep = false;
+    Input::InjectKeyDown(Key::RightArrow);
+    for (int i = 0; i < 60 && !footstep; ++i) {
+        Frames(1);
+        footstep = voice->IsPlaying();
+    }
+    Input::InjectKeyUp(Key::RightArrow);
+    Frames(20);
+    EXPECT_TRUE(footstep);
     P()->gameObject()->SetPosition(Vec3(0, P()->gameObject()->position().y, 0));
 
     // The stick pushed right while the keyboard says left: the keyboard wins.
