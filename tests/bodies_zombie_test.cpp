@@ -325,19 +325,24 @@ TEST_F(ZombieStreet, TheKickCountsItsContactsChecksTheLaneAndKillsByStrength) {
         float strength;
         float health;
         float dy;
+        bool resting;  // within the rest after a knockback
         bool killed;
         bool pushed;
+        int contacts;  // of the kick's budget used
     } cases[] = {
-        {11, 300, 0, true, true},       // 300 / 11 below 30
-        {10, 300, 0, false, true},      // exactly 30: knocked back
-        {0, 300, 0, false, true},       // strength 0 never kills a standing zombie
-        {11, 300, 0.8f, false, false},  // another lane: the contact is used up
+        {11, 300, 0, false, true, true, 1},       // 300 / 11 below 30
+        {10, 300, 0, false, false, true, 1},      // exactly 30: knocked back
+        {0, 300, 0, false, false, true, 1},       // strength 0 never kills a standing zombie
+        {11, 300, 0.8f, false, false, false, 1},  // another lane: the contact is used up
+        {11, 300, 0, true, false, false, 0},      // resting: no effect at all
     };
     for (const Case& c : cases) {
         Zombie* z = Spawn("ZombieWalking", 0.3f);
         Frames(1);
         z->gameObject()->SetPosition(z->gameObject()->position() + Vec3(0, c.dy, 0));
         z->body->health = c.health;
+        if (c.resting) z->knockbackRestTime = Time::time() + 0.2f;
+        const float restBefore = z->knockbackRestTime;
         player->strength = c.strength;
         player->kickTotal = 1;
         player->kickCount = 0;
@@ -345,15 +350,44 @@ TEST_F(ZombieStreet, TheKickCountsItsContactsChecksTheLaneAndKillsByStrength) {
         auto* box = kick->AddComponent<BoxCollider>();
         box->isTrigger = true;
         BodyPart* head = Limb(z, "ChestRb/HeadRb");
+        BodyPart* chest = Limb(z, "ChestRb");
         head->OnTriggerEnter(box);
-        EXPECT_EQ(player->kickCount, 1);
+        EXPECT_EQ(player->kickCount, c.contacts) << c.strength;
         EXPECT_EQ(z->body->isDead, c.killed) << c.strength;
         if (!c.killed)
-            EXPECT_EQ(z->knockbackRestTime > Time::time(), c.pushed && head->knockbackChance > 0);
+            EXPECT_EQ(z->knockbackRestTime != restBefore, c.pushed) << c.strength << " " << c.dy;
+        if (!c.killed && !c.resting) {
+            // A second limb in the same one-contact kick: over the budget, nothing happens.
+            const float rest = z->knockbackRestTime;
+            z->knockbackRestTime = 0;
+            chest->OnTriggerEnter(box);
+            EXPECT_FALSE(z->body->isDead);
+            EXPECT_EQ(z->knockbackRestTime, 0) << "the kick's budget is spent";
+            z->knockbackRestTime = rest;
+        }
         Destroy(kick);
         Destroy(z->gameObject());
         Frames(1);
     }
+}
+
+TEST_F(ZombieStreet, AFrontHitOnAWalkerWithoutAFallPushesFiveTimesHarderPerUnitOfSpeed) {
+    // Two zombies held still (no steering), one moving toward the player at 1 unit/s.
+    Zombie* moving = Spawn("ZombieWalking", 5, 3);
+    Zombie* still = Spawn("ZombieWalking", 5, 6);
+    Frames(1);
+    gun->stoppingPower = 40;
+    for (Zombie* z : {moving, still}) {
+        z->CannotMove();
+        z->CannotWeaponKnockBack();  // no fall: the push alone
+        z->body->health = 1000;
+    }
+    moving->rb->SetVelocity(Vec2(-1, 0));
+    still->rb->SetVelocity(Vec2(0, 0));
+    for (Zombie* z : {moving, still}) Limb(z, "ChestRb")->Struck(gun, Vec2(1, 0), Vec2(0, 0));
+    Frames(1);
+    ASSERT_GT(still->rb->velocity().x, 0) << "every knockback pushes toward +x";
+    EXPECT_NEAR(moving->rb->velocity().x / still->rb->velocity().x, 5, 0.05f);
 }
 
 TEST_F(ZombieStreet, FireBurnsOneAndAHalfTimesHarderEachSecondAndKillsOnTheFourthBurn) {
@@ -423,18 +457,21 @@ TEST_F(ZombieStreet, ADeployerReleasesNothingUntilThePlayerEntersThenIntervalApa
 TEST_F(ZombieStreet, TheSwapPoolMovesTheOldestCopyOnceItsQuotaIsFull) {
     GameObject* a = world->CreateObject("StainA");
     GameObject* b = world->CreateObject("StainB");
-    SwapPool::quota = 3;
+    ASSERT_EQ(SwapPool::quota, 400);
     GameObject* first = SwapPool::Add(a, Vec3(1, 0, 0));
     GameObject* second = SwapPool::Add(a, Vec3(2, 0, 0));
-    SwapPool::Add(a, Vec3(3, 0, 0));
-    EXPECT_NE(SwapPool::Add(b, Vec3(9, 0, 0)), first) << "each template has its own quota";
-    EXPECT_EQ(SwapPool::Add(a, Vec3(4, 0, 0)), first);
+    for (int i = 2; i < 400; ++i) SwapPool::Add(a, Vec3(3, 0, 0));
+    GameObject* other = SwapPool::Add(b, Vec3(9, 0, 0));
+    EXPECT_NE(other, first) << "each template has its own 400";
+    EXPECT_EQ(SwapPool::Add(a, Vec3(4, 0, 0)), first) << "the 401st moves the first";
     EXPECT_FLOAT_EQ(first->position().x, 4);
-    EXPECT_EQ(SwapPool::Add(a, Vec3(5, 0, 0)), second);
+    EXPECT_EQ(SwapPool::Add(a, Vec3(5, 0, 0)), second) << "the 402nd the second";
+    EXPECT_EQ(SwapPool::pool[a->handle()].size(), 400u);
+    // A new game scene forgets the copies without removing them: the next Add makes a new one.
     SwapPool::Clear();
-    EXPECT_NE(SwapPool::Add(a, Vec3(6, 0, 0)),
-              SwapPool::pool[a->handle()].front().get() == first ? nullptr : first);
-    SwapPool::quota = 400;
+    GameObject* fresh = SwapPool::Add(a, Vec3(6, 0, 0));
+    EXPECT_NE(fresh, first);
+    EXPECT_NE(first->position().x, 6);
 }
 
 TEST_F(ZombieStreet, TappingFiveTimesFlipsTheStateAndCreatesTheObjects) {
@@ -454,9 +491,19 @@ TEST_F(ZombieStreet, TappingFiveTimesFlipsTheStateAndCreatesTheObjects) {
     EXPECT_EQ(fired, 1);
     tap->OnPointerClick(e);
     EXPECT_EQ(fired, 1) << "the sixth tap does nothing";
+    // With the state on, a TapToAdd of the next scene makes its objects as it is created.
+    Prefs::Reload();
+    ASSERT_EQ(Prefs::GetInt(TapToAdd::kStateKey), 1) << "written to disk at once";
+    GameObject* prefab2 = world->CreateObject("Secret2");
+    prefab2->SetActive(false);
     GameObject* again = world->CreateObject("Button2");
-    again->AddComponent<TapToAdd>();
-    EXPECT_EQ(Prefs::GetInt(TapToAdd::kStateKey), 1);
+    again->SetActive(false);
+    auto* second = again->AddComponent<TapToAdd>();
+    second->addObjects = {prefab2};
+    int seconds = 0;
+    second->onFire.AddListener([&](const Arg&) { ++seconds; });
+    again->SetActive(true);
+    EXPECT_EQ(seconds, 1);
 }
 
 TEST_F(ZombieStreet, ItBitesThePlayerItHoldsAndAToolOnlyOncePlaced) {
