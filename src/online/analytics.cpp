@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "data/do.h"
-#include "engine/platform/log.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/file_io.h"
+#include "engine/platform/log.h"
 
 namespace deadlanes {
 namespace {
@@ -39,8 +39,8 @@ void JsonLinesAnalytics::CustomData(const std::string& name, const AnalyticsPara
     line["time"] = UtcNow();
     line["event"] = name;
     line["params"] = nlohmann::ordered_json::object();
-    for (const auto& [key, value] : params)
-        std::visit([&](const auto& v) { line["params"][key] = v; }, value);
+    for (const auto& entry : params)
+        std::visit([&](const auto& v) { line["params"][entry.first] = v; }, entry.second);
     std::string path = FilePath();
     std::error_code ec;
     auto size = std::filesystem::file_size(path, ec);

@@ -6,32 +6,16 @@
 // it up over the old rows. Names and codes from the server are shown as plain text, never as
 // markup.
 #include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "online/api.h"
+#include "online/ranking_data_set.h"
 
 namespace deadlanes {
 
 class CountryFlags;
-
-struct RankingData {
-    std::string playerGuid;
-    std::string playerName;
-    std::string day;   // shown exactly as received
-    std::string flag;  // country code, shown as received
-    long long totalIncome = 0;
-};
-
-struct RankingDataSet {
-    std::vector<RankingData> data;
-    // nullopt for a text that is not a JSON object with a "data" array. Fields are read by name;
-    // missing or unreadable ones stay empty (no text, 0), others are ignored.
-    static std::optional<RankingDataSet> Parse(const std::string& json);
-};
 
 class Ranking : public engine::Component {
     DL_COMPONENT(Ranking)

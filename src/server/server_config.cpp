@@ -27,7 +27,9 @@ bool ServerConfig::LoadFile(const std::string& path, std::string* error) {
         return fail(std::string("not valid JSON: ") + e.what());
     }
     if (!j.is_object()) return fail("expected one JSON object of settings");
-    for (auto& [key, value] : j.items()) {
+    for (auto& item : j.items()) {
+        const std::string key = item.key();
+        const nlohmann::json& value = item.value();
         auto text_ = [&](std::string& out) {
             if (!value.is_string()) return fail("\"" + key + "\": expected a text");
             out = value.get<std::string>();
