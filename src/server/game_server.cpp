@@ -192,6 +192,7 @@ Reply GameServer::GetRanking(const std::string& type) {
 
 void GameServer::Mount(httplib::Server& http) {
     http.set_payload_max_length(config_.maxRequestBytes);
+    http.set_tcp_nodelay(true);  // replies are small: never wait for a delayed acknowledgement
     http.set_read_timeout(config_.readTimeoutSeconds, 0);
     http.set_write_timeout(config_.readTimeoutSeconds, 0);
     auto send = [](httplib::Response& res, const Reply& r) {
