@@ -17,9 +17,32 @@ started=$SECONDS
 
 stage() { echo; echo "== $* ($((SECONDS - started)) s)"; }
 
+# Warnings in the game's own code are errors here (a plain build only shows them).
 build() {
-  cmake --preset "$1" --log-level=WARNING && cmake --build --preset "$1" -j "$jobs"
+  cmake --preset "$1" --log-level=WARNING -DDEADLANES_WERROR=ON && cmake --build --preset "$1" -j "$jobs"
 }
+
+# Every C++ file of the tree follows .clang-format; the ones that do not are listed.
+stage "format"
+if ! command -v clang-format >/dev/null 2>&1; then
+  echo "format: clang-format is not installed (scripts/setup.sh installs it)"
+  failed+=("format")
+else
+  if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    mapfile -d '' sources < <(git -C "$root" ls-files -z -- '*.h' '*.cpp')
+  else
+    mapfile -d '' sources < <(find src tests bench fuzz -name '*.h' -print0 -o -name '*.cpp' -print0)
+  fi
+  mapfile -t unformatted < <(printf '%s\0' "${sources[@]}" |
+    xargs -0 -P "$jobs" -I{} sh -c 'clang-format --dry-run -Werror "$1" >/dev/null 2>&1 || echo "$1"' _ {} |
+    sort)
+  if ((${#unformatted[@]} > 0)); then
+    echo "format: ${#unformatted[@]} file(s) do not follow .clang-format; run: clang-format -i ${unformatted[*]}"
+    failed+=("format")
+  else
+    echo "format: ${#sources[@]} files follow .clang-format"
+  fi
+fi
 
 # Sanitizer reports stop the test that caused them and name the place.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}

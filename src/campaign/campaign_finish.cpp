@@ -51,11 +51,12 @@ void CampaignFinish::OnStarted() {
 void CampaignFinish::SuperReward() {
     if (noSuperReward) return;
     if (engine::GameObject* b = rewardButton.get()) b->SetActive(false);
-    if (engine::GameObject* title = gameObject()->world().Find("Title"))
+    if (engine::GameObject* title = gameObject()->world().Find("Title")) {
         if (auto* localize = title->GetComponent<engine::Localize>())
             localize->SetTerm("SuperReward");  // stays translated when the language changes
         else if (auto* t = title->GetComponent<engine::ui::Text>())
             t->SetText(engine::Localization::Translate("SuperReward", t->GetText()));
+    }
     CampaignModel& campaign = DO::Campaign();
     campaign.dayIncomeRewarded = static_cast<int>(
         std::ceil((Config::videoReward - 1) * static_cast<float>(campaign.dayIncome)));

@@ -1,7 +1,7 @@
 #include "online/api.h"
 
-#include "engine/platform/log.h"
 #include "engine/net/net_system.h"
+#include "engine/platform/log.h"
 #include "engine/platform/settings.h"
 
 namespace deadlanes {

@@ -5,8 +5,8 @@
 
 #include "data/aes256.h"
 #include "data/config.h"
-#include "engine/platform/log.h"
 #include "engine/net/net_system.h"
+#include "engine/platform/log.h"
 #include "online/api.h"
 #include "online/log_outbox.h"
 

@@ -1,7 +1,7 @@
 #include "online/initialize_services.h"
 
-#include "engine/platform/log.h"
 #include "engine/net/net_system.h"
+#include "engine/platform/log.h"
 #include "online/day_log_upload.h"
 
 namespace deadlanes {

@@ -5,9 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/platform/log.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/file_io.h"
+#include "engine/platform/log.h"
 #include "engine/platform/settings.h"
 
 namespace deadlanes {

@@ -13,6 +13,8 @@ class AudioBackend {
   public:
     virtual ~AudioBackend() = default;
     virtual const char* name() const = 0;
+    // Whether Start reads the clip's samples (a silent backend only keeps ids).
+    virtual bool needsSamples() const { return true; }
     // Starts the clip at offset seconds; a voice id above 0, or 0 when it cannot sound (no free
     // channel, no device): the caller then keeps time for a silent voice.
     virtual int Start(const AudioClip& clip, float offset, float pitch, bool loop,

@@ -8,7 +8,19 @@ std::atomic<uint32_t> gNextId{1};
 }
 
 AudioClip::AudioClip(std::string name, std::vector<int16_t> samples, int sampleRate)
-    : samples_(std::move(samples)), sampleRate_(sampleRate), id_(gNextId++) {
+    : sampleCount_(samples.size()), sampleRate_(sampleRate), id_(gNextId++) {
+    std::promise<std::vector<int16_t>> made;
+    made.set_value(std::move(samples));
+    pending_ = made.get_future().share();
+    SetName(std::move(name));
+}
+
+AudioClip::AudioClip(std::string name, std::shared_future<std::vector<int16_t>> samples,
+                     size_t sampleCount, int sampleRate)
+    : pending_(std::move(samples)),
+      sampleCount_(sampleCount),
+      sampleRate_(sampleRate),
+      id_(gNextId++) {
     SetName(std::move(name));
 }
 

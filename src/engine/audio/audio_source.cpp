@@ -70,7 +70,11 @@ void AudioSource::StartVoice(Voice& v, float offset, bool loops) {
     v.time = offset;
     v.sentVolume = VoiceVolume(v, AudioListener::GetVolume());
     AudioBackend* b = Backend();
-    v.id = b ? b->Start(*v.clip, offset, std::max(pitch, kMinPitch), loops, v.sentVolume) : 0;
+    v.loops = loops;
+    v.waiting = b && b->needsSamples() && !v.clip->ready();
+    v.id = b && !v.waiting
+               ? b->Start(*v.clip, offset, std::max(pitch, kMinPitch), loops, v.sentVolume)
+               : 0;
     backendPaused_ = false;
 }
 
@@ -183,6 +187,10 @@ void AudioSource::Advance(float dt, AudioBackend& backend, bool listenerPaused,
     const float step = dt * std::max(pitch, kMinPitch);
     auto update = [&](Voice& v) {
         float vol = VoiceVolume(v, listenerVolume);
+        if (v.waiting && v.clip->ready()) {
+            v.waiting = false;
+            v.id = backend.Start(*v.clip, v.time, std::max(pitch, kMinPitch), v.loops, vol);
+        }
         if (v.id && vol != v.sentVolume) backend.SetVolume(v.id, vol);
         v.sentVolume = vol;
     };

@@ -62,6 +62,10 @@ class AudioSource : public Component {
         float volumeScale = 1;
         int id = 0;  // the backend's voice, 0 when silent
         float sentVolume = -1;
+        // The clip was still being synthesised when the voice began: the source keeps time
+        // and hands it to the device once the samples are there.
+        bool waiting = false;
+        bool loops = false;
     };
     AudioBackend* Backend() const;
     float VoiceVolume(const Voice& v, float listenerVolume) const;

@@ -7,6 +7,7 @@ namespace {
 class NullAudioBackend : public AudioBackend {
   public:
     const char* name() const override { return "null"; }
+    bool needsSamples() const override { return false; }
     int Start(const AudioClip&, float, float, bool, float) override { return next_++; }
     void SetVolume(int, float) override {}
     void SetPaused(int, bool) override {}

@@ -1,5 +1,12 @@
 #include "engine/audio/sound_library.h"
 
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <thread>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -241,6 +248,56 @@ bool Flatten(const std::string& name, std::map<std::string, Entry>& entries,
     return true;
 }
 
+// Synthesis runs on a few worker threads while the game goes on loading and showing its first
+// frames; a clip's samples() waits only for that clip. The pool lives as long as the process
+// and finishes its queue before the process ends.
+class SynthesisPool {
+  public:
+    static SynthesisPool& Get() {
+        static SynthesisPool pool;
+        return pool;
+    }
+    void Submit(std::vector<std::function<void()>> jobs) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (auto& job : jobs) queue_.push_back(std::move(job));
+            if (threads_.empty()) {
+                unsigned n = std::clamp(std::thread::hardware_concurrency(), 2u, 5u) - 1;
+                for (unsigned i = 0; i < n; ++i) threads_.emplace_back([this] { Work(); });
+            }
+        }
+        wake_.notify_all();
+    }
+    ~SynthesisPool() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+
+  private:
+    void Work() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+                if (queue_.empty()) return;  // stopping, and nothing left to make
+                job = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            job();
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> queue_;
+    std::vector<std::thread> threads_;
+    bool stop_ = false;
+};
+
 int Build(std::vector<std::pair<std::string, Json>> files, std::vector<std::string>& errors) {
     std::map<std::string, Entry> entries;
     std::vector<std::string> order;
@@ -262,6 +319,12 @@ int Build(std::vector<std::pair<std::string, Json>> files, std::vector<std::stri
     }
     int added = 0;
     std::set<std::string> done;
+    struct Job {
+        float length;
+        std::shared_ptr<std::promise<std::vector<int16_t>>> made;
+        SoundRecipe recipe;
+    };
+    std::vector<Job> jobs;
     for (const std::string& name : order) {
         std::set<std::string> visiting;
         if (!Flatten(name, entries, visiting, done, errors)) continue;
@@ -269,10 +332,24 @@ int Build(std::vector<std::pair<std::string, Json>> files, std::vector<std::stri
         SoundRecipe recipe;
         RecipeReader reader(e.file, errors);
         if (!reader.Read("/" + name, e.json, recipe)) continue;
-        auto clip = std::make_unique<AudioClip>(name, Synthesize(recipe, AudioClip::kSampleRate));
+        float length = RecipeLength(recipe);
+        auto made = std::make_shared<std::promise<std::vector<int16_t>>>();
+        auto clip = std::make_unique<AudioClip>(
+            name, made->get_future().share(), static_cast<size_t>(length * AudioClip::kSampleRate),
+            AudioClip::kSampleRate);
         Assets::Add(AudioClip::kAssetKind, std::move(clip));
+        jobs.push_back({length, std::move(made), std::move(recipe)});
         ++added;
     }
+    // The longest sounds (the music) start first, so they are ready soonest.
+    std::stable_sort(jobs.begin(), jobs.end(),
+                     [](const Job& a, const Job& b) { return a.length > b.length; });
+    std::vector<std::function<void()>> work;
+    for (Job& job : jobs)
+        work.push_back([made = job.made, recipe = std::move(job.recipe)] {
+            made->set_value(Synthesize(recipe, AudioClip::kSampleRate));
+        });
+    SynthesisPool::Get().Submit(std::move(work));
     return added;
 }
 

@@ -9,14 +9,13 @@ class World;
 class System {
   public:
     virtual ~System() = default;
-    virtual void PollInput(World&) {}              // 1. start of frame
-    virtual void FixedStep(World&, float dt) {}    // 3. after the components' fixed hooks
-    virtual void AfterUpdate(World&, float dt) {}  // after frame hooks, before schedules
-    virtual void Animate(World&, float dt) {}      // 6. animators
-    virtual void AfterLateUpdate(World&) {}        // 7. after after-frame hooks (IK)
-    virtual void Render(World&) {}                 // 8.
-    virtual void EndOfFrame(World&) {}             // 9. after removals and scene changes
-    virtual void SceneUnloading(World&) {}         // before a scene's objects are removed
+    virtual void PollInput(World&) {}            // 1. start of frame
+    virtual void FixedStep(World&, float dt) {}  // 3. after the components' fixed hooks
+    virtual void Animate(World&, float dt) {}    // 6. animators
+    virtual void AfterLateUpdate(World&) {}      // 7. after after-frame hooks (IK)
+    virtual void Render(World&) {}               // 8.
+    virtual void EndOfFrame(World&) {}           // 9. after removals and scene changes
+    virtual void SceneUnloading(World&) {}       // before a scene's objects are removed
     virtual void SceneLoaded(World&) {}
 };
 

@@ -708,7 +708,6 @@ void World::Frame(float dt) {
     if (steps == 12) accumulator_ = 0;
 
     ForEachRunnable([](Component* c) { c->OnUpdate(); });
-    for (auto& s : systems_) s->AfterUpdate(*this, deltaTime_);
     RunDueSchedules();
     for (auto& s : systems_) s->Animate(*this, deltaTime_);
     ForEachRunnable([](Component* c) { c->OnLateUpdate(); });

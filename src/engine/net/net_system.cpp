@@ -6,10 +6,10 @@
 #include <cmath>
 #include <mutex>
 
-#include "engine/platform/log.h"
 #include "engine/core/world.h"
 #include "engine/engine.h"
 #include "engine/platform/app_services.h"
+#include "engine/platform/log.h"
 #include "engine/platform/settings.h"
 
 namespace engine::net {

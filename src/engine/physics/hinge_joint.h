@@ -35,7 +35,6 @@ class HingeJoint : public Joint {
     bool NeedsRebuild() const override;
 
   private:
-    bool hadConnectedBody_ = false;
     bool referenceSet_ = false;
     float reference_ = 0;  // radians, unmirrored
     bool mirrored_ = false;

@@ -120,7 +120,7 @@ std::string Standard(Decimal d, char kind, int precision) {
     Round(d, decimals, ip, fp);
     if (kind == 'd' && precision > static_cast<int>(ip.size()))
         ip.insert(0, precision - ip.size(), '0');
-    if (ip.empty()) ip = "0";
+    if (ip.empty()) ip.push_back('0');  // not = "0": GCC 12 misreads it (-Wrestrict)
     std::string out = (kind == 'n' || kind == 'p') ? Group(ip) : ip;
     if (!fp.empty()) out.append(".").append(fp);
     if (percent) out += "%";
@@ -169,7 +169,7 @@ std::string Shortest(const Decimal& d) {
     if (d.digits.empty()) return "0";
     std::string ip, fp;
     Round(d, std::max(0, static_cast<int>(d.digits.size()) - d.exponent), ip, fp);
-    if (ip.empty()) ip = "0";
+    if (ip.empty()) ip.push_back('0');  // not = "0": GCC 12 misreads it (-Wrestrict)
     std::string out = d.negative ? "-" : "";
     out += ip;
     if (!fp.empty()) out.append(".").append(fp);
