@@ -82,10 +82,12 @@ def main() -> int:
                         "it to LAYERS in scripts/check_engine_boundary.py with what it may use")
                     break
                 if target != own and target not in LAYERS.get(own, set()):
-                    allowed = ", ".join(sorted(LAYERS.get(own, set()))) or "nothing else"
+                    allowed = ", ".join(sorted(LAYERS.get(own, set())))
+                    may = (f"{own} may use only {allowed}" if allowed else
+                           f"{own} is at the bottom and may use no other engine folder")
                     problems.append(
-                        f'{where}: engine/{own} includes "{name}", but {own} may use only '
-                        f"{allowed}; the engine's folders depend downward only")
+                        f'{where}: engine/{own} includes "{name}", but {may}; the engine\'s '
+                        "folders depend downward only")
             elif name in private:
                 problems.append(
                     f'{where}: includes "{name}", which is private to the engine; use the '

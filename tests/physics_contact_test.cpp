@@ -11,7 +11,9 @@
 #include "engine/physics/box_collider.h"
 #include "engine/physics/circle_collider.h"
 #include "engine/physics/collision.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/physics_system.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 
 using namespace engine;
@@ -233,4 +235,21 @@ TEST_F(ContactScene, IsTouchingFollowsTheDeliveredContacts) {
     EXPECT_TRUE(b->IsTouching(a));
     EXPECT_TRUE(a->IsTouchingLayers(1u << 0));
     EXPECT_FALSE(a->IsTouchingLayers(1u << 3));
+}
+
+// The collision matrix belongs to each world: ignoring a pair in one leaves the others (and the
+// content's table, which new worlds copy) as they were.
+TEST(PhysicsLayers, EachWorldKeepsItsOwnCollisionMatrix) {
+    Layers::Reset();
+    World first;
+    first.AddSystem<PhysicsSystem>();
+    World second;  // the newest world is the current one
+    second.AddSystem<PhysicsSystem>();
+    ASSERT_FALSE(Physics::GetIgnoreLayerCollision(3, 4));
+    Physics::IgnoreLayerCollision(3, 4, true);
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(3, 4));
+    EXPECT_FALSE(second.GetSystem<PhysicsSystem>()->impl().LayersCollide(4, 3));
+    EXPECT_TRUE(first.GetSystem<PhysicsSystem>()->impl().LayersCollide(3, 4));
+    EXPECT_TRUE(Layers::Collides(3, 4));
+    Layers::Reset();
 }

@@ -261,11 +261,17 @@ uint32_t Physics::GetMask(std::initializer_list<std::string> layerNames) {
     return mask;
 }
 
+// The matrix belongs to the current world; without one, the shared table (the content's, which
+// worlds made later copy) is what there is to change.
 void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
-    Layers::SetCollides(a, b, !ignore);
+    if (PhysicsWorld* p = PhysicsWorld::Current())
+        p->SetLayersCollide(a, b, !ignore);
+    else
+        Layers::SetCollides(a, b, !ignore);
 }
 
 bool Physics::GetIgnoreLayerCollision(int a, int b) {
+    if (PhysicsWorld* p = PhysicsWorld::Current()) return !p->LayersCollide(a, b);
     return !Layers::Collides(a, b);
 }
 

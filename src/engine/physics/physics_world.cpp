@@ -12,6 +12,16 @@
 
 namespace engine {
 namespace {
+// The content's matrix, row by row.
+void CopyLayerMatrix(uint32_t (&masks)[Layers::kCount]) {
+    for (int a = 0; a < Layers::kCount; ++a) {
+        masks[a] = 0;
+        for (int b = 0; b < Layers::kCount; ++b)
+            if (Layers::Collides(a, b)) masks[a] |= 1u << b;
+    }
+}
+}  // namespace
+namespace {
 // A kinematic body further than this from its object's pose jumps there instead of moving
 // (a fresh placement, not an animation).
 constexpr float kTeleportDistance = 2.0f;
@@ -106,6 +116,7 @@ struct QueryList final : b2QueryCallback {
 // ---------------------------------------------------------------- life
 
 PhysicsWorld::PhysicsWorld(World&) : world_(b2Vec2(0.0f, -9.81f)) {
+    CopyLayerMatrix(layerMasks_);
     world_.SetContactListener(this);
     world_.SetContactFilter(this);
     b2BodyDef d;
@@ -728,6 +739,7 @@ void PhysicsWorld::SyncIn(float dt) {
     Flush();
     if (Layers::revision() != layersRevision_) {
         layersRevision_ = Layers::revision();
+        CopyLayerMatrix(layerMasks_);
         for (Collider* c : colliders_)
             if (c)
                 for (b2Fixture* f : c->fixtures_) f->Refilter();
@@ -779,6 +791,7 @@ void PhysicsWorld::OverlapPass() {
     // Box2D pairs nothing that lacks a dynamic body; this pass finds the non-dynamic pairs in
     // which a trigger takes part (animated limbs against kicks, swings and tool triggers).
     struct Finder final : b2QueryCallback {
+        const PhysicsWorld* physics = nullptr;
         Collider* trigger = nullptr;
         const b2Fixture* fixture = nullptr;
         int child = 0;
@@ -789,7 +802,7 @@ void PhysicsWorld::OverlapPass() {
             if (a == b || b->GetType() == b2_dynamicBody) return true;
             Collider* other = PhysicsWorld::ColliderOf(g);
             if (!other || other == trigger) return true;
-            if (!Layers::Collides(trigger->builtLayer_, other->builtLayer_)) return true;
+            if (!physics->LayersCollide(trigger->builtLayer_, other->builtLayer_)) return true;
             for (const b2JointEdge* e = b->GetJointList(); e; e = e->next)
                 if (e->other == a && !e->joint->GetCollideConnected()) return true;
             const b2Shape* sa = fixture->GetShape();
@@ -803,6 +816,7 @@ void PhysicsWorld::OverlapPass() {
         }
     } finder;
     finder.out = &found;
+    finder.physics = this;
     for (Collider* c : triggers_) {
         finder.trigger = c;
         for (b2Fixture* f : c->fixtures_) {
@@ -858,7 +872,26 @@ bool PhysicsWorld::ShouldCollide(b2Fixture* fa, b2Fixture* fb) {
     Collider* a = ColliderOf(fa);
     Collider* b = ColliderOf(fb);
     if (!a || !b) return true;
-    return Layers::Collides(a->builtLayer_, b->builtLayer_);
+    return LayersCollide(a->builtLayer_, b->builtLayer_);
+}
+
+bool PhysicsWorld::LayersCollide(int a, int b) const {
+    if (a < 0 || b < 0 || a >= Layers::kCount || b >= Layers::kCount) return true;
+    return (layerMasks_[a] >> b) & 1u;
+}
+
+void PhysicsWorld::SetLayersCollide(int a, int b, bool collide) {
+    if (a < 0 || b < 0 || a >= Layers::kCount || b >= Layers::kCount) return;
+    if (collide) {
+        layerMasks_[a] |= 1u << b;
+        layerMasks_[b] |= 1u << a;
+    } else {
+        layerMasks_[a] &= ~(1u << b);
+        layerMasks_[b] &= ~(1u << a);
+    }
+    for (Collider* c : colliders_)
+        if (c)
+            for (b2Fixture* f : c->fixtures_) f->Refilter();
 }
 
 }  // namespace engine

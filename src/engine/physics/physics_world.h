@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/layers.h"
 #include "engine/core/math.h"
 #include "engine/physics/contact_tracker.h"
 
@@ -77,6 +78,10 @@ class PhysicsWorld final : public b2ContactListener, public b2ContactFilter {
     void BeginContact(b2Contact* contact) override;
     void EndContact(b2Contact* contact) override;
     bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
+    // This world's collision matrix: a copy of the content's (Layers) taken when the world is
+    // made and again whenever that table changes; IgnoreLayerCollision changes this copy only.
+    bool LayersCollide(int a, int b) const;
+    void SetLayersCollide(int a, int b, bool collide);
 
   private:
     // Moved by the simulation (dynamic, or kinematic with a velocity), not by its object.
@@ -115,6 +120,7 @@ class PhysicsWorld final : public b2ContactListener, public b2ContactFilter {
     bool triggersDirty_ = true;
     uint64_t rbRevision_ = 1;
     uint64_t layersRevision_ = 0;
+    uint32_t layerMasks_[Layers::kCount] = {};
     uint32_t nextSerial_ = 1;
     float lastDt_ = 0.02f;
     bool flushing_ = false;
