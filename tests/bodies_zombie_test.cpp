@@ -701,12 +701,13 @@ TEST_F(ZombieStreet, FiresAndBurnersKeepToTheirRules) {
     GameObject* chicken = world->CreateObject("Chicken");
     auto* hen = chicken->AddComponent<Body>();
     GameObject* limb = world->CreateObject("ChickenBody", chicken);
-    auto* part = limb->AddComponent<BodyPart>();
+    limb->AddComponent<BodyPart>();
     hen->OnCreated();
     hen->health = 2;
+    Ref<Body> henRef = hen;  // the body removes itself when it dies
     Instantiate(prefab, limb);
     Frames(110);
-    EXPECT_TRUE(hen->isDead || hen->markedForRemoval());
+    EXPECT_EQ(henRef.get(), nullptr) << "burnt to death: the body component goes with its physics";
     // A burner: weapon hit always, fire never twice nor on a tough limb.
     GameObject* spit = world->CreateObject("Spit");
     auto* burner = spit->AddComponent<BodyPartBurner>();
@@ -733,7 +734,6 @@ TEST_F(ZombieStreet, FiresAndBurnersKeepToTheirRules) {
     EXPECT_EQ(head->onFire.get(), first) << "a burning limb is not lit again";
     EXPECT_LT(target->body->health, before) << "but the weapon's hit still lands";
     EXPECT_EQ(burner->burningCount, 1);
-    (void)part;
 }
 
 TEST_F(ZombieStreet, BloodStainsOnlyWhileTheGameRunsFastEnough) {
