@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the game (release) and starts it. Any arguments are passed on to the game,
 # for example: scripts/play.sh --scene PlaygroundGame --seed 7
-# Without a display (no DISPLAY and no WAYLAND_DISPLAY) the game runs headless for 10 s of game time.
+# Without a display (no DISPLAY and no WAYLAND_DISPLAY) and without arguments, the game's bot plays
+# from the menu through a whole day headless, in a fresh data folder (your saves are not touched),
+# with its progress line and summary; with arguments the game runs headless for 10 s of game time.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -14,6 +16,11 @@ fi
 cmake --build --preset release -j "$(nproc)" --target deadlanes
 
 game=build/release/deadlanes
+if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} && $# -eq 0 ]]; then
+  data=$(mktemp -d "${TMPDIR:-/tmp}/deadlanes-bot-XXXXXX")
+  echo "play: no display found; the bot plays a day from the menu, headless (data folder $data)"
+  exec "$game" --headless --autoplay --days 1 --data-dir "$data" --summary "$data/summary.json"
+fi
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
   extra=()
   [[ " $* " == *" --headless "* ]] || extra+=(--headless)

@@ -185,3 +185,17 @@ TEST_F(MenuScreen, MoreGamesRemembersTheLinkItOpened) {
     Menu()->MoreGame();
     EXPECT_EQ(engine::Prefs::GetString("urlMoreGameClicked", "unset"), Config::urlMoreGame());
 }
+
+TEST_F(MenuScreen, WalkersLeaveThroughTheMenusExitAndAreRemoved) {
+    Open("Main");
+    MainMenu* menu = Menu();
+    ASSERT_TRUE(menu->zombie.get()) << "the scene's background zombie";
+    Seconds(45);
+    const size_t alive = menu->zombies.size();
+    const size_t launched = static_cast<size_t>(45 * menu->zombiePreMin / 60);
+    EXPECT_GT(alive, 3u);
+    EXPECT_LT(alive, launched * 2 / 3) << "the first ones have left the screen";
+    // With one a second at their walking speed, only those still crossing the street are alive.
+    Seconds(30);
+    EXPECT_LE(menu->zombies.size(), alive + 3) << "the exit removes them as fast as they come";
+}

@@ -515,7 +515,7 @@ bool CampaignRun::AfterFrame(engine::World& world) {
         Fail("stuck", "no progress on " + now + " for " +
                           std::to_string(static_cast<int>(options_.stuckSeconds)) +
                           " s of game time");
-    Progress(world, over_);
+    if (!over_) Progress(world, false);
     return over_;
 }
 
