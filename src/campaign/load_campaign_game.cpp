@@ -18,8 +18,8 @@ void LoadCampaignGame::Fields(engine::FieldVisitor& v) {
 void LoadCampaignGame::OnStarted() {
     if (engine::ui::Text* t = dayTextView.get()) {
         // "Day " in the language of the screen; the number is the campaign's.
-        std::string day = engine::Localization::Translate("LoadingDay", "Day ");
-        t->SetText(day + std::to_string(DO::Campaign().day));
+        std::string day = engine::Localization::Translate("Day", "Day");
+        t->SetText(day + " " + std::to_string(DO::Campaign().day));
     }
     if (!op_) op_ = gameObject()->world().LoadSceneAsync("CampaignGame");
 }
