@@ -8,6 +8,7 @@
 
 #include "campaign/item_bar.h"
 #include "engine/core/content.h"
+#include "engine/input/input.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -169,4 +170,69 @@ TEST_F(ItemBarTest, ConfirmOnABlockedSpotIsRefusedAndTheGhostStays) {
     EXPECT_EQ(P()->placingTool.get(), nullptr);
     EXPECT_TRUE(Game()->toolsView->activeSelf());
     EXPECT_FALSE(Game()->toolsConfirmView->activeSelf());
+}
+
+TEST_F(ItemBarTest, PlacingByKeyboardMouseAndPad) {
+    CampaignModel& c = DO::Campaign();
+    c.stageItems.clear();
+    c.availableItems = {"M686",      "SuperShorty", "FruitKnife",   "SurvivorSuit",
+                        "Roadblock", "Roadblock",   "ClaymoreMine", "ClaymoreMine"};
+    c.playerHealth = c.playerMaxHealth = 1e6f;
+    Open();
+    auto press = [&](Key key) {
+        Input::InjectKeyDown(key);
+        Seconds(0.05f);
+        Input::InjectKeyUp(key);
+        Seconds(0.05f);
+    };
+    auto pad = [&](GamepadButton b) {
+        Input::InjectGamepadButton(b, true);
+        Seconds(0.05f);
+        Input::InjectGamepadButton(b, false);
+        Seconds(0.05f);
+    };
+    auto ghostName = [&]() -> std::string {
+        Tool* t = P()->placingTool.get();
+        return t && t->onPlace ? t->gameObject()->name() : "";
+    };
+    P()->rb->SetPosition(Vec2(-4, -1.434f));
+    Seconds(0.05f);
+
+    press(Key::T);
+    EXPECT_EQ(ghostName(), "Roadblock(Clone)") << "T picks the first tool";
+    press(Key::T);
+    EXPECT_EQ(ghostName(), "ClaymoreMine(Clone)") << "and then the next";
+    press(Key::Backspace);
+    EXPECT_EQ(ghostName(), "");
+    press(Key::T);
+    press(Key::Return);
+    Seconds(1.2f);
+    ASSERT_EQ(c.stageItems.size(), 1u);
+    EXPECT_EQ(c.stageItems[0].name, "Roadblock");
+
+    // A left click on the street sets the tool down.
+    P()->rb->SetPosition(Vec2(-2, -1.71f));
+    Seconds(0.05f);
+    press(Key::T);
+    ASSERT_NE(ghostName(), "");
+    Vec2 street(640, 420);
+    Input::InjectMouse(street, 1);
+    Seconds(0.05f);
+    Input::InjectMouse(street, 0);
+    Seconds(1.2f);
+    EXPECT_EQ(c.stageItems.size(), 2u);
+
+    // A pad: the left shoulder picks, D-pad down gives up, D-pad up sets down.
+    Input::InjectGamepadConnected(true);
+    P()->rb->SetPosition(Vec2(0, -1.99f));
+    Seconds(0.05f);
+    pad(GamepadButton::LeftShoulder);
+    EXPECT_NE(ghostName(), "");
+    pad(GamepadButton::DpadDown);
+    EXPECT_EQ(ghostName(), "");
+    pad(GamepadButton::LeftShoulder);
+    pad(GamepadButton::DpadUp);
+    Seconds(1.2f);
+    EXPECT_EQ(c.stageItems.size(), 3u);
+    Input::InjectGamepadConnected(false);
 }

@@ -8,6 +8,7 @@
 #include "campaign/campaign_game.h"
 #include "data/item.h"
 #include "data/item_catalogue.h"
+#include "engine/core/asset.h"
 #include "engine/core/content.h"
 #include "engine/core/layers.h"
 #include "engine/core/world.h"
@@ -108,4 +109,39 @@ TEST_F(Catalogue, ShopOrderIsByDayThenCostKeepingTies) {
     std::vector<std::string> names;
     for (Item* i : ItemCatalogue::SortForShop(items)) names.push_back(i->gameObject()->name());
     EXPECT_EQ(names, (std::vector<std::string>{"B", "D", "C", "A"}));
+}
+
+TEST_F(Catalogue, CheckNamesEachBrokenEntryWithItsFile) {
+    AddItem("Roadblock", R"("itemType": 3)");                 // no template
+    AddItem("Grenade", R"("itemType": 0, "template": "/")");  // a tool the game throws
+    AddItem("Gold50", R"("itemType": 6, "title": "fifty")");  // not a number
+    AddItem("Extra", R"("itemType": 4, "quantity": 0)");      // never adds anything
+    std::vector<std::string> problems = ItemCatalogue::Check(world);
+    auto has = [&](const std::string& a, const std::string& b) {
+        for (auto& p : problems)
+            if (p.find(a) != std::string::npos && p.find(b) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(has("content/Items/Roadblock.json", "\"template\""));
+    EXPECT_FALSE(has("content/Items/Roadblock.json", "no English term")) << "its terms exist";
+    EXPECT_TRUE(has("content/Items/Grenade.json", "type\" is Weapon"));
+    EXPECT_TRUE(has("content/Items/Grenade.json", "no English term \"Item/Grenade\""));
+    EXPECT_TRUE(has("content/Items/Gold50.json", "\"title\""));
+    EXPECT_TRUE(has("content/Items/Extra.json", "\"quantity\""));
+    EXPECT_TRUE(has("content/Items/M686.json", "missing")) << "a name the game needs";
+    EXPECT_TRUE(has("content/Items/ClaymoreMine.json", "missing"));
+}
+
+TEST(CatalogueContent, EveryEntryOfTheGamesCatalogueIsSound) {
+    World world;
+    std::vector<std::string> errors;
+    Localization::Clear();
+    Localization::LoadFolder(DEADLANES_SOURCE_DIR "/content", errors);
+    Localization::SetLanguage("en");
+    Assets::LoadAll(DEADLANES_SOURCE_DIR "/content", errors);
+    ASSERT_TRUE(Layers::Load(DEADLANES_SOURCE_DIR "/content", errors));
+    world.content().SetFolder(DEADLANES_SOURCE_DIR "/content");
+    for (const std::string& p : ItemCatalogue::Check(world)) ADD_FAILURE() << p;
+    for (const std::string& p : world.content().errors()) ADD_FAILURE() << p;
+    Localization::Clear();
 }

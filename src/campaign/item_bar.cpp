@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "campaign/campaign_game.h"
+#include "campaign/placement_input.h"
 #include "data/do.h"
 #include "data/item.h"
 #include "data/item_catalogue.h"
@@ -98,6 +99,8 @@ Tool* ItemBar::PlacingTool(CampaignGame& game) {
 
 void ItemBar::BuildBar(CampaignGame& game) {
     ItemCatalogue::BuildItemCache(game.gameObject()->world());
+    if (!game.gameObject()->GetComponent<PlacementInput>())
+        game.gameObject()->AddComponent<PlacementInput>();
     const std::vector<std::string>& owned = OwnedList(game);
     int hotKey = 1;
     for (auto& [name, item] : CampaignGame::itemCache.entries()) {
@@ -246,6 +249,9 @@ void ItemBar::ChoosePlaceTools(CampaignGame& game, GameObject* itemButtonView) {
 
 void ItemBar::ConfirmPlaceTools(CampaignGame& game) {
     Player* player = game.player.get();
+    // Once confirmed, the tool is on its way until the animation ends: a second confirm (the
+    // button and a click on the street together) would spend a second unit and throw again.
+    if (player && player->isPlacingItem) return;
     if (player)
         if (Weapon* weapon = player->weapon.get(); weapon && weapon->onReload) return;
     Tool* ghost = PlacingTool(game);
