@@ -243,10 +243,12 @@ TEST_F(ZombieStreet, DayScalingOfHealthDamageAndSpeed) {
     struct Case {
         int day;
         float health, damage, speedBonus;
-    } cases[] = {{19, 100, 20, 0},      {20, 100, 20, 0.2f}, {30, 100, 20, 1.2f},
-                 {100, 146.67f, 24, 6}, {180, 200, 32, 6},   {260, 253.33f, 40, 6}};
+        bool playground = false;  // the speed bonus is the campaign's only
+    } cases[] = {{19, 100, 20, 0},           {20, 100, 20, 0.2f}, {30, 100, 20, 1.2f},
+                 {100, 146.67f, 24, 6},      {180, 200, 32, 6},   {260, 253.33f, 40, 6},
+                 {100, 146.67f, 24, 0, true}};
     for (const Case& c : cases) {
-        game->isPlayground = false;
+        game->isPlayground = c.playground;
         game->day = c.day;
         DO::Campaign().day = c.day;
         Random::Seed(3);

@@ -127,7 +127,7 @@ void Zombie::OnStarted() {
         damage *= std::max((d - 60) / 200 + 1, 1.0f);
     }
     if (Player* p = player.get(); p && b) {
-        CampaignGame* game = p->campaignGame.get();
+        CampaignGame* game = p->campaignGame ? p->campaignGame.get() : Game();
         const bool playground = game ? game->isPlayground : false;
         const int day = DO::Campaign().day;
         if (!playground && day >= 20) {
