@@ -42,11 +42,6 @@ std::string KindOf(const std::string& objectName) {
     return kind;
 }
 
-uint64_t Key(const engine::Ref<Zombie>& z) {
-    engine::Handle h = z.handle();
-    return (static_cast<uint64_t>(h.index) << 32) | h.generation;
-}
-
 std::string Clock(double seconds) {
     int s = static_cast<int>(seconds);
     char buf[32];
@@ -98,17 +93,26 @@ void Autoplay::BeforeFrame(engine::World& world) {
     player_.Step(world);
 }
 
+void Autoplay::CountKills(engine::World& world) {
+    for (engine::GameObject* o : world.FindGameObjectsWithTag("Zombie")) {
+        Zombie* zombie = o->GetComponent<Zombie>();
+        if (!zombie) continue;
+        // A dying body takes itself away and leaves its limbs as scenery.
+        Body* body = zombie->body.get();
+        if (body && !body->isDead) continue;
+        engine::Handle h = zombie->handle();
+        uint64_t key = (static_cast<uint64_t>(h.index) << 32) | h.generation;
+        if (counted_.insert(key).second) ++summary_.killsByKind[KindOf(o->name())];
+    }
+}
+
 void Autoplay::Track(engine::World& world) {
     CampaignGame* game = CampaignGame::Instance();
     if (!game) return;
     sawGame_ = true;
-    // Zombies leave the list when they die: count each by its kind as it goes.
-    std::map<uint64_t, std::string> now;
-    for (auto& z : game->zombies)
-        if (Zombie* zombie = z.get()) now[Key(z)] = KindOf(zombie->gameObject()->name());
-    for (auto& [key, kind] : live_)
-        if (!now.count(key)) ++summary_.killsByKind[kind];
-    live_ = std::move(now);
+    // Each zombie counts once by its kind when its body dies. Corpses lie on the street for a
+    // while, so looking every few frames misses none.
+    if (summary_.frames % 10 == 0 || summary_.result != "running") CountKills(world);
 
     summary_.day = game->isPlayground ? 0 : game->day;
     summary_.waves = game->waveCount;
@@ -150,7 +154,7 @@ bool Autoplay::AfterFrame(engine::World& world, double frameMs) {
             summary_.income = DO::Campaign().dayIncome;
             summary_.balance = DO::Campaign().balance;
             summary_.health = DO::Campaign().playerHealth;
-            endAt_ = now + 0.5;
+            endAt_ = now;  // booked and saved; the next screen is the screens' business
         } else if (p && p->isDead) {
             summary_.result = "gameover";
             summary_.health = 0;

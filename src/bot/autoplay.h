@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 
 #include "bot/day_player.h"
@@ -64,13 +65,14 @@ class Autoplay {
 
   private:
     void Track(engine::World& world);
+    void CountKills(engine::World& world);
     void Progress(bool last);
     bool CheckRecords();
 
     AutoplayOptions options_;
     AutoplaySummary summary_;
     DayPlayer player_;
-    std::map<uint64_t, std::string> live_;  // zombie handle -> kind, as last seen
+    std::set<uint64_t> counted_;  // zombies whose death is counted, by handle
     std::chrono::steady_clock::time_point started_;
     double lastChangeAt_ = 0;
     int lastKills_ = -1, lastWave_ = -1;

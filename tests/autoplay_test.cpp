@@ -1,0 +1,142 @@
+// The bot plays whole days in the real game, as a separate process on the real content, and what
+// it leaves in the data folder is checked with the OpenSSL tool, the reference reader of the
+// save format.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "data/config.h"
+#include "data/do.h"
+#include "data/save_load.h"
+#include "support/fresh_data_folder.h"
+
+namespace fs = std::filesystem;
+using deadlanes::CampaignModel;
+using deadlanes::DO;
+using deadlanes::SaveLoad;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+struct BotRun {
+    int code = -1;
+    std::string output;
+    Json summary;
+};
+
+class Autoplay : public deadlanes::testing::FreshDataFolder {
+  protected:
+    BotRun Play(const std::string& args) {
+        std::string summaryFile = dir_ + "/summary.json";
+        std::remove(summaryFile.c_str());
+        std::string cmd = std::string(DEADLANES_BINARY) + " --headless --autoplay --data-dir '" +
+                          dir_ + "' --summary '" + summaryFile + "' " + args + " 2>&1";
+        BotRun run;
+        FILE* p = popen(cmd.c_str(), "r");
+        char buf[4096];
+        while (p && fgets(buf, sizeof buf, p)) run.output += buf;
+        int status = p ? pclose(p) : -1;
+        run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream in(summaryFile);
+        if (in) run.summary = Json::parse(in, nullptr, false);
+        return run;
+    }
+    // The save file deciphered by `openssl enc`, or "" when the tool failed.
+    std::string OpenWithTool(const std::string& record) {
+        ::setenv("DEADLANES_TEST_PASS", deadlanes::Config::encryptionKey().c_str(), 1);
+        std::string out = dir_ + "/" + record + ".json";
+        std::string cmd =
+            "openssl enc -d -aes-256-cbc -md md5 -a -A -pass env:DEADLANES_TEST_PASS -in '" + dir_ +
+            "/" + record + ".data' -out '" + out + "' 2>/dev/null";
+        if (std::system(cmd.c_str()) != 0) return "";
+        std::ifstream in(out);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static std::vector<std::string> DeclarationOrder() {
+        std::vector<std::string> names;
+        auto visit = [&names](const char* name, auto&) { names.push_back(name); };
+        CampaignModel record;
+        CampaignModel::Fields(record, visit);
+        return names;
+    }
+};
+
+}  // namespace
+
+TEST_F(Autoplay, DayOneIsPlayedToItsFinishAndBookedInTheRecord) {
+    if (std::system("openssl version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no openssl tool";
+    for (int seed : {1, 7, 42}) {
+        fs::remove(dir_ + "/Campaign.data");
+        fs::remove(dir_ + "/Player.data");
+        BotRun run = Play("--scene CampaignGame --seed " + std::to_string(seed));
+        ASSERT_EQ(run.code, 0) << run.output;
+        ASSERT_TRUE(run.summary.is_object()) << run.output;
+        const Json& s = run.summary;
+        EXPECT_EQ(s["result"], "finished") << run.output;
+        EXPECT_EQ(s["day"], 1);
+        EXPECT_EQ(s["waves"], 3);
+        int byKind = 0;
+        for (auto& [kind, n] : s["killsByKind"].items()) byKind += n.get<int>();
+        EXPECT_EQ(byKind, s["kills"].get<int>()) << s.dump();
+        EXPECT_NE(run.output.find("wave"), std::string::npos) << "no progress line";
+
+        std::string clear = OpenWithTool("Campaign");
+        ASSERT_FALSE(clear.empty()) << "the campaign file does not open with the openssl tool";
+        Json record = Json::parse(clear, nullptr, false);
+        ASSERT_TRUE(record.is_object()) << clear;
+        std::vector<std::string> order;
+        for (auto& [key, value] : record.items()) order.push_back(key);
+        EXPECT_EQ(order, DeclarationOrder());
+        EXPECT_TRUE(record["dayFinish"].get<bool>());
+        EXPECT_FALSE(record["dayShoppingFinish"].get<bool>());
+        EXPECT_EQ(record["killCount"], s["kills"]);
+        EXPECT_EQ(record["dayIncome"], s["income"]);
+        EXPECT_EQ(record["totalIncome"], s["income"]);
+        EXPECT_EQ(record["balance"].get<int>(), 1200 + s["income"].get<int>());
+        // Income: a quarter off the bounties, plus 100.
+        EXPECT_EQ(s["income"].get<int>(), (s["kills"].get<int>() * 2) * 3 / 4 + 100);
+        EXPECT_GT(record["playTime"].get<double>(), 1.0);
+        EXPECT_LE(record["playTime"].get<double>(), s["gameSeconds"].get<double>());
+        EXPECT_FALSE(OpenWithTool("Player").empty());
+    }
+}
+
+TEST_F(Autoplay, WithHealthForcedLowTheDayEndsInGameOverAndTheCampaignIsReset) {
+    CampaignModel& c = DO::Campaign();
+    c.day = 25;
+    c.playerHealth = 1;
+    c.killCount = 300;
+    ASSERT_TRUE(SaveLoad::SaveString("Campaign", c.ToJson()));
+    BotRun run = Play("--scene CampaignGame --seed 5");
+    ASSERT_EQ(run.code, 0) << run.output;
+    EXPECT_EQ(run.summary["result"], "gameover") << run.output;
+    EXPECT_EQ(run.summary["day"], 25);
+    EXPECT_EQ(run.summary["health"], 0);
+    // No extra life: the campaign is lost, its file deleted; the player keeps the day reached.
+    EXPECT_FALSE(fs::exists(dir_ + "/Campaign.data"));
+    Forget();
+    EXPECT_EQ(DO::Campaign().day, 1);
+    EXPECT_EQ(DO::Player().reachedDay, 25);
+}
+
+TEST_F(Autoplay, ThePlaygroundRunsForTheGivenSeconds) {
+    BotRun run = Play("--scene PlaygroundGame --seconds 20 --seed 2");
+    ASSERT_EQ(run.code, 0) << run.output;
+    EXPECT_EQ(run.summary["result"], "running");
+    EXPECT_GE(run.summary["waves"].get<int>(), 2) << run.output;
+    EXPECT_GT(run.summary["kills"].get<int>(), 0) << run.output;
+    EXPECT_NEAR(run.summary["gameSeconds"].get<double>(), 20, 0.1);
+}
+
+TEST_F(Autoplay, ASceneWithoutAGameIsAFailure) {
+    BotRun run = Play("--scene RenderDemo");
+    EXPECT_NE(run.code, 0) << run.output;
+    EXPECT_NE(run.output.find("no game controller"), std::string::npos) << run.output;
+}
