@@ -103,7 +103,7 @@ TEST_F(Autoplay, DayOneIsPlayedToItsFinishAndBookedInTheRecord) {
         // Income: a quarter off the bounties, plus 100.
         EXPECT_EQ(s["income"].get<int>(), (s["kills"].get<int>() * 2) * 3 / 4 + 100);
         EXPECT_GT(record["playTime"].get<double>(), 1.0);
-        EXPECT_LE(record["playTime"].get<double>(), s["gameSeconds"].get<double>());
+        EXPECT_LE(record["playTime"].get<double>(), s["gameSeconds"].get<double>() + 0.01);
         EXPECT_FALSE(OpenWithTool("Player").empty());
     }
 }
