@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -42,6 +43,23 @@ std::string KindOf(const std::string& objectName) {
     return kind;
 }
 
+size_t CountTree(const engine::GameObject* o) {
+    size_t n = 1;
+    for (const engine::GameObject* c : o->children()) n += CountTree(c);
+    return n;
+}
+
+// Resident memory of this process in MiB (0 where /proc is not there).
+double ResidentMiB() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) /
+           (1024.0 * 1024.0);
+}
+
 std::string Clock(double seconds) {
     int s = static_cast<int>(seconds);
     char buf[32];
@@ -73,11 +91,14 @@ std::string AutoplaySummary::ToJson() const {
 
 std::string AutoplaySummary::Line() const {
     char buf[512];
+    std::string where =
+        day > 0 ? "on day " + std::to_string(day) : std::string("in the playground");
     std::snprintf(buf, sizeof buf,
-                  "autoplay: %s on day %d after %d wave%s: %d kills, income %d, balance %d, gold "
+                  "autoplay: %s %s after %d wave%s: %d kills, income %d, balance %d, gold "
                   "%d, health %.0f; %.1f game s in %.1f s (%ld frames, slowest %.1f ms)",
-                  result.c_str(), day, waves, waves == 1 ? "" : "s", kills, income, balance, gold,
-                  static_cast<double>(health), gameSeconds, wallSeconds, frames, slowestFrameMs);
+                  result.c_str(), where.c_str(), waves, waves == 1 ? "" : "s", kills, income,
+                  balance, gold, static_cast<double>(health), gameSeconds, wallSeconds, frames,
+                  slowestFrameMs);
     return buf;
 }
 
@@ -189,7 +210,7 @@ void Autoplay::Progress(bool last) {
     if (!last && summary_.gameSeconds - lastProgressAt_ < every) return;
     lastProgressAt_ = summary_.gameSeconds;
     int total = waveTotal_;
-    char buf[200];
+    char buf[260];
     if (summary_.day > 0)
         std::snprintf(buf, sizeof buf, "autoplay %s  day %d  wave %d/%d  kills %d  health %.0f",
                       Clock(summary_.gameSeconds).c_str(), summary_.day, summary_.waves, total,
@@ -198,10 +219,15 @@ void Autoplay::Progress(bool last) {
         std::snprintf(buf, sizeof buf, "autoplay %s  playground  wave %d  kills %d  health %.0f",
                       Clock(summary_.gameSeconds).c_str(), summary_.waves, summary_.kills,
                       static_cast<double>(summary_.health));
-    if (tty_)
+    if (tty_) {
         std::printf("\r%-72s%s", buf, last ? "\n" : "");
-    else
-        std::printf("%s\n", buf);
+    } else {
+        // A log rather than a terminal: one line each time, with what a long run should watch.
+        size_t objects = 0;
+        if (engine::World* w = engine::World::Current())
+            for (engine::GameObject* root : w->Roots()) objects += CountTree(root);
+        std::printf("%s  objects %zu  rss %.0f MiB\n", buf, objects, ResidentMiB());
+    }
     std::fflush(stdout);
 }
 

@@ -1,0 +1,127 @@
+// Whole game scenes played by the bot, headless, in game seconds per wall second.
+// BotDay/1: day 1 of a fresh campaign from the first wave to its finish. Playground/N: 60 game
+// seconds of the playground with N zombies per wave. Counters: gameSecondsPerWallSecond and the
+// slowest frame's wall time.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "bot/autoplay.h"
+#include "build_info.h"
+#include "campaign/campaign_game.h"
+#include "data/do.h"
+#include "data/save_load.h"
+#include "engine/core/asset.h"
+#include "engine/core/content.h"
+#include "engine/core/layers.h"
+#include "engine/core/random.h"
+#include "engine/core/world.h"
+#include "engine/engine.h"
+#include "engine/platform/data_folder.h"
+#include "engine/platform/log.h"
+#include "engine/platform/prefs.h"
+#include "engine/render/sprite.h"
+#include "hazards/ground.h"
+
+using namespace engine;
+using namespace deadlanes;
+
+namespace {
+
+const std::string kContent = DEADLANES_SOURCE_CONTENT_DIR;
+
+size_t CountTree(const GameObject* o) {
+    size_t n = 1;
+    for (const GameObject* c : o->children()) n += CountTree(c);
+    return n;
+}
+
+size_t CountObjects(const World& world) {
+    size_t n = 0;
+    for (GameObject* root : world.Roots()) n += CountTree(root);
+    return n;
+}
+
+struct Game {
+    std::unique_ptr<World> world;
+    std::string dir;
+
+    explicit Game(const std::string& scene, int zombiesPerWave = 0) {
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "deadlanes-bench-XXXXXX").string();
+        dir = ::mkdtemp(tmpl.data());
+        SetDataFolderOverride(dir);
+        Prefs::Reload();
+        SaveLoad::Reset();
+        DO::Reset();
+        std::vector<std::string> errors;
+        if (!Sprite::Find("ZombieHeadA")) Assets::LoadAll(kContent, errors);
+        Layers::Load(kContent, errors);
+        Random::Seed(11);
+        if (zombiesPerWave > 0) {
+            DO::Playground().totalZombiePreWave = zombiesPerWave;
+            DO::Playground().waveInterval = 3;
+        }
+        EngineOptions o;
+        o.headless = true;
+        o.render = RenderBackend::None;
+        o.contentFolder = kContent;
+        world = std::make_unique<World>();
+        world->content().SetFolder(kContent);
+        InstallSystems(*world, o);
+        world->LoadSceneNow(scene);
+    }
+    ~Game() {
+        world.reset();
+        SetDataFolderOverride("");
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    // Plays until the bot is done or the game clock reaches `seconds`.
+    void Play(benchmark::State& state, double seconds) {
+        AutoplayOptions options;
+        options.progress = false;
+        Autoplay bot(options);
+        auto start = std::chrono::steady_clock::now();
+        while (world->time() < seconds) {
+            auto t0 = std::chrono::steady_clock::now();
+            bot.BeforeFrame(*world);
+            world->Frame(1.0f / 60);
+            double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                    .count();
+            if (bot.AfterFrame(*world, ms)) break;
+        }
+        double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const AutoplaySummary& s = bot.summary();
+        state.counters["gameSeconds"] = s.gameSeconds;
+        state.counters["gameSecondsPerWallSecond"] = s.gameSeconds / wall;
+        state.counters["slowestFrameMs"] = s.slowestFrameMs;
+        state.counters["kills"] = s.kills;
+        state.counters["objects"] = static_cast<double>(CountObjects(*world));
+    }
+};
+
+void BotDay(benchmark::State& state) {
+    Log::SetConsoleLevel(LogLevel::Error);
+    for (auto _ : state) {
+        Game game("CampaignGame");
+        game.Play(state, 30 * 60);
+    }
+}
+BENCHMARK(BotDay)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void Playground(benchmark::State& state) {
+    Log::SetConsoleLevel(LogLevel::Error);
+    for (auto _ : state) {
+        Game game("PlaygroundGame", static_cast<int>(state.range(0)));
+        game.Play(state, 60);
+    }
+}
+BENCHMARK(Playground)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
