@@ -35,6 +35,10 @@ constexpr float kWalkOnBeyond = 9.0f;  // walks toward the zombies when the near
 constexpr int kKickEvery = 30;
 constexpr int kRestBeforeWave = 90;  // frames of rest before it calls the next wave itself
 constexpr int kMaxToolsPerRest = 1;
+constexpr float kStreetEnd = 24.0f;    // it does not walk on past this x
+constexpr float kStreetStart = -6.0f;  // nor back past this one
+constexpr int kSwitchAimAfter = 240;   // frames of firing without a kill before it aims elsewhere
+const char* const kAimPoints[] = {"HeadRb", "CalfRb", "ChestRb", "LeftThighRb"};
 
 GameObject* FindDeep(GameObject* root, const std::string& name) {
     if (!root) return nullptr;
@@ -204,16 +208,27 @@ void DayPlayer::Step(engine::World& world) {
     restFrames_ = 0;
     toolTriesThisRest_ = 0;
 
-    // Aim at the head (the chest when the head is gone).
-    GameObject* head = FindDeep(target, "HeadRb");
+    // Aim at the head; when shots do nothing for a while (a shield, a helmet), somewhere else.
+    if (CampaignGame::zombieKillCount != lastKills_) {
+        lastKills_ = CampaignGame::zombieKillCount;
+        lastKillFrame_ = frame_;
+    }
+    int aimIndex = ((frame_ - lastKillFrame_) / kSwitchAimAfter) % 4;
+    GameObject* head = FindDeep(target, kAimPoints[aimIndex]);
+    if (!head) head = FindDeep(target, "HeadRb");
     if (!head) head = FindDeep(target, "ChestRb");
     Vec3 aim = head ? head->position() : target->position() + Vec3(0, 1.3f, 0);
     Aim(aim);
 
     // Keep some room; walk on when the zombies hang back.
     float dx = target->position().x - me.x;
-    HoldKey(Key::A, walkingBack_, dx > 0 && dx < kKeepAway && player->zombieContactCount == 0);
-    HoldKey(Key::D, walkingOn_, dx > kWalkOnBeyond && !walkingBack_);
+    // With a melee weapon in hand it closes in instead.
+    bool melee = !weapon;
+    HoldKey(Key::A, walkingBack_,
+            !melee && dx > 0 && dx < kKeepAway && player->zombieContactCount == 0 &&
+                me.x > kStreetStart);
+    HoldKey(Key::D, walkingOn_,
+            (dx > kWalkOnBeyond || (melee && dx > 1.2f)) && !walkingBack_ && me.x < kStreetEnd);
 
     // Kick what holds on to it.
     if (player->zombieContactCount > 0 && frame_ - lastKickFrame_ > kKickEvery) {

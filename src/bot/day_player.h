@@ -48,6 +48,8 @@ class DayPlayer {
     int lastSwapFrame_ = -1000;
     int lastWaveKeyFrame_ = -1000;
     int restFrames_ = 0;
+    int lastKills_ = 0;
+    int lastKillFrame_ = 0;
     int placingFrames_ = -1;  // frames since a tool button was clicked; -1: not placing
     int toolsPlaced_ = 0;
     int shotPresses_ = 0;

@@ -360,6 +360,10 @@ void CampaignGame::OnFixedUpdate() {
         isWaveCleared = true;
         if (!isPlayground)
             SetDeployCount(std::to_string(waveCount + 1) + "/" + std::to_string(waveTotal));
+        SetBannerText("RestBanner",
+                      waveCount == 0
+                          ? engine::Localization::Translate("GetReady", "Get ready")
+                          : engine::Localization::Translate("WaveCleared", "Wave cleared"));
         PlayState("WaveRest");
     }
     if (zombieTotal == zombieKillCount) {
