@@ -1,6 +1,8 @@
 #include "bot/day_player.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "bodies/body.h"
@@ -122,11 +124,13 @@ void DayPlayer::Release() {
 // Clicks the first tool button that has units left, in the bar's order.
 bool DayPlayer::PlaceATool(CampaignGame& game, Player& player) {
     GameObject* bar = game.itemListView.get();
-    if (!bar || player.isPlacingItem || player.placingTool) return false;
+    if (!bar || player.isPlacingItem || player.placingTool || player.changingWeapon) return false;
     for (GameObject* button : bar->children()) {
         if (!button->activeInHierarchy()) continue;
         const std::string& name = button->name();
         if (name == "Smartwatch" || name == "Turret") continue;
+        // Throwables (the ones with a hot-key badge) are kept for the zombies, not the rest.
+        if (GameObject* key = button->Find("HotKey"); key && key->activeSelf()) continue;
         GameObject* count = button->Find("Count");
         auto* text = count ? count->GetComponent<engine::ui::Text>() : nullptr;
         if (text && (text->text.empty() || text->text == "0")) continue;
@@ -175,6 +179,12 @@ void DayPlayer::Step(engine::World& world) {
     GameObject* target = NearestZombie(*game, *player, distance);
     Vec3 me = player->gameObject()->position();
     Weapon* weapon = player->weapon.get();
+    // A knife in hand while a gun is carried (after a throw, a swap): take the gun again.
+    if (!weapon && (player->primaryWeapon || player->secondaryWeapon) && !player->isPlacingItem &&
+        frame_ - lastSwapFrame_ > 90) {
+        Tap(Key::Q);
+        lastSwapFrame_ = frame_;
+    }
 
     if (!target) {
         // Between waves: let go, reload, set a tool down, then call the wave.
