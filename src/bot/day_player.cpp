@@ -129,8 +129,6 @@ bool DayPlayer::PlaceATool(CampaignGame& game, Player& player) {
         if (!button->activeInHierarchy()) continue;
         const std::string& name = button->name();
         if (name == "Smartwatch" || name == "Turret") continue;
-        // Throwables (the ones with a hot-key badge) are kept for the zombies, not the rest.
-        if (GameObject* key = button->Find("HotKey"); key && key->activeSelf()) continue;
         GameObject* count = button->Find("Count");
         auto* text = count ? count->GetComponent<engine::ui::Text>() : nullptr;
         if (text && (text->text.empty() || text->text == "0")) continue;
