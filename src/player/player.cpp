@@ -48,6 +48,7 @@ Player* Player::Instance() {
 
 void Player::Fields(FieldVisitor& v) {
     Component::Fields(v);
+    v("campaignGame", campaignGame);
     v("MaxMoveX", MaxMoveX);
     v("controllable", controllable);
     v("body", body);
@@ -55,6 +56,10 @@ void Player::Fields(FieldVisitor& v) {
     v("joystick", joystick);
     v("xInput", xInput);
     v("yInput", yInput);
+    v("weapon", weapon);
+    v("primaryWeapon", primaryWeapon);
+    v("secondaryWeapon", secondaryWeapon);
+    v("meleeWeapon", meleeWeapon);
     v("lastPointerPos", lastPointerPos);
     v("onShoot", onShoot);
     v("rb", rb);
@@ -72,6 +77,7 @@ void Player::Fields(FieldVisitor& v) {
     v("hurtAudios", hurtAudios);
     v("puchAudios", puchAudios);
     v("groundLayer", groundLayer);
+    v("placingTool", placingTool);
     v("changingWeapon", changingWeapon);
     v("debug", debug);
 }

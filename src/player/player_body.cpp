@@ -55,6 +55,9 @@ void PlayerBody::Fields(FieldVisitor& v) {
     v("footStepAudios", footStepAudios);
     v("ikManager", ikManager);
     v("baseArmor", baseArmor);
+    v("colliders", colliders);
+    v("rbs", rbs);
+    v("_weapon", _weapon);
 }
 
 void PlayerBody::RegisterMethods(MethodTable<PlayerBody>& m) {
