@@ -9,7 +9,9 @@
 
 #include "bodies/body.h"
 #include "bodies/zombie.h"
+#include "campaign/campaign_game.h"
 #include "data/do.h"
+#include "data/item.h"
 #include "engine/anim/animator.h"
 #include "engine/core/asset.h"
 #include "engine/core/content.h"
@@ -32,6 +34,7 @@
 #include "player/player_controls.h"
 #include "support/fresh_data_folder.h"
 #include "tools/swap_pool.h"
+#include "tools/tool.h"
 #include "weapons/bullet_fire.h"
 #include "weapons/bullet_shell.h"
 #include "weapons/melee_weapon.h"
@@ -334,6 +337,64 @@ TEST_F(YardFight, TheTouchControlsComeWithAFingerAndGoWithTheKeys) {
     Input::InjectKeyUp(Key::D);
     Frames(1);
     EXPECT_FALSE(touch->activeInHierarchy()) << "keys hide the touch controls";
+}
+
+// The digit shortcut on the playground's item bar: only a thrown item is thrown, and never while
+// the gun reloads, beyond the bar's end, or while a throw is running.
+TEST_F(YardFight, TheItemShortcutThrowsOnlyThrownItems) {
+    std::vector<std::string> errors;
+    ASSERT_TRUE(Layers::Load(kContent, errors));
+    EngineOptions o;
+    o.headless = true;
+    o.render = RenderBackend::None;
+    o.contentFolder = kContent;
+    Assets::LoadAll(kContent, errors);
+    world = std::make_unique<World>();
+    world->content().SetFolder(kContent);
+    InstallSystems(*world, o);
+    ASSERT_TRUE(world->LoadSceneNow("PlaygroundGame"));
+    Frames(5);
+    CampaignGame* game = CampaignGame::Instance();
+    ASSERT_NE(game, nullptr);
+    GameObject* bar = game->itemListView.get();
+    ASSERT_NE(bar, nullptr);
+    int thrown = -1, placed = -1;
+    for (size_t i = 0; i < bar->childCount(); ++i) {
+        const std::string& name = bar->child(i)->name();
+        Item* item =
+            CampaignGame::itemCache.contains(name) ? CampaignGame::itemCache.Find(name) : nullptr;
+        if (!item || !item->template_) continue;
+        Tool* tool = item->template_->GetComponent<Tool>();
+        if (!tool) continue;
+        if (tool->thrownObject.handle().IsNull()) {
+            if (placed < 0) placed = static_cast<int>(i);
+        } else if (thrown < 0) {
+            thrown = static_cast<int>(i);
+        }
+    }
+    ASSERT_GE(thrown, 0) << "the playground's bar has a thrown item";
+    Player& p = P();
+
+    p.ThrownItem(static_cast<int>(bar->childCount()));  // past the end
+    EXPECT_FALSE(p.isPlacingItem);
+    if (placed >= 0) {
+        p.ThrownItem(placed);
+        EXPECT_FALSE(p.isPlacingItem) << "placed tools are not on the keys";
+    }
+    if (Weapon* gun = p.weapon.get()) {
+        gun->onReload = true;
+        p.ThrownItem(thrown);
+        EXPECT_FALSE(p.isPlacingItem) << "not while reloading";
+        gun->onReload = false;
+    }
+    p.ThrownItem(thrown);
+    EXPECT_TRUE(p.isPlacingItem);
+    EXPECT_TRUE(p.placingTool);
+    Tool* first = p.placingTool.get();
+    p.ThrownItem(thrown);
+    EXPECT_EQ(p.placingTool.get(), first) << "one throw at a time";
+    for (int i = 0; i < 120 && p.isPlacingItem; ++i) Frames(1);
+    EXPECT_FALSE(p.isPlacingItem) << "the throw animation ends the throw";
 }
 
 }  // namespace
