@@ -463,7 +463,10 @@ void Weapon::ShotRaycast(Vec2 direction, float length) {
     for (const ShotHit& hit : hits) {
         BodyPart* part = hit.part;
         GameObject* o = part->gameObject();
-        if (GameObject* attach = attachObjectStruck.get(); attach && !part->isFireproof) {
+        GameObject* attach = attachObjectStruck.get();
+        // A limb that burns already is not set on fire again.
+        if (attach && attach->GetComponent<BodyPartFire>() && part->onFire.get()) attach = nullptr;
+        if (attach && !part->isFireproof) {
             if (GameObject* copy = Instantiate(attach, Vec3(hit.point, 0), 0)) {
                 copy->SetParent(o, true);
                 copy->SetLocalPosition(Vec3(0, 0, 0));
