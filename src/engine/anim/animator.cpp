@@ -1,6 +1,6 @@
 #include "engine/anim/animator.h"
 
-#include "engine/anim/registry.h"
+#include "engine/core/registry.h"
 
 #include <algorithm>
 #include <set>

@@ -1,6 +1,6 @@
 #include "engine/anim/ik_limb.h"
 
-#include "engine/anim/registry.h"
+#include "engine/core/registry.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "engine/anim/ik_manager.h"
 
-#include "engine/anim/registry.h"
+#include "engine/core/registry.h"
 
 #include "engine/anim/ik_limb.h"
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/registry.h"
 #include "engine/core/screen.h"
 #include "engine/core/world.h"
 
@@ -11,6 +12,11 @@ struct CameraRegistry {
     static std::vector<Camera*>& All() {
         static std::vector<Camera*> all;
         return all;
+    }
+    // The live entries, gaps squeezed out (callers copy from it, none walks it while it changes).
+    static const std::vector<Camera*>& Live() {
+        CompactRegistry(All(), [](Camera* p, size_t i) { p->registryIndex_ = i; });
+        return All();
     }
     static uint64_t NextSerial() {
         static uint64_t next = 1;
@@ -27,11 +33,7 @@ Camera::Camera() : serial_(CameraRegistry::NextSerial()) {
 }
 
 Camera::~Camera() {
-    auto& all = CameraRegistry::All();
-    Camera* last = all.back();
-    all[registryIndex_] = last;
-    last->registryIndex_ = registryIndex_;
-    all.pop_back();
+    CameraRegistry::All()[registryIndex_] = nullptr;
 }
 
 void Camera::Fields(FieldVisitor& v) {
@@ -46,7 +48,7 @@ void Camera::Fields(FieldVisitor& v) {
 
 std::vector<Camera*> Camera::AllCameras(const World& world) {
     std::vector<Camera*> out;
-    for (Camera* c : CameraRegistry::All()) {
+    for (Camera* c : CameraRegistry::Live()) {
         GameObject* o = c->gameObject();
         if (o && c->enabled() && o->activeInHierarchy() && !o->IsTemplate() &&
             &o->world() == &world)
@@ -64,7 +66,7 @@ Camera* Camera::main() {
     Camera* first = nullptr;
     uint64_t firstSerial = UINT64_MAX, taggedSerial = UINT64_MAX;
     Camera* tagged = nullptr;
-    for (Camera* c : CameraRegistry::All()) {
+    for (Camera* c : CameraRegistry::Live()) {
         GameObject* o = c->gameObject();
         if (!o || !c->enabled() || !o->activeInHierarchy() || o->IsTemplate() || &o->world() != w)
             continue;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -10,6 +11,11 @@ struct RendererRegistry {
     static std::vector<Renderer*>& All() {
         static std::vector<Renderer*> all;
         return all;
+    }
+    // The live entries, gaps squeezed out (callers copy from it, none walks it while it changes).
+    static const std::vector<Renderer*>& Live() {
+        CompactRegistry(All(), [](Renderer* p, size_t i) { p->registryIndex_ = i; });
+        return All();
     }
     static uint64_t NextSerial() {
         static uint64_t next = 1;
@@ -52,11 +58,7 @@ Renderer::Renderer() : serial_(RendererRegistry::NextSerial()) {
 }
 
 Renderer::~Renderer() {
-    auto& all = RendererRegistry::All();
-    Renderer* last = all.back();
-    all[registryIndex_] = last;
-    last->registryIndex_ = registryIndex_;
-    all.pop_back();
+    RendererRegistry::All()[registryIndex_] = nullptr;
 }
 
 void Renderer::Fields(FieldVisitor& v) {
@@ -71,7 +73,7 @@ bool Renderer::visible() const {
 }
 
 void Renderer::CollectVisible(const World& world, std::vector<Renderer*>& out) {
-    for (Renderer* r : RendererRegistry::All())
+    for (Renderer* r : RendererRegistry::Live())
         if (r->visible() && &r->gameObject()->world() == &world) out.push_back(r);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// Lists of live components in creation order, for the systems that step them. Removed entries
-// become nullptr (so a list can be walked while handlers remove things) and are squeezed out
-// between passes.
+// Private to the engine. The one way the engine keeps lists of live components (animators, IK,
+// cameras, renderers): in creation order; a removed entry becomes nullptr (so a list can be
+// walked while handlers remove things) and CompactRegistry squeezes the gaps out between passes.
 #include <cstddef>
 #include <vector>
 
