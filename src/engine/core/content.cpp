@@ -852,4 +852,12 @@ void Content::Clear() {
     impl_->templates.clear();
 }
 
+std::unique_ptr<SceneSource> MakeSceneSource(World& world) {
+    return std::make_unique<Content>(world);
+}
+
+Content& World::content() {
+    return static_cast<Content&>(*content_);
+}
+
 }  // namespace engine

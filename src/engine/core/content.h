@@ -19,18 +19,19 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
+#include "engine/core/world.h"
 
 namespace engine {
 
 class World;
 
-class Content {
+class Content final : public SceneSource {
   public:
     explicit Content(World& world);
     ~Content();
 
     void SetFolder(const std::string& folder) { folder_ = folder; }
-    const std::string& folder() const { return folder_; }
+    const std::string& folder() const override { return folder_; }
 
     // The template at "Items/M686" (file Items/M686.json), loaded once; nullptr when missing or
     // malformed (the problems are logged and kept in errors()).
@@ -49,8 +50,8 @@ class Content {
     // Registers a template from text instead of a file (tests).
     GameObject* AddTemplateText(const std::string& resourcePath, const std::string& jsonText);
     // Builds the scene's root objects with hooks suspended; false when missing or malformed.
-    bool BuildScene(const std::string& name, std::vector<GameObject*>& roots);
-    bool HasScene(const std::string& name) const;
+    bool BuildScene(const std::string& name, std::vector<GameObject*>& roots) override;
+    bool HasScene(const std::string& name) const override;
     void AddSceneText(const std::string& name, const std::string& jsonText);
     std::vector<std::string> SceneNames() const;
 

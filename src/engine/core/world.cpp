@@ -5,7 +5,6 @@
 #include <variant>
 
 #include "engine/core/asset.h"
-#include "engine/core/content.h"
 #include "engine/core/curve.h"
 #include "engine/core/event.h"
 #include "engine/platform/log.h"
@@ -34,7 +33,7 @@ void World::MakeCurrent() {
     gCurrent = this;
 }
 
-World::World() : content_(std::make_unique<Content>(*this)) {
+World::World() : content_(MakeSceneSource(*this)) {
     static uint64_t nextId = 0;
     id_ = ++nextId;
     previousCurrent_ = gCurrent;

@@ -20,6 +20,17 @@ namespace engine {
 
 class Content;
 
+// Where a world's scenes come from. The world knows its content (content.h) only through this,
+// so world.cpp does not depend on content.cpp; content.cpp makes the world's Content.
+class SceneSource {
+  public:
+    virtual ~SceneSource() = default;
+    virtual bool HasScene(const std::string& name) const = 0;
+    virtual bool BuildScene(const std::string& name, std::vector<GameObject*>& roots) = 0;
+    virtual const std::string& folder() const = 0;
+};
+std::unique_ptr<SceneSource> MakeSceneSource(World& world);  // content.cpp
+
 struct ScheduledCall {
     Handle component;
     std::string method;
@@ -147,7 +158,7 @@ class World {
         return nullptr;
     }
 
-    Content& content() { return *content_; }
+    Content& content();  // content.cpp
 
     // ---- used by the object model itself
     void OnComponentAttached(Component* c);
@@ -206,7 +217,7 @@ class World {
     std::vector<Handle> kept_;
     std::vector<GameObject*> roots_;  // root objects in creation order, templates included
     std::vector<std::unique_ptr<System>> systems_;
-    std::unique_ptr<Content> content_;
+    std::unique_ptr<SceneSource> content_;
     int hooksSuspended_ = 0;
     uint64_t transformStamp_ = 1;
 
