@@ -30,6 +30,7 @@
 #include "hazards/explosion.h"
 #include "hazards/explosive_device.h"
 #include "hazards/mortar.h"
+#include "hazards/stun_explosion.h"
 #include "player/player.h"
 #include "support/fresh_data_folder.h"
 #include "tools/tool.h"
@@ -481,4 +482,21 @@ TEST_F(Hazards, AMortarWaitsForZombiesAndLandsBesideThePlayerWhenItsTargetsDied)
         EXPECT_NEAR(at.x, -2 + mortar->offset.x, 1e-3f) << "beside the player";
         EXPECT_NEAR(at.y, std::clamp(-1.4f + mortar->offset.y, mortar->minY, mortar->maxY), 1e-3f);
     }
+}
+
+TEST_F(Hazards, AStunBlastReplacesAnEarlierStunAndActsOnlyInItsFirstFifthOfASecond) {
+    Zombie* z = StandInZombie(Vec2(0, -1.4f), 100, 100);
+    Collider* feet = z->gameObject()->GetComponent<Collider>();
+    GameObject* o = world->CreateObject("Flash");
+    o->SetActive(false);
+    auto* stun = o->AddComponent<StunExplosion>();
+    stun->minStunTime = stun->maxStunTime = 1;
+    o->SetActive(true);
+    z->flummoxUntil = Time::time() + 30;  // a long stun from before
+    stun->OnTriggerEnter(feet);
+    EXPECT_FLOAT_EQ(z->flummoxUntil, Time::time() + 1) << "replaced, though shorter";
+    Ref<StunExplosion> ref(stun);
+    Seconds(0.25f);
+    EXPECT_FALSE(ref) << "the stun part is gone after 0.2 s";
+    EXPECT_TRUE(world->Find("Flash")) << "the flash it sat on stays";
 }
