@@ -45,7 +45,8 @@ std::string LogForm(long long n) {
                        R"(","playerName":"Bench","campaignGuid":"bench-)" + std::to_string(n) +
                        R"(","day":)" + std::to_string(1 + n % 30) + R"(,"totalIncome":)" +
                        std::to_string((n * 7919) % 1000000) + R"(,"goldUsed":0})";
-    return "data=" + Escape(deadlanes::AES256().Encrypt(json, deadlanes::Config::kDefaultEncryptionKey));
+    return "data=" +
+           Escape(deadlanes::AES256().Encrypt(json, deadlanes::Config::kDefaultEncryptionKey));
 }
 
 // One server per backend for the whole run, on its own port.
