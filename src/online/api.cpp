@@ -11,8 +11,15 @@ using engine::net::HttpResult;
 using engine::net::NetSystem;
 
 void Api::EnsureEndpoint() {
-    if (endpoint.empty())
-        endpoint = engine::Settings::GetString("apiEndpoint", "http://127.0.0.1:8420/game/zub/");
+    if (!endpoint.empty()) return;
+    endpoint = engine::Settings::GetString("apiEndpoint", "http://127.0.0.1:8420/game/zub/");
+    const std::string tail = "/game/zub/";
+    bool web = endpoint.rfind("http://", 0) == 0 || endpoint.rfind("https://", 0) == 0;
+    if (!web || endpoint.size() < tail.size() ||
+        endpoint.compare(endpoint.size() - tail.size(), tail.size(), tail) != 0)
+        engine::Log::Warning("setting apiEndpoint: \"" + endpoint +
+                             "\" is not an http(s) address ending with \"/game/zub/\"; the "
+                             "leaderboard and the day logs will not reach the game server");
 }
 
 std::string Api::Url(const std::string& path) {
