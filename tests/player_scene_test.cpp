@@ -296,15 +296,15 @@ TEST_F(YardFight, ABurstShowsMuzzleFireAndShellsInTheAir) {
 
 // Touch play on a phone-shaped screen: a finger shows the on-screen controls, a key hides them.
 TEST_F(YardFight, TheTouchControlsComeWithAFingerAndGoWithTheKeys) {
-    Open("M686", "SuperShorty", "FruitKnife", true, 2400, 1080);
+    Open("M686", "SuperShorty", "FruitKnife", true, 1200, 540);  // a 20:9 phone, half size
     auto* controls = world->FindObjectOfType<PlayerControls>(true);
     ASSERT_NE(controls, nullptr);
     GameObject* touch = controls->touchControls.get();
     ASSERT_NE(touch, nullptr);
     EXPECT_FALSE(touch->activeInHierarchy()) << "hidden until a finger is seen";
-    Input::InjectTouch(1, Vec2(1800, 700), TouchPhase::Began);
+    Input::InjectTouch(1, Vec2(900, 350), TouchPhase::Began);
     Frames(1);
-    Input::InjectTouch(1, Vec2(1800, 700), TouchPhase::Ended);
+    Input::InjectTouch(1, Vec2(900, 350), TouchPhase::Ended);
     Frames(2);
     EXPECT_TRUE(touch->activeInHierarchy());
 
@@ -316,10 +316,10 @@ TEST_F(YardFight, TheTouchControlsComeWithAFingerAndGoWithTheKeys) {
         ui::Rect r = rect->screenRect();
         EXPECT_GE(r.x, 0);
         EXPECT_GE(r.y, 0);
-        EXPECT_LE(r.x + r.width, 2400);
-        EXPECT_LE(r.y + r.height, 1080);
-        EXPECT_GE(r.width, 120) << "big enough for a thumb";
-        EXPECT_EQ(r.center().x < 1200, std::string(name) == "Joystick");
+        EXPECT_LE(r.x + r.width, 1200);
+        EXPECT_LE(r.y + r.height, 540);
+        EXPECT_GE(r.width, 0.12f * 540) << "big enough for a thumb: an eighth of the height";
+        EXPECT_EQ(r.center().x < 600, std::string(name) == "Joystick");
     }
     // The kick button kicks.
     Vec2 kick = touch->Find("KickButton")->GetComponent<ui::RectTransform>()->screenRect().center();
