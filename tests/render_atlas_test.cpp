@@ -61,3 +61,41 @@ TEST(RenderAtlas, DifferentSpritesBatchTogetherAndKeepTheirOwnPixels) {
     // Eight different images, yet one batch of triangles (and one fill for the background).
     EXPECT_LE(rs.lastStats().drawCalls, 2);
 }
+
+// A nine-sliced panel stretched far on screen shows its own fill in the middle, whatever other
+// sprites were packed before it.
+TEST(RenderAtlas, StretchedSlicedPanelsKeepTheirOwnCentre) {
+    World world;
+    auto& rs = world.AddSystem<RenderSystem>(world, RenderBackend::Offscreen, 400, 200);
+    GameObject* cam = world.CreateObject("Main Camera");
+    cam->SetTag("MainCamera");
+    cam->SetPosition(Vec3{0, 0, -10});
+    cam->AddComponent<Camera>()->orthographicSize = 5;
+    std::vector<std::unique_ptr<Sprite>> sprites;
+    for (int i = 0; i < 6; ++i) {  // neighbours in the atlas, bright red
+        sprites.push_back(
+            std::make_unique<Sprite>("block" + std::to_string(i), Square({1, 0, 0, 1}, 0.5f)));
+        GameObject* o = world.CreateObject("Block");
+        o->SetPosition(Vec2{-9.0f + i, 4});
+        o->AddComponent<SpriteRenderer>()->sprite = sprites.back().get();
+    }
+    SpriteRecipe panel = Square({0.1f, 0.2f, 0.8f, 1}, 0.3f);
+    panel.body.outline = {1, 1, 1, 1};
+    panel.body.outlineWidth = 0.02f;
+    panel.border = 0.08f;
+    Sprite panelSprite("panel", panel);
+    rs.AddOverlay(10, [&](Canvas& c) {
+        c.DrawSpriteRect(&panelSprite, {100, 20, 280, 120}, {1, 1, 1, 1});
+    });
+    world.Frame(0.02f);
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(rs.ReadPixels(rgba, w, h));
+    for (int px : {150, 240, 330})
+        for (int py : {h - 50, h - 80, h - 110}) {  // screen y runs up, picture rows down
+            const uint8_t* p = &rgba[(static_cast<size_t>(py) * w + px) * 4];
+            EXPECT_NEAR(p[0], 0.1f * 255, 4) << px << "," << py;
+            EXPECT_NEAR(p[2], 0.8f * 255, 4) << px << "," << py;
+            EXPECT_EQ(p[3], 255) << px << "," << py;
+        }
+}

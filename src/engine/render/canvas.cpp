@@ -228,7 +228,7 @@ void Canvas::DrawSpriteRect(const Sprite* sprite, const ViewportRect& rectIn, Co
                      ToPixels({img.x + img.width, img.y + img.height}),
                      ToPixels({img.x, img.y + img.height})};
         static const Vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-        Quad(RegionOf(*t), p, uv, tint, false);
+        Quad(RegionOf(*t), p, uv, tint, true);  // an exact blit of the atlas rectangle
         return;
     }
     float targetBorder = screenSpace_ ? border * sprite->pixelsPerUnit() : border;

@@ -105,13 +105,16 @@ const DeviceTexture* RenderDevice::SpriteTexture(const Sprite* sprite) {
                       SDL_PIXELFORMAT_ARGB8888, argb.data(), img.width * 4);
     int page = -1, x = 0, y = 0;
     SDL_Texture* tex = nullptr;
-    if (Place(img.width, img.height, page, x, y)) {
+    // Nine-sliced sprites keep a texture of their own: their thin centre strips, stretched
+    // far, must never sample a neighbour's pixels.
+    const bool sliced = sprite->recipe().border > 0;
+    if (!sliced && Place(img.width, img.height, page, x, y)) {
         tex = pages_[page].texture;
         SDL_Rect dst{x, y, img.width, img.height};
         SDL_UpdateTexture(tex, &dst, argb.data(), img.width * 4);
         t.textureWidth = t.textureHeight = kAtlasPageSize;
     } else {
-        // Too big for a page: a texture of its own.
+        // Too big for a page, or sliced: a texture of its own.
         tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                 img.width, img.height);
         if (!tex) {
