@@ -4,9 +4,11 @@
 // starts it as the packages' own unprivileged "postgres" user. When it cannot start, why() says
 // so and the tests using it skip with that message.
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,12 +28,16 @@ class ThrowawayPostgres {
                    "/initdb; scripts/setup.sh installs the package postgresql)";
             return;
         }
+        RemoveOrphans();
         std::string tmpl = (fs::temp_directory_path() / "deadlanes-pg-XXXXXX").string();
         if (!::mkdtemp(tmpl.data())) {
             why_ = "cannot make a temporary folder";
             return;
         }
         dir_ = tmpl;
+        // Which test process owns the server, so that a later run can stop it if that process
+        // was killed before it could.
+        std::ofstream(dir_ + "/owner") << ::getpid() << "\n";
         if (::geteuid() == 0) {
             passwd* pw = ::getpwnam("postgres");
             if (!pw) {
@@ -77,6 +83,25 @@ class ThrowawayPostgres {
     std::string conninfo() const { return "host=" + dir_ + " user=deadlanes dbname=postgres"; }
 
   private:
+    // Stops the servers of earlier test processes that died without stopping them.
+    void RemoveOrphans() const {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(fs::temp_directory_path(), ec)) {
+            std::string name = e.path().filename().string();
+            if (name.rfind("deadlanes-pg-", 0) != 0) continue;
+            std::ifstream in(e.path() / "owner");
+            long pid = 0;
+            if (!(in >> pid) || pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) == 0 ||
+                errno != ESRCH)
+                continue;
+            std::string as = ::geteuid() == 0 ? "runuser -u postgres -- " : "";
+            std::system((as + kBin + "/pg_ctl -D " + e.path().string() +
+                         "/data -m immediate -w stop > /dev/null 2>&1")
+                            .c_str());
+            fs::remove_all(e.path(), ec);
+        }
+    }
     bool Run(const std::string& command) const { return std::system((as_ + command).c_str()) == 0; }
     static std::string Tail(const std::string& file) {
         std::ifstream in(file);
