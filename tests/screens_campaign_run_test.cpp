@@ -1,5 +1,6 @@
 // The bot's whole-campaign run, as the game binary does it from an empty data folder: it names
-// the player, plays a day through every screen and leaves records that agree with its summary;
+// the player, plays five days through every screen (the bot itself checks the saved records
+// against what the screens showed after each day) and leaves records that agree with its summary;
 // started again, it continues the campaign where the first run stopped.
 #include <gtest/gtest.h>
 
@@ -44,29 +45,33 @@ class CampaignRunTest : public FreshDataFolder {
 
 }  // namespace
 
-TEST_F(CampaignRunTest, ADayFromAnEmptyDataFolderLeavesRecordsThatAgreeWithTheScreens) {
+TEST_F(CampaignRunTest, FiveDaysFromAnEmptyDataFolderLeaveRecordsThatAgreeWithTheScreens) {
+    const int days = 5;
     for (int seed : {1, 2, 3}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         Forget();
-        GameRun r = Play("--days 1 --seed " + std::to_string(seed));
+        GameRun r = Play("--days " + std::to_string(days) + " --seed " + std::to_string(seed));
         ASSERT_EQ(r.code, 0) << r.output;
         ASSERT_TRUE(r.summary.is_object()) << r.output;
         EXPECT_EQ(r.summary["result"], "finished") << r.output;
-        ASSERT_EQ(r.summary["days"].size(), 1u);
-        const auto& day = r.summary["days"][0];
-        EXPECT_EQ(day["day"], 1);
-        EXPECT_EQ(day["result"], "finished");
-        EXPECT_GT(day["kills"].get<int>(), 0);
-        EXPECT_GT(day["income"].get<int>(), 0);
+        ASSERT_EQ(r.summary["days"].size(), static_cast<size_t>(days)) << r.output;
+        for (int d = 0; d < days; ++d) {
+            const auto& played = r.summary["days"][d];
+            EXPECT_EQ(played["day"], d + 1);
+            EXPECT_EQ(played["result"], "finished");
+            EXPECT_GT(played["kills"].get<int>(), 0);
+            EXPECT_GT(played["income"].get<int>(), 0);
+        }
+        const auto& day = r.summary["days"][days - 1];
         EXPECT_GT(r.summary["gameSeconds"].get<double>(), 0);
         EXPECT_NE(r.output.find("autoplay "), std::string::npos) << "a progress line";
 
         // The records as the next start reads them.
         Forget();
         const CampaignModel& c = DO::Campaign();
-        EXPECT_EQ(c.day, 2);
+        EXPECT_EQ(c.day, days + 1);
         EXPECT_FALSE(c.dayFinish);
         EXPECT_TRUE(c.dayShoppingFinish);
         EXPECT_EQ(c.balance, day["balance"].get<int>());
