@@ -116,12 +116,12 @@ void Body::SetColliderLayer(int layer) {
         if (BodyPart* part = ref.get()) part->gameObject()->SetLayer(layer + Ground::groundTotal);
     if (engine::ParticleSystem* ps = vomitPs.get())
         ps->collision.collidesWith = static_cast<int>((1u << layer) | 0x800u);
-    // Nearer lanes are drawn over farther ones (the character, on its sorting order 10, stands
-    // between lanes 4 and 5).
+    // Nearer lanes are drawn over farther ones: lane 1 is the farthest (highest on the screen).
+    // The character takes 2 x its lane, so a zombie on its own lane is drawn just over it.
     int lane = layer - engine::Layers::NameToLayer("Ground1") + 1;
     if (lane >= 1 && lane <= Ground::groundTotal)
         if (auto* group = gameObject()->GetComponentInParent<engine::SortingGroup>())
-            group->sortingOrder = 2 * (Ground::groundTotal + 1 - lane) + 1;
+            group->sortingOrder = 2 * lane + 1;
 }
 
 void Body::Staticlize() {

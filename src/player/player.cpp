@@ -10,6 +10,7 @@
 #include "engine/anim/ik_manager.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/layers.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
@@ -19,6 +20,7 @@
 #include "engine/physics/target_joint.h"
 #include "engine/platform/log.h"
 #include "engine/render/camera.h"
+#include "engine/render/sorting_group.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/joystick.h"
 #include "engine/ui/pointer_event.h"
@@ -318,6 +320,11 @@ void Player::OnTriggerEnter(Collider* other) {
             mag->gameObject()->SetLayer(lane + Ground::groundTotal);
     }
     groundLayer = lane + Ground::groundTotal;
+    // Drawn between the lanes around it: zombies on nearer lanes pass in front (see Body).
+    int laneNumber = lane - engine::Layers::NameToLayer("Ground1") + 1;
+    if (laneNumber >= 1 && laneNumber <= Ground::groundTotal)
+        if (auto* group = gameObject()->GetComponent<engine::SortingGroup>())
+            group->sortingOrder = 2 * laneNumber;
 }
 
 void Player::Hurt(float damge) {
