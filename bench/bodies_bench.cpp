@@ -33,6 +33,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "hazards/ground.h"
 #include "player/player.h"
+#include "support/headless_world.h"
 #include "tools/swap_pool.h"
 
 using namespace engine;
@@ -57,17 +58,8 @@ struct Street {
         std::vector<std::string> errors;
         Layers::Load(kContent, errors);
         Random::Seed(5);
-        EngineOptions o;
-        o.headless = true;
-        o.render = RenderBackend::None;
-        o.contentFolder = kContent;
-        world = std::make_unique<World>();
-        world->content().SetFolder(kContent);
-        InstallSystems(*world, o);
-        world->content().AddSceneText(
-            "Street",
-            R"({ "objects": [ { "name": "Ground", "components": [ { "type": "Ground", "groundColliderTemplate": "Scenery/GroundLane" } ] } ] })");
-        world->LoadSceneNow("Street");
+        world = deadlanes::testing::MakeHeadlessWorld(kContent);
+        deadlanes::testing::LoadStreet(*world);
         GameObject* g = world->CreateObject("Game");
         auto* game = g->AddComponent<CampaignGame>();
         game->SetEnabled(false);

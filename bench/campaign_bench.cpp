@@ -25,6 +25,7 @@
 #include "engine/platform/prefs.h"
 #include "engine/render/sprite.h"
 #include "hazards/ground.h"
+#include "support/headless_world.h"
 
 using namespace engine;
 using namespace deadlanes;
@@ -65,13 +66,7 @@ struct Game {
             DO::Playground().totalZombiePreWave = zombiesPerWave;
             DO::Playground().waveInterval = 3;
         }
-        EngineOptions o;
-        o.headless = true;
-        o.render = RenderBackend::None;
-        o.contentFolder = kContent;
-        world = std::make_unique<World>();
-        world->content().SetFolder(kContent);
-        InstallSystems(*world, o);
+        world = deadlanes::testing::MakeHeadlessWorld(kContent);
         world->LoadSceneNow(scene);
     }
     ~Game() {

@@ -23,6 +23,7 @@
 #include "engine/render/camera_shake.h"
 #include "engine/render/sprite.h"
 #include "hazards/ground.h"
+#include "support/headless_world.h"
 #include "tools/swap_pool.h"
 
 using namespace engine;
@@ -45,17 +46,8 @@ struct BlastStreet {
         std::vector<std::string> errors;
         Layers::Load(kContent, errors);
         Random::Seed(5);
-        EngineOptions o;
-        o.headless = true;
-        o.render = RenderBackend::None;
-        o.contentFolder = kContent;
-        world = std::make_unique<World>();
-        world->content().SetFolder(kContent);
-        InstallSystems(*world, o);
-        world->content().AddSceneText(
-            "Street",
-            R"({ "objects": [ { "name": "Ground", "components": [ { "type": "Ground", "groundColliderTemplate": "Scenery/GroundLane" } ] } ] })");
-        world->LoadSceneNow("Street");
+        world = deadlanes::testing::MakeHeadlessWorld(kContent);
+        deadlanes::testing::LoadStreet(*world);
         GameObject* prefab = world->content().LoadTemplate("Zombies/ZombieWalking");
         for (int i = 0; i < n; ++i) {
             GameObject* lane = Ground::groundColliders[static_cast<size_t>(i % 8)].get();

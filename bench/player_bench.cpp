@@ -21,6 +21,7 @@
 #include "engine/render/camera.h"
 #include "hazards/ground.h"
 #include "player/player.h"
+#include "support/headless_world.h"
 #include "weapons/weapon.h"
 
 using namespace engine;
@@ -43,13 +44,7 @@ void BM_PlayerFrame(benchmark::State& state) {
     Input::Reset();
     DO::Reset();
     DO::Campaign().primaryWeapon = "MAC11";
-    EngineOptions o;
-    o.headless = true;
-    o.render = RenderBackend::None;
-    o.contentFolder = kContent;
-    auto world = std::make_unique<World>();
-    world->content().SetFolder(kContent);
-    InstallSystems(*world, o);
+    auto world = deadlanes::testing::MakeHeadlessWorld(kContent);
     world->LoadSceneNow("PlayerYard");
     for (int i = 0; i < 30; ++i) world->Frame(1 / 60.0f);
     Player* player = Player::Instance();

@@ -21,6 +21,7 @@
 #include "engine/platform/data_folder.h"
 #include "engine/platform/prefs.h"
 #include "engine/platform/settings.h"
+#include "support/headless_world.h"
 
 using namespace engine;
 using namespace deadlanes;
@@ -49,13 +50,7 @@ void BM_CampaignRunFromTheMenu(benchmark::State& state) {
         DO::Reset();
         Input::Reset();
         Random::Seed(seed++);
-        EngineOptions o;
-        o.headless = true;
-        o.render = RenderBackend::None;
-        o.contentFolder = kContent;
-        auto world = std::make_unique<World>();
-        world->content().SetFolder(kContent);
-        InstallSystems(*world, o);
+        auto world = deadlanes::testing::MakeHeadlessWorld(kContent);
         world->LoadSceneNow("Main");
         CampaignRunOptions options;
         options.days = days;

@@ -22,6 +22,7 @@
 #include "hazards/ground.h"
 #include "player/player.h"
 #include "player/player_body.h"
+#include "support/headless_world.h"
 #include "weapons/weapon.h"
 
 using namespace engine;
@@ -46,13 +47,7 @@ void CrowdFrame(benchmark::State& state, int mode) {
     const int n = static_cast<int>(state.range(0));
     LoadAssetsOnce();
     Random::Seed(11);
-    EngineOptions o;
-    o.headless = true;
-    o.render = RenderBackend::None;
-    o.contentFolder = kContent;
-    auto world = std::make_unique<World>();
-    world->content().SetFolder(kContent);
-    InstallSystems(*world, o);
+    auto world = deadlanes::testing::MakeHeadlessWorld(kContent);
     // The street's eight lanes; every zombie walks one of them, as the deployer places them.
     GameObject* street = world->CreateObject("Ground");
     street->SetActive(false);

@@ -36,6 +36,7 @@
 #include "hazards/ground.h"
 #include "player/player.h"
 #include "support/fresh_data_folder.h"
+#include "support/headless_world.h"
 #include "tools/swap_pool.h"
 #include "tools/tap_to_add.h"
 #include "tools/tool.h"
@@ -69,17 +70,8 @@ struct ZombieStreet : deadlanes::testing::FreshDataFolder {
         ASSERT_TRUE(Layers::Load(kContent, errors));
         Random::Seed(7);
         DO::Reset();
-        EngineOptions o;
-        o.headless = true;
-        o.render = RenderBackend::None;
-        o.contentFolder = kContent;
-        world = std::make_unique<World>();
-        world->content().SetFolder(kContent);
-        InstallSystems(*world, o);
-        world->content().AddSceneText(
-            "Street",
-            R"({ "objects": [ { "name": "Ground", "components": [ { "type": "Ground", "groundColliderTemplate": "Scenery/GroundLane" } ] } ] })");
-        ASSERT_TRUE(world->LoadSceneNow("Street"));
+        world = deadlanes::testing::MakeHeadlessWorld(kContent);
+        ASSERT_TRUE(deadlanes::testing::LoadStreet(*world));
         GameObject* g = world->CreateObject("Game");
         game = g->AddComponent<CampaignGame>();
         game->SetEnabled(false);

@@ -33,6 +33,7 @@
 #include "hazards/stun_explosion.h"
 #include "player/player.h"
 #include "support/fresh_data_folder.h"
+#include "support/headless_world.h"
 #include "tools/tool.h"
 #include "weapons/banana.h"
 #include "weapons/duck_grenade.h"
@@ -65,13 +66,7 @@ class Hazards : public deadlanes::testing::FreshDataFolder {
         }
         ASSERT_TRUE(Layers::Load(kContent, errors));
         Random::Seed(3);
-        EngineOptions o;
-        o.headless = true;
-        o.render = RenderBackend::None;
-        o.contentFolder = kContent;
-        world = std::make_unique<World>();
-        world->content().SetFolder(kContent);
-        InstallSystems(*world, o);
+        world = deadlanes::testing::MakeHeadlessWorld(kContent);
     }
     void TearDown() override {
         world.reset();

@@ -33,6 +33,7 @@
 #include "player/player_body.h"
 #include "player/player_controls.h"
 #include "support/fresh_data_folder.h"
+#include "support/headless_world.h"
 #include "tools/swap_pool.h"
 #include "tools/tool.h"
 #include "weapons/bullet_fire.h"
@@ -72,14 +73,11 @@ class YardFight : public deadlanes::testing::FreshDataFolder {
         c.meleeWeapon = melee;
         c.playerStrength = 4;
         EngineOptions o;
-        o.headless = true;
         o.render = draw ? RenderBackend::Offscreen : RenderBackend::None;
         o.width = width;
         o.height = height;
         o.contentFolder = kContent;
-        world = std::make_unique<World>();
-        world->content().SetFolder(kContent);
-        InstallSystems(*world, o);
+        world = deadlanes::testing::MakeHeadlessWorld(o);
         ASSERT_TRUE(world->LoadSceneNow("PlayerYard"));
         Frames(3);
         ASSERT_NE(Player::Instance(), nullptr);
@@ -344,14 +342,8 @@ TEST_F(YardFight, TheTouchControlsComeWithAFingerAndGoWithTheKeys) {
 TEST_F(YardFight, TheItemShortcutThrowsOnlyThrownItems) {
     std::vector<std::string> errors;
     ASSERT_TRUE(Layers::Load(kContent, errors));
-    EngineOptions o;
-    o.headless = true;
-    o.render = RenderBackend::None;
-    o.contentFolder = kContent;
     Assets::LoadAll(kContent, errors);
-    world = std::make_unique<World>();
-    world->content().SetFolder(kContent);
-    InstallSystems(*world, o);
+    world = deadlanes::testing::MakeHeadlessWorld(kContent);
     ASSERT_TRUE(world->LoadSceneNow("PlaygroundGame"));
     Frames(5);
     CampaignGame* game = CampaignGame::Instance();

@@ -33,6 +33,7 @@
 #include "player/player.h"
 #include "player/player_body.h"
 #include "support/fresh_data_folder.h"
+#include "support/headless_world.h"
 #include "tools/tool.h"
 #include "weapons/melee_weapon.h"
 #include "weapons/thown_object.h"
@@ -66,13 +67,7 @@ class PlayerYard : public deadlanes::testing::FreshDataFolder {
         ASSERT_TRUE(Layers::Load(kContent, errors)) << errors.front();
         Input::Reset();
         Random::Seed(5);
-        EngineOptions o;
-        o.headless = true;
-        o.render = RenderBackend::None;
-        o.contentFolder = kContent;
-        world = std::make_unique<World>();
-        world->content().SetFolder(kContent);
-        InstallSystems(*world, o);
+        world = deadlanes::testing::MakeHeadlessWorld(kContent);
         if (prepare) prepare(*world);
         ASSERT_TRUE(world->LoadSceneNow("PlayerYard"));
         for (auto& e : world->content().errors()) ADD_FAILURE() << e;

@@ -39,6 +39,7 @@
 #include "frontend/alert.h"
 #include "frontend/audio_control.h"
 #include "frontend/setting.h"
+#include "support/headless_world.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -79,14 +80,11 @@ struct DemoScreen : ::testing::Test {
         Input::Reset();
         Random::Seed(3);
         EngineOptions o;
-        o.headless = true;
         o.render = RenderBackend::Offscreen;
         o.width = w;
         o.height = h;
         o.contentFolder = kContent;
-        world = std::make_unique<World>();
-        world->content().SetFolder(kContent);
-        InstallSystems(*world, o);
+        world = deadlanes::testing::MakeHeadlessWorld(o);
         ASSERT_TRUE(world->LoadSceneNow("UiDemo"));
         for (auto& e : world->content().errors()) ADD_FAILURE() << e;
         Frames(3);

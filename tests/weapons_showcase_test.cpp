@@ -18,6 +18,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "hazards/ground.h"
 #include "support/armoury.h"
+#include "support/headless_world.h"
 #include "weapons/bullet_shell.h"
 
 using namespace engine;
@@ -46,14 +47,11 @@ TEST_F(Showcase, ThePlayerAimsAndFiresWithMuzzleFireAndCasesInTheAir) {
     DO::Campaign().secondaryWeapon = "M686";
     DO::Campaign().meleeWeapon = "BaseballBat";
     EngineOptions o;
-    o.headless = true;
     o.render = RenderBackend::Offscreen;
     o.width = 960;
     o.height = 540;
     o.contentFolder = kArmouryContent;
-    world = std::make_unique<World>();
-    world->content().SetFolder(kArmouryContent);
-    InstallSystems(*world, o);
+    world = deadlanes::testing::MakeHeadlessWorld(o);
     ASSERT_TRUE(world->LoadSceneNow("PlayerYard"));
     for (int i = 0; i < 90; ++i) world->Frame(1 / 60.0f);  // the gun is raised
     Player* p = Player::Instance();

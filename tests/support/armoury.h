@@ -23,6 +23,7 @@
 #include "player/player.h"
 #include "player/player_body.h"
 #include "support/fresh_data_folder.h"
+#include "support/headless_world.h"
 #include "weapons/weapon.h"
 
 namespace deadlanes::testing {
@@ -51,13 +52,7 @@ class Armoury : public FreshDataFolder {
         std::vector<std::string> errors;
         ASSERT_TRUE(engine::Layers::Load(kArmouryContent, errors));
         engine::Random::Seed(7);
-        engine::EngineOptions o;
-        o.headless = true;
-        o.render = engine::RenderBackend::None;
-        o.contentFolder = kArmouryContent;
-        world = std::make_unique<engine::World>();
-        world->content().SetFolder(kArmouryContent);
-        engine::InstallSystems(*world, o);
+        world = deadlanes::testing::MakeHeadlessWorld(kArmouryContent);
         MakePlayer();
     }
     void TearDown() override {

@@ -22,6 +22,7 @@
 #include "hazards/ground.h"
 #include "player/player.h"
 #include "support/fresh_data_folder.h"
+#include "support/headless_world.h"
 
 namespace deadlanes::testing {
 
@@ -47,13 +48,7 @@ class ItemsScene : public FreshDataFolder {
         for (auto& e : errors) ADD_FAILURE() << e;
         Input::Reset();
         Random::Seed(11);
-        EngineOptions o;
-        o.headless = true;
-        o.render = render;
-        o.contentFolder = kItemsContent;
-        world = std::make_unique<World>();
-        world->content().SetFolder(kItemsContent);
-        InstallSystems(*world, o);
+        world = deadlanes::testing::MakeHeadlessWorld(kItemsContent, render);
         if (prepare) prepare(*world);
         ASSERT_TRUE(world->LoadSceneNow(scene));
         for (auto& e : world->content().errors()) ADD_FAILURE() << e;

@@ -20,6 +20,7 @@
 #include "engine/render/sprite.h"
 #include "engine/text/localization.h"
 #include "support/fresh_data_folder.h"
+#include "support/headless_world.h"
 
 namespace deadlanes::testing {
 
@@ -33,13 +34,7 @@ class ScreenScene : public FreshDataFolder {
         engine::Localization::SetLanguage("en");
         engine::Input::Reset();
         engine::Random::Seed(7);
-        engine::EngineOptions o;
-        o.headless = true;
-        o.render = engine::RenderBackend::None;
-        o.contentFolder = kScreensContent;
-        world = std::make_unique<engine::World>();
-        world->content().SetFolder(kScreensContent);
-        engine::InstallSystems(*world, o);
+        world = deadlanes::testing::MakeHeadlessWorld(kScreensContent);
     }
     void TearDown() override {
         world.reset();
