@@ -64,26 +64,6 @@ void SavePlayer() {
     SaveLoad::SaveString("Player", DO::Player().ToJson());
 }
 
-const char* TypeTerm(ItemType type) {
-    switch (type) {
-        case ItemType::Weapon:
-            return "Weapon";
-        case ItemType::MeleeWeapon:
-            return "MeleeWeapon";
-        case ItemType::Suit:
-            return "Suit";
-        case ItemType::Tool:
-            return "Tool";
-        case ItemType::Service:
-            return "Service";
-        case ItemType::Pet:
-            return "Pet";
-        case ItemType::Gold:
-            return "Gold";
-    }
-    return "Tool";
-}
-
 // A value as the details show it: whole numbers without a point, others with up to two places.
 std::string Plain(float v) {
     return engine::FormatNumber(v, "0.##");
@@ -386,7 +366,7 @@ void CampaignShop::Next() {
 std::string CampaignShop::ItemDetails(const Item& item) {
     std::string text = "<size=30><color=#AAA>" + item.Title() + "</color></size>\n" +
                        item.Description() + "\n\n<color=#777>" + Tr("ItemType") + ":</color> " +
-                       Tr(TypeTerm(item.type)) + "\n";
+                       Tr(ItemTypeName(item.type, "Tool")) + "\n";
     engine::GameObject* made = item.template_.get();
     switch (item.type) {
         case ItemType::Weapon: {

@@ -10,6 +10,26 @@ namespace deadlanes {
 
 DL_REGISTER_COMPONENT(Item, void)
 
+const char* ItemTypeName(ItemType type, const char* unknown) {
+    switch (type) {
+        case ItemType::Weapon:
+            return "Weapon";
+        case ItemType::MeleeWeapon:
+            return "MeleeWeapon";
+        case ItemType::Suit:
+            return "Suit";
+        case ItemType::Tool:
+            return "Tool";
+        case ItemType::Service:
+            return "Service";
+        case ItemType::Pet:
+            return "Pet";
+        case ItemType::Gold:
+            return "Gold";
+    }
+    return unknown;
+}
+
 void Item::Fields(FieldVisitor& v) {
     Component::Fields(v);
     v("title", title);

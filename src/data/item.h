@@ -20,6 +20,10 @@ enum class ItemType {
     Gold = 6,         // gold pack bought with campaign money
 };
 
+// The type's name, which is also its localisation term; `unknown` for a number content gave that
+// names no type.
+const char* ItemTypeName(ItemType type, const char* unknown = "?");
+
 class Item : public engine::Component {
     DL_COMPONENT(Item)
   public:

@@ -69,26 +69,6 @@ const NamedRole kNamedItems[] = {
     {"SpeedTraining", ItemType::Service}, {"KickTraining", ItemType::Service},
 };
 
-const char* TypeName(ItemType t) {
-    switch (t) {
-        case ItemType::Weapon:
-            return "Weapon";
-        case ItemType::MeleeWeapon:
-            return "MeleeWeapon";
-        case ItemType::Suit:
-            return "Suit";
-        case ItemType::Tool:
-            return "Tool";
-        case ItemType::Service:
-            return "Service";
-        case ItemType::Pet:
-            return "Pet";
-        case ItemType::Gold:
-            return "Gold";
-    }
-    return "?";
-}
-
 std::string FileOf(const std::string& name) {
     return std::string("content/Items/") + name + ".json";
 }
@@ -133,10 +113,11 @@ std::vector<std::string> ItemCatalogue::Check(World& world) {
         auto it = byName.find(role.name);
         if (it == byName.end() && reported.insert(role.name).second)
             problems.push_back(FileOf(role.name) + ": missing; the game needs the item \"" +
-                               role.name + "\" (type " + TypeName(role.type) + ")");
+                               role.name + "\" (type " + ItemTypeName(role.type) + ")");
         else if (it != byName.end() && it->second->type != role.type)
-            problems.push_back(FileOf(role.name) + ": \"type\" is " + TypeName(it->second->type) +
-                               ", the game uses it as " + TypeName(role.type));
+            problems.push_back(FileOf(role.name) + ": \"type\" is " +
+                               ItemTypeName(it->second->type) + ", the game uses it as " +
+                               ItemTypeName(role.type));
     }
 
     // The records' fresh lists must name catalogue entries, or a day cannot build its bar.
