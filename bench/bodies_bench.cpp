@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench_street.h"
 #include "bodies/body.h"
 #include "bodies/zombie.h"
 #include "build_info.h"
@@ -33,7 +34,6 @@
 #include "engine/render/sprite_renderer.h"
 #include "hazards/ground.h"
 #include "player/player.h"
-#include "support/headless_world.h"
 #include "tools/swap_pool.h"
 
 using namespace engine;
@@ -51,15 +51,7 @@ struct Street {
     Player* player = nullptr;
 
     Street() {
-        if (!Sprite::Find("ZombieHeadA")) {
-            std::vector<std::string> errors;
-            Assets::LoadAll(kContent, errors);
-        }
-        std::vector<std::string> errors;
-        Layers::Load(kContent, errors);
-        Random::Seed(5);
-        world = deadlanes::testing::MakeHeadlessWorld(kContent);
-        deadlanes::testing::LoadStreet(*world);
+        world = OpenBenchStreet(kContent, 5);
         GameObject* g = world->CreateObject("Game");
         auto* game = g->AddComponent<CampaignGame>();
         game->SetEnabled(false);

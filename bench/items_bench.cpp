@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_street.h"
 #include "bodies/body.h"
 #include "bodies/zombie.h"
 #include "build_info.h"
@@ -23,7 +24,6 @@
 #include "engine/render/camera_shake.h"
 #include "engine/render/sprite.h"
 #include "hazards/ground.h"
-#include "support/headless_world.h"
 #include "tools/swap_pool.h"
 
 using namespace engine;
@@ -39,15 +39,7 @@ struct BlastStreet {
     int killed = 0;
 
     explicit BlastStreet(int n) {
-        if (!Sprite::Find("ZombieHeadA")) {
-            std::vector<std::string> errors;
-            Assets::LoadAll(kContent, errors);
-        }
-        std::vector<std::string> errors;
-        Layers::Load(kContent, errors);
-        Random::Seed(5);
-        world = deadlanes::testing::MakeHeadlessWorld(kContent);
-        deadlanes::testing::LoadStreet(*world);
+        world = OpenBenchStreet(kContent, 5);
         GameObject* prefab = world->content().LoadTemplate("Zombies/ZombieWalking");
         for (int i = 0; i < n; ++i) {
             GameObject* lane = Ground::groundColliders[static_cast<size_t>(i % 8)].get();
