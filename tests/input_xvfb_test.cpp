@@ -17,63 +17,18 @@
 #include "engine/input/input.h"
 #include "engine/input/input_system.h"
 #include "engine/render/render_system.h"
+#include "support/private_display.h"
 
 using namespace engine;
 
 namespace {
 
-bool HaveTool(const char* name) {
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// Starts Xvfb on the first free display number; the server is ended by its process id.
-class PrivateDisplay {
-  public:
-    bool Start() {
-        for (int n = 91; n < 140; ++n) {
-            std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            if (std::filesystem::exists(lock) || std::filesystem::exists(socket)) continue;
-            pid_ = fork();
-            if (pid_ == 0) {
-                std::string display = ":" + std::to_string(n);
-                freopen("/dev/null", "w", stdout);
-                freopen("/dev/null", "w", stderr);
-                execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "640x480x24", "-nolisten",
-                       "tcp", (char*)nullptr);
-                _exit(127);
-            }
-            for (int i = 0; i < 100; ++i) {  // up to 5 s for the socket
-                if (std::filesystem::exists(socket)) {
-                    name_ = ":" + std::to_string(n);
-                    return true;
-                }
-                int status = 0;
-                if (waitpid(pid_, &status, WNOHANG) == pid_) break;  // lost a race for the number
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-            Stop();
-        }
-        return false;
-    }
-    void Stop() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        pid_ = -1;
-    }
-    ~PrivateDisplay() { Stop(); }
-    const std::string& name() const { return name_; }
-
-  private:
-    pid_t pid_ = -1;
-    std::string name_;
-};
+using deadlanes::testing::HaveTool;
+using deadlanes::testing::PrivateDisplay;
 
 TEST(InputUnderXvfb, KeyPressAndClickReachTheGame) {
     if (!HaveTool("Xvfb") || !HaveTool("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
-    PrivateDisplay display;
+    PrivateDisplay display(91, 140, "640x480x24");
     ASSERT_TRUE(display.Start()) << "no free display for Xvfb";
     const char* oldDisplay = std::getenv("DISPLAY");
     std::string saved = oldDisplay ? oldDisplay : "";

@@ -26,6 +26,7 @@
 #include "engine/render/camera.h"
 #include "player/player.h"
 #include "player/player_body.h"
+#include "support/private_display.h"
 #include "weapons/weapon.h"
 
 using namespace engine;
@@ -33,56 +34,10 @@ using namespace deadlanes;
 
 namespace {
 
+using deadlanes::testing::HaveTool;
+using deadlanes::testing::PrivateDisplay;
+
 const std::string kContent = std::string(DEADLANES_SOURCE_DIR) + "/content";
-
-bool HaveTool(const char* name) {
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// Xvfb on the first free display number, ended by its process id.
-class PrivateDisplay {
-  public:
-    bool Start() {
-        for (int n = 141; n < 190; ++n) {
-            std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            if (std::filesystem::exists(lock) || std::filesystem::exists(socket)) continue;
-            pid_ = fork();
-            if (pid_ == 0) {
-                std::string display = ":" + std::to_string(n);
-                freopen("/dev/null", "w", stdout);
-                freopen("/dev/null", "w", stderr);
-                execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "800x600x24", "-nolisten",
-                       "tcp", (char*)nullptr);
-                _exit(127);
-            }
-            for (int i = 0; i < 100; ++i) {
-                if (std::filesystem::exists(socket)) {
-                    name_ = ":" + std::to_string(n);
-                    return true;
-                }
-                int status = 0;
-                if (waitpid(pid_, &status, WNOHANG) == pid_) break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-            Stop();
-        }
-        return false;
-    }
-    void Stop() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        pid_ = -1;
-    }
-    ~PrivateDisplay() { Stop(); }
-    const std::string& name() const { return name_; }
-
-  private:
-    pid_t pid_ = -1;
-    std::string name_;
-};
 
 struct Outcome {
     bool ready = false;
@@ -171,7 +126,7 @@ Outcome Play(const std::string& display, const std::string& dataDir) {
 
 TEST(PlayerUnderXvfb, RealKeysAndMouseWalkAimFireReloadAndKick) {
     if (!HaveTool("Xvfb") || !HaveTool("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
-    PrivateDisplay display;
+    PrivateDisplay display(141, 190, "800x600x24");
     ASSERT_TRUE(display.Start()) << "no free display for Xvfb";
     std::string dataDir =
         (std::filesystem::temp_directory_path() / ("deadlanes_xvfb_" + std::to_string(getpid())))
