@@ -9,6 +9,7 @@
 
 #include "data/aes256.h"
 #include "data/config.h"
+#include "engine/platform/app_services.h"
 #include "server/game_server.h"
 #include "server/sqlite_store.h"
 
@@ -16,21 +17,6 @@ namespace {
 
 using namespace deadlanes::server;
 constexpr const char* kForm = "application/x-www-form-urlencoded";
-
-std::string Escape(const std::string& s) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
 
 std::string Encrypt(const std::string& json,
                     const std::string& key = deadlanes::Config::kDefaultEncryptionKey) {
@@ -69,11 +55,11 @@ class UploadTest : public ::testing::Test {
 };
 
 TEST_F(UploadTest, CampaignLogIsStoredOnceAndShownOnTheBoard) {
-    std::string body = "data=" + Escape(Encrypt(kCampaign));
+    std::string body = "data=" + engine::UrlEscape(Encrypt(kCampaign));
     Reply r = Upload(body, kForm, "fr");
     EXPECT_EQ(r.status, 200) << r.body;
     EXPECT_EQ(nlohmann::json::parse(r.body)["stored"], true);
-    Reply again = Upload("data=" + Escape(Encrypt(kCampaign)));  // resent, new salt
+    Reply again = Upload("data=" + engine::UrlEscape(Encrypt(kCampaign)));  // resent, new salt
     EXPECT_EQ(again.status, 200);
     EXPECT_EQ(nlohmann::json::parse(again.body)["stored"], false);
     EXPECT_EQ(store_->LogCount(), 1);
@@ -93,7 +79,7 @@ TEST_F(UploadTest, CountryFallsBackToTheSettingUnlessTheProxyGivesAPlainCode) {
         SCOPED_TRACE(header);
         store_ = std::make_unique<SqliteStore>(dir_ + "/" + std::to_string(std::rand()) + ".db");
         server_ = std::make_unique<GameServer>(server_->config(), *store_);
-        Upload("data=" + Escape(Encrypt(kCampaign)), kForm, header);
+        Upload("data=" + engine::UrlEscape(Encrypt(kCampaign)), kForm, header);
         auto board = nlohmann::json::parse(server_->GetRanking("").body);
         EXPECT_EQ(board["data"][0]["flag"], "US");
     }
@@ -110,29 +96,31 @@ TEST_F(UploadTest, AnythingButACampaignLogIsRefusedWithAReasonAndStoresNothing) 
     const std::string player =
         R"({"initialized":true,"playerGuid":"p1","playerName":"Ann","gold":3,"reachedDay":4})";
     Case cases[] = {
-        {"no form", Escape(Encrypt(kCampaign)), "text/plain", 415, "form"},
+        {"no form", engine::UrlEscape(Encrypt(kCampaign)), "text/plain", 415, "form"},
         {"no data field", "other=1", kForm, 400, "\"data\""},
         {"broken encoding", "data=%zz", kForm, 400, "\"data\""},
         {"empty data", "data=", kForm, 400, "empty"},
         {"not Base64", "data=%3C%3E%3C%3E", kForm, 400, "deciphered"},
-        {"wrong passphrase", "data=" + Escape(Encrypt(kCampaign, "other")), kForm, 400,
+        {"wrong passphrase", "data=" + engine::UrlEscape(Encrypt(kCampaign, "other")), kForm, 400,
          "deciphered"},
         {"unsalted Base64", "data=aGVsbG8gd29ybGQ%3D", kForm, 400, "not an enciphered"},
-        {"not JSON", "data=" + Escape(Encrypt("day 7, 1234567")), kForm, 400, "not JSON"},
-        {"a list", "data=" + Escape(Encrypt("[1,2]")), kForm, 400, "not a JSON object"},
-        {"the player record", "data=" + Escape(Encrypt(player)), kForm, 400, "campaignGuid"},
+        {"not JSON", "data=" + engine::UrlEscape(Encrypt("day 7, 1234567")), kForm, 400,
+         "not JSON"},
+        {"a list", "data=" + engine::UrlEscape(Encrypt("[1,2]")), kForm, 400, "not a JSON object"},
+        {"the player record", "data=" + engine::UrlEscape(Encrypt(player)), kForm, 400,
+         "campaignGuid"},
         {"day as text",
-         "data=" + Escape(Encrypt(R"({"campaignGuid":"c","playerGuid":"p",)"
-                                  R"("day":"7","totalIncome":1})")),
+         "data=" + engine::UrlEscape(Encrypt(R"({"campaignGuid":"c","playerGuid":"p",)"
+                                             R"("day":"7","totalIncome":1})")),
          kForm, 400, "\"day\""},
         {"negative income",
-         "data=" + Escape(Encrypt(R"({"campaignGuid":"c","playerGuid":"p",)"
-                                  R"("day":7,"totalIncome":-5})")),
+         "data=" + engine::UrlEscape(Encrypt(R"({"campaignGuid":"c","playerGuid":"p",)"
+                                             R"("day":7,"totalIncome":-5})")),
          kForm, 400, "\"totalIncome\""},
         {"huge name",
-         "data=" + Escape(Encrypt(R"({"campaignGuid":"c","playerGuid":"p","day":1,)"
-                                  R"("totalIncome":1,"playerName":")" +
-                                  std::string(300, 'n') + "\"}")),
+         "data=" + engine::UrlEscape(Encrypt(R"({"campaignGuid":"c","playerGuid":"p","day":1,)"
+                                             R"("totalIncome":1,"playerName":")" +
+                                             std::string(300, 'n') + "\"}")),
          kForm, 400, "\"playerName\""},
         {"oversized", "data=" + std::string(5000, 'A'), kForm, 413, "too large"},
     };
