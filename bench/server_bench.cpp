@@ -104,15 +104,23 @@ Running* Server(const std::string& backend) {
     return r.get();
 }
 
+// One kept-alive connection to the server, or none (the benchmark marked skipped) when the
+// backend could not start.
+std::unique_ptr<httplib::Client> Connect(benchmark::State& state, const Running& r) {
+    if (!r.skip.empty()) {
+        state.SkipWithError(r.skip.c_str());
+        return nullptr;
+    }
+    auto client = std::make_unique<httplib::Client>("127.0.0.1", r.port);
+    client->set_keep_alive(true);
+    client->set_tcp_nodelay(true);
+    return client;
+}
+
 void ServerUpload(benchmark::State& state, const std::string& backend) {
     Running* r = Server(backend);
-    if (!r->skip.empty()) {
-        state.SkipWithError(r->skip.c_str());
-        return;
-    }
-    httplib::Client client("127.0.0.1", r->port);
-    client.set_keep_alive(true);
-    client.set_tcp_nodelay(true);
+    std::unique_ptr<httplib::Client> client = Connect(state, *r);
+    if (!client) return;
     std::vector<std::string> bodies;
     for (int i = 0; i < 256; ++i) bodies.push_back(LogForm(r->next++ + 10000000));
     size_t i = 0;
@@ -124,8 +132,8 @@ void ServerUpload(benchmark::State& state, const std::string& backend) {
             i = 0;
             state.ResumeTiming();
         }
-        auto res = client.Post("/game/zub//api.php?action=AddLog", bodies[i++],
-                               "application/x-www-form-urlencoded");
+        auto res = client->Post("/game/zub//api.php?action=AddLog", bodies[i++],
+                                "application/x-www-form-urlencoded");
         if (!res || res->status != 200) state.SkipWithError("upload failed");
     }
     state.SetItemsProcessed(state.iterations());
@@ -133,15 +141,10 @@ void ServerUpload(benchmark::State& state, const std::string& backend) {
 
 void ServerBoard(benchmark::State& state, const std::string& backend) {
     Running* r = Server(backend);
-    if (!r->skip.empty()) {
-        state.SkipWithError(r->skip.c_str());
-        return;
-    }
-    httplib::Client client("127.0.0.1", r->port);
-    client.set_keep_alive(true);
-    client.set_tcp_nodelay(true);
+    std::unique_ptr<httplib::Client> client = Connect(state, *r);
+    if (!client) return;
     for (auto _ : state) {
-        auto res = client.Get("/game/zub//api.php?action=GetRanking&type=normal");
+        auto res = client->Get("/game/zub//api.php?action=GetRanking&type=normal");
         if (!res || res->status != 200) state.SkipWithError("board failed");
         benchmark::DoNotOptimize(res->body.size());
     }
