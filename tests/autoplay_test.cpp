@@ -72,7 +72,7 @@ class Autoplay : public deadlanes::testing::FreshDataFolder {
 
 TEST_F(Autoplay, DayOneIsPlayedToItsFinishAndBookedInTheRecord) {
     if (std::system("openssl version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no openssl tool";
-    for (int seed : {1, 7, 42}) {
+    for (int seed : {1, 3, 7, 42}) {
         fs::remove(dir_ + "/Campaign.data");
         fs::remove(dir_ + "/Player.data");
         BotRun run = Play("--scene CampaignGame --seed " + std::to_string(seed));

@@ -111,7 +111,11 @@ float PlanarDistance(engine::Vec3 a, engine::Vec3 b) {
 }  // namespace
 
 void Zombie::OnStarted() {
-    if (CampaignGame* game = Game()) {
+    // A zombie shot dead in the frame it was deployed, before its first step, has already been
+    // counted by its death: it must not join the live list afterwards.
+    Body* started = body.get();
+    const bool diedAlready = started && started->isDead;
+    if (CampaignGame* game = Game(); game && !diedAlready) {
         game->zombies.emplace_back(this);
         listed_ = true;
     }

@@ -114,16 +114,41 @@ void Autoplay::BeforeFrame(engine::World& world) {
     player_.Step(world);
 }
 
-void Autoplay::CountKills(engine::World& world) {
+// A zombie takes itself off the game's list when it dies: each one that was on the list last
+// frame and is gone now, or that is on it with a dead body, counts once by its kind. Looking at
+// the list every frame misses none, however fast a blast removes the body.
+void Autoplay::CountKills(CampaignGame& game) {
+    std::map<uint64_t, std::string> now;
+    for (auto& ref : game.zombies) {
+        Zombie* zombie = ref.get();
+        if (!zombie) continue;
+        engine::Handle h = zombie->handle();
+        uint64_t key = (static_cast<uint64_t>(h.index) << 32) | h.generation;
+        std::string kind = KindOf(zombie->gameObject()->name());
+        Body* body = zombie->body.get();
+        if (!body || body->isDead) {
+            if (counted_.insert(key).second) ++summary_.killsByKind[kind];
+            continue;
+        }
+        now.emplace(key, std::move(kind));
+    }
+    for (auto& [key, kind] : live_)
+        if (!now.count(key) && counted_.insert(key).second) ++summary_.killsByKind[kind];
+    live_ = std::move(now);
+}
+
+// A zombie shot in the very frame it was deployed dies before it joins the list; its corpse
+// still lies on the street, tagged, for 15 s.
+void Autoplay::CountCorpses(engine::World& world) {
     for (engine::GameObject* o : world.FindGameObjectsWithTag("Zombie")) {
         Zombie* zombie = o->GetComponent<Zombie>();
         if (!zombie) continue;
-        // A dying body takes itself away and leaves its limbs as scenery.
         Body* body = zombie->body.get();
         if (body && !body->isDead) continue;
         engine::Handle h = zombie->handle();
         uint64_t key = (static_cast<uint64_t>(h.index) << 32) | h.generation;
-        if (counted_.insert(key).second) ++summary_.killsByKind[KindOf(o->name())];
+        if (!live_.count(key) && counted_.insert(key).second)
+            ++summary_.killsByKind[KindOf(o->name())];
     }
 }
 
@@ -131,9 +156,8 @@ void Autoplay::Track(engine::World& world) {
     CampaignGame* game = CampaignGame::Instance();
     if (!game) return;
     sawGame_ = true;
-    // Each zombie counts once by its kind when its body dies. Corpses lie on the street for a
-    // while, so looking every few frames misses none.
-    if (summary_.frames % 10 == 0 || summary_.result != "running") CountKills(world);
+    CountKills(*game);
+    if (summary_.frames % 10 == 0 || summary_.result != "running") CountCorpses(world);
 
     summary_.day = game->isPlayground ? 0 : game->day;
     summary_.waves = game->waveCount;

@@ -65,14 +65,16 @@ class Autoplay {
 
   private:
     void Track(engine::World& world);
-    void CountKills(engine::World& world);
+    void CountKills(CampaignGame& game);
+    void CountCorpses(engine::World& world);
     void Progress(bool last);
     bool CheckRecords();
 
     AutoplayOptions options_;
     AutoplaySummary summary_;
     DayPlayer player_;
-    std::set<uint64_t> counted_;  // zombies whose death is counted, by handle
+    std::set<uint64_t> counted_;            // zombies whose death is counted, by handle
+    std::map<uint64_t, std::string> live_;  // the live zombies of the last frame and their kinds
     std::chrono::steady_clock::time_point started_;
     double lastChangeAt_ = 0;
     int lastKills_ = -1, lastWave_ = -1;
