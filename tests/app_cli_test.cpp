@@ -6,22 +6,16 @@
 #include <fstream>
 #include <string>
 
+#include "support/run_command.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-struct Result {
-    int code;
-    std::string output;
-};
+using Result = deadlanes::testing::CommandRun;
 
 Result RunGame(const std::string& args, const std::string& env = "") {
     std::string cmd = env + " " DEADLANES_BINARY " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    while (p && fgets(buf, sizeof buf, p)) out += buf;
-    int status = p ? pclose(p) : -1;
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    return deadlanes::testing::RunCommand(cmd);
 }
 
 struct TempDir {

@@ -16,6 +16,7 @@
 #include "data/do.h"
 #include "data/save_load.h"
 #include "support/fresh_data_folder.h"
+#include "support/run_command.h"
 
 namespace fs = std::filesystem;
 using deadlanes::CampaignModel;
@@ -39,11 +40,9 @@ class Autoplay : public deadlanes::testing::FreshDataFolder {
         std::string cmd = std::string(DEADLANES_BINARY) + " --headless --autoplay --data-dir '" +
                           dir_ + "' --summary '" + summaryFile + "' " + args + " 2>&1";
         BotRun run;
-        FILE* p = popen(cmd.c_str(), "r");
-        char buf[4096];
-        while (p && fgets(buf, sizeof buf, p)) run.output += buf;
-        int status = p ? pclose(p) : -1;
-        run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        deadlanes::testing::CommandRun ran = deadlanes::testing::RunCommand(cmd);
+        run.code = ran.code;
+        run.output = ran.output;
         std::ifstream in(summaryFile);
         if (in) run.summary = Json::parse(in, nullptr, false);
         return run;

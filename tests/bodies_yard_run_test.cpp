@@ -6,23 +6,17 @@
 #include <filesystem>
 #include <string>
 
+#include "support/run_command.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-    int code;
-    std::string output;
-};
+using RunResult = deadlanes::testing::CommandRun;
 
 RunResult Game(const std::string& args) {
     std::string cmd = std::string(DEADLANES_BINARY) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    while (p && fgets(buf, sizeof buf, p)) out += buf;
-    int status = p ? pclose(p) : -1;
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    return deadlanes::testing::RunCommand(cmd);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/fresh_data_folder.h"
+#include "support/run_command.h"
 
 using namespace deadlanes;
 using namespace deadlanes::testing;
@@ -32,11 +33,9 @@ class CampaignRunTest : public FreshDataFolder {
         std::string cmd = std::string(DEADLANES_BINARY) + " --headless --autoplay --data-dir " +
                           dir_ + " --summary " + summary + " " + args + " 2>&1";
         GameRun r;
-        FILE* p = popen(cmd.c_str(), "r");
-        char buf[4096];
-        while (p && fgets(buf, sizeof buf, p)) r.output += buf;
-        int status = p ? pclose(p) : -1;
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        deadlanes::testing::CommandRun ran = deadlanes::testing::RunCommand(cmd);
+        r.code = ran.code;
+        r.output = ran.output;
         std::ifstream in(summary);
         if (in) r.summary = nlohmann::json::parse(in, nullptr, false);
         return r;
