@@ -69,12 +69,21 @@ Mat2D InverseRigid(const Mat2D& f) {
     return inv;
 }
 
-bool Near(const Mat2D& x, const Mat2D& y) {
-    auto close = [](float p, float q) {
-        return std::abs(p - q) <= 1e-5f * std::max(1.0f, std::abs(p));
-    };
-    return close(x.a, y.a) && close(x.b, y.b) && close(x.c, y.c) && close(x.d, y.d) &&
-           close(x.tx, y.tx) && close(x.ty, y.ty);
+// Whether a collider's placement on its body (x: now, y: as its shapes were built; both from
+// the body's frame to the collider's) still matches the built shapes. A limb under a parent of
+// uneven scale is sheared and stretched a little differently at every angle it turns to, so a
+// tight bound would rebuild every shape of a moving ragdoll every step; small changes of that
+// kind are kept (at most 1.5 % of the shape's scale, checked against the pose the shapes were
+// built in, so drift still adds up), while a new scale, a mirror or a move on the body rebuilds.
+// The offset allows for the rounding the world position brings into it.
+bool Near(const Mat2D& x, const Mat2D& y, float worldReach) {
+    auto close = [](float p, float q, float tolerance) { return std::abs(p - q) <= tolerance; };
+    const float size =
+        std::max({std::abs(y.a) + std::abs(y.b), std::abs(y.c) + std::abs(y.d), 1e-3f});
+    const float linear = 0.015f * size;
+    const float offset = 1e-4f + 4e-6f * worldReach;
+    return close(x.a, y.a, linear) && close(x.b, y.b, linear) && close(x.c, y.c, linear) &&
+           close(x.d, y.d, linear) && close(x.tx, y.tx, offset) && close(x.ty, y.ty, offset);
 }
 
 int Depth(const GameObject* o) {
@@ -703,8 +712,9 @@ void PhysicsWorld::SyncColliders() {
             if (stamp != c->seenStamp_) {
                 c->seenStamp_ = stamp;
                 const GameObject* frame = c->attached_ ? c->attached_->gameObject() : o;
-                Mat2D relative = InverseRigid(RigidFrame(frame)) * o->worldMatrix();
-                if (!Near(relative, c->builtRelative_)) {
+                const Mat2D& world = o->worldMatrix();
+                Mat2D relative = InverseRigid(RigidFrame(frame)) * world;
+                if (!Near(relative, c->builtRelative_, std::abs(world.tx) + std::abs(world.ty))) {
                     rebuild = true;  // scaled, mirrored, or moved on its body
                 } else if (c->ownsBody_) {
                     b2Vec2 p;
