@@ -69,6 +69,12 @@ else
   else
     artifacts=build/fuzz/artifacts
     mkdir -p "$artifacts"
+    # The address sanitizer keeps 256 MB of freed blocks by default, and what leaves that
+    # quarantine stays with its allocator, so a target's memory climbs for the whole run. A 16 MB
+    # quarantine still catches a block used after it was freed within an input and keeps the run
+    # flat (about 125 MB); a quarantine set in ASAN_OPTIONS wins.
+    fuzz_asan=$ASAN_OPTIONS
+    [[ $fuzz_asan == *quarantine_size_mb=* ]] || fuzz_asan+=:quarantine_size_mb=16
     for src in "${fuzz_sources[@]}"; do
       name=$(basename "$src" .cpp)
       bin=build/fuzz/$name
@@ -82,7 +88,7 @@ else
       [[ -d fuzz/corpus/$name ]] && dirs+=("fuzz/corpus/$name")
       log=build/fuzz/$name.log
       stage "fuzz $name for ${fuzz_seconds} s"
-      if "$bin" -max_total_time="$fuzz_seconds" -timeout=5 -rss_limit_mb=2048 \
+      if ASAN_OPTIONS=$fuzz_asan "$bin" -max_total_time="$fuzz_seconds" -timeout=5 -rss_limit_mb=2048 \
           -artifact_prefix="$artifacts/$name-" "${dirs[@]}" >"$log" 2>&1; then
         grep -E '^(#[0-9]+ +DONE|Done [0-9]+ runs)' "$log" | tail -1
       else
