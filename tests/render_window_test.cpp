@@ -91,7 +91,14 @@ class VirtualDisplay {
     void Stop() {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
+            // Xvfb ends on SIGTERM at once; a server that does not within five seconds is killed.
+            int waited = 0;
+            while (waitpid(pid_, nullptr, WNOHANG) == 0 && waited++ < 100)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (waited > 100) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, nullptr, 0);
+            }
         }
         pid_ = -1;
     }
@@ -142,7 +149,10 @@ bool RenderDemoInWindow(const std::string& display, Picture& out) {
     pid_t child = fork();
     if (child < 0) return false;
     if (child == 0) {
+        setpgid(0, 0);  // a group of its own, so that whatever it starts ends with it
         setenv("DISPLAY", display.c_str(), 1);
+        // No session bus to launch: see the note on the tests' environment in CMakeLists.txt.
+        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 0);
         Picture p = RenderDemo(RenderBackend::Window);
         bool ok = p.w > 0 && !::testing::Test::HasFailure();
         if (FILE* f = std::fopen(file.string().c_str(), "wb")) {
@@ -154,9 +164,24 @@ bool RenderDemoInWindow(const std::string& display, Picture& out) {
         std::fflush(nullptr);
         _exit(ok ? 0 : 1);
     }
+    // The window run takes seconds; one that has not ended in two minutes is stuck, and is ended
+    // with everything it started rather than holding the test to its time-out.
     int status = 0;
-    waitpid(child, &status, 0);
-    bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    bool ended = false;
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+         std::chrono::steady_clock::now() < deadline;) {
+        if (waitpid(child, &status, WNOHANG) == child) {
+            ended = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!ended) {
+        kill(-child, SIGKILL);
+        waitpid(child, &status, 0);
+        ADD_FAILURE() << "the window run on " << display << " did not end within two minutes";
+    }
+    bool ok = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (FILE* f = std::fopen(file.string().c_str(), "rb")) {
         int size[2] = {0, 0};
         if (std::fread(size, sizeof size, 1, f) == 1 && size[0] > 0 && size[1] > 0) {
