@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/content.h"
+#include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/platform/log.h"
 
@@ -246,4 +247,18 @@ TEST_F(Traced, ActiveAndEnabledCascades) {
     EXPECT_EQ(Joined(), "c.Disabled");
     c->SetParent(nullptr);
     EXPECT_EQ(Joined(), "c.Enabled");
+}
+
+TEST(TimeWithoutAWorld, ReadsStartValuesAndIgnoresANewScale) {
+    ASSERT_EQ(World::Current(), nullptr) << "no world is left current between tests";
+    Time::SetTimeScale(0);  // a pause pressed while no scene is loaded
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+    EXPECT_FLOAT_EQ(Time::time(), 0);
+    EXPECT_FLOAT_EQ(Time::deltaTime(), 0);
+    EXPECT_EQ(Time::frameCount(), 0);
+    EXPECT_FALSE(Time::inFixedStep());
+    World world;
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1) << "the next world is not left paused";
+    world.Frame(0.02f);
+    EXPECT_GT(Time::time(), 0);
 }

@@ -177,12 +177,6 @@ void DayPlayer::Step(engine::World& world) {
     GameObject* target = NearestZombie(*game, *player, distance);
     Vec3 me = player->gameObject()->position();
     Weapon* weapon = player->weapon.get();
-    // A knife in hand while a gun is carried (after a throw, a swap): take the gun again.
-    if (!weapon && (player->primaryWeapon || player->secondaryWeapon) && !player->isPlacingItem &&
-        frame_ - lastSwapFrame_ > 90) {
-        Tap(Key::Q);
-        lastSwapFrame_ = frame_;
-    }
 
     if (!target) {
         // Between waves: let go, reload, set a tool down, then call the wave.

@@ -106,6 +106,7 @@ void PlayerBody::StartPlaceItem() {
     Player* p = player.get();
     if (!p) return;
     _weapon = p->weapon;
+    weaponPutAway_ = true;
     p->PutBackWeapon();
 }
 
@@ -119,7 +120,12 @@ void PlayerBody::EndPlaceItem() {
         tool->Placed();
         p->placingTool = nullptr;
     }
+    // A throw never put the weapon away: what is in hand stays there. Only a placing takes back
+    // what its own StartPlaceItem put away, never a firearm remembered from an earlier one.
+    if (!weaponPutAway_) return;
+    weaponPutAway_ = false;
     Weapon* remembered = _weapon.get();
+    _weapon = nullptr;
     if (remembered && remembered == p->primaryWeapon.get()) {
         p->EquipPrimaryWeapon();
     } else if (remembered && remembered == p->secondaryWeapon.get()) {

@@ -67,6 +67,9 @@ class PlayerBody : public engine::Component {
     void PlayRandomFootStepAudio();
     void PlayAudio(const engine::AudioClip* clip);
     void RestArm();
+
+  private:
+    bool weaponPutAway_ = false;  // StartPlaceItem put the weapon away; EndPlaceItem takes it back
 };
 
 }  // namespace deadlanes

@@ -172,7 +172,11 @@ void Player::EquipWeaponByHolder(GameObject* holder) {
         taken->SetLocalPosition(Vec3(0, 0, 0));
         taken->SetLocalRotation(-45);
         firearm->SetEnabled(true);
-        SetAnimatorEnabled(firearm->animator.get(), true);
+        // A reload that was waiting for the hand when the gun was hung up waits for it again:
+        // its animation runs on only once the hand has brought the new magazine.
+        bool waitsForTheHand = firearm->onReload && !firearm->newMagazineReady &&
+                               !firearm->newMagazineChanged && !firearm->noReloadPosition;
+        if (!waitsForTheHand) SetAnimatorEnabled(firearm->animator.get(), true);
         if (GameObject* handle = firearm->leftHandHandler.get()) handle->SetActive(true);
         firearm->player = this;
         if (MeleeWeapon* melee = meleeWeapon.get()) {

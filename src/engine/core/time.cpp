@@ -4,32 +4,42 @@
 
 namespace engine {
 
+// Without a current world (between scenes, at shutdown, in a tool's own test) time stands
+// still at its start values and a new time scale has nothing to apply to.
 float Time::time() {
-    return World::Current()->time();
+    World* w = World::Current();
+    return w ? w->time() : 0;
 }
 float Time::deltaTime() {
-    return World::Current()->deltaTime();
+    World* w = World::Current();
+    return w ? w->deltaTime() : 0;
 }
 float Time::fixedDeltaTime() {
-    return World::Current()->fixedDeltaTime();
+    World* w = World::Current();
+    return w ? w->fixedDeltaTime() : 0.02f;
 }
 float Time::unscaledDeltaTime() {
-    return World::Current()->unscaledDeltaTime();
+    World* w = World::Current();
+    return w ? w->unscaledDeltaTime() : 0;
 }
 float Time::unscaledTime() {
-    return World::Current()->unscaledTime();
+    World* w = World::Current();
+    return w ? w->unscaledTime() : 0;
 }
 float Time::timeScale() {
-    return World::Current()->timeScale();
+    World* w = World::Current();
+    return w ? w->timeScale() : 1;
 }
 void Time::SetTimeScale(float scale) {
-    World::Current()->SetTimeScale(scale);
+    if (World* w = World::Current()) w->SetTimeScale(scale);
 }
 long Time::frameCount() {
-    return World::Current()->frameCount();
+    World* w = World::Current();
+    return w ? w->frameCount() : 0;
 }
 bool Time::inFixedStep() {
-    return World::Current()->inFixedStep();
+    World* w = World::Current();
+    return w && w->inFixedStep();
 }
 
 }  // namespace engine
