@@ -546,4 +546,94 @@ TEST(ArmJointFix, SnapsATangledArmBackUnlessItIsGood) {
     EXPECT_FALSE(fix->invoked);
 }
 
+// The arm is let be while it is good for a reason of the player's: dead, reloading (also when
+// the reload starts during the 0.05 s wait) or holding a ghost that is still being placed.
+TEST(ArmJointFix, LeavesTheArmToThePlayersOwnReasons) {
+    struct Case {
+        const char* what;
+        std::function<void(Player&, Weapon&, Tool&)> before;  // before the pose is seen
+        std::function<void(Player&, Weapon&, Tool&)> during;  // within the 0.05 s wait
+        bool snaps;
+    } cases[] = {
+        {"no reason: snapped", {}, {}, true},
+        {"dead", [](Player& p, Weapon&, Tool&) { p.isDead = true; }, {}, false},
+        {"reloading", [](Player&, Weapon& w, Tool&) { w.onReload = true; }, {}, false},
+        {"the reload starts meanwhile",
+         {},
+         [](Player&, Weapon& w, Tool&) { w.onReload = true; },
+         false},
+        {"the firearm is not in hand",
+         [](Player& p, Weapon& w, Tool&) {
+             w.onReload = true;
+             p.weapon = nullptr;
+         },
+         {},
+         true},
+        {"a ghost being placed",
+         [](Player& p, Weapon&, Tool& t) {
+             t.onPlace = true;
+             p.placingTool = &t;
+         },
+         {},
+         false},
+        {"a tool already set down",
+         [](Player& p, Weapon&, Tool& t) {
+             t.onPlace = false;
+             p.placingTool = &t;
+         },
+         {},
+         true},
+    };
+    std::vector<std::string> errors;
+    ASSERT_TRUE(Layers::Load(kContent, errors));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World world;
+        world.AddSystem<PhysicsSystem>();
+        GameObject* owner = world.CreateObject("Player");
+        auto* player = owner->AddComponent<Player>();
+        player->SetEnabled(false);
+        auto* gun = world.CreateObject("Gun")->AddComponent<Weapon>();
+        gun->SetEnabled(false);
+        player->weapon = gun;
+        auto* tool = world.CreateObject("Crate")->AddComponent<Tool>();
+        tool->SetEnabled(false);
+        auto* rig = world.CreateObject("Rig")->AddComponent<PlayerBody>();
+        rig->SetEnabled(false);
+        rig->player = player;
+
+        GameObject* upper = world.CreateObject("Upper");
+        upper->AddComponent<Rigidbody>()->SetKinematic(true);
+        GameObject* lower = world.CreateObject("Lower", upper);
+        lower->SetLocalPosition(Vec3(0, -0.3f, 0));
+        lower->AddComponent<Rigidbody>()->SetKinematic(true);
+        auto* hinge = lower->AddComponent<HingeJoint>();
+        hinge->connectedBody = upper->GetComponent<Rigidbody>();
+        hinge->useLimits = true;
+        hinge->lowerAngle = -10;
+        hinge->upperAngle = 10;
+        auto* fix = upper->AddComponent<ArmJointFix>();
+        fix->upperArm = upper;
+        fix->lowerArm = lower;
+        fix->lowerArmJoint = hinge;
+        fix->playerBody = rig;
+        fix->upperArmRotationMax = 60;
+        fix->upperArmRotationMin = 300;
+        fix->upperArmRotation = 30;
+        fix->lowerArmRotation = 20;
+        world.Frame(0.02f);
+
+        if (c.before) c.before(*player, *gun, *tool);
+        upper->SetLocalRotation(200);  // inside the band between 60 and 300
+        lower->SetLocalRotation(40);   // the hinge bent past its upper limit
+        world.Frame(0.02f);
+        world.Frame(0.02f);
+        if (c.during) c.during(*player, *gun, *tool);
+        for (int i = 0; i < 4; ++i) world.Frame(0.02f);
+        EXPECT_EQ(std::fabs(std::remainder(upper->rotation() - 30, 360.0f)) < 1e-3f, c.snaps);
+        EXPECT_EQ(std::fabs(std::remainder(lower->rotation() - 20, 360.0f)) < 1e-3f, c.snaps);
+        EXPECT_FALSE(fix->invoked) << "no fix is left pending";
+    }
+}
+
 }  // namespace
