@@ -12,6 +12,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/sorting_group.h"
+#include "engine/render/sprite_renderer.h"
 #include "hazards/ground.h"
 #include "weapons/weapon.h"
 
@@ -128,6 +129,10 @@ void Body::Staticlize() {
     for (auto& ref : bodyParts)
         if (BodyPart* part = ref.get()) part->Staticlize();
     engine::GameObject* self = gameObject();
+    // Once the limbs have lost their physics (5 s from now) the corpse is part of the street's
+    // picture, drawn with the other corpses of its lane from a kept layer.
+    for (auto* sr : self->GetComponentsInChildren<engine::SpriteRenderer>(true))
+        sr->SettleAfter(kSettleDelay);
     if (auto* rb = self->GetComponent<engine::Rigidbody>()) engine::Destroy(rb);
     for (auto* col : self->GetComponents<engine::Collider>()) engine::Destroy(col);
     if (auto* animator = self->GetComponent<engine::Animator>()) engine::Destroy(animator);

@@ -42,6 +42,8 @@ class Body : public engine::Component {
     engine::Event onDie;
     bool isDead = false;
     std::vector<engine::Ref<BodyPart>> bodyParts;
+    // After death: the limbs lose their physics after 5 s; a little later their sprites settle.
+    static constexpr float kSettleDelay = 5.1f;
 
     void Fields(engine::FieldVisitor& v) override;
     static void RegisterMethods(engine::MethodTable<Body>& m);

@@ -16,11 +16,13 @@ struct TextureRegion {
     SDL_Texture* texture = nullptr;
     SDL_Rect src{0, 0, 0, 0};
     int textureWidth = 0, textureHeight = 0;
+    const uint32_t* pixels = nullptr;  // the texture's premultiplied copy in memory, if any
+    int pitch = 0;
 };
 
 namespace {
 TextureRegion RegionOf(const DeviceTexture& t) {
-    return {t.texture, t.src, t.textureWidth, t.textureHeight};
+    return {t.texture, t.src, t.textureWidth, t.textureHeight, t.pixels, t.pixelPitch};
 }
 
 inline uint8_t Byte(float v) {
@@ -35,6 +37,24 @@ Canvas::Canvas(RenderDevice& device, int screenWidth, int screenHeight)
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(device.renderer(), &info);
     software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (SDL_Surface* s = device.targetSurface();
+        s && s->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(s) &&
+        s->w == screenWidth && s->h == screenHeight) {
+        direct_.pixels = static_cast<uint32_t*>(s->pixels);
+        direct_.width = s->w;
+        direct_.height = s->h;
+        direct_.pitch = s->pitch / 4;
+    }
+    sdlPending_ = true;  // whatever was drawn before the canvas may still be queued
+    BeginScreen();
+}
+
+Canvas::Canvas(RenderDevice& device, uint32_t* pixels, int width, int height)
+    : device_(device), screenW_(width), screenH_(height), memoryOnly_(true) {
+    direct_.pixels = pixels;
+    direct_.width = width;
+    direct_.height = height;
+    direct_.pitch = width;
     BeginScreen();
 }
 
@@ -73,8 +93,39 @@ void Canvas::BeginScreen() {
 
 void Canvas::ApplyClip() {
     const PixelRect& c = clips_.empty() ? viewportClip_ : clips_.back();
+    direct_.clipX = c.x;
+    direct_.clipY = c.y;
+    direct_.clipW = c.w;
+    direct_.clipH = c.h;
+    if (memoryOnly_) return;
     SDL_Rect r{c.x, c.y, c.w, c.h};
     SDL_RenderSetClipRect(device_.renderer(), &r);
+}
+
+void Canvas::FlushForDirect() {
+    Flush();
+    if (sdlPending_) {
+        SDL_RenderFlush(device_.renderer());
+        sdlPending_ = false;
+    }
+}
+
+void Canvas::CompositeLayer(const uint32_t* pixels, int pitch, const PixelBounds& area, int dx,
+                            int dy) {
+    if (!drawsDirectly()) return;
+    FlushForDirect();
+    QuadRasterizer::Composite(direct_, pixels, pitch, area, dx, dy);
+    ++stats_.drawCalls;
+}
+
+void Canvas::CopyLayer(SDL_Texture* texture, const PixelBounds& area, float dx, float dy) {
+    if (memoryOnly_ || !texture || area.empty()) return;
+    Flush();
+    SDL_Rect src{area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0};
+    SDL_FRect dst{area.x0 + dx, area.y0 + dy, static_cast<float>(src.w), static_cast<float>(src.h)};
+    SDL_RenderCopyF(device_.renderer(), texture, &src, &dst);
+    sdlPending_ = true;
+    ++stats_.drawCalls;
 }
 
 void Canvas::PushClip(const ViewportRect& rect) {
@@ -105,6 +156,7 @@ void Canvas::Use(SDL_Texture* texture) {
 
 void Canvas::Flush() {
     if (vertices_.empty()) return;
+    sdlPending_ = true;
     SDL_RenderGeometry(
         device_.renderer(), texture_, reinterpret_cast<const SDL_Vertex*>(vertices_.data()),
         static_cast<int>(vertices_.size()), indices_.data(), static_cast<int>(indices_.size()));
@@ -134,6 +186,7 @@ bool Canvas::CopyAxisAligned(const TextureRegion& region, const Vec2 p[4], const
         h = static_cast<float>(texH);
     }
     Flush();
+    sdlPending_ = true;
     SDL_Texture* texture = region.texture;
     SDL_SetTextureColorMod(texture, Byte(c.r), Byte(c.g), Byte(c.b));
     SDL_SetTextureAlphaMod(texture, Byte(c.a));
@@ -155,6 +208,16 @@ void Canvas::Quad(const TextureRegion& region, const Vec2 p[4], const Vec2 uv[4]
     float maxY = std::max(std::max(p[0].y, p[1].y), std::max(p[2].y, p[3].y));
     const PixelRect& clip = clips_.empty() ? viewportClip_ : clips_.back();
     if (maxX < clip.x || minX > clip.x + clip.w || maxY < clip.y || minY > clip.y + clip.h) return;
+    if (direct_.pixels && region.pixels) {
+        FlushForDirect();
+        PixelImage image{region.pixels, region.pitch, region.src.x,
+                         region.src.y,  region.src.w, region.src.h};
+        if (QuadRasterizer::Draw(direct_, image, p, uv, c, &touched_)) {
+            ++stats_.quads;
+            return;
+        }
+    }
+    if (memoryOnly_) return;
     if (software_ && mayBlit && region.texture && region.src.w > 0 &&
         CopyAxisAligned(region, p, uv, c))
         return;
@@ -256,9 +319,10 @@ void Canvas::DrawSpriteRect(const Sprite* sprite, const ViewportRect& rectIn, Co
 }
 
 void Canvas::FillRect(const ViewportRect& rect, Color color) {
-    if (color.a <= 0) return;
+    if (color.a <= 0 || memoryOnly_) return;
     // Rectangles go through SDL's rectangle fill: far cheaper than two triangles in software.
     Flush();
+    sdlPending_ = true;
     Vec2 a = ToPixels({rect.x, rect.y + rect.height}), b = ToPixels({rect.x + rect.width, rect.y});
     SDL_FRect r{a.x, a.y, b.x - a.x, b.y - a.y};
     SDL_Renderer* sdl = device_.renderer();
@@ -271,7 +335,7 @@ void Canvas::FillRect(const ViewportRect& rect, Color color) {
 
 void Canvas::DrawPolyline(const Vec2* pts, int n, float w0, float w1, Color c0, Color c1,
                           bool loop) {
-    if (n < 2) return;
+    if (n < 2 || memoryOnly_) return;
     std::vector<float> along(n, 0);
     for (int i = 1; i < n; ++i) along[i] = along[i - 1] + Distance(pts[i - 1], pts[i]);
     float total = along[n - 1] > 0 ? along[n - 1] : 1;
@@ -305,7 +369,7 @@ void Canvas::DrawPolyline(const Vec2* pts, int n, float w0, float w1, Color c0, 
 }
 
 void Canvas::DrawText(const std::string& text, const ViewportRect& rect, const TextStyle& style) {
-    if (text.empty() || style.color.a <= 0) return;
+    if (text.empty() || style.color.a <= 0 || memoryOnly_) return;
     float pixelSize = style.size * scale_;
     if (pixelSize < 3) return;
     int size = TextDrawer::QuantizeSize(pixelSize);

@@ -1,12 +1,14 @@
 #pragma once
 // What renderers and overlays draw into while a frame is drawn. Coordinates are in the current
 // space: world units while a camera draws, screen pixels (origin bottom-left, y up) for overlays.
-// Consecutive draws with the same texture are batched into one geometry call.
+// Consecutive draws with the same texture are batched into one geometry call. On our own
+// offscreen surface (and into baked layers) sprites are drawn straight into the pixels instead.
 #include <string>
 #include <vector>
 
 #include "engine/core/math.h"
 #include "engine/render/camera.h"
+#include "engine/render/quad_rasterizer.h"
 #include "engine/render/text_drawer.h"
 
 struct SDL_Texture;
@@ -28,11 +30,17 @@ struct CanvasStats {
     int drawCalls = 0;
     int quads = 0;
     int triangles = 0;
+    // Baked layers of settled renderers: drawn this frame, and of those drawn afresh or added to.
+    int layers = 0;
+    int layersRedrawn = 0;
+    int layersAddedTo = 0;
 };
 
 class Canvas {
   public:
     Canvas(RenderDevice& device, int screenWidth, int screenHeight);
+    // A canvas over premultiplied pixels in memory (a baked layer): only sprites are drawn.
+    Canvas(RenderDevice& device, uint32_t* pixels, int width, int height);
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
@@ -80,6 +88,17 @@ class Canvas {
     const CanvasStats& stats() const { return stats_; }
     RenderDevice& device() { return device_; }
 
+    // ---- baked layers (pictures kept between frames), in SDL pixels
+    // Whether sprites go straight into pixels in memory (then layers are composited, not copied).
+    bool drawsDirectly() const { return direct_.pixels != nullptr; }
+    // Pixels touched by direct drawing since the last ResetTouched.
+    const PixelBounds& touched() const { return touched_; }
+    void ResetTouched() { touched_ = {}; }
+    // Blends a premultiplied picture the canvas's size, shifted by (dx, dy) pixels.
+    void CompositeLayer(const uint32_t* pixels, int pitch, const PixelBounds& area, int dx, int dy);
+    // Copies part of a texture (straight alpha) to the same place shifted by (dx, dy) pixels.
+    void CopyLayer(SDL_Texture* texture, const PixelBounds& area, float dx, float dy);
+
   private:
     void Use(SDL_Texture* texture);
     // uv are within the image (0..1, v down); the region places the image in its texture.
@@ -87,6 +106,8 @@ class Canvas {
               bool mayBlit);
     bool CopyAxisAligned(const TextureRegion& region, const Vec2 p[4], const Vec2 uv[4], Color c);
     void ApplyClip();
+    // Before SDL draws: our batch; before drawing into the surface ourselves: SDL's queue.
+    void FlushForDirect();
 
     RenderDevice& device_;
     int screenW_, screenH_;
@@ -103,7 +124,11 @@ class Canvas {
     std::vector<PixelRect> clips_;
     PixelRect viewportClip_{0, 0, 0, 0};
     CanvasStats stats_;
-    bool software_ = false;  // software renderers blit upright quads much faster than triangles
+    bool software_ = false;    // software renderers blit upright quads much faster than triangles
+    PixelTarget direct_;       // pixels drawn into directly, when there are
+    bool memoryOnly_ = false;  // a baked layer: nothing goes through SDL
+    bool sdlPending_ = false;  // SDL has queued drawing not yet in the surface
+    PixelBounds touched_;
 };
 
 }  // namespace engine

@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "engine/platform/log.h"
+#include "engine/render/baked_layer.h"
+#include "engine/render/quad_rasterizer.h"
 #include "engine/render/sprite_rasterizer.h"
 #include "engine/render/text_drawer.h"
 
@@ -14,6 +16,7 @@ namespace engine {
 RenderDevice::RenderDevice(SDL_Renderer* renderer) : renderer_(renderer) {}
 
 RenderDevice::~RenderDevice() {
+    layers_.clear();
     ResetAtlas();
     for (auto& [k, t] : text_)
         if (t.texture) SDL_DestroyTexture(t.texture);
@@ -58,7 +61,9 @@ bool RenderDevice::Place(int width, int height, int& page, int& x, int& y) {
             SDL_UpdateTexture(tex, nullptr, clear.data(), kAtlasPageSize * 4);
             SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
-            pages_.push_back({tex});
+            pages_.emplace_back();
+            pages_.back().texture = tex;
+            pages_.back().pixels.assign(static_cast<size_t>(kAtlasPageSize) * kAtlasPageSize, 0);
         }
         AtlasPage& p = pages_[i];
         if (p.cursorX + w > kAtlasPageSize) {  // next shelf
@@ -103,6 +108,11 @@ const DeviceTexture* RenderDevice::SpriteTexture(const Sprite* sprite) {
     std::vector<uint8_t> argb(img.rgba.size());
     SDL_ConvertPixels(img.width, img.height, SDL_PIXELFORMAT_RGBA32, img.rgba.data(), img.width * 4,
                       SDL_PIXELFORMAT_ARGB8888, argb.data(), img.width * 4);
+    std::vector<uint32_t> premultiplied(static_cast<size_t>(img.width) * img.height);
+    for (size_t i = 0; i < premultiplied.size(); ++i) {
+        const uint8_t* c = &img.rgba[i * 4];
+        premultiplied[i] = QuadRasterizer::Premultiply(c[0], c[1], c[2], c[3]);
+    }
     int page = -1, x = 0, y = 0;
     SDL_Texture* tex = nullptr;
     // Nine-sliced sprites keep a texture of their own: their thin centre strips, stretched
@@ -113,6 +123,12 @@ const DeviceTexture* RenderDevice::SpriteTexture(const Sprite* sprite) {
         SDL_Rect dst{x, y, img.width, img.height};
         SDL_UpdateTexture(tex, &dst, argb.data(), img.width * 4);
         t.textureWidth = t.textureHeight = kAtlasPageSize;
+        std::vector<uint32_t>& pagePixels = pages_[page].pixels;
+        for (int row = 0; row < img.height; ++row)
+            std::copy_n(premultiplied.data() + static_cast<size_t>(row) * img.width, img.width,
+                        pagePixels.data() + static_cast<size_t>(y + row) * kAtlasPageSize + x);
+        t.pixels = pagePixels.data();
+        t.pixelPitch = kAtlasPageSize;
     } else {
         // Too big for a page, or sliced: a texture of its own.
         tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
@@ -128,6 +144,9 @@ const DeviceTexture* RenderDevice::SpriteTexture(const Sprite* sprite) {
         x = y = 0;
         t.textureWidth = img.width;
         t.textureHeight = img.height;
+        t.ownPixels = std::move(premultiplied);
+        t.pixels = t.ownPixels.data();
+        t.pixelPitch = img.width;
     }
     t.page = page;
     t.src = {x, y, img.width, img.height};
@@ -161,7 +180,16 @@ const TextTexture* RenderDevice::LineTexture(const std::string& line, int pixelS
     return &(text_[key] = t);
 }
 
+BakedLayer& RenderDevice::Layer(int camera, int sortingLayer, int sortingOrder) {
+    LayerEntry& e = layers_[{camera, sortingLayer, sortingOrder}];
+    if (!e.layer) e.layer = std::make_unique<BakedLayer>();
+    e.lastUsed = frame_;
+    return *e.layer;
+}
+
 void RenderDevice::EndFrame() {
+    for (auto it = layers_.begin(); it != layers_.end();)
+        it = frame_ - it->second.lastUsed > 60 ? layers_.erase(it) : std::next(it);
     ++frame_;
     if (wastedPixels_ > static_cast<long>(kAtlasPageSize) * kAtlasPageSize) ResetAtlas();
     if (text_.size() < 256) return;

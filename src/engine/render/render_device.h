@@ -3,7 +3,10 @@
 // once at the device's density, text lines cached by content, size and style).
 #include <SDL.h>
 
+#include <map>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -22,6 +25,11 @@ struct DeviceTexture {
     SDL_Rect src{0, 0, 0, 0};   // the image within its texture
     int textureWidth = 0, textureHeight = 0;
     int page = -1;  // atlas page, -1 for a texture of its own
+    // The same image in memory, premultiplied (drawn by QuadRasterizer): the atlas page's copy
+    // or ownPixels.
+    const uint32_t* pixels = nullptr;
+    int pixelPitch = 0;
+    std::vector<uint32_t> ownPixels;
 };
 
 struct TextTexture {
@@ -29,6 +37,8 @@ struct TextTexture {
     int width = 0, height = 0;
     long lastUsed = 0;
 };
+
+class BakedLayer;
 
 class RenderDevice {
   public:
@@ -42,6 +52,10 @@ class RenderDevice {
     // about 1:1 (textures are made again when the zoom changes by 15 %); 0 uses each recipe's own.
     void SetDensity(float pixelsPerUnit);
     float density() const { return density_; }
+    // The surface the renderer draws into when it is a software renderer of ours (offscreen):
+    // canvases then draw sprites into its pixels themselves.
+    void SetTargetSurface(SDL_Surface* surface) { surface_ = surface; }
+    SDL_Surface* targetSurface() const { return surface_; }
     const DeviceTexture* SpriteTexture(const Sprite* sprite);
     const TextTexture* LineTexture(const std::string& line, int pixelSize, bool bold);
     // Frees text textures not used for a while; starts the atlas afresh when re-rasterised
@@ -50,10 +64,15 @@ class RenderDevice {
     long frame() const { return frame_; }
     int spriteTextureCount() const;
     int atlasPageCount() const { return static_cast<int>(pages_.size()); }
+    // The baked picture of the settled renderers at a place in the draw order (sorting layer and
+    // order) as a camera sees it; made on first use, dropped after 60 frames without use.
+    BakedLayer& Layer(int camera, int sortingLayer, int sortingOrder);
+    int layerCount() const { return static_cast<int>(layers_.size()); }
     static constexpr int kAtlasPageSize = 2048;
 
   private:
     SDL_Renderer* renderer_;
+    SDL_Surface* surface_ = nullptr;
     float density_ = 0;
     std::vector<DeviceTexture> sprites_;  // by sprite id
     // Atlas pages filled shelf by shelf; images are never freed one by one, so the atlas is
@@ -61,6 +80,7 @@ class RenderDevice {
     struct AtlasPage {
         SDL_Texture* texture = nullptr;
         int shelfY = 0, shelfHeight = 0, cursorX = 0;
+        std::vector<uint32_t> pixels;  // premultiplied copy of the page
     };
     std::vector<AtlasPage> pages_;
     long wastedPixels_ = 0;
@@ -79,6 +99,11 @@ class RenderDevice {
         }
     };
     std::unordered_map<TextKey, TextTexture, TextKeyHash> text_;
+    struct LayerEntry {
+        std::unique_ptr<BakedLayer> layer;
+        long lastUsed = 0;
+    };
+    std::map<std::tuple<int, int, int>, LayerEntry> layers_;
     long frame_ = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <map>
 
 #include "engine/core/screen.h"
 #include "engine/core/world.h"
@@ -12,6 +13,7 @@
 #include "engine/platform/app_services.h"
 #include "engine/platform/log.h"
 #include "engine/platform/settings.h"
+#include "engine/render/baked_layer.h"
 #include "engine/render/camera.h"
 #include "engine/render/camera_shake.h"
 #include "engine/render/canvas.h"
@@ -156,7 +158,9 @@ struct RenderSystem::Impl {
         videoInit = false;
     }
 
-    std::vector<Renderer*> DrawOrder() const {
+    // The renderers in draw order; `places`, when given, gets each one's outermost place in the
+    // order (its outermost sorting group's layer and order, else its own).
+    std::vector<Renderer*> DrawOrder(std::vector<std::pair<int, int>>* places = nullptr) const {
         std::vector<Renderer*> list;
         Renderer::CollectVisible(world, list);
         const size_t n = list.size();
@@ -194,7 +198,63 @@ struct RenderSystem::Impl {
         });
         std::vector<Renderer*> out(n);
         for (size_t i = 0; i < n; ++i) out[i] = list[idx[i]];
+        if (places) {
+            places->resize(n);
+            for (size_t i = 0; i < n; ++i) {
+                const SortLevel& top = levels[start[idx[i]]];
+                (*places)[i] = {top.layer, top.order};
+            }
+        }
         return out;
+    }
+
+    // Settled renderers are drawn from baked layers, one per place in the order: `layerOf[i]`
+    // is the layer drawn instead of order[i] (nullptr: drawn itself), `first[i]` whether the
+    // layer's picture goes there (at its first member).
+    void BakeLayers(RenderDevice& dev, int cameraIndex, const Camera& cam,
+                    const std::vector<Renderer*>& order,
+                    const std::vector<std::pair<int, int>>& places, uint32_t mask, int w, int h,
+                    std::vector<BakedLayer*>& layerOf, std::vector<char>& first,
+                    CanvasStats& counts) {
+        const size_t n = order.size();
+        layerOf.assign(n, nullptr);
+        first.assign(n, 0);
+        std::map<std::pair<int, int>, std::vector<size_t>> groups;
+        for (size_t i = 0; i < n; ++i) {
+            Renderer* r = order[i];
+            if (!(mask & (1u << (r->gameObject()->layer() & 31))) || !r->IsSettled()) continue;
+            groups[places[i]].push_back(i);
+        }
+        if (groups.empty()) return;
+        BakedLayer::View view{cam.center(), cam.halfExtents(), cam.pixelRect(), w, h,
+                              dev.density()};
+        std::vector<BakedLayer::Member> members;
+        std::vector<size_t> baked;
+        for (auto& [place, items] : groups) {
+            members.clear();
+            baked.clear();
+            for (size_t i : items) {
+                uint64_t sig = 0;
+                if (!order[i]->BakeSignature(sig)) continue;
+                members.push_back({order[i], order[i]->serial(), sig});
+                baked.push_back(i);
+            }
+            if (members.empty()) continue;
+            BakedLayer& layer = dev.Layer(cameraIndex, place.first, place.second);
+            switch (layer.Refresh(dev, members, view, world.unscaledTime())) {
+                case BakedLayer::Update::Redrawn:
+                    ++counts.layersRedrawn;
+                    break;
+                case BakedLayer::Update::Added:
+                    ++counts.layersAddedTo;
+                    break;
+                case BakedLayer::Update::Kept:
+                    break;
+            }
+            ++counts.layers;
+            for (size_t i : baked) layerOf[i] = &layer;
+            first[baked.front()] = 1;
+        }
     }
 
     void DrawWith(RenderDevice& dev, int w, int h) {
@@ -206,7 +266,8 @@ struct RenderSystem::Impl {
         SDL_RenderClear(sdl);
         SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
 
-        std::vector<Renderer*> order = DrawOrder();
+        std::vector<std::pair<int, int>> places;
+        std::vector<Renderer*> order = DrawOrder(&places);
         std::vector<Camera*> cams = Camera::AllCameras(world);
         if (Camera* main = PickMain(cams)) {
             ViewportRect r = main->pixelRect();
@@ -215,6 +276,10 @@ struct RenderSystem::Impl {
         }
         Canvas canvas(dev, w, h);
         Vec2 shake = CameraShake::OffsetAt(world.unscaledTime());
+        std::vector<BakedLayer*> layerOf;
+        std::vector<char> first;
+        CanvasStats layerCounts;
+        int cameraIndex = 0;
         for (Camera* cam : cams) {
             cam->NotifyPreRender();
             ViewportRect r = cam->pixelRect();
@@ -225,10 +290,21 @@ struct RenderSystem::Impl {
                 bg.a = 1;
                 canvas.FillRect(r, bg);
             }
-            canvas.BeginCamera(cam->center() + shake, cam->halfExtents(), r);
             uint32_t mask = static_cast<uint32_t>(cam->cullingMask);
-            for (Renderer* rd : order)
-                if (mask & (1u << (rd->gameObject()->layer() & 31))) rd->Draw(canvas);
+            BakeLayers(dev, cameraIndex++, *cam, order, places, mask, w, h, layerOf, first,
+                       layerCounts);
+            canvas.BeginCamera(cam->center() + shake, cam->halfExtents(), r);
+            // Layers are baked without the shake and shifted by it in pixels.
+            const float shakeX = shake.x * canvas.pixelsPerUnit(),
+                        shakeY = -shake.y * canvas.pixelsPerUnit();
+            for (size_t i = 0; i < order.size(); ++i) {
+                Renderer* rd = order[i];
+                if (!(mask & (1u << (rd->gameObject()->layer() & 31)))) continue;
+                if (!layerOf[i])
+                    rd->Draw(canvas);
+                else if (first[i])
+                    layerOf[i]->Draw(canvas, -shakeX, -shakeY);
+            }
             canvas.Flush();
         }
         canvas.BeginScreen();
@@ -240,6 +316,9 @@ struct RenderSystem::Impl {
         if (fade.a > 0) canvas.FillRect({0, 0, static_cast<float>(w), static_cast<float>(h)}, fade);
         canvas.Flush();
         stats = canvas.stats();
+        stats.layers = layerCounts.layers;
+        stats.layersRedrawn = layerCounts.layersRedrawn;
+        stats.layersAddedTo = layerCounts.layersAddedTo;
         SDL_RenderSetClipRect(sdl, nullptr);
         dev.EndFrame();
     }
@@ -264,6 +343,7 @@ RenderSystem::RenderSystem(World& world, RenderBackend backend, int width, int h
     if (m.backend == RenderBackend::Offscreen && !m.OpenOffscreen())
         m.backend = RenderBackend::None;
     if (m.renderer) m.device = std::make_unique<RenderDevice>(m.renderer);
+    if (m.device && m.surface) m.device->SetTargetSurface(m.surface);
     Screen::SetSize(m.width, m.height);
     gScreenshotOwner = this;
     SetScreenshotWriter([this](const std::string& path) { return SaveScreenshot(path); });
@@ -401,6 +481,7 @@ bool RenderSystem::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& heigh
         }
         {
             RenderDevice dev(r);
+            dev.SetTargetSurface(s);
             m.DrawWith(dev, width, height);
             SDL_RenderFlush(r);
         }

@@ -65,6 +65,22 @@ void Renderer::Fields(FieldVisitor& v) {
     Component::Fields(v);
     v("sortingLayer", sortingLayer);
     v("sortingOrder", sortingOrder);
+    v("settled", settled);
+}
+
+void Renderer::SettleAfter(float seconds) {
+    GameObject* o = gameObject();
+    if (seconds <= 0 || !o) {
+        settled = true;
+        return;
+    }
+    settleAt_ = o->world().time() + seconds;
+}
+
+bool Renderer::IsSettled() const {
+    if (settled) return true;
+    GameObject* o = gameObject();
+    return settleAt_ >= 0 && o && o->world().time() >= settleAt_;
 }
 
 bool Renderer::visible() const {

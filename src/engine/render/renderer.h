@@ -25,8 +25,18 @@ class Renderer : public Component {
 
     std::string sortingLayer = "Default";
     int sortingOrder = 0;
+    // A settled renderer no longer moves or changes (a stain on the street, a corpse at rest): it
+    // is drawn into a picture kept between frames together with the other settled renderers of
+    // its place in the draw order, and that picture is drawn again only when one of them changes.
+    bool settled = false;
 
     void Fields(FieldVisitor& v) override;
+    // Settles the renderer `seconds` of game time from now (0: at once).
+    void SettleAfter(float seconds);
+    bool IsSettled() const;
+    // Mixes everything that decides the renderer's picture into `hash`; false when the renderer
+    // cannot be kept in a picture (it is then drawn every frame, settled or not).
+    virtual bool BakeSignature(uint64_t& /*hash*/) const { return false; }
 
     int sortingLayerValue() const { return SortingLayerValue(sortingLayer); }
     // Draws in world units into the canvas of the camera being rendered.
@@ -43,6 +53,7 @@ class Renderer : public Component {
 
   private:
     uint64_t serial_;
+    float settleAt_ = -1;  // game time at which the renderer settles, -1 for never
     size_t registryIndex_;
     friend struct RendererRegistry;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/render/canvas.h"
 
@@ -30,6 +31,27 @@ bool SpriteRenderer::WorldBounds(Vec2& min, Vec2& max) const {
         min = {std::min(min.x, c[i].x), std::min(min.y, c[i].y)};
         max = {std::max(max.x, c[i].x), std::max(max.y, c[i].y)};
     }
+    return true;
+}
+
+namespace {
+void Mix(uint64_t& h, uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+}
+void MixFloat(uint64_t& h, float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    Mix(h, bits);
+}
+}  // namespace
+
+bool SpriteRenderer::BakeSignature(uint64_t& hash) const {
+    const Mat2D& m = gameObject()->worldMatrix();
+    for (float f :
+         {m.a, m.b, m.c, m.d, m.tx, m.ty, color.r, color.g, color.b, color.a, size.x, size.y})
+        MixFloat(hash, f);
+    Mix(hash, sprite ? sprite->id() + 1 : 0);
+    Mix(hash, (flipX ? 1 : 0) | (flipY ? 2 : 0) | (drawMode == "tiled" ? 4 : 0));
     return true;
 }
 

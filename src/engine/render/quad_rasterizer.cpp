@@ -1,0 +1,199 @@
+#include "engine/render/quad_rasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+void PixelBounds::Add(const PixelBounds& b) {
+    if (b.empty()) return;
+    if (empty()) {
+        *this = b;
+        return;
+    }
+    x0 = std::min(x0, b.x0);
+    y0 = std::min(y0, b.y0);
+    x1 = std::max(x1, b.x1);
+    y1 = std::max(y1, b.y1);
+}
+
+namespace {
+
+// Two 8-bit channels at a time (0x00XX00XX): a + (b - a) * w / 256.
+inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t w) {
+    uint32_t rb = ((((a & 0xFF00FF) * (256 - w)) + ((b & 0xFF00FF) * w)) >> 8) & 0xFF00FF;
+    uint32_t ag =
+        (((((a >> 8) & 0xFF00FF) * (256 - w)) + (((b >> 8) & 0xFF00FF) * w)) >> 8) & 0xFF00FF;
+    return rb | (ag << 8);
+}
+
+// Premultiplied s over d.
+inline uint32_t Over(uint32_t s, uint32_t d) {
+    const uint32_t inv = 256 - (s >> 24);
+    uint32_t rb = (((d & 0xFF00FF) * inv) >> 8) & 0xFF00FF;
+    uint32_t ag = ((((d >> 8) & 0xFF00FF) * inv) >> 8) & 0xFF00FF;
+    return s + (rb | (ag << 8));
+}
+
+inline void Put(uint32_t* d, uint32_t s) {
+    if (s == 0) return;
+    *d = (s >> 24) == 255 ? s : Over(s, *d);
+}
+
+struct Tint {
+    bool plain;
+    uint32_t ka, kr, kg, kb;  // 0..256
+    explicit Tint(Color c) {
+        auto k = [](float v) { return static_cast<uint32_t>(Clamp01(v) * 256.0f + 0.5f); };
+        ka = k(c.a);
+        kr = k(c.r * c.a);
+        kg = k(c.g * c.a);
+        kb = k(c.b * c.a);
+        plain = ka == 256 && kr == 256 && kg == 256 && kb == 256;
+    }
+    uint32_t Apply(uint32_t p) const {
+        if (plain || p == 0) return p;
+        return (((p >> 24) * ka >> 8) << 24) | ((((p >> 16) & 255) * kr >> 8) << 16) |
+               ((((p >> 8) & 255) * kg >> 8) << 8) | ((p & 255) * kb >> 8);
+    }
+};
+
+// Pixels x (centres at x + 0.5) where k * (x + 0.5) + c lies in [0, 1), narrowing [lo, hi).
+void NarrowSpan(float k, float c, int& lo, int& hi) {
+    if (std::fabs(k) < 1e-12f) {
+        if (c < 0 || c >= 1) hi = lo;
+        return;
+    }
+    float a = (0 - c) / k, b = (1 - c) / k;
+    if (a > b) std::swap(a, b);
+    lo = std::max(lo, static_cast<int>(std::ceil(a - 0.5f)));
+    hi = std::min(hi, static_cast<int>(std::ceil(b - 0.5f)));
+}
+
+bool Clip(const PixelTarget& t, int& x0, int& y0, int& x1, int& y1) {
+    x0 = std::max(x0, std::max(t.clipX, 0));
+    y0 = std::max(y0, std::max(t.clipY, 0));
+    x1 = std::min(x1, std::min(t.clipX + t.clipW, t.width));
+    y1 = std::min(y1, std::min(t.clipY + t.clipH, t.height));
+    return x1 > x0 && y1 > y0;
+}
+
+// An upright quad within 3 % of the image's size: a texel-for-texel copy at a whole pixel.
+bool CopyUpright(const PixelTarget& t, const PixelImage& img, const Vec2 p[4], const Vec2 uv[4],
+                 const Tint& tint, PixelBounds* touched) {
+    const float e = 0.01f;
+    if (std::fabs(p[0].y - p[1].y) > e || std::fabs(p[2].y - p[3].y) > e ||
+        std::fabs(p[0].x - p[3].x) > e || std::fabs(p[1].x - p[2].x) > e || p[1].x <= p[0].x ||
+        p[0].y <= p[3].y)
+        return false;
+    if (uv[0].x != 0 || uv[0].y != 1 || uv[2].x != 1 || uv[2].y != 0) return false;
+    const float w = p[1].x - p[0].x, h = p[0].y - p[3].y;
+    if (std::fabs(w - img.w) >= 0.03f * img.w || std::fabs(h - img.h) >= 0.03f * img.h)
+        return false;
+    const int left = static_cast<int>(std::round(p[3].x + (w - img.w) * 0.5f));
+    const int top = static_cast<int>(std::round(p[3].y + (h - img.h) * 0.5f));
+    int x0 = left, y0 = top, x1 = left + img.w, y1 = top + img.h;
+    if (!Clip(t, x0, y0, x1, y1)) return true;
+    if (touched) touched->Add({x0, y0, x1, y1});
+    for (int y = y0; y < y1; ++y) {
+        const uint32_t* src =
+            img.pixels + static_cast<size_t>(img.y + y - top) * img.pitch + (img.x + x0 - left);
+        uint32_t* dst = t.pixels + static_cast<size_t>(y) * t.pitch + x0;
+        for (int x = x0; x < x1; ++x, ++src, ++dst) Put(dst, tint.Apply(*src));
+    }
+    return true;
+}
+
+}  // namespace
+
+uint32_t QuadRasterizer::Premultiply(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    auto m = [a](uint32_t c) { return (c * a + 127) / 255; };
+    return (static_cast<uint32_t>(a) << 24) | (m(r) << 16) | (m(g) << 8) | m(b);
+}
+
+uint32_t QuadRasterizer::Unpremultiply(uint32_t p) {
+    const uint32_t a = p >> 24;
+    if (a == 0) return 0;
+    if (a == 255) return p;
+    auto d = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
+    return (a << 24) | (d((p >> 16) & 255) << 16) | (d((p >> 8) & 255) << 8) | d(p & 255);
+}
+
+bool QuadRasterizer::Draw(const PixelTarget& t, const PixelImage& img, const Vec2 p[4],
+                          const Vec2 uv[4], Color color, PixelBounds* touched) {
+    if (!t.pixels || !img.pixels || img.w <= 0 || img.h <= 0) return true;
+    // A parallelogram has p0 + p2 == p1 + p3.
+    if (std::fabs(p[0].x + p[2].x - p[1].x - p[3].x) > 0.05f ||
+        std::fabs(p[0].y + p[2].y - p[1].y - p[3].y) > 0.05f)
+        return false;
+    const Tint tint(color);
+    if (tint.ka == 0) return true;
+    if (CopyUpright(t, img, p, uv, tint, touched)) return true;
+
+    float minX = std::min(std::min(p[0].x, p[1].x), std::min(p[2].x, p[3].x));
+    float maxX = std::max(std::max(p[0].x, p[1].x), std::max(p[2].x, p[3].x));
+    float minY = std::min(std::min(p[0].y, p[1].y), std::min(p[2].y, p[3].y));
+    float maxY = std::max(std::max(p[0].y, p[1].y), std::max(p[2].y, p[3].y));
+    int x0 = static_cast<int>(std::floor(minX)), x1 = static_cast<int>(std::ceil(maxX));
+    int y0 = static_cast<int>(std::floor(minY)), y1 = static_cast<int>(std::ceil(maxY));
+    if (!Clip(t, x0, y0, x1, y1)) return true;
+
+    // Pixel position to the quad's own (a, b) in [0, 1)^2: P = p0 + a * e1 + b * e2.
+    const Vec2 e1 = p[1] - p[0], e2 = p[3] - p[0];
+    const float det = e1.x * e2.y - e1.y * e2.x;
+    if (std::fabs(det) < 1e-6f) return true;
+    const float aX = e2.y / det, aY = -e2.x / det, aC = -(p[0].x * aX + p[0].y * aY);
+    const float bX = -e1.y / det, bY = e1.x / det, bC = -(p[0].x * bX + p[0].y * bY);
+    // (a, b) to texel coordinates (texel centres at whole numbers).
+    const Vec2 du = uv[1] - uv[0], dv = uv[3] - uv[0];
+    const float su = static_cast<float>(img.w), sv = static_cast<float>(img.h);
+    const float uA = du.x * su, uB = dv.x * su, uC = img.x + uv[0].x * su - 0.5f;
+    const float vA = du.y * sv, vB = dv.y * sv, vC = img.y + uv[0].y * sv - 0.5f;
+    const float txX = uA * aX + uB * bX, txY = uA * aY + uB * bY, txC = uA * aC + uB * bC + uC;
+    const float tyX = vA * aX + vB * bX, tyY = vA * aY + vB * bY, tyC = vA * aC + vB * bC + vC;
+    const int fdx = static_cast<int>(std::lround(txX * 65536)),
+              fdy = static_cast<int>(std::lround(tyX * 65536));
+    const int minTx = img.x, maxTx = img.x + img.w - 1, minTy = img.y, maxTy = img.y + img.h - 1;
+
+    PixelBounds drawn;
+    for (int y = y0; y < y1; ++y) {
+        const float py = y + 0.5f;
+        int lo = x0, hi = x1;
+        NarrowSpan(aX, aY * py + aC, lo, hi);
+        NarrowSpan(bX, bY * py + bC, lo, hi);
+        if (hi <= lo) continue;
+        drawn.Add({lo, y, hi, y + 1});
+        const float px = lo + 0.5f;
+        int fx = static_cast<int>(std::lround((txX * px + txY * py + txC) * 65536));
+        int fy = static_cast<int>(std::lround((tyX * px + tyY * py + tyC) * 65536));
+        uint32_t* dst = t.pixels + static_cast<size_t>(y) * t.pitch + lo;
+        for (int x = lo; x < hi; ++x, ++dst, fx += fdx, fy += fdy) {
+            const int ix = fx >> 16, iy = fy >> 16;
+            const int cx0 = std::clamp(ix, minTx, maxTx), cx1 = std::clamp(ix + 1, minTx, maxTx);
+            const int cy0 = std::clamp(iy, minTy, maxTy), cy1 = std::clamp(iy + 1, minTy, maxTy);
+            const uint32_t* row0 = img.pixels + static_cast<size_t>(cy0) * img.pitch;
+            const uint32_t* row1 = img.pixels + static_cast<size_t>(cy1) * img.pitch;
+            const uint32_t c00 = row0[cx0], c10 = row0[cx1], c01 = row1[cx0], c11 = row1[cx1];
+            if ((c00 | c10 | c01 | c11) == 0) continue;
+            const uint32_t wx = static_cast<uint32_t>((fx >> 8) & 255),
+                           wy = static_cast<uint32_t>((fy >> 8) & 255);
+            Put(dst, tint.Apply(Lerp(Lerp(c00, c10, wx), Lerp(c01, c11, wx), wy)));
+        }
+    }
+    if (touched) touched->Add(drawn);
+    return true;
+}
+
+void QuadRasterizer::Composite(const PixelTarget& t, const uint32_t* layer, int layerPitch,
+                               const PixelBounds& area, int dx, int dy) {
+    if (!t.pixels || !layer || area.empty()) return;
+    int x0 = area.x0 + dx, y0 = area.y0 + dy, x1 = area.x1 + dx, y1 = area.y1 + dy;
+    if (!Clip(t, x0, y0, x1, y1)) return;
+    for (int y = y0; y < y1; ++y) {
+        const uint32_t* src = layer + static_cast<size_t>(y - dy) * layerPitch + (x0 - dx);
+        uint32_t* dst = t.pixels + static_cast<size_t>(y) * t.pitch + x0;
+        for (int x = x0; x < x1; ++x, ++src, ++dst) Put(dst, *src);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,224 @@
+// Settled renderers (stains, corpses at rest) are drawn from kept pictures: the frame must look
+// as if everything were drawn every frame, in the same order, and the picture must follow
+// changes. Also the quad rasterizer that draws sprites into memory.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/canvas.h"
+#include "engine/render/quad_rasterizer.h"
+#include "engine/render/render_system.h"
+#include "engine/render/sorting_group.h"
+#include "engine/render/sprite.h"
+#include "engine/render/sprite_renderer.h"
+
+using namespace engine;
+
+namespace {
+
+SpriteRecipe Blob(Vec2 size, Color fill, SpriteShape shape = SpriteShape::Circle) {
+    SpriteRecipe r;
+    r.body.shape = shape;
+    r.body.size = size;
+    r.body.fill = fill;
+    r.body.outline = {0.1f, 0.1f, 0.1f, 1};
+    r.body.outlineWidth = 0.03f;
+    return r;
+}
+
+struct SettledStreet : ::testing::Test {
+    World world;
+    RenderSystem& rs = world.AddSystem<RenderSystem>(world, RenderBackend::Offscreen, 320, 180);
+    std::unique_ptr<Sprite> stain = std::make_unique<Sprite>(
+        "stain", Blob({0.9f, 0.35f}, {0.55f, 0.05f, 0.05f, 1}, SpriteShape::Circle));
+    std::unique_ptr<Sprite> limb = std::make_unique<Sprite>(
+        "limb", Blob({0.3f, 0.8f}, {0.5f, 0.65f, 0.4f, 1}, SpriteShape::Capsule));
+
+    SettledStreet() {
+        GameObject* cam = world.CreateObject("Main Camera");
+        cam->SetTag("MainCamera");
+        cam->SetPosition(Vec3{0, 0, -10});
+        auto* c = cam->AddComponent<Camera>();
+        c->orthographicSize = 2;
+        c->backgroundColor = {0.3f, 0.32f, 0.36f, 1};
+    }
+    SpriteRenderer* Stain(Vec2 at, float alpha = 0.8f) {
+        GameObject* o = world.CreateObject("Stain");
+        o->SetPosition(at);
+        o->SetLocalRotation(at.x * 40);
+        auto* sr = o->AddComponent<SpriteRenderer>();
+        sr->sprite = stain.get();
+        sr->sortingOrder = -12;
+        sr->color = {1, 1, 1, alpha};
+        sr->settled = true;
+        return sr;
+    }
+    // A body of three rotated limbs in a sorting group of its own (a lane's place in the order).
+    GameObject* Body(Vec2 at, int laneOrder, Color tint) {
+        GameObject* root = world.CreateObject("Body");
+        root->SetPosition(at);
+        root->AddComponent<SortingGroup>()->sortingOrder = laneOrder;
+        for (int i = 0; i < 3; ++i) {
+            GameObject* part = world.CreateObject("Limb", root);
+            part->SetLocalPosition(Vec2{0.2f * i - 0.2f, 0.1f * i});
+            part->SetLocalRotation(30.0f * i - 75);
+            auto* sr = part->AddComponent<SpriteRenderer>();
+            sr->sprite = limb.get();
+            sr->sortingOrder = i;
+            sr->color = tint;
+        }
+        return root;
+    }
+    static void Settle(GameObject* body, bool on) {
+        for (auto* sr : body->GetComponentsInChildren<SpriteRenderer>()) sr->settled = on;
+    }
+    std::vector<uint8_t> Frame() {
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        EXPECT_TRUE(rs.ReadPixels(rgba, w, h));
+        return rgba;
+    }
+    // The frame as it would look with nothing settled.
+    std::vector<uint8_t> FrameDrawnAfresh() {
+        std::vector<SpriteRenderer*> settled;
+        for (Renderer* r : rs.DrawOrder())
+            if (r->settled) {
+                settled.push_back(static_cast<SpriteRenderer*>(r));
+                r->settled = false;
+            }
+        auto rgba = Frame();
+        for (auto* sr : settled) sr->settled = true;
+        return rgba;
+    }
+    static int MaxDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        if (a.size() != b.size()) return 256;
+        int worst = 0;
+        for (size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
+        return worst;
+    }
+};
+
+}  // namespace
+
+// Stains under everything; a corpse on lane order 5 between a body behind it (order 3) and one in
+// front of it (order 7), all overlapping: the baked frame equals the frame drawn afresh.
+TEST_F(SettledStreet, BakedLayersLookLikeDrawingEverythingInOrder) {
+    for (int i = 0; i < 12; ++i) Stain({-1.6f + 0.3f * i, -1.0f + 0.1f * (i % 3)});
+    Body({0.1f, -0.5f}, 3, {0.8f, 0.8f, 1, 1});
+    GameObject* corpse = Body({0, -0.6f}, 5, {1, 0.8f, 0.8f, 1});
+    Body({-0.1f, -0.7f}, 7, {0.8f, 1, 0.8f, 1});
+    Settle(corpse, true);
+
+    auto baked = Frame();
+    EXPECT_EQ(rs.lastStats().layers, 2);  // the stains' place and the corpse's lane
+    EXPECT_EQ(rs.lastStats().layersRedrawn, 2);
+    // Premultiplying and back costs at most a step or two of rounding in faint pixels.
+    EXPECT_LE(MaxDifference(baked, FrameDrawnAfresh()), 3);
+}
+
+TEST_F(SettledStreet, LayersFollowAddedMovedAndRemovedRenderers) {
+    std::vector<SpriteRenderer*> stains;
+    for (int i = 0; i < 6; ++i) stains.push_back(Stain({-1.5f + 0.6f * i, -1}));
+    Frame();
+    ASSERT_EQ(rs.lastStats().layersRedrawn, 1);
+
+    Frame();  // nothing changed: the picture is kept
+    EXPECT_EQ(rs.lastStats().layers, 1);
+    EXPECT_EQ(rs.lastStats().layersRedrawn, 0);
+    EXPECT_EQ(rs.lastStats().layersAddedTo, 0);
+
+    Stain({0.2f, -0.4f});  // a new stain is drawn onto the picture
+    auto added = Frame();
+    EXPECT_EQ(rs.lastStats().layersAddedTo, 1);
+    EXPECT_EQ(rs.lastStats().layersRedrawn, 0);
+    EXPECT_LE(MaxDifference(added, FrameDrawnAfresh()), 3);
+
+    // The pool moves the oldest stain and another is removed: the new spot shows at once, the
+    // old spots are cleared by the next redraw, due a quarter second after the last one.
+    stains[0]->gameObject()->SetPosition(Vec2{1.2f, 0.6f});
+    world.DestroyImmediate(stains[3]->gameObject());
+    Frame();
+    EXPECT_EQ(rs.lastStats().layersRedrawn, 0);
+    for (int i = 0; i < 15; ++i) world.Frame(0.02f);
+    auto redrawn = Frame();
+    EXPECT_EQ(rs.lastStats().layersRedrawn, 1);
+    EXPECT_LE(MaxDifference(redrawn, FrameDrawnAfresh()), 3);
+
+    // A moved view has the picture drawn afresh at once.
+    Camera::main()->gameObject()->SetPosition(Vec3{0.5f, 0, -10});
+    auto moved = Frame();
+    EXPECT_EQ(rs.lastStats().layersRedrawn, 1);
+    EXPECT_LE(MaxDifference(moved, FrameDrawnAfresh()), 3);
+
+    // Nothing settled left: no layer.
+    for (auto* sr : world.FindObjectsOfType<SpriteRenderer>()) sr->settled = false;
+    Frame();
+    EXPECT_EQ(rs.lastStats().layers, 0);
+}
+
+TEST_F(SettledStreet, RenderersSettleAfterTheirDelayOfGameTime) {
+    GameObject* body = Body({0, 0}, 5, Color::White());
+    auto* sr = body->GetComponentInChildren<SpriteRenderer>();
+    sr->SettleAfter(1);
+    for (int i = 0; i < 45; ++i) world.Frame(0.02f);
+    EXPECT_FALSE(sr->IsSettled());
+    for (int i = 0; i < 10; ++i) world.Frame(0.02f);
+    EXPECT_TRUE(sr->IsSettled());
+}
+
+// A 4 x 2 image (left half red, right half blue, opaque) drawn into an 8 x 8 grey picture.
+TEST(QuadRasterizer, PlacesRotatesScalesAndBlendsImages) {
+    const uint32_t red = 0xFFFF0000, blue = 0xFF0000FF, grey = 0xFF404040;
+    const uint32_t texels[8] = {red, red, blue, blue, red, red, blue, blue};
+    const PixelImage image{texels, 4, 0, 0, 4, 2};
+    struct Case {
+        const char* name;
+        Vec2 p[4];  // bottom-left, bottom-right, top-right, top-left (SDL pixels, y down)
+        Color tint;
+        int covered;
+        uint32_t at16, at53;  // the pixels at x 1, y 6 and at x 5, y 3
+    };
+    const Case cases[] = {
+        // Upright at (1, 5): a texel-for-texel copy over x 1..4, y 5..6.
+        {"upright", {{1, 7}, {5, 7}, {5, 5}, {1, 5}}, Color::White(), 8, red, grey},
+        // Turned a quarter: the image's bottom edge runs up the column x = 5..6.
+        {"turned", {{5, 7}, {5, 3}, {7, 3}, {7, 7}}, Color::White(), 8, grey, blue},
+        // Twice the size: 8 x 4 pixels over the whole bottom half.
+        {"scaled", {{0, 8}, {8, 8}, {8, 4}, {0, 4}}, Color::White(), 32, red, grey},
+        // Half transparent: half the image's colour over the grey.
+        {"faded", {{1, 7}, {5, 7}, {5, 5}, {1, 5}}, {1, 1, 1, 0.5f}, 8, 0xFFA02020, grey},
+    };
+    const Vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> pixels(64, grey);
+        PixelTarget target{pixels.data(), 8, 8, 8, 0, 0, 8, 8};
+        PixelBounds touched;
+        ASSERT_TRUE(QuadRasterizer::Draw(target, image, c.p, uv, c.tint, &touched));
+        int changed = 0;
+        for (uint32_t p : pixels) changed += p != grey;
+        EXPECT_EQ(changed, c.covered);
+        EXPECT_FALSE(touched.empty());
+        auto near = [](uint32_t a, uint32_t b) {
+            for (int s = 0; s < 32; s += 8)
+                if (std::abs(static_cast<int>((a >> s) & 255) - static_cast<int>((b >> s) & 255)) >
+                    2)
+                    return false;
+            return true;
+        };
+        EXPECT_TRUE(near(pixels[6 * 8 + 1], c.at16)) << std::hex << pixels[6 * 8 + 1];
+        EXPECT_TRUE(near(pixels[3 * 8 + 5], c.at53)) << std::hex << pixels[3 * 8 + 5];
+    }
+    // Clipped to a rectangle, and a quad that is no parallelogram is left to the caller.
+    std::vector<uint32_t> pixels(64, grey);
+    PixelTarget clipped{pixels.data(), 8, 8, 8, 0, 0, 2, 8};
+    const Vec2 whole[4] = {{0, 8}, {8, 8}, {8, 4}, {0, 4}};
+    ASSERT_TRUE(QuadRasterizer::Draw(clipped, image, whole, uv, Color::White()));
+    EXPECT_EQ(pixels[6 * 8 + 1], red);
+    EXPECT_EQ(pixels[6 * 8 + 2], grey);
+    const Vec2 kite[4] = {{0, 8}, {8, 8}, {6, 2}, {0, 4}};
+    EXPECT_FALSE(QuadRasterizer::Draw(clipped, image, kite, uv, Color::White()));
+}
