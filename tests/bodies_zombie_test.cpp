@@ -35,6 +35,7 @@
 #include "engine/ui/pointer_event.h"
 #include "hazards/ground.h"
 #include "player/player.h"
+#include "player/player_body.h"
 #include "support/fresh_data_folder.h"
 #include "support/headless_world.h"
 #include "tools/swap_pool.h"
@@ -764,4 +765,228 @@ TEST_F(ZombieStreet, ALureDoesNotTakeZombiesThatArriveAfterItWasDisabled) {
     Zombie* late = Spawn("ZombieWalking", 6);
     Frames(120);
     EXPECT_EQ(late->tmpTarget.get(), nullptr);
+}
+
+namespace {
+
+// The player of the street in a suit: a rig with the given backlash and vomit resistance.
+PlayerBody* Dress(World& world, Player* player, float backlashChance, float backlashDamage,
+                  float vomitResistance = 0) {
+    GameObject* rigObject = world.CreateObject("Rig", player->gameObject());
+    auto* rig = rigObject->AddComponent<PlayerBody>();
+    rig->SetEnabled(false);
+    rig->player = player;
+    rig->backlashChance = backlashChance;
+    rig->backlashDamage = backlashDamage;
+    rig->vomitResistance = vomitResistance;
+    player->body = rig;
+    return rig;
+}
+
+}  // namespace
+
+// A bite may be paid back: the biter's chest takes the suit's backlash damage as a raw hit, as
+// often as the chance says, and a killing one throws the chest away from the player.
+TEST_F(ZombieStreet, ABitingZombieTakesTheSuitsBacklash) {
+    game->isPlayground = false;
+    player->campaignGame = game;
+    DO::Campaign().playerHealth = 1e6f;
+    struct Case {
+        float chance, damage;
+        int bites;
+        float lowRate, highRate;  // share of bites paid back
+    } cases[] = {
+        {1, 25, 20, 1, 1}, {0, 25, 20, 0, 0}, {1, 0, 20, 0, 0}, {0.3f, 5, 400, 0.24f, 0.36f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "chance " << c.chance << " damage " << c.damage);
+        Dress(*world, player, c.chance, c.damage);
+        Zombie* z = Spawn("ZombieWalking", 1);
+        Frames(1);
+        z->body->health = 1e6f;
+        BodyPart* chest = Limb(z, "ChestRb");
+        z->CheckCatchPlayer(player->gameObject());
+        const int hitsBefore = chest->hitCount;
+        for (int i = 0; i < c.bites; ++i) {
+            z->attackAt = 0;
+            z->Attack();
+        }
+        const int paid = chest->hitCount - hitsBefore;
+        EXPECT_GE(paid, static_cast<int>(c.lowRate * c.bites));
+        EXPECT_LE(paid, static_cast<int>(c.highRate * c.bites + 0.5f));
+        EXPECT_FLOAT_EQ(z->body->health, 1e6f - paid * c.damage) << "raw damage, no ratio";
+        z->CheckReleasePlayer(player->gameObject());
+        Destroy(z->gameObject());
+        Destroy(player->body->gameObject());
+        Frames(1);
+    }
+
+    // A backlash that kills: the chest is thrown away from the player, toward +x.
+    Dress(*world, player, 1, 50);
+    Zombie* z = Spawn("ZombieWalking", 1);
+    Frames(1);
+    z->body->health = 40;
+    BodyPart* chest = Limb(z, "ChestRb");
+    z->CheckCatchPlayer(player->gameObject());
+    z->attackAt = 0;
+    z->Attack();
+    EXPECT_TRUE(z->body->isDead);
+    EXPECT_TRUE(chest->dieForceAdded);
+    Frames(2);
+    EXPECT_GT(chest->rb->velocity().x, 0);
+
+    // A tool is gnawed without any backlash.
+    Dress(*world, player, 1, 50);
+    Zombie* gnawer = Spawn("ZombieWalking", 4, 5);
+    Frames(1);
+    GameObject* crate = world->CreateObject("Crate");
+    crate->SetTag("Player");
+    auto* tool = crate->AddComponent<Tool>();
+    tool->SetEnabled(false);
+    tool->placed = true;
+    tool->damageable = true;
+    tool->health = 100;
+    gnawer->CheckCatchPlayer(crate);
+    gnawer->attackAt = 0;
+    const float health = gnawer->body->health;
+    gnawer->Attack();
+    EXPECT_LT(tool->health, 100);
+    EXPECT_FLOAT_EQ(gnawer->body->health, health);
+}
+
+// A hit on a walking zombie's head raises its arms seven times in ten, on its chest one time in
+// two; other limbs and a zombie that cannot move never do.
+TEST_F(ZombieStreet, HeadAndChestHitsRaiseTheArmsAsOftenAsTheRulesSay) {
+    struct Case {
+        const char* limb;
+        bool moveable;
+        const char* trigger;
+        float lowRate, highRate;
+    } cases[] = {
+        {"ChestRb/HeadRb", true, "protectHead", 0.63f, 0.77f},
+        {"ChestRb", true, "protectChest", 0.43f, 0.57f},
+        {"ChestRb/LeftArmRb", true, "", 0, 0},
+        {"ChestRb/HeadRb", false, "", 0, 0},
+    };
+    const int hits = 400;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.limb << (c.moveable ? "" : " knocked down"));
+        Zombie* z = Spawn("ZombieWalking", 6);
+        Frames(1);
+        z->CannotWeaponKnockBack();  // the arms alone, no fall
+        if (!c.moveable) z->CannotMove();
+        z->body->health = 1e6f;
+        BodyPart* part = Limb(z, c.limb);
+        ASSERT_NE(part, nullptr);
+        part->knockbackChance = 0.2f;
+        Animator* a = z->animator.get();
+        int head = 0, chest = 0;
+        for (int i = 0; i < hits; ++i) {
+            z->knockbackRestTime = 0;
+            part->Struck(gun, Vec2(1, 0), Vec2(0, 0));
+            head += a->GetBool("protectHead");
+            chest += a->GetBool("protectChest");
+            a->ResetTrigger("protectHead");
+            a->ResetTrigger("protectChest");
+        }
+        const std::string t = c.trigger;
+        const int raised = t == "protectHead" ? head : chest;
+        EXPECT_EQ(t == "protectHead" ? chest : head, 0) << "never the other guard";
+        if (t.empty()) {
+            EXPECT_EQ(head + chest, 0);
+        } else {
+            EXPECT_GE(raised, static_cast<int>(c.lowRate * hits));
+            EXPECT_LE(raised, static_cast<int>(c.highRate * hits));
+        }
+        Destroy(z->gameObject());
+        Frames(1);
+    }
+}
+
+// No push from a limb that never knocks back, nor within 0.3 s of a knock-down; while stunned the
+// zombie keeps the velocity it had and is not steered.
+TEST_F(ZombieStreet, HitsThatMustNotPushAndAStunnedZombieLeftToItsMomentum) {
+    Zombie* z = Spawn("ZombieWalking", 6);
+    Frames(1);
+    z->body->health = 1e6f;
+    BodyPart* chest = Limb(z, "ChestRb");
+    z->CannotWeaponKnockBack();
+    z->CannotMove();  // not steered: only pushes move it
+    z->rb->SetVelocity(Vec2(0, 0));
+
+    chest->knockbackChance = 0;
+    chest->Struck(gun, Vec2(1, 0), Vec2(0, 0));
+    Frames(1);
+    EXPECT_NEAR(z->rb->velocity().x, 0, 1e-3f) << "knockbackChance 0: no push";
+
+    chest->knockbackChance = 0.2f;
+    z->knockbackRestTime = Time::time() + 0.3f;  // just knocked down
+    chest->Struck(gun, Vec2(1, 0), Vec2(0, 0));
+    Frames(1);
+    EXPECT_NEAR(z->rb->velocity().x, 0, 1e-3f) << "within the rest window: no push";
+    z->knockbackRestTime = 0;
+    chest->Struck(gun, Vec2(1, 0), Vec2(0, 0));
+    Frames(1);
+    EXPECT_GT(z->rb->velocity().x, 0.05f) << "after it: pushed";
+
+    // Stunned while walking toward the player: the speed it had stays, nothing steers it.
+    Zombie* walker = Spawn("ZombieWalking", 8, 6);
+    Frames(10);
+    const Vec2 v = walker->rb->velocity();
+    ASSERT_LT(v.x, -0.1f) << "it walks toward the player";
+    walker->flummoxUntil = Time::time() + 1;
+    walker->rb->SetVelocity(Vec2(0.7f, 0));  // something pushed it meanwhile
+    Frames(10);
+    EXPECT_GT(walker->rb->velocity().x, 0.3f) << "not steered back while stunned";
+    EXPECT_TRUE(walker->animator->GetBool("isFlummoxing"));
+    Frames(50);
+    EXPECT_LT(walker->rb->velocity().x, 0) << "steered again once the stun is over";
+}
+
+// Vomit reaching the chest hurts as often as the suit's resistance lets it: none at 1, every
+// particle at 0, about seven in ten at 0.3.
+TEST_F(ZombieStreet, VomitHurtsAsOftenAsTheSuitsResistanceLetsIt) {
+    game->isPlayground = false;
+    player->campaignGame = game;
+    DO::Campaign().day = 1;
+    struct Case {
+        float resistance;
+        float lowRate, highRate;  // share of particles that hurt
+    } cases[] = {{1, 0, 0}, {0, 1, 1}, {0.3f, 0.6f, 0.8f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.resistance);
+        DO::Campaign().playerHealth = 10000;
+        Dress(*world, player, 0, 0, c.resistance);
+        Zombie* z = Spawn("ZombieVomiter", 3);
+        z->speed = 0;
+        Frames(1);
+        player->gameObject()->SetPosition(Vec3(0, z->gameObject()->position().y, 0));
+        ParticleSystem* ps = z->body->vomitPs.get();
+        ASSERT_NE(ps, nullptr);
+        // The chest: a trigger over the whole stream, so every particle reaches it.
+        GameObject* chestObject = world->CreateObject("ChestRb");
+        Vec3 mouth = ps->gameObject()->position();
+        chestObject->SetPosition(Vec3(mouth.x - 1.5f, mouth.y, 0));
+        auto* box = chestObject->AddComponent<BoxCollider>();
+        box->isTrigger = true;
+        box->size = Vec2(2.4f, 3);
+        ps->SetTriggerCollider(0, box);
+        int entered = 0;
+        std::vector<Particle> in;
+        for (int round = 0; round < 40 && entered < 400; ++round) {
+            ps->Play();
+            for (int i = 0; i < 25; ++i) {
+                world->Frame(0.02f);
+                entered += ps->GetTriggerParticles(ParticleTriggerEvent::Enter, in);
+            }
+        }
+        ASSERT_GE(entered, 100) << "the vomit reached the chest";
+        const float perParticle = z->damage / 10;
+        const float hurts = (10000 - DO::Campaign().playerHealth) / perParticle;
+        EXPECT_GE(hurts, c.lowRate * static_cast<float>(entered) - 0.5f) << entered;
+        EXPECT_LE(hurts, c.highRate * static_cast<float>(entered) + 0.5f) << entered;
+        Destroy(z->gameObject());
+        Destroy(chestObject);
+        Destroy(player->body->gameObject());
+        Frames(1);
+    }
 }
