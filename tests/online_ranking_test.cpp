@@ -17,6 +17,7 @@
 #include "engine/net/net_system.h"
 #include "engine/platform/app_services.h"
 #include "engine/render/sprite.h"
+#include "engine/text/localization.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "online/api.h"
@@ -131,6 +132,43 @@ TEST_F(RankingTest, RowsGetRankTextsAndAlternatingColoursWithThePlayersOwnHighli
     EXPECT_EQ(ColorOf(rows[1]), kEven);
     EXPECT_EQ(ColorOf(rows[3]), kEven);
     EXPECT_EQ(TextAt(rows[3], "Name"), "");  // missing fields stay empty
+}
+
+// The rank column's header names the column in the player's language, and the gold board says
+// so once, also when the game-over screen marked the header before the board started.
+TEST_F(RankingTest, TheRankHeaderIsLocalizedAndMarksTheGoldBoardOnce) {
+    std::vector<std::string> errors;
+    engine::Localization::Clear();
+    ASSERT_GT(
+        engine::Localization::LoadFolder(std::string(DEADLANES_SOURCE_DIR) + "/content", errors),
+        0);
+    struct Case {
+        const char* language;
+        const char* type;
+        bool markedBefore;  // " (Gold)" already appended by the game-over screen
+        const char* header;
+    } cases[] = {
+        {"en", "normal", false, "Rank"},     {"en", "gold", false, "Rank (Gold)"},
+        {"en", "gold", true, "Rank (Gold)"}, {"de", "gold", true, "Rang (Gold)"},
+        {"de", "normal", false, "Rang"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.type);
+        engine::Localization::SetLanguage(c.language);
+        GameObject* board = world_->CreateObject("GoldBoard");
+        GameObject* head = world_->CreateObject("RowHead", board);
+        auto* text = world_->CreateObject("Ranking", head)->AddComponent<engine::ui::Text>();
+        text->SetText(c.markedBefore ? "Rank (Gold)" : "Rank");
+        auto* ranking = board->AddComponent<Ranking>();
+        ranking->Load(c.type);
+        EXPECT_EQ(text->GetText(), c.header);
+        ranking->Load(c.type);
+        EXPECT_EQ(text->GetText(), c.header) << "loading again marks nothing twice";
+        engine::Destroy(board);
+        world_->Frame(1.0f / 60);
+    }
+    engine::Localization::SetLanguage("en");
+    engine::Localization::Clear();
 }
 
 TEST_F(RankingTest, FlagsIgnoreTheCaseOfTheCodeAndFallBackToTheDefault) {

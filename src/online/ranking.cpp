@@ -2,6 +2,7 @@
 
 #include "data/do.h"
 #include "engine/core/world.h"
+#include "engine/text/localization.h"
 #include "engine/text/number_format.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -51,7 +52,27 @@ void Ranking::OnUpdate() {
     if (request_ && !request_->Step()) request_.reset();
 }
 
+void Ranking::ShowHeader(const std::string& boardType) {
+    engine::GameObject* head = gameObject()->Find("RowHead/Ranking");
+    auto* text = head ? head->GetComponent<engine::ui::Text>() : nullptr;
+    if (!text) return;
+    if (!haveHeaderFallback_) {
+        // The game-over screen may have marked it already: the mark is not part of the name.
+        headerFallback_ = text->text;
+        const size_t n = goldSuffix.size();
+        if (headerFallback_.size() >= n &&
+            headerFallback_.compare(headerFallback_.size() - n, n, goldSuffix) == 0)
+            headerFallback_.erase(headerFallback_.size() - n);
+        haveHeaderFallback_ = true;
+    }
+    std::string shown =
+        engine::Localization::GetTranslation("RankRanking").value_or(headerFallback_);
+    if (boardType == "gold") shown += goldSuffix;
+    text->SetText(shown);
+}
+
 void Ranking::Load(const std::string& boardType) {
+    ShowHeader(boardType);
     if (engine::GameObject* l = loadingView.get()) l->SetActive(true);
     request_ = Api::Get(path + boardType, [this](const std::string& json) { DrawListView(json); });
     request_->Step();

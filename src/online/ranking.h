@@ -4,7 +4,8 @@
 // in its own colour. The rows come from a GET of "/api.php?action=GetRanking&type=" + type. The
 // loading view stays shown from Load until a reply has been drawn, so a failed request leaves
 // it up over the old rows. Names and codes from the server are shown as plain text, never as
-// markup.
+// markup. The rank column's header ("RowHead/Ranking") reads the term "RankRanking", with
+// " (Gold)" after it while the board shown is the gold one.
 #include <memory>
 #include <string>
 
@@ -41,9 +42,15 @@ class Ranking : public engine::Component {
     const Api::Request* request() const { return request_.get(); }
 
     static inline const std::string path = "/api.php?action=GetRanking&type=";
+    static inline const std::string goldSuffix = " (Gold)";
 
   private:
+    // The header of the rank column for the board type: its term, and the gold mark once.
+    void ShowHeader(const std::string& boardType);
+
     std::shared_ptr<Api::Request> request_;
+    std::string headerFallback_;  // the header as content wrote it, without the gold mark
+    bool haveHeaderFallback_ = false;
 };
 
 }  // namespace deadlanes
