@@ -1,11 +1,14 @@
 #pragma once
-// A sound: mono 16-bit PCM samples made from a recipe in content/sounds (sound_library.h). The
-// library synthesises its clips on worker threads while the game starts, so a clip's samples may
-// still be in the making: its length is known at once, samples() waits for them, and ready()
-// tells whether waiting is needed.
+// A sound: mono 16-bit PCM samples made from a recipe in content/sounds (sound_library.h). A
+// recipe is synthesised once, when its samples are first needed: on the worker threads ahead of
+// time where sound is heard (Prepare; the sound device asks for every clip while the game
+// starts), or by the first caller of samples(). Headless runs never hear a clip and never make
+// its samples. A clip's length is known at once; ready() tells whether samples() would wait.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,16 +20,20 @@ class AudioClip : public Asset {
   public:
     static constexpr const char* kAssetKind = "audio";
     static constexpr int kSampleRate = 44100;
+    using Maker = std::function<std::vector<int16_t>()>;
 
     AudioClip(std::string name, std::vector<int16_t> samples, int sampleRate = kSampleRate);
-    // Samples still being made elsewhere; sampleCount is how many there will be.
-    AudioClip(std::string name, std::shared_future<std::vector<int16_t>> samples,
-              size_t sampleCount, int sampleRate = kSampleRate);
+    // Samples made by make when first needed; sampleCount is how many there will be.
+    AudioClip(std::string name, Maker make, size_t sampleCount, int sampleRate = kSampleRate);
 
-    const std::vector<int16_t>& samples() const { return pending_.get(); }
+    // The samples; made here and now if nobody has begun making them, waited for if a worker
+    // is making them.
+    const std::vector<int16_t>& samples() const;
     bool ready() const {
         return pending_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     }
+    // Has the samples made on a worker thread, unless they are made or being made already.
+    void Prepare() const;
     int sampleRate() const { return sampleRate_; }
     int channels() const { return 1; }
     // Seconds.
@@ -40,6 +47,8 @@ class AudioClip : public Asset {
     static const AudioClip* Find(const std::string& name);
 
   private:
+    struct Making;
+    std::shared_ptr<Making> making_;  // shared with the worker that makes the samples
     std::shared_future<std::vector<int16_t>> pending_;
     size_t sampleCount_;
     int sampleRate_;

@@ -72,6 +72,7 @@ void AudioSource::StartVoice(Voice& v, float offset, bool loops) {
     AudioBackend* b = Backend();
     v.loops = loops;
     v.waiting = b && b->needsSamples() && !v.clip->ready();
+    if (v.waiting) v.clip->Prepare();  // made on a worker; the voice starts once they are there
     v.id = b && !v.waiting
                ? b->Start(*v.clip, offset, std::max(pitch, kMinPitch), loops, v.sentVolume)
                : 0;

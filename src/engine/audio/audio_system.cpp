@@ -3,6 +3,7 @@
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
+#include "engine/audio/sound_library.h"
 #include "engine/core/world.h"
 #include "engine/engine.h"
 #include "engine/platform/log.h"
@@ -13,9 +14,10 @@ AudioSystem::AudioSystem(bool useDevice) {
     if (useDevice) {
         std::string why;
         backend_ = MakeSdlAudioBackend(why);
-        if (backend_)
+        if (backend_) {
             device_ = true;
-        else
+            SoundLibrary::SynthesizeAhead();  // sound is heard from now on
+        } else
             Log::Warning("Audio: no sound device (" + why + "); the game runs silent");
     }
     if (!backend_) backend_ = MakeNullAudioBackend();

@@ -1,13 +1,7 @@
 #include "engine/audio/sound_library.h"
 
-#include <condition_variable>
-#include <deque>
-#include <functional>
-#include <future>
-#include <mutex>
-#include <thread>
-
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -248,55 +242,16 @@ bool Flatten(const std::string& name, std::map<std::string, Entry>& entries,
     return true;
 }
 
-// Synthesis runs on a few worker threads while the game goes on loading and showing its first
-// frames; a clip's samples() waits only for that clip. The pool lives as long as the process
-// and finishes its queue before the process ends.
-class SynthesisPool {
-  public:
-    static SynthesisPool& Get() {
-        static SynthesisPool pool;
-        return pool;
-    }
-    void Submit(std::vector<std::function<void()>> jobs) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            for (auto& job : jobs) queue_.push_back(std::move(job));
-            if (threads_.empty()) {
-                unsigned n = std::clamp(std::thread::hardware_concurrency(), 2u, 5u) - 1;
-                for (unsigned i = 0; i < n; ++i) threads_.emplace_back([this] { Work(); });
-            }
-        }
-        wake_.notify_all();
-    }
-    ~SynthesisPool() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        for (std::thread& t : threads_) t.join();
-    }
+// Set once sound is heard (a sound device is open): clips are then made ahead on the workers.
+std::atomic<bool> gAhead{false};
 
-  private:
-    void Work() {
-        for (;;) {
-            std::function<void()> job;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-                if (queue_.empty()) return;  // stopping, and nothing left to make
-                job = std::move(queue_.front());
-                queue_.pop_front();
-            }
-            job();
-        }
-    }
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::function<void()>> queue_;
-    std::vector<std::thread> threads_;
-    bool stop_ = false;
-};
+// The longest sounds (the music) first, so they are ready soonest.
+void PrepareLongestFirst(std::vector<const AudioClip*> clips) {
+    std::stable_sort(clips.begin(), clips.end(), [](const AudioClip* a, const AudioClip* b) {
+        return a->length() > b->length();
+    });
+    for (const AudioClip* c : clips) c->Prepare();
+}
 
 int Build(std::vector<std::pair<std::string, Json>> files, std::vector<std::string>& errors) {
     std::map<std::string, Entry> entries;
@@ -317,14 +272,8 @@ int Build(std::vector<std::pair<std::string, Json>> files, std::vector<std::stri
             order.push_back(name);
         }
     }
-    int added = 0;
     std::set<std::string> done;
-    struct Job {
-        float length;
-        std::shared_ptr<std::promise<std::vector<int16_t>>> made;
-        SoundRecipe recipe;
-    };
-    std::vector<Job> jobs;
+    std::vector<const AudioClip*> added;
     for (const std::string& name : order) {
         std::set<std::string> visiting;
         if (!Flatten(name, entries, visiting, done, errors)) continue;
@@ -332,25 +281,16 @@ int Build(std::vector<std::pair<std::string, Json>> files, std::vector<std::stri
         SoundRecipe recipe;
         RecipeReader reader(e.file, errors);
         if (!reader.Read("/" + name, e.json, recipe)) continue;
-        float length = RecipeLength(recipe);
-        auto made = std::make_shared<std::promise<std::vector<int16_t>>>();
+        const auto count = static_cast<size_t>(RecipeLength(recipe) * AudioClip::kSampleRate);
         auto clip = std::make_unique<AudioClip>(
-            name, made->get_future().share(), static_cast<size_t>(length * AudioClip::kSampleRate),
-            AudioClip::kSampleRate);
+            name,
+            [recipe = std::move(recipe)] { return Synthesize(recipe, AudioClip::kSampleRate); },
+            count, AudioClip::kSampleRate);
+        added.push_back(clip.get());
         Assets::Add(AudioClip::kAssetKind, std::move(clip));
-        jobs.push_back({length, std::move(made), std::move(recipe)});
-        ++added;
     }
-    // The longest sounds (the music) start first, so they are ready soonest.
-    std::stable_sort(jobs.begin(), jobs.end(),
-                     [](const Job& a, const Job& b) { return a.length > b.length; });
-    std::vector<std::function<void()>> work;
-    for (Job& job : jobs)
-        work.push_back([made = job.made, recipe = std::move(job.recipe)] {
-            made->set_value(Synthesize(recipe, AudioClip::kSampleRate));
-        });
-    SynthesisPool::Get().Submit(std::move(work));
-    return added;
+    if (gAhead) PrepareLongestFirst(added);
+    return static_cast<int>(added.size());
 }
 
 }  // namespace
@@ -375,6 +315,14 @@ bool SoundLibrary::ParseRecipe(const std::string& file, const std::string& jsonT
     if (!ParseJsonText(file, jsonText, j, errors)) return false;
     RecipeReader reader(file, errors);
     return reader.Read("", j, out);
+}
+
+void SoundLibrary::SynthesizeAhead() {
+    gAhead = true;
+    std::vector<const AudioClip*> clips;
+    for (const Asset* a : Assets::All(AudioClip::kAssetKind))
+        clips.push_back(static_cast<const AudioClip*>(a));
+    PrepareLongestFirst(std::move(clips));
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
-// Reads the sound recipes of content/sounds/*.json and synthesises them into AudioClips (asset
-// kind "audio") at start.
+// Reads the sound recipes of content/sounds/*.json into AudioClips (asset kind "audio"). A clip
+// is synthesised once, when first needed (audio_clip.h): ahead of time on worker threads once a
+// sound device is open (SynthesizeAhead), never in a headless run that plays no samples.
 //
 // A file is an object of sounds by name. A sound is one layer written in place, or a list of
 // "layers" with a master "volume" (0..1, default 0.5), an optional "length" and "loop":
@@ -28,6 +29,9 @@ class SoundLibrary {
     // The same for texts given directly (tests): pairs of file name and JSON text.
     static int LoadTexts(const std::vector<std::pair<std::string, std::string>>& files,
                          std::vector<std::string>& errors);
+    // Sound will be heard: every clip loaded so far, and every clip loaded from now on, is
+    // synthesised on the worker threads (the longest first) instead of on first need.
+    static void SynthesizeAhead();
     // Parses one recipe from JSON text ({ ...layer or layers... }); false with errors on failure.
     static bool ParseRecipe(const std::string& file, const std::string& jsonText, SoundRecipe& out,
                             std::vector<std::string>& errors);

@@ -1,0 +1,72 @@
+// PlaySoundBurst/N: N hit sounds started in one frame (as a shot through a crowd does: every
+// limb hit plays one of the flesh hits on its own source), then a second of frames in which
+// they sound and end. Headless: the null backend, as the tests and the bot run. Device: the
+// SDL2_mixer backend on SDL's dummy driver (a real mixer with no speaker), so the numbers hold
+// the game thread's share of starting, capping and tracking voices.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
+#include "engine/audio/sound_library.h"
+#include "engine/core/asset.h"
+#include "engine/core/world.h"
+
+using namespace engine;
+
+namespace {
+
+const std::string kContent = std::string(DEADLANES_SOURCE_DIR) + "/content";
+const char* const kHits[] = {"FleshHit1", "FleshHit2", "FleshHit3"};
+
+void LoadSoundsOnce() {
+    if (AudioClip::Find("FleshHit1")) return;
+    std::vector<std::string> errors;
+    SoundLibrary::LoadFolder(kContent, errors);
+}
+
+void Burst(benchmark::State& state, bool device) {
+    const int n = static_cast<int>(state.range(0));
+    if (device) setenv("SDL_AUDIODRIVER", "dummy", 1);
+    LoadSoundsOnce();
+    std::vector<const AudioClip*> hits;
+    for (const char* name : kHits) hits.push_back(AudioClip::Find(name));
+    // The samples are made before timing starts: the burst is about playing them.
+    for (const AudioClip* c : hits) c->samples();
+    World world;
+    auto& audio = world.AddSystem<AudioSystem>(device);
+    if (device && !audio.usesDevice()) {
+        state.SkipWithError("no dummy audio driver");
+        return;
+    }
+    std::vector<AudioSource*> sources;
+    for (int i = 0; i < n; ++i)
+        sources.push_back(world.CreateObject("Limb")->AddComponent<AudioSource>());
+    world.Frame(1 / 60.0f);
+    for (auto _ : state) {
+        for (int i = 0; i < n; ++i)
+            sources[static_cast<size_t>(i)]->PlayOneShot(hits[static_cast<size_t>(i) % 3], 2);
+        for (int f = 0; f < 60; ++f) world.Frame(1 / 60.0f);
+    }
+    if (device) unsetenv("SDL_AUDIODRIVER");
+}
+
+void BM_PlaySoundBurst(benchmark::State& state) {
+    Burst(state, false);
+}
+void BM_PlaySoundBurstDevice(benchmark::State& state) {
+    Burst(state, true);
+}
+
+}  // namespace
+
+BENCHMARK(BM_PlaySoundBurst)->Name("PlaySoundBurst")->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlaySoundBurstDevice)
+    ->Name("PlaySoundBurstDevice")
+    ->Arg(100)
+    ->Unit(benchmark::kMicrosecond);
