@@ -4,10 +4,14 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "engine/audio/audio_backend.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
@@ -72,6 +76,59 @@ TEST(AudioDevice, MixerPlaysWithTheSameTimingAsSilence) {
         hum->UnPause();
         hum->Stop();
         EXPECT_FALSE(hum->IsPlaying());
+    }
+    Assets::Clear();
+}
+
+// A burst of hits (every limb of a crowd) must not take a channel per hit: the same clip started
+// in one moment sounds once, a clip sounds a few times at most, and a full mixer makes room by
+// cutting short sounds, never the looping music.
+TEST(AudioDevice, VoicesAreBoundedPerClipAndInAll) {
+    AudioDriver driver("dummy");
+    Assets::Clear();
+    std::string text = R"({"Music": {"wave": "sine", "frequency": 110, "sustain": 4, "loop": true,
+                                      "length": 4})";
+    for (int i = 0; i < 60; ++i)
+        text += ",\"Hit" + std::to_string(i) +
+                R"(": {"wave": "noise", "sustain": 2, "decay": 0.1, "seed": )" +
+                std::to_string(i + 1) + "}";
+    text += "}";
+    std::vector<std::string> errors;
+    SoundLibrary::LoadTexts({{"t.json", text}}, errors);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    for (const Asset* a : Assets::All(AudioClip::kAssetKind))
+        static_cast<const AudioClip*>(a)->samples();
+    {
+        World world;
+        auto& audio = world.AddSystem<AudioSystem>(true);
+        if (!audio.usesDevice()) GTEST_SKIP() << "SDL has no dummy audio driver here";
+        AudioBackend& mixer = audio.backend();
+        auto* music = world.CreateObject("Music")->AddComponent<AudioSource>();
+        music->clip = AudioClip::Find("Music");
+        music->loop = true;
+        music->Play();
+        std::vector<AudioSource*> limbs;
+        for (int i = 0; i < 100; ++i)
+            limbs.push_back(world.CreateObject("Limb")->AddComponent<AudioSource>());
+
+        for (AudioSource* limb : limbs) limb->PlayOneShot(AudioClip::Find("Hit0"));
+        // One hit, merged; up to four should the machine stall longer than a moment meanwhile.
+        EXPECT_GE(mixer.sounding(), 2);
+        EXPECT_LE(mixer.sounding(), 5);
+        EXPECT_TRUE(limbs.back()->IsPlaying()) << "a merged voice still keeps its time";
+        for (int i = 0; i < 6; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            limbs[static_cast<size_t>(i)]->PlayOneShot(AudioClip::Find("Hit0"));
+        }
+        EXPECT_EQ(mixer.sounding(), 5) << "the music and four hits";
+
+        for (int i = 1; i < 60; ++i)
+            limbs[static_cast<size_t>(i)]->PlayOneShot(AudioClip::Find("Hit" + std::to_string(i)));
+        EXPECT_EQ(mixer.sounding(), 48) << "every channel";
+        for (AudioSource* limb : limbs) limb->Stop();
+        EXPECT_EQ(mixer.sounding(), 1) << "the music kept its channel";
+        music->Stop();
+        EXPECT_EQ(mixer.sounding(), 0);
     }
     Assets::Clear();
 }

@@ -22,6 +22,8 @@ class AudioBackend {
     virtual void SetVolume(int voice, float volume) = 0;  // 0..1
     virtual void SetPaused(int voice, bool paused) = 0;
     virtual void Stop(int voice) = 0;
+    // Voices sounding now (each a mixer channel); 0 for a backend that sounds nothing.
+    virtual int sounding() { return 0; }
 };
 
 std::unique_ptr<AudioBackend> MakeNullAudioBackend();

@@ -1,6 +1,12 @@
-// The SDL2_mixer device: one mixer channel per sounding voice. Clips become mixer chunks in the
-// device's own format the first time they play (and once more per pitch they are played at:
-// the mixer cannot change pitch, so the samples are resampled).
+// The SDL2_mixer device: one mixer channel per sounding voice, mixed in SDL's audio thread. Clips
+// become mixer chunks in the device's own format the first time they play (and once more per
+// pitch they are played at: the mixer cannot change pitch, so the samples are resampled).
+//
+// Voices are bounded: a clip sounds at most kVoicesPerClip times at once (a new one replaces the
+// oldest), the same clip started again within kMergeMs of its newest voice joins that voice
+// instead (a hundred hits in one frame sound as a few, as loud as the loudest of them), and when
+// every channel sounds, the non-looping voice closest to its end makes way. Looping voices (the
+// music, engines, fire) are never cut for a one-shot.
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -22,6 +28,8 @@ namespace engine {
 namespace {
 
 constexpr int kChannels = 48;
+constexpr int kVoicesPerClip = 4;
+constexpr Uint32 kMergeMs = 40;
 
 // The sound libraries under SDL (ALSA, PulseAudio) print their own complaints to standard error
 // while they look for a device; the game says what happened itself, in one line. Their output
@@ -84,27 +92,33 @@ class SdlAudioBackend : public AudioBackend {
     int Start(const AudioClip& clip, float offset, float pitch, bool loop, float volume) override {
         const Chunk* c = ChunkFor(clip, pitch);
         if (!c) return 0;
+        const Uint32 now = SDL_GetTicks();
+        int ch = loop ? -1 : ChannelOfSameClip(clip.id(), volume, now);
+        if (ch == kMerged) return 0;
+        if (ch < 0) ch = FreeChannel(now);
+        if (ch < 0) return 0;
         Mix_Chunk* play = c->chunk;
         Mix_Chunk* temporary = nullptr;
+        size_t skip = 0;
         if (offset > 0 && !loop) {
             // Starting part-way: a chunk that points into the same samples.
-            size_t skip =
-                static_cast<size_t>(offset / std::max(pitch, 0.01f) * frequency_) * frameBytes_;
+            skip = static_cast<size_t>(offset / std::max(pitch, 0.01f) * frequency_) * frameBytes_;
             if (skip >= c->bytes.size()) return 0;
             temporary = Mix_QuickLoad_RAW(const_cast<Uint8*>(c->bytes.data()) + skip,
                                           static_cast<Uint32>(c->bytes.size() - skip));
             play = temporary;
         }
-        int ch = Mix_PlayChannel(-1, play, loop ? -1 : 0);
-        if (ch < 0 || ch >= kChannels) {
-            if (ch >= 0) Mix_HaltChannel(ch);
+        Mix_HaltChannel(ch);
+        ReleaseChannel(ch);
+        if (Mix_PlayChannel(ch, play, loop ? -1 : 0) != ch) {
             if (temporary) Mix_FreeChunk(temporary);
             return 0;
         }
-        ReleaseChannel(ch);
         int id = nextVoice_++;
         owner_[ch] = id;
-        voices_[id] = Voice{ch, temporary};
+        const auto lengthMs =
+            static_cast<Uint32>((c->bytes.size() - skip) / frameBytes_ * 1000 / frequency_);
+        voices_[id] = Voice{ch, temporary, clip.id(), loop, volume, now, now + lengthMs};
         Mix_Volume(ch, ToMixVolume(volume));
         return id;
     }
@@ -129,6 +143,12 @@ class SdlAudioBackend : public AudioBackend {
         ReleaseChannel(ch);
     }
 
+    int sounding() override {
+        int n = 0;
+        for (int ch = 0; ch < kChannels; ++ch) n += SoundingOn(ch) ? 1 : 0;
+        return n;
+    }
+
   private:
     struct Chunk {
         std::vector<Uint8> bytes;
@@ -137,7 +157,65 @@ class SdlAudioBackend : public AudioBackend {
     struct Voice {
         int channel;
         Mix_Chunk* temporary;
+        uint32_t clip;
+        bool loop;
+        float volume;
+        Uint32 startedAt;  // SDL ticks
+        Uint32 endsAt;
     };
+    static constexpr int kMerged = -2;
+
+    // The voice sounding on the channel, or nullptr when the channel is free.
+    Voice* SoundingOn(int ch) {
+        if (!owner_[ch] || !Mix_Playing(ch)) return nullptr;
+        auto it = voices_.find(owner_[ch]);
+        return it == voices_.end() ? nullptr : &it->second;
+    }
+
+    // For a new one-shot of the clip: kMerged when it joins the clip's newest voice, the
+    // channel of the clip's oldest voice when the clip sounds kVoicesPerClip times already,
+    // otherwise -1.
+    int ChannelOfSameClip(uint32_t clip, float volume, Uint32 now) {
+        int count = 0;
+        Voice* oldest = nullptr;
+        Voice* newest = nullptr;
+        for (int ch = 0; ch < kChannels; ++ch) {
+            Voice* v = SoundingOn(ch);
+            if (!v || v->clip != clip || v->loop) continue;
+            ++count;
+            if (!oldest || v->startedAt < oldest->startedAt) oldest = v;
+            if (!newest || v->startedAt >= newest->startedAt) newest = v;
+        }
+        if (newest && now - newest->startedAt < kMergeMs) {
+            if (volume > newest->volume) {
+                newest->volume = volume;
+                Mix_Volume(newest->channel, ToMixVolume(volume));
+            }
+            return kMerged;
+        }
+        return count >= kVoicesPerClip ? oldest->channel : -1;
+    }
+
+    // A free channel, or the one whose non-looping voice ends soonest; -1 when every channel
+    // holds a looping voice.
+    int FreeChannel(Uint32 now) {
+        int best = -1;
+        Sint64 bestLeft = 0;
+        for (int ch = 0; ch < kChannels; ++ch) {
+            Voice* v = owner_[ch] ? SoundingOn(ch) : nullptr;
+            if (!v) {
+                if (!Mix_Playing(ch)) return ch;
+                continue;  // sounding but not ours: leave it
+            }
+            if (v->loop) continue;
+            Sint64 left = static_cast<Sint64>(v->endsAt) - static_cast<Sint64>(now);
+            if (best < 0 || left < bestLeft) {
+                best = ch;
+                bestLeft = left;
+            }
+        }
+        return best;
+    }
 
     static int ToMixVolume(float v) {
         return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
