@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "app/state_hash.h"
+#include "app/window_probe.h"
 #include "bot/autoplay.h"
 #include "bot/campaign_run.h"
 #include "build_info.h"
@@ -55,6 +56,7 @@ struct Flags {
     bool autoplay = false;
     std::string summary;
     int days = 0;  // --days N: the bot plays N campaign days from the menu
+    bool windowProbe = false;
     int width = 0, height = 0;
 };
 
@@ -222,6 +224,8 @@ int RunGame(const Flags& flags) {
     auto last = std::chrono::steady_clock::now();
     std::unique_ptr<Autoplay> bot;
     std::unique_ptr<CampaignRun> run;  // whole days through the screens, from the menu
+    std::unique_ptr<WindowProbe> probe;
+    if (flags.windowProbe) probe = std::make_unique<WindowProbe>();
     if (flags.autoplay && (flags.days > 0 || scene == "Main")) {
         CampaignRunOptions o;
         o.days = flags.days > 0 ? flags.days : 1;
@@ -244,6 +248,7 @@ int RunGame(const Flags& flags) {
         }
         world.Frame(dt);
         ++frames;
+        if (probe) probe->AfterFrame(world);
         if (!flags.screenshots.empty() && frames % flags.every == 0) {
             char name[32];
             std::snprintf(name, sizeof name, "frame_%06ld.png", frames);
@@ -352,6 +357,9 @@ int AppMain(int argc, char** argv) {
                    "With --autoplay: play this many campaign days from the main menu, through "
                    "the prepare screen, the day, the finish screen and the shop")
         ->check(CLI::Range(1, 1000));
+    app.add_flag("--window-probe", flags.windowProbe,
+                 "For the window tests: print a 'probe' line with what the screen shows and where "
+                 "(scene, controls, player, nearest zombie) whenever it changes");
     app.set_version_flag("--version", std::string("deadlanes ") + DEADLANES_VERSION);
     try {
         app.parse(argc, argv);

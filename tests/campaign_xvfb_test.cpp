@@ -1,0 +1,382 @@
+// The campaign in a real window on a private Xvfb display, played from a fresh data folder with
+// real X events only (xdotool): the menu, naming, the prepare screen and the first wave of day 1,
+// fought with the mouse aimed at the zombies and the keys to walk, reload and kick. The whole
+// day to the finish screen, the shop and the quit button, and a minute of the playground, are
+// the longer runs of scripts/window_run.sh (DEADLANES_WINDOW_RUN=day or minute).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "support/game_window.h"
+#include "support/private_display.h"
+
+namespace fs = std::filesystem;
+using deadlanes::testing::GameWindow;
+using deadlanes::testing::GameWindowOptions;
+using deadlanes::testing::HaveTool;
+using deadlanes::testing::Json;
+using deadlanes::testing::PrivateDisplay;
+
+namespace {
+
+// The player's hands in a day, from outside: each new probe line answered with X events, as the
+// game's own play-tester answers its frames. One xdotool call per answer carries every move.
+class Fighter {
+  public:
+    explicit Fighter(GameWindow& game) : game_(game) {}
+
+    // Plays until `done` holds or the day ends; false (the reason in the game's error()) on a
+    // time-out, a lost window or a dead character.
+    bool PlayUntil(const std::string& what, double seconds,
+                   const std::function<bool(const Json&)>& done) {
+        const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+        long answered = -1;
+        while (true) {
+            if (!game_.Pump(0.03)) {
+                Release();
+                return game_.WaitFor(what, 0, done);
+            }
+            const Json& p = game_.probe();
+            if (done(p)) {
+                Release();
+                return true;
+            }
+            if (Clock::now() > until) {
+                Release();
+                return game_.WaitFor(what + " (while fighting)", 0, done);
+            }
+            if (p["frame"].get<long>() == answered) continue;
+            answered = p["frame"].get<long>();
+            if (!Answer(p)) return false;
+        }
+    }
+
+    void Release() {
+        std::vector<std::string> args;
+        if (left_) args.insert(args.end(), {"keyup", "a"});
+        if (right_) args.insert(args.end(), {"keyup", "d"});
+        if (firing_) args.insert(args.end(), {"mouseup", "1"});
+        left_ = right_ = firing_ = false;
+        if (!args.empty()) game_.Xdo(args);
+    }
+
+    int kicks() const { return kicks_; }
+    int reloads() const { return reloads_; }
+    int shots() const { return shots_; }
+    int waveCalls() const { return waveCalls_; }
+    int walks() const { return walks_; }
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    double Since(Clock::time_point t) const {
+        return std::chrono::duration<double>(Clock::now() - t).count();
+    }
+
+    bool Answer(const Json& p) {
+        if (!p.contains("game") ||
+            p.value("scene", "") != "CampaignGame" && p.value("scene", "") != "PlaygroundGame") {
+            Release();
+            return true;
+        }
+        const Json& g = p["game"];
+        if (g.value("finished", false) || g.value("dead", false) || g.value("paused", false) ||
+            p.value("fade", 0.0) > 0) {
+            Release();
+            return true;
+        }
+        std::vector<std::string> args;
+        auto hold = [&](const char* key, bool& held, bool down) {
+            if (held == down) return;
+            held = down;
+            args.insert(args.end(), {down ? "keydown" : "keyup", key});
+            if (down) ++walks_;
+        };
+        auto button = [&](bool down) {
+            if (firing_ == down) return;
+            firing_ = down;
+            args.insert(args.end(), {down ? "mousedown" : "mouseup", "1"});
+            if (down) ++shots_;
+        };
+        auto tap = [&](const char* key, Clock::time_point& last, double every, int& count) {
+            if (Since(last) < every) return;
+            last = Clock::now();
+            args.insert(args.end(), {"key", key});
+            ++count;
+        };
+        const Json& weapon = g["weapon"];
+        const bool gun = weapon.is_object();
+        const bool reloading = gun && weapon.value("reloading", false);
+        const int ammo = gun ? weapon.value("ammo", 0) : 0;
+        const Json& target = g["target"];
+        int swaps = 0;
+        if (!gun && g.value("carriesGun", false)) tap("q", lastSwap_, 1.5, swaps);
+
+        if (!target.is_object()) {
+            // Between waves: let go, fill the gun, then call the next wave with its button.
+            hold("a", left_, false);
+            hold("d", right_, false);
+            button(false);
+            if (!restStarted_) {
+                restStarted_ = true;
+                restSince_ = Clock::now();
+            }
+            if (gun && !reloading && ammo < weapon.value("capacity", 0))
+                tap("r", lastReload_, 1.0, reloads_);
+            const Json* deploy = game_.Control("HUD/DeployButton");
+            if (g.value("cleared", false) && deploy && !reloading && Since(restSince_) > 1.5 &&
+                Since(lastWaveCall_) > 2) {
+                lastWaveCall_ = Clock::now();
+                ++waveCalls_;
+                auto move = game_.MoveArgs((*deploy)["at"][0], (*deploy)["at"][1]);
+                args.insert(args.end(), move.begin(), move.end());
+                args.insert(args.end(), {"sleep", "0.1", "click", "1"});
+            }
+            return Send(args);
+        }
+        restStarted_ = false;
+        // The pointer on the head of the nearest zombie.
+        const double hx = target["head"][0], hy = target["head"][1];
+        if (std::fabs(hx - aimX_) > 2 || std::fabs(hy - aimY_) > 2) {
+            aimX_ = hx;
+            aimY_ = hy;
+            auto move = game_.MoveArgs(hx, hy);
+            args.insert(args.begin(), move.begin(), move.end());
+        }
+        // Keep some room; walk on when the zombies hang back.
+        const double dx = target.value("dx", 0.0), distance = target.value("distance", 99.0);
+        const int contacts = g.value("contacts", 0);
+        hold("a", left_, gun && dx > 0 && dx < 2.2 && contacts == 0);
+        hold("d", right_, (dx > 9 || (!gun && dx > 1.2)) && !left_);
+        if (contacts > 0) tap("space", lastKick_, 0.5, kicks_);
+        if (gun && ammo <= 0 && !reloading) tap("r", lastReload_, 0.5, reloads_);
+        // Fire: automatics held down, the rest clicked.
+        const bool canFire =
+            (gun && distance < 13 && !reloading && ammo > 0) || (!gun && distance < 1.6);
+        if (canFire && gun && weapon.value("automatic", false)) {
+            button(true);
+        } else if (canFire) {
+            button(!firing_);  // a press on one answer, the release on the next
+        } else {
+            button(false);
+        }
+        return Send(args);
+    }
+
+    bool Send(const std::vector<std::string>& args) {
+        if (args.empty()) return true;
+        return game_.Do(args);
+    }
+
+    GameWindow& game_;
+    bool left_ = false, right_ = false, firing_ = false;
+    double aimX_ = -1, aimY_ = -1;
+    bool restStarted_ = false;
+    Clock::time_point restSince_, lastReload_, lastKick_, lastSwap_, lastWaveCall_;
+    int kicks_ = 0, reloads_ = 0, shots_ = 0, waveCalls_ = 0, walks_ = 0;
+};
+
+bool OnScene(const Json& p, const std::string& scene) {
+    return p.value("scene", "") == scene && p.value("fade", 1.0) == 0;
+}
+
+// A display, a fresh data folder and the game in its window.
+class WindowRun : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!HaveTool("Xvfb") || !HaveTool("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
+        data_ = fs::temp_directory_path() /
+                ("deadlanes_window_run_" + std::to_string(getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(data_);
+        fs::create_directories(data_);
+        const char* shots = std::getenv("DEADLANES_WINDOW_SHOTS");
+        shots_ = shots && *shots ? shots : (data_ / "shots").string();
+        fs::create_directories(shots_);
+        ASSERT_TRUE(display_.Start()) << display_.error();
+    }
+    void TearDown() override {
+        game_.reset();
+        display_.Stop();
+        if (HasFailure()) {
+            std::printf("pictures of the run: %s\n", shots_.c_str());
+        } else {
+            std::error_code ec;
+            fs::remove_all(data_, ec);
+        }
+    }
+    GameWindow& StartGame(std::vector<std::string> args) {
+        game_ = std::make_unique<GameWindow>(
+            display_, GameWindowOptions{data_.string(), std::move(args), 1280, 720, shots_});
+        return *game_;
+    }
+    static bool Wanted(const char* run) {
+        const char* want = std::getenv("DEADLANES_WINDOW_RUN");
+        return want && std::string(want) == run;
+    }
+
+    // From the menu through naming into day 1, up to its first wave on the street. A new
+    // campaign goes from naming straight into the day; the prepare screen, when it comes, is
+    // started as it stands.
+    void MenuToFirstWave(GameWindow& game) {
+        ASSERT_TRUE(game.WaitFor("the main menu", 30, [&](const Json& p) {
+            return OnScene(p, "Main") && game.Control("Buttons/NewCampaign");
+        })) << game.error();
+        game.Shot("01_menu");
+        ASSERT_TRUE(game.Click("Buttons/NewCampaign")) << game.error();
+        ASSERT_TRUE(game.Click("NamingView/Box/NameInput")) << game.error();
+        ASSERT_TRUE(game.WaitFor("the name field's focus", 10, [&](const Json&) {
+            const Json* field = game.Control("NamingView/Box/NameInput");
+            return field && field->value("focused", false);
+        })) << game.error();
+        ASSERT_TRUE(game.Do({"type", "--delay", "60", "Zed"})) << game.error();
+        ASSERT_TRUE(game.WaitFor("the typed name", 10, [&](const Json&) {
+            const Json* field = game.Control("NamingView/Box/NameInput");
+            return field && field->value("text", "") == "Zed";
+        })) << game.error();
+        game.Shot("02_naming");
+        ASSERT_TRUE(game.Click("NamingView/Box/Ok")) << game.error();
+        ASSERT_TRUE(game.WaitFor("the day or its prepare screen", 60, [&](const Json& p) {
+            return (OnScene(p, "CampaignPrepare") && game.Control("Screen/Start")) ||
+                   p.value("scene", "") == "CampaignGame";
+        })) << game.error();
+        if (game.scene() == "CampaignPrepare") {
+            game.Shot("03_prepare");
+            ASSERT_TRUE(game.Click("Screen/Start")) << game.error();
+        }
+        ASSERT_TRUE(game.WaitFor("the day's first wave", 60, [](const Json& p) {
+            return OnScene(p, "CampaignGame") && p.contains("game") &&
+                   p["game"].value("wave", 0) >= 1;
+        })) << game.error();
+        EXPECT_EQ(game.probe()["game"].value("day", 0), 1);
+    }
+
+    PrivateDisplay display_{"1280x720x24"};
+    fs::path data_;
+    std::string shots_;
+    std::unique_ptr<GameWindow> game_;
+};
+
+TEST_F(WindowRun, MenuNamingPrepareAndTheFirstWaveWithRealInput) {
+    GameWindow& game = StartGame({});
+    ASSERT_TRUE(game.Start()) << game.error();
+    MenuToFirstWave(game);
+    if (HasFatalFailure()) return;
+    game.Shot("04_first_wave");
+
+    // Fight until the first wave is down: every kill is a real aim and a real button.
+    Fighter fighter(game);
+    ASSERT_TRUE(fighter.PlayUntil("the first wave cleared", 90, [](const Json& p) {
+        return p.contains("game") && p["game"].value("wave", 0) == 1 &&
+               p["game"].value("cleared", false);
+    })) << game.error();
+    game.Shot("05_first_wave_cleared");
+    const Json g = game.probe()["game"];
+    EXPECT_GT(g.value("kills", 0), 0);
+    EXPECT_FALSE(g.value("dead", true));
+    EXPECT_GT(fighter.shots(), 0);
+    std::printf("first wave: %d kills in %.1f s of the run, %d presses of the button\n",
+                g.value("kills", 0), game.elapsed(), fighter.shots());
+}
+
+// The longer run of scripts/window_run.sh: the whole of day 1, the finish screen, the shop, the
+// prepare screen of day 2, back to the menu and quit.
+TEST_F(WindowRun, WholeDayFinishShopPrepareAndQuitWithRealInput) {
+    if (!Wanted("day")) GTEST_SKIP() << "the whole day runs in scripts/window_run.sh day";
+    GameWindow& game = StartGame({});
+    ASSERT_TRUE(game.Start()) << game.error();
+    MenuToFirstWave(game);
+    if (HasFatalFailure()) return;
+    game.Shot("04_first_wave");
+    const double dayStart = game.elapsed();
+
+    Fighter fighter(game);
+    bool midShot = false;
+    ASSERT_TRUE(fighter.PlayUntil("the end of the day", 240, [&](const Json& p) {
+        if (!midShot && p.contains("game") && p["game"].value("wave", 0) >= 2 &&
+            p["game"]["target"].is_object()) {
+            midShot = true;
+            game.Shot("05_day_in_progress");
+        }
+        return p.value("scene", "") != "CampaignGame" ||
+               (p.contains("game") && p["game"].value("dead", false));
+    })) << game.error();
+    ASSERT_EQ(game.scene(), "CampaignFinish") << "the day did not end on the finish screen\n"
+                                              << game.error();
+    const double dayEnd = game.elapsed();
+    std::printf(
+        "day 1: %.1f s in the window; %d presses of the button, %d reloads, %d kicks, "
+        "%d walks, %d waves called\n",
+        dayEnd - dayStart, fighter.shots(), fighter.reloads(), fighter.kicks(), fighter.walks(),
+        fighter.waveCalls());
+
+    // The finish screen counts the day's money up before it lets the player on.
+    ASSERT_TRUE(game.WaitFor("the counted income", 30, [&](const Json& p) {
+        return OnScene(p, "CampaignFinish") && p.contains("counter") &&
+               !p["counter"].value("counting", true) && game.Control("Screen/Panel/Continue");
+    })) << game.error();
+    const std::string income = game.probe()["counter"].value("text", "");
+    game.Shot("06_finish");
+    ASSERT_TRUE(game.Click("Screen/Panel/Continue")) << game.error();
+
+    // The shop: buy what the first visible money button offers, then leave.
+    ASSERT_TRUE(game.WaitFor("the shop", 30, [&](const Json& p) {
+        return OnScene(p, "CampaignShop") && game.Control("Screen/Leave");
+    })) << game.error();
+    game.Shot("07_shop");
+    std::string bought;
+    for (const Json& c : game.probe()["controls"]) {
+        const std::string path = c.value("path", "");
+        if (path.find("/Action/MoneyButton") != std::string::npos) {
+            bought = path;
+            break;
+        }
+    }
+    if (!bought.empty()) {
+        ASSERT_TRUE(game.Click(bought)) << game.error();
+        ASSERT_TRUE(game.WaitFor("the purchase", 10, [&](const Json& p) {
+            return p.value("alert", false) || !game.Control(bought);
+        })) << game.error();
+        game.Shot("08_shop_bought");
+        if (game.probe().value("alert", false))
+            ASSERT_TRUE(game.Click("Box/Close")) << game.error();
+    }
+    ASSERT_TRUE(game.Click("Screen/Leave")) << game.error();
+    ASSERT_TRUE(game.WaitFor("the prepare screen of day 2", 30, [&](const Json& p) {
+        if (OnScene(p, "CampaignShop") && game.Control("AskRating/Panel/Later")) return true;
+        return OnScene(p, "CampaignPrepare") && game.Control("Screen/Start");
+    })) << game.error();
+    if (game.scene() == "CampaignShop") {
+        ASSERT_TRUE(game.Click("AskRating/Panel/Later")) << game.error();
+        ASSERT_TRUE(game.WaitFor("the prepare screen of day 2", 30, [&](const Json& p) {
+            return OnScene(p, "CampaignPrepare") && game.Control("Screen/Start");
+        })) << game.error();
+    }
+    game.Shot("09_prepare_day_2");
+    std::printf("day 1 income %s; bought %s\n", income.c_str(),
+                bought.empty() ? "nothing" : bought.c_str());
+
+    // The prepare screen's owned list for the primary slot, opened and closed again.
+    ASSERT_TRUE(game.Click("Screen/Slots/PrimaryWeapon")) << game.error();
+    ASSERT_TRUE(game.WaitFor("the list of owned weapons", 10, [&](const Json&) {
+        return game.Control("ItemList/Panel/Close") != nullptr;
+    })) << game.error();
+    game.Shot("10_prepare_list");
+    ASSERT_TRUE(game.Click("ItemList/Panel/Close")) << game.error();
+
+    // Back to the menu, and quit: the game ends by itself, with 0.
+    ASSERT_TRUE(game.Click("Screen/Menu")) << game.error();
+    ASSERT_TRUE(game.WaitFor("the menu with the campaign to continue", 30, [&](const Json& p) {
+        return OnScene(p, "Main") && game.Control("Buttons/Continue");
+    })) << game.error();
+    game.Shot("11_menu_continue");
+    ASSERT_TRUE(game.Click("Buttons/Quit")) << game.error();
+    EXPECT_EQ(game.WaitExit(20), 0) << game.error();
+    std::printf("the whole run: %.1f s\n", game.elapsed());
+}
+
+}  // namespace
