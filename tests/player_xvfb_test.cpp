@@ -1,6 +1,6 @@
 // The playground in a real window on a private Xvfb display, played with real X key and mouse
 // events from xdotool: walking with D, aiming and firing with the mouse, reloading with R and
-// kicking with Space.
+// kicking with Space. Each action lasts until the game shows it, within a time limit.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -22,11 +22,13 @@
 #include "engine/core/screen.h"
 #include "engine/core/world.h"
 #include "engine/engine.h"
+#include "engine/input/input.h"
 #include "engine/platform/data_folder.h"
 #include "engine/render/camera.h"
 #include "player/player.h"
 #include "player/player_body.h"
 #include "support/private_display.h"
+#include "support/x_tools.h"
 #include "weapons/weapon.h"
 
 using namespace engine;
@@ -35,7 +37,10 @@ using namespace deadlanes;
 namespace {
 
 using deadlanes::testing::HaveTool;
+using deadlanes::testing::Note;
 using deadlanes::testing::PrivateDisplay;
+using deadlanes::testing::RunInChild;
+using deadlanes::testing::RunTool;
 
 const std::string kContent = std::string(DEADLANES_SOURCE_DIR) + "/content";
 
@@ -46,9 +51,11 @@ struct Outcome {
     float aim = 1000;       // gun pivot's world rotation while firing
     bool reloaded = false;  // R started a reload
     bool kicked = false;    // Space played the kick
+    char failure[200] = "";
 };
 
-// Runs in the child: the game's world in a real window, driven by xdotool.
+// Runs in the child: the game's world in a real window, driven by xdotool. Each action is held
+// until the game shows its effect (or a time limit passes), however slow the frames come.
 Outcome Play(const std::string& display, const std::string& dataDir) {
     Outcome r;
     SetDataFolderOverride(dataDir);
@@ -64,97 +71,120 @@ Outcome Play(const std::string& display, const std::string& dataDir) {
     World world;
     world.content().SetFolder(kContent);
     InstallSystems(world, o);
-    if (!world.LoadSceneNow("PlaygroundGame")) return r;
-    auto frames = [&](int n) {
-        for (int i = 0; i < n; ++i) {
-            world.Frame(1.0f / 60);
-            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    if (!world.LoadSceneNow("PlaygroundGame")) {
+        Note(r.failure, "the playground scene did not load");
+        return r;
+    }
+    auto frame = [&] {
+        world.Frame(1.0f / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    };
+    // Frames until `ok`, for at most `seconds`.
+    auto until = [&](double seconds, auto ok) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!ok()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            frame();
         }
+        return true;
     };
-    auto xdo = [&](const std::string& args) {
-        return std::system(("DISPLAY=" + display + " xdotool " + args).c_str()) == 0;
+    auto xdo = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), "/usr/bin/xdotool");
+        return RunTool(args, display, 10).code == 0;
     };
-    frames(20);
-    Player* p = Player::Instance();
-    if (!p || !p->body) return r;
+    // The window mapped and the player on the street.
+    std::string window;
+    Player* p = nullptr;
+    until(20, [&] {
+        if (window.empty()) {
+            auto found =
+                RunTool({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "Deadlanes"},
+                        display, 10);
+            if (found.code == 0) window = found.output.substr(0, found.output.find('\n'));
+        }
+        p = Player::Instance();
+        return !window.empty() && p && p->body;
+    });
+    if (window.empty() || !p || !p->body) {
+        Note(r.failure, window.empty() ? "the window was not mapped within 20 s"
+                                       : "the playground has no player");
+        return r;
+    }
+    // Moves the pointer to a window point and waits until the game has seen it there.
+    auto pointAt = [&](int wx, int wy) {
+        const engine::Vec2 want =
+            Screen::FromWindowPoint(static_cast<float>(wx), static_cast<float>(wy));
+        return xdo({"mousemove", "--window", window, std::to_string(wx), std::to_string(wy)}) &&
+               until(10, [&] {
+                   return std::fabs(Input::mousePosition().x - want.x) < 1.5f &&
+                          std::fabs(Input::mousePosition().y - want.y) < 1.5f;
+               });
+    };
     // Without a window manager the keyboard follows the pointer: keep it in the window.
-    if (!xdo("search --sync --name Deadlanes mousemove --window %1 320 120")) return r;
-    frames(10);
+    if (!pointAt(320, 120)) {
+        Note(r.failure, "the pointer moved into the window did not reach the game within 10 s");
+        return r;
+    }
+    xdo({"windowfocus", "--sync", window});
     r.ready = true;
 
-    float x0 = p->gameObject()->position().x;
-    xdo("keydown d");
-    frames(40);
-    xdo("keyup d");
-    frames(5);
+    const float x0 = p->gameObject()->position().x;
+    xdo({"keydown", "d"});
+    until(10, [&] { return p->gameObject()->position().x - x0 > 0.8f; });
+    xdo({"keyup", "d"});
     r.walked = p->gameObject()->position().x - x0;
 
     // Aim a little above level, three units ahead, and hold the left button.
     Weapon* gun = p->weapon.get();
     Camera* camera = Camera::main();
     if (gun && camera) {
+        until(2, [&] { return !Input::GetKey(Key::D); });
         Vec3 pivot = p->body->gunPivot->position();
         Vec3 s = camera->WorldToScreenPoint(Vec3(pivot.x + 3, pivot.y + 0.6f, 0));
         int wx = static_cast<int>(s.x / Screen::pixelsPerPoint());
         int wy = static_cast<int>((Screen::height() - s.y) / Screen::pixelsPerPoint());
-        xdo("search --name Deadlanes mousemove --window %1 " + std::to_string(wx) + " " +
-            std::to_string(wy));
-        frames(5);
-        int ammo = gun->ammo;
-        xdo("mousedown 1");
-        frames(30);
+        pointAt(wx, wy);
+        const int ammo = gun->ammo;
+        xdo({"mousedown", "1"});
+        until(10, [&] { return ammo - gun->ammo > 3; });
         r.aim = p->body->gunPivot->rotation();
-        xdo("mouseup 1");
-        frames(5);
+        xdo({"mouseup", "1"});
         r.shots = ammo - gun->ammo;
+        until(2, [] { return !Input::GetMouseButton(0); });
 
-        xdo("key r");
-        for (int i = 0; i < 40 && !r.reloaded; ++i) {
-            frames(1);
-            r.reloaded = gun->onReload;
-        }
-        for (int i = 0; i < 400 && gun->onReload; ++i) frames(1);
+        xdo({"key", "r"});
+        r.reloaded = until(10, [&] { return gun->onReload; });
+        until(20, [&] { return !gun->onReload; });
     }
-    xdo("key space");
-    for (int i = 0; i < 40 && !r.kicked; ++i) {
-        frames(1);
+    xdo({"key", "space"});
+    r.kicked = until(10, [&] {
         Animator* a = p->body ? p->body->animator.get() : nullptr;
-        r.kicked = a && a->GetCurrentStateName() == "PlayerKick";
-    }
+        return a && a->GetCurrentStateName() == "PlayerKick";
+    });
     return r;
 }
 
 TEST(PlayerUnderXvfb, RealKeysAndMouseWalkAimFireReloadAndKick) {
     if (!HaveTool("Xvfb") || !HaveTool("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
-    PrivateDisplay display(141, 190, "800x600x24");
-    ASSERT_TRUE(display.Start()) << "no free display for Xvfb";
-    std::string dataDir =
+    PrivateDisplay display("800x600x24");
+    ASSERT_TRUE(display.Start()) << display.error();
+    const std::string name = display.name();
+    const std::string dataDir =
         (std::filesystem::temp_directory_path() / ("deadlanes_xvfb_" + std::to_string(getpid())))
             .string();
     std::filesystem::create_directories(dataDir);
-
-    // The window lives in a child process: display libraries keep allocations to the end of a
-    // process, which would count as leaks in this one.
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(fds[0]);
-        setenv("DISPLAY", display.name().c_str(), 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        Outcome r = Play(display.name(), dataDir);
-        ssize_t written = write(fds[1], &r, sizeof r);
-        _exit(written == static_cast<ssize_t>(sizeof r) ? 0 : 1);
-    }
-    close(fds[1]);
     Outcome r;
-    ssize_t got = read(fds[0], &r, sizeof r);
-    close(fds[0]);
-    waitpid(child, nullptr, 0);
+    std::string why;
+    const bool answered = RunInChild(
+        [&] {
+            setenv("DISPLAY", name.c_str(), 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            return Play(name, dataDir);
+        },
+        120, r, why);
     std::filesystem::remove_all(dataDir);
-    ASSERT_EQ(got, static_cast<ssize_t>(sizeof r)) << "the window process failed";
-    ASSERT_TRUE(r.ready) << "the playground did not come up in the window";
+    ASSERT_TRUE(answered) << why;
+    ASSERT_TRUE(r.ready) << "the playground did not come up in the window: " << r.failure;
     EXPECT_GT(r.walked, 0.5f) << "D walked right";
     EXPECT_GT(r.shots, 3) << "the held button fired the automatic";
     EXPECT_GT(r.aim, 2) << "the gun turned up toward the pointer";

@@ -1,16 +1,11 @@
 // The demo screen in a real window under Xvfb, driven by xdotool as a person would: a click, a
 // slider drag and typed text each change what the window shows (read back from the X server).
+// Every step waits for the game's answer (its --window-probe lines: the pointer arrived, the
+// button held, the value moved) within a time limit, never for a fixed time.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-#include <SDL_image.h>
-#include <dlfcn.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <fcntl.h>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -24,112 +19,23 @@
 #include "engine/input/input.h"
 #include "engine/platform/data_folder.h"
 #include "engine/ui/rect_transform.h"
-
-// After the game's headers: X defines macros such as None.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#undef None
-
-extern char** environ;
+#include "support/game_window.h"
+#include "support/private_display.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
+using deadlanes::testing::GameWindow;
+using deadlanes::testing::GameWindowOptions;
+using deadlanes::testing::HaveTool;
+using deadlanes::testing::Json;
+using deadlanes::testing::PrivateDisplay;
+using deadlanes::testing::SavePng;
+using deadlanes::testing::XScreen;
 
 namespace {
 
 const std::string kContent = std::string(DEADLANES_SOURCE_DIR) + "/content";
 constexpr int kW = 1280, kH = 720;
-
-pid_t Spawn(const std::vector<std::string>& args, const std::string& display,
-            const std::string& log = "") {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("DISPLAY=", 0) != 0) env.push_back(*e);
-    if (!display.empty()) env.push_back("DISPLAY=" + display);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!log.empty()) {
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    }
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-int RunTool(const std::vector<std::string>& args, const std::string& display) {
-    pid_t pid = Spawn(args, display, "/dev/null");
-    if (pid < 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-void Stop(pid_t& pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-    pid = -1;
-}
-
-// Ends a started process whichever way the test leaves.
-struct Child {
-    pid_t pid = -1;
-    ~Child() { Stop(pid); }
-};
-
-// Reads the X screen through libX11, loaded at run time so the test binary needs no X at link time.
-class ScreenGrabber {
-  public:
-    explicit ScreenGrabber(const std::string& display) {
-        lib_ = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-        if (!lib_) return;
-        open_ = reinterpret_cast<Display* (*)(const char*)>(dlsym(lib_, "XOpenDisplay"));
-        close_ = reinterpret_cast<int (*)(Display*)>(dlsym(lib_, "XCloseDisplay"));
-        root_ = reinterpret_cast<Window (*)(Display*)>(dlsym(lib_, "XDefaultRootWindow"));
-        get_ = reinterpret_cast<XImage* (*)(Display*, Drawable, int, int, unsigned, unsigned,
-                                            unsigned long, int)>(dlsym(lib_, "XGetImage"));
-        if (open_ && close_ && root_ && get_) dpy_ = open_(display.c_str());
-    }
-    ~ScreenGrabber() {
-        if (dpy_) close_(dpy_);
-        if (lib_) dlclose(lib_);
-    }
-    bool ok() const { return dpy_ != nullptr; }
-    // RGB bytes, rows from the top.
-    std::vector<uint8_t> Grab() {
-        std::vector<uint8_t> rgb;
-        XImage* img = get_(dpy_, root_(dpy_), 0, 0, kW, kH, AllPlanes, ZPixmap);
-        if (!img) return rgb;
-        rgb.resize(static_cast<size_t>(kW) * kH * 3);
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) {
-                unsigned long p = img->f.get_pixel(img, x, y);
-                uint8_t* o = &rgb[(static_cast<size_t>(y) * kW + x) * 3];
-                o[0] = (p >> 16) & 255;
-                o[1] = (p >> 8) & 255;
-                o[2] = p & 255;
-            }
-        img->f.destroy_image(img);
-        return rgb;
-    }
-
-  private:
-    void* lib_ = nullptr;
-    Display* dpy_ = nullptr;
-    Display* (*open_)(const char*) = nullptr;
-    int (*close_)(Display*) = nullptr;
-    Window (*root_)(Display*) = nullptr;
-    XImage* (*get_)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
-};
 
 // A UI rectangle in X coordinates (origin top-left), from one layout of the scene in this process.
 struct Box {
@@ -190,133 +96,109 @@ TEST(UiWindow, XdotoolClicksDragsAndTypesInARealWindow) {
         fs::remove_all(tmp);
     }
 
-    // A display of our own.
-    std::string display;
-    Child xvfbChild;
-    pid_t& xvfb = xvfbChild.pid;
-    for (int n = 151; n < 200 && display.empty(); ++n) {
-        if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
-            fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-            continue;
-        std::string d = ":" + std::to_string(n);
-        xvfb = Spawn({"/usr/bin/Xvfb", d, "-screen", "0", "1280x720x24", "-nolisten", "tcp"}, "");
-        for (int i = 0; i < 100 && xvfb > 0; ++i) {
-            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
-                display = d;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        if (display.empty()) Stop(xvfb);
-    }
-    ASSERT_FALSE(display.empty()) << "no free display for Xvfb";
-
+    PrivateDisplay display("1280x720x24");
+    ASSERT_TRUE(display.Start()) << display.error();
     fs::path data = fs::temp_directory_path() / ("deadlanes_uiwin_" + std::to_string(getpid()));
     fs::remove_all(data);
     fs::create_directories(data);
-    std::string log = (data / "game.log").string();
-    Child gameChild;
-    pid_t& game = gameChild.pid;
-    game = Spawn({DEADLANES_BINARY, "--scene", "UiDemo", "--seconds", "60", "--data-dir",
-                  data.string(), "--width", std::to_string(kW), "--height", std::to_string(kH)},
-                 display, log);
-    EXPECT_GT(game, 0);
-    // The window appears once the game has started.
-    int found = -1;
-    for (int i = 0; i < 120 && found != 0; ++i) {
-        found = RunTool({"/usr/bin/xdotool", "search", "--name", "Deadlanes"}, display);
-        if (found != 0) std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    }
-    auto grabber = std::make_unique<ScreenGrabber>(display);
-    ScreenGrabber& grab = *grabber;
+    GameWindow game(
+        display,
+        GameWindowOptions{data.string(), {"--scene", "UiDemo", "--seconds", "300"}, kW, kH, ""});
+    ASSERT_TRUE(game.Start()) << game.error();
+    auto grabber = std::make_unique<XScreen>(display.name());
+    XScreen& grab = *grabber;
+    ASSERT_TRUE(grab.ok()) << "could not read the screen of " << display.name();
     std::vector<std::pair<std::string, std::vector<uint8_t>>> pictures;
-    auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(400)); };
     // The picture once the region differs from `from` (a slow frame under load may take a while).
     auto changed = [&](const std::vector<uint8_t>& from, const Box& region,
                        std::vector<uint8_t>& now) {
-        for (int i = 0; i < 40; ++i) {
-            now = grab.Grab();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < until) {
+            now = grab.Grab(kW, kH);
             if (Differs(from, now, region)) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            game.Pump(0.1);
         }
         return false;
     };
-    auto xdo = [&](std::vector<std::string> args) {
-        args.insert(args.begin(), "/usr/bin/xdotool");
-        EXPECT_EQ(RunTool(args, display), 0) << args[1];
+    // The probe's report on a control, once the screen shows it.
+    auto control = [&](const std::string& path) -> Json {
+        const Json* c = game.Control(path);
+        return c ? *c : Json();
     };
-    if (found == 0 && grab.ok() && game > 0) {
-        // The window opens before the content is loaded: wait until the demo screen is drawn
-        // (the green button at its place), so that no input lands in the loading frames.
-        const Box count = boxes["Left/Buttons/Count"];
-        bool ready = false;
-        for (int i = 0; i < 120 && !ready; ++i) {
-            auto pic = grab.Grab();
-            if (!pic.empty()) {
-                const uint8_t* c = &pic[(static_cast<size_t>(count.y0 + 6) * kW + count.cx()) * 3];
-                ready = c[1] > c[0] + 30 && c[1] > c[2];
-            }
-            if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+
+    // The window opens before the content is loaded: wait until the demo screen takes input
+    // and is drawn (the green button at its place), so that no input lands in the loading
+    // frames.
+    ASSERT_TRUE(game.WaitFor("the demo screen", 60, [&](const Json& p) {
+        return p.value("fade", 1.0) == 0 && game.Control("Left/Buttons/Count");
+    })) << game.error();
+    const Box count = boxes["Left/Buttons/Count"];
+    bool drawn = false;
+    for (int i = 0; i < 200 && !drawn; ++i) {
+        auto pic = grab.Grab(kW, kH);
+        if (!pic.empty()) {
+            const uint8_t* c = &pic[(static_cast<size_t>(count.y0 + 6) * kW + count.cx()) * 3];
+            drawn = c[1] > c[0] + 30 && c[1] > c[2];
         }
-        EXPECT_TRUE(ready) << "the demo screen was never drawn";
-        settle();
-        auto before = grab.Grab();
-        pictures.emplace_back("before", before);
-
-        xdo({"mousemove", std::to_string(count.cx()), std::to_string(count.cy())});
-        xdo({"click", "1"});
-        std::vector<uint8_t> clicked;
-        EXPECT_TRUE(changed(before, boxes["Left/Clicks"], clicked))
-            << "the counter text did not change";
-        pictures.emplace_back("clicked", clicked);
-
-        const Box track = boxes["Left/VolumeRow/Slider/HandleArea"];
-        int y = track.cy(), x0 = track.x0 + (track.x1 - track.x0) * 2 / 5;
-        // A hand's pace: each step a few frames apart even on a slow, loaded machine (sanitizers,
-        // two cores), so that the press, the moves and the release are seen one by one.
-        xdo({"mousemove", std::to_string(x0), std::to_string(y), "mousedown", "1", "sleep", "0.2"});
-        for (int step = 1; step <= 5; ++step)
-            xdo({"mousemove", std::to_string(x0 + (track.x1 + 40 - x0) * step / 5),
-                 std::to_string(y), "sleep", "0.1"});
-        xdo({"sleep", "0.1", "mouseup", "1"});
-        std::vector<uint8_t> dragged;
-        EXPECT_TRUE(changed(clicked, boxes["Left/VolumeRow"], dragged))
-            << "the slider did not move";
-        settle();  // the rest of the drag
-        dragged = grab.Grab();
-        pictures.emplace_back("dragged", dragged);
-
-        const Box field = boxes["Left/Name"];
-        xdo({"mousemove", std::to_string(field.cx()), std::to_string(field.cy())});
-        xdo({"click", "1"});
-        xdo({"type", "--delay", "30", "Zed"});
-        xdo({"key", "Return"});
-        std::vector<uint8_t> typed;
-        EXPECT_TRUE(changed(dragged, boxes["Left/Greeting"], typed))
-            << "the greeting did not change";
-        pictures.emplace_back("typed", typed);
-        EXPECT_TRUE(Differs(dragged, typed, boxes["Left/Name"])) << "the typed text did not show";
-    } else {
-        ADD_FAILURE() << (found != 0 ? "no game window appeared on "
-                                     : "could not read the screen of ")
-                      << display;
+        if (!drawn) game.Pump(0.1);
     }
-    Stop(game);
+    ASSERT_TRUE(drawn) << "the demo screen was never drawn";
+    auto before = grab.Grab(kW, kH);
+    pictures.emplace_back("before", before);
+
+    ASSERT_TRUE(game.Click("Left/Buttons/Count")) << game.error();
+    std::vector<uint8_t> clicked;
+    EXPECT_TRUE(changed(before, boxes["Left/Clicks"], clicked))
+        << "the counter text did not change";
+    pictures.emplace_back("clicked", clicked);
+
+    // A drag at a hand's pace: each step waits until the game has seen the one before, so the
+    // press, the moves and the release arrive in frames of their own however slow they come.
+    const Box track = boxes["Left/VolumeRow/Slider/HandleArea"];
+    const double startValue = control("Left/VolumeRow/Slider").value("value", -1.0);
+    const int y = track.cy(), x0 = track.x0 + (track.x1 - track.x0) * 2 / 5;
+    ASSERT_TRUE(game.PointAt(x0, y)) << game.error();
+    ASSERT_TRUE(game.Do({"mousedown", "1"})) << game.error();
+    ASSERT_TRUE(game.WaitFor("the button held", 10, [](const Json& p) {
+        return p.value("mouseDown", false);
+    })) << game.error();
+    for (int step = 1; step <= 5; ++step)
+        ASSERT_TRUE(game.PointAt(x0 + (track.x1 + 40 - x0) * step / 5, y)) << game.error();
+    ASSERT_TRUE(game.Do({"mouseup", "1"})) << game.error();
+    ASSERT_TRUE(game.WaitFor("the slider moved up and let go", 10, [&](const Json& p) {
+        return !p.value("mouseDown", true) &&
+               control("Left/VolumeRow/Slider").value("value", -1.0) > startValue + 0.1;
+    })) << game.error();
+    std::vector<uint8_t> dragged;
+    EXPECT_TRUE(changed(clicked, boxes["Left/VolumeRow"], dragged)) << "the slider did not move";
+    pictures.emplace_back("dragged", dragged);
+
+    ASSERT_TRUE(game.Click("Left/Name")) << game.error();
+    ASSERT_TRUE(game.WaitFor("the name field's focus", 10, [&](const Json&) {
+        return control("Left/Name").value("focused", false);
+    })) << game.error();
+    ASSERT_TRUE(game.Do({"type", "--delay", "60", "Zed"})) << game.error();
+    ASSERT_TRUE(game.WaitFor("the typed name", 10, [&](const Json&) {
+        return control("Left/Name").value("text", "") == "Zed";
+    })) << game.error();
+    dragged = grab.Grab(kW, kH);
+    ASSERT_TRUE(game.Key("Return")) << game.error();
+    std::vector<uint8_t> typed;
+    EXPECT_TRUE(changed(dragged, boxes["Left/Greeting"], typed)) << "the greeting did not change";
+    pictures.emplace_back("typed", typed);
+    EXPECT_TRUE(Differs(before, typed, boxes["Left/Name"])) << "the typed text did not show";
+
     grabber.reset();  // before the server goes: Xlib ends the process when its server vanishes
-    Stop(xvfb);
     if (HasFailure()) {
         // Keep the pictures for a look.
         for (auto& [name, rgb] : pictures) {
-            if (rgb.empty()) continue;
             fs::path file = fs::temp_directory_path() / ("deadlanes_uiwin_" + name + ".png");
-            SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormatFrom(rgb.data(), kW, kH, 24, kW * 3,
-                                                                   SDL_PIXELFORMAT_RGB24);
-            IMG_SavePNG(surf, file.string().c_str());
-            SDL_FreeSurface(surf);
-            std::printf("picture kept: %s\n", file.string().c_str());
+            if (SavePng(rgb, kW, kH, file.string()))
+                std::printf("picture kept: %s\n", file.string().c_str());
         }
-        std::ifstream in(log);
-        std::printf("game log:\n%s\n", std::string(std::istreambuf_iterator<char>(in), {}).c_str());
+        std::printf("%s\n", game.error().c_str());
     }
+    game.Stop();
+    display.Stop();
     fs::remove_all(data);
 }

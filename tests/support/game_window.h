@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "support/private_display.h"
+#include "support/x_screen.h"
 #include "support/x_tools.h"
 
 namespace deadlanes::testing {

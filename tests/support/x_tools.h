@@ -1,10 +1,7 @@
 #pragma once
-// The parts of the window tests around the display: a started process with bounded waits (the
-// game, a tool), and the X screen read back as a picture. Nothing here waits without a limit: a
+// The parts of the window tests around the display: started processes with bounded waits (the
+// game, a tool, a window in a child process). Nothing here waits without a limit: a
 // process that does not answer in time is killed, and the caller is told so.
-#include <SDL.h>
-#include <SDL_image.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,15 +11,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "support/private_display.h"
-
-// After the game's headers: X defines macros such as None.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#undef None
 
 extern char** environ;
 
@@ -173,64 +168,79 @@ inline ToolRun RunTool(const std::vector<std::string>& argv, const std::string& 
     return run;
 }
 
-// The X screen as RGB bytes, rows from the top, through libX11 loaded at run time (the test
-// binary needs no X at link time).
-class XScreen {
-  public:
-    explicit XScreen(const std::string& display) {
-        lib_ = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-        if (!lib_) return;
-        open_ = reinterpret_cast<Display* (*)(const char*)>(dlsym(lib_, "XOpenDisplay"));
-        close_ = reinterpret_cast<int (*)(Display*)>(dlsym(lib_, "XCloseDisplay"));
-        root_ = reinterpret_cast<Window (*)(Display*)>(dlsym(lib_, "XDefaultRootWindow"));
-        get_ = reinterpret_cast<XImage* (*)(Display*, Drawable, int, int, unsigned, unsigned,
-                                            unsigned long, int)>(dlsym(lib_, "XGetImage"));
-        if (open_ && close_ && root_ && get_) dpy_ = open_(display.c_str());
+// Runs `body` in a child process and hands back what it returned, waiting at most `seconds`:
+// a window and its display libraries stay out of the test process (their allocations last to
+// the end of a process and would count as leaks), and a child that hangs is killed and
+// reported in `why` instead of hanging the test.
+template <class Result, class Body>
+bool RunInChild(Body body, double seconds, Result& out, std::string& why) {
+    static_assert(std::is_trivially_copyable_v<Result>);
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        why = "no pipe for the window process";
+        return false;
     }
-    XScreen(const XScreen&) = delete;
-    XScreen& operator=(const XScreen&) = delete;
-    // Before the server goes: Xlib ends the process when its server vanishes under it.
-    ~XScreen() {
-        if (dpy_) close_(dpy_);
-        if (lib_) dlclose(lib_);
+    std::fflush(nullptr);
+    const pid_t parent = getpid();
+    pid_t child = fork();
+    if (child < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        why = "could not fork the window process";
+        return false;
     }
-    bool ok() const { return dpy_ != nullptr; }
-
-    std::vector<uint8_t> Grab(int w, int h) {
-        std::vector<uint8_t> rgb;
-        if (!dpy_) return rgb;
-        XImage* img = get_(dpy_, root_(dpy_), 0, 0, w, h, AllPlanes, ZPixmap);
-        if (!img) return rgb;
-        rgb.resize(static_cast<size_t>(w) * h * 3);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                unsigned long p = img->f.get_pixel(img, x, y);
-                uint8_t* o = &rgb[(static_cast<size_t>(y) * w + x) * 3];
-                o[0] = (p >> 16) & 255;
-                o[1] = (p >> 8) & 255;
-                o[2] = p & 255;
-            }
-        img->f.destroy_image(img);
-        return rgb;
+    if (child == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(126);
+        close(fds[0]);
+        Result r = body();
+        ssize_t written = write(fds[1], &r, sizeof r);
+        std::fflush(nullptr);
+        _exit(written == static_cast<ssize_t>(sizeof r) ? 0 : 1);
     }
+    close(fds[1]);
+    alignas(Result) unsigned char bytes[sizeof(Result)];
+    size_t got = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (got < sizeof bytes) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        until - std::chrono::steady_clock::now())
+                        .count();
+        pollfd p{fds[0], POLLIN, 0};
+        if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) break;
+        ssize_t n = read(fds[0], bytes + got, sizeof bytes - got);
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    close(fds[0]);
+    int status = 0;
+    if (got < sizeof bytes) {
+        bool ended = WaitForExit(child, 2, &status);
+        if (!ended) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+            why = "the window process did not answer within " +
+                  std::to_string(static_cast<int>(seconds)) + " s and was killed";
+        } else {
+            why = "the window process ended without an answer (" +
+                  (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                       : "code " + std::to_string(WEXITSTATUS(status))) +
+                  ")";
+        }
+        return false;
+    }
+    if (!WaitForExit(child, 10, &status)) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    std::memcpy(&out, bytes, sizeof out);
+    return true;
+}
 
-  private:
-    void* lib_ = nullptr;
-    Display* dpy_ = nullptr;
-    Display* (*open_)(const char*) = nullptr;
-    int (*close_)(Display*) = nullptr;
-    Window (*root_)(Display*) = nullptr;
-    XImage* (*get_)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
-};
-
-inline bool SavePng(std::vector<uint8_t>& rgb, int w, int h, const std::string& file) {
-    if (rgb.size() != static_cast<size_t>(w) * h * 3) return false;
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormatFrom(rgb.data(), w, h, 24, w * 3, SDL_PIXELFORMAT_RGB24);
-    if (!surface) return false;
-    bool ok = IMG_SavePNG(surface, file.c_str()) == 0;
-    SDL_FreeSurface(surface);
-    return ok;
+// Writes a reason into a fixed buffer of a result that crosses from a child process.
+template <size_t N>
+void Note(char (&buffer)[N], const std::string& text) {
+    std::snprintf(buffer, N, "%s", text.c_str());
 }
 
 }  // namespace deadlanes::testing
