@@ -84,6 +84,10 @@ class Fighter {
             return true;
         }
         const Json& g = p["game"];
+        if (std::getenv("FIGHT_DEBUG") && Since(lastDebug_) > 0.5) {
+            lastDebug_ = Clock::now();
+            std::printf("%s mouse %s down %d\n", g.dump().c_str(), p["mouse"].dump().c_str(), firing_);
+        }
         if (g.value("finished", false) || g.value("dead", false) || g.value("paused", false) ||
             p.value("fade", 0.0) > 0) {
             Release();
@@ -176,6 +180,7 @@ class Fighter {
     bool left_ = false, right_ = false, firing_ = false;
     double aimX_ = -1, aimY_ = -1;
     bool restStarted_ = false;
+    Clock::time_point lastDebug_;
     Clock::time_point restSince_, lastReload_, lastKick_, lastSwap_, lastWaveCall_;
     int kicks_ = 0, reloads_ = 0, shots_ = 0, waveCalls_ = 0, walks_ = 0;
 };
@@ -194,17 +199,21 @@ class WindowRun : public ::testing::Test {
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(data_);
         fs::create_directories(data_);
+        // Pictures of each screen when asked for (scripts/window_run.sh asks).
         const char* shots = std::getenv("DEADLANES_WINDOW_SHOTS");
-        shots_ = shots && *shots ? shots : (data_ / "shots").string();
-        fs::create_directories(shots_);
+        shots_ = shots && *shots ? shots : "";
+        if (!shots_.empty()) fs::create_directories(shots_);
         ASSERT_TRUE(display_.Start()) << display_.error();
     }
     void TearDown() override {
+        if (HasFailure() && game_) {
+            const fs::path last = fs::temp_directory_path() / (data_.filename().string() + ".png");
+            if (game_->ShotTo(last.string()))
+                std::printf("the screen at the failure: %s\n", last.string().c_str());
+        }
         game_.reset();
         display_.Stop();
-        if (HasFailure()) {
-            std::printf("pictures of the run: %s\n", shots_.c_str());
-        } else {
+        if (!HasFailure()) {
             std::error_code ec;
             fs::remove_all(data_, ec);
         }
@@ -377,6 +386,49 @@ TEST_F(WindowRun, WholeDayFinishShopPrepareAndQuitWithRealInput) {
     ASSERT_TRUE(game.Click("Buttons/Quit")) << game.error();
     EXPECT_EQ(game.WaitExit(20), 0) << game.error();
     std::printf("the whole run: %.1f s\n", game.elapsed());
+}
+
+// The longer run of scripts/window_run.sh for the street itself: a minute of the playground played
+// with real keys and mouse, paused and resumed with the buttons on the way.
+TEST_F(WindowRun, AMinuteOfThePlaygroundWithRealInput) {
+    if (!Wanted("minute")) GTEST_SKIP() << "the minute runs in scripts/window_run.sh minute";
+    GameWindow& game = StartGame({"--scene", "PlaygroundGame"});
+    ASSERT_TRUE(game.Start()) << game.error();
+    ASSERT_TRUE(game.WaitFor("the playground", 60, [](const Json& p) {
+        return OnScene(p, "PlaygroundGame") && p.contains("game");
+    })) << game.error();
+    game.Shot("01_playground");
+    const double start = game.elapsed();
+    Fighter fighter(game);
+    auto playedFor = [&](double seconds) {
+        return [&game, start, seconds](const Json& p) {
+            return game.elapsed() - start > seconds ||
+                   (p.contains("game") && p["game"].value("dead", false));
+        };
+    };
+    ASSERT_TRUE(fighter.PlayUntil("half a minute of play", 60, playedFor(30))) << game.error();
+    game.Shot("02_playground_30s");
+
+    ASSERT_TRUE(game.Click("HUD/PauseButton")) << game.error();
+    ASSERT_TRUE(game.WaitFor("the pause screen", 10, [&](const Json& p) {
+        return p["game"].value("paused", false) && game.Control("Resume") != nullptr;
+    })) << game.error();
+    game.Shot("03_paused");
+    ASSERT_TRUE(game.Click("Resume")) << game.error();
+    ASSERT_TRUE(game.WaitFor("the game going on", 10, [](const Json& p) {
+        return !p["game"].value("paused", true);
+    })) << game.error();
+
+    ASSERT_TRUE(fighter.PlayUntil("a minute of play", 60, playedFor(60))) << game.error();
+    game.Shot("04_playground_60s");
+    const Json g = game.probe()["game"];
+    std::printf(
+        "a minute of the playground: %d kills, wave %d, %s; %d presses of the button, "
+        "%d reloads, %d kicks, %d walks, %d waves called\n",
+        g.value("kills", 0), g.value("wave", 0), g.value("dead", false) ? "dead" : "alive",
+        fighter.shots(), fighter.reloads(), fighter.kicks(), fighter.walks(), fighter.waveCalls());
+    EXPECT_GT(g.value("kills", 0), 0);
+    EXPECT_GT(fighter.reloads(), 0);
 }
 
 }  // namespace

@@ -46,11 +46,12 @@ const std::string kContent = std::string(DEADLANES_SOURCE_DIR) + "/content";
 
 struct Outcome {
     bool ready = false;
-    float walked = 0;       // x gained while D was held
-    int shots = 0;          // cartridges spent while the button was held
-    float aim = 1000;       // gun pivot's world rotation while firing
-    bool reloaded = false;  // R started a reload
-    bool kicked = false;    // Space played the kick
+    float walked = 0;          // x gained while D was held
+    int shots = 0;             // cartridges spent while the button was held
+    float aim = 1000;          // gun pivot's world rotation while firing
+    bool reloaded = false;     // R started a reload
+    float reloadSeconds = -1;  // wall time the reload took to its end
+    bool kicked = false;       // Space played the kick
     char failure[200] = "";
 };
 
@@ -154,7 +155,11 @@ Outcome Play(const std::string& display, const std::string& dataDir) {
 
         xdo({"key", "r"});
         r.reloaded = until(10, [&] { return gun->onReload; });
-        until(20, [&] { return !gun->onReload; });
+        const auto reloadStart = std::chrono::steady_clock::now();
+        if (until(20, [&] { return !gun->onReload; }))
+            r.reloadSeconds =
+                std::chrono::duration<float>(std::chrono::steady_clock::now() - reloadStart)
+                    .count();
     }
     xdo({"key", "space"});
     r.kicked = until(10, [&] {
@@ -190,6 +195,8 @@ TEST(PlayerUnderXvfb, RealKeysAndMouseWalkAimFireReloadAndKick) {
     EXPECT_GT(r.aim, 2) << "the gun turned up toward the pointer";
     EXPECT_LT(r.aim, 30);
     EXPECT_TRUE(r.reloaded) << "R reloaded";
+    EXPECT_GT(r.reloadSeconds, 0) << "the reload came to its end";
+    std::printf("reload %.2f s\n", r.reloadSeconds);
     EXPECT_TRUE(r.kicked) << "Space kicked";
 }
 

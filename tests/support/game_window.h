@@ -14,6 +14,8 @@
 // how the game ended if it did.
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -52,8 +54,15 @@ class GameWindow {
                                          "--width",        std::to_string(options_.width),
                                          "--height",       std::to_string(options_.height)};
         argv.insert(argv.end(), options_.args.begin(), options_.args.end());
-        if (!game_.Start(argv, {"DISPLAY=" + display_.name(), "SDL_AUDIODRIVER=dummy"},
-                         TestProcess::Output::Pipe))
+        std::vector<std::string> settings = {"DISPLAY=" + display_.name(), "SDL_AUDIODRIVER=dummy"};
+        // The GL driver that a window loads is unloaded again before the leak check, so the
+        // blocks it keeps for the process's life cannot be named to suppress them; the game's
+        // own memory is checked by its headless runs of the same code.
+        if (const char* asan = std::getenv("ASAN_OPTIONS"))
+            settings.push_back(std::string("ASAN_OPTIONS=") + asan + ":detect_leaks=0");
+        else
+            settings.push_back("ASAN_OPTIONS=detect_leaks=0");
+        if (!game_.Start(argv, settings, TestProcess::Output::Pipe))
             return Failed("could not start " + std::string(DEADLANES_BINARY));
         started_ = std::chrono::steady_clock::now();
         // Mapped: a window that xdotool finds among the visible ones.
@@ -172,15 +181,23 @@ class GameWindow {
     }
     bool Key(const std::string& key) { return Do({"key", key}); }
 
-    // The screen as it is now, into the pictures folder (when there is one) as NAME.png.
+    // The screen as it is now, into the pictures folder (when there is one) as NAME.png; the
+    // time it was reached on the standard output either way.
     std::string Shot(const std::string& name) {
-        if (options_.shotsDir.empty()) return "";
-        XScreen screen(display_.name());
-        std::vector<uint8_t> rgb = screen.Grab(options_.width, options_.height);
+        if (options_.shotsDir.empty()) {
+            std::printf("[%5.1f s] %s\n", elapsed(), name.c_str());
+            return "";
+        }
         std::string file = options_.shotsDir + "/" + name + ".png";
-        if (!SavePng(rgb, options_.width, options_.height, file)) return "";
+        if (!ShotTo(file)) return "";
+        std::printf("[%5.1f s] %s: %s\n", elapsed(), name.c_str(), file.c_str());
         shots_.push_back(name);
         return file;
+    }
+    bool ShotTo(const std::string& file) {
+        XScreen screen(display_.name());
+        std::vector<uint8_t> rgb = screen.Grab(options_.width, options_.height);
+        return SavePng(rgb, options_.width, options_.height, file);
     }
     const std::vector<std::string>& shots() const { return shots_; }
 
