@@ -86,7 +86,8 @@ class Fighter {
         const Json& g = p["game"];
         if (std::getenv("FIGHT_DEBUG") && Since(lastDebug_) > 0.5) {
             lastDebug_ = Clock::now();
-            std::printf("%s mouse %s down %d\n", g.dump().c_str(), p["mouse"].dump().c_str(), firing_);
+            std::printf("%s mouse %s down %d\n", g.dump().c_str(), p["mouse"].dump().c_str(),
+                        firing_);
         }
         if (g.value("finished", false) || g.value("dead", false) || g.value("paused", false) ||
             p.value("fade", 0.0) > 0) {
