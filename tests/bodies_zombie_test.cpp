@@ -990,3 +990,52 @@ TEST_F(ZombieStreet, VomitHurtsAsOftenAsTheSuitsResistanceLetsIt) {
         Frames(1);
     }
 }
+
+// A bite that leaves no armour sprays from the mouth onto the zombie's own lane, for 3 s; armour
+// left after the bite keeps the spray away.
+TEST_F(ZombieStreet, ABiteThroughNoArmourSpraysOntoTheZombiesLane) {
+    game->isPlayground = false;
+    player->campaignGame = game;
+    DO::Campaign().playerHealth = 1e4f;
+    auto sprays = [&]() {
+        std::vector<GameObject*> out;
+        for (ParticleSystem* ps : world->FindObjectsOfType<ParticleSystem>())
+            for (GameObject* o = ps->gameObject(); o; o = o->parent())
+                if (o->name() == "BiteSpray(Clone)") {
+                    if (std::find(out.begin(), out.end(), o) == out.end()) out.push_back(o);
+                    break;
+                }
+        return out;
+    };
+    struct Case {
+        float armor;
+        bool sprays;
+    } cases[] = {{100, false}, {0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.armor);
+        PlayerBody* rig = Dress(*world, player, 0, 0);
+        rig->armor = c.armor;
+        Zombie* z = Spawn("ZombieWalking", 1, 6);
+        Frames(1);
+        z->CheckCatchPlayer(player->gameObject());
+        z->attackAt = 0;
+        z->Attack();
+        std::vector<GameObject*> made = sprays();
+        ASSERT_EQ(made.size(), c.sprays ? 1u : 0u);
+        if (c.sprays) {
+            const int lane = z->body->chest->layer() - Ground::groundTotal;
+            EXPECT_EQ(lane, Ground::groundColliders[5]->layer());
+            for (ParticleSystem* ps : made[0]->GetComponentsInChildren<ParticleSystem>(true))
+                EXPECT_EQ(ps->collision.collidesWith, 1 << lane) << ps->gameObject()->name();
+            Vec3 mouth = z->body->mouth->position();
+            EXPECT_NEAR(made[0]->position().x, mouth.x, 1e-3f);
+            EXPECT_NEAR(made[0]->position().y, mouth.y, 1e-3f);
+            Frames(160);
+            EXPECT_TRUE(sprays().empty()) << "removed after 3 s";
+        }
+        z->CheckReleasePlayer(player->gameObject());
+        Destroy(z->gameObject());
+        Destroy(rig->gameObject());
+        Frames(1);
+    }
+}
