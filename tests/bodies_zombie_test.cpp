@@ -831,8 +831,10 @@ TEST_F(ZombieStreet, ABitingZombieTakesTheSuitsBacklash) {
     z->Attack();
     EXPECT_TRUE(z->body->isDead);
     EXPECT_TRUE(chest->dieForceAdded);
+    Ref<Rigidbody> chestBody = chest->rb.get();  // the dead limb loses its BodyPart
     Frames(2);
-    EXPECT_GT(chest->rb->velocity().x, 0);
+    ASSERT_NE(chestBody.get(), nullptr);
+    EXPECT_GT(chestBody->velocity().x, 0);
 
     // A tool is gnawed without any backlash.
     Dress(*world, player, 1, 50);
