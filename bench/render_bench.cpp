@@ -1,13 +1,27 @@
 // Drawing a busy street frame to the offscreen surface: 200 limb sprites, 400 blood decals and
-// 2000 particles, through the same sorting and batching the game uses.
+// 2000 particles, through the same sorting and batching the game uses; the same with the decals
+// settled as the game's are (drawn from a kept layer); the shipped street with 100 zombies; and
+// a street with 20 zombies alone and over 100 corpses turned scenery and 400 stains.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
 
+#include "bodies/body.h"
+#include "bodies/zombie.h"
+#include "build_info.h"
+#include "campaign/campaign_game.h"
+#include "engine/core/asset.h"
+#include "engine/core/content.h"
+#include "engine/core/layers.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
+#include "engine/engine.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics_system.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/platform/settings.h"
 #include "engine/render/camera.h"
 #include "engine/render/canvas.h"
 #include "engine/render/particle_system.h"
@@ -15,6 +29,9 @@
 #include "engine/render/sorting_group.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
+#include "hazards/ground.h"
+#include "player/player.h"
+#include "tools/swap_pool.h"
 
 using namespace engine;
 
@@ -44,7 +61,8 @@ struct Street {
     }
 
     explicit Street(int limbs = 200, int decals = 400, int particles = 2000,
-                    RenderBackend backend = RenderBackend::Offscreen) {
+                    RenderBackend backend = RenderBackend::Offscreen, bool settleDecals = false) {
+        if (backend == RenderBackend::Window) Settings::SetBool("vsync", false);
         Random::Seed(1);
         rs = &world.AddSystem<RenderSystem>(world, backend, 1280, 720);
         GameObject* camObj = world.CreateObject("Main Camera");
@@ -90,6 +108,7 @@ struct Street {
             sr->sprite = decalSprite;
             sr->sortingOrder = -10;
             sr->color = {1, 1, 1, 0.9f};
+            sr->settled = settleDecals;
         }
         // Particle systems kept full: long lives, one big burst each.
         const int perSystem = 250;
@@ -141,6 +160,28 @@ void BM_StreetFrameWindow(benchmark::State& state) {
     state.counters["quads"] = street.rs->lastStats().quads;
 }
 BENCHMARK(BM_StreetFrameWindow)->Unit(benchmark::kMillisecond);
+
+void BM_StreetFrameSettledOffscreen(benchmark::State& state) {
+    Street street(200, 400, 2000, RenderBackend::Offscreen, true);
+    for (auto _ : state) street.rs->DrawFrame();
+    state.counters["quads"] = street.rs->lastStats().quads;
+}
+BENCHMARK(BM_StreetFrameSettledOffscreen)->Unit(benchmark::kMillisecond);
+
+void BM_StreetFrameSettledWindow(benchmark::State& state) {
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no DISPLAY");
+        return;
+    }
+    Street street(200, 400, 2000, RenderBackend::Window, true);
+    if (street.rs->backend() != RenderBackend::Window) {
+        state.SkipWithError("no window");
+        return;
+    }
+    for (auto _ : state) street.world.Frame(0.0f);
+    state.counters["quads"] = street.rs->lastStats().quads;
+}
+BENCHMARK(BM_StreetFrameSettledWindow)->Unit(benchmark::kMillisecond);
 
 void BM_StreetDrawOrder(benchmark::State& state) {
     Street street(200, 400, 2000);
@@ -216,4 +257,161 @@ BENCHMARK(BM_StreetPart)
     ->Args({0, 400, 0})
     ->Args({0, 0, 2000})
     ->Unit(benchmark::kMillisecond);
+}  // namespace
+
+// ---- The shipped street drawn with zombies from the shipped templates (drawing only: the world
+// is stepped to set the scene, not while measuring).
+namespace {
+
+const std::string kContent = DEADLANES_SOURCE_CONTENT_DIR;
+const char* kKinds[] = {"ZombieWalking", "ZombieRunner", "ZombieBrute",
+                        "ZombieVomiter", "ZombieRider",  "ZombieDog"};
+
+// The demo yard's scenery (camera, sky, buildings, lanes) without its script and its figure,
+// a stand-in figure the zombies walk to, and zombies of every kind on every lane.
+struct ShippedStreet {
+    std::unique_ptr<World> world;
+    RenderSystem* rs = nullptr;
+    deadlanes::Player* player = nullptr;
+
+    explicit ShippedStreet(RenderBackend backend) {
+        using namespace deadlanes;
+        if (!Sprite::Find("ZombieHeadA")) {
+            std::vector<std::string> errors;
+            Assets::LoadAll(kContent, errors);
+        }
+        std::vector<std::string> errors;
+        Layers::Load(kContent, errors);
+        Random::Seed(5);
+        EngineOptions o;
+        o.render = backend;
+        o.width = 1280;
+        o.height = 720;
+        o.contentFolder = kContent;
+        o.headless = backend != RenderBackend::Window;  // a headless run never opens a window
+        world = std::make_unique<World>();
+        world->content().SetFolder(kContent);
+        InstallSystems(*world, o);
+        rs = world->GetSystem<RenderSystem>();
+        std::ifstream in(kContent + "/Scenes/ZombieYard.json");
+        nlohmann::json scene = nlohmann::json::parse(in, nullptr, true, true);
+        auto& objects = scene["objects"];
+        for (auto it = objects.begin(); it != objects.end();)
+            it = (*it)["name"] == "Yard" || (*it)["name"] == "Player" ? objects.erase(it)
+                                                                      : std::next(it);
+        world->content().AddSceneText("BenchStreet", scene.dump());
+        world->LoadSceneNow("BenchStreet");
+        GameObject* g = world->CreateObject("Game");
+        auto* game = g->AddComponent<CampaignGame>();
+        game->SetEnabled(false);
+        game->isPlayground = true;
+        GameObject* p = world->CreateObject("Player");
+        p->SetTag("Player");
+        p->SetPosition(Vec3(-3.2f, Ground::groundColliders[3]->position().y, 0));
+        auto* feet = p->AddComponent<Rigidbody>();
+        feet->SetBodyType(BodyType::Kinematic);
+        auto* box = p->AddComponent<BoxCollider>();
+        box->size = {0.5f, 0.1f};
+        box->offset = {0, 0.05f};
+        player = p->AddComponent<Player>();
+        player->SetEnabled(false);
+        game->player = player;
+    }
+    ~ShippedStreet() {
+        world.reset();
+        deadlanes::Ground::groundColliders.clear();
+        deadlanes::SwapPool::pool.clear();
+        Layers::Reset();
+    }
+    // Zombie i on lane i % 8 + 1, eight to a row from x0.
+    deadlanes::Zombie* Spawn(int i, float x0, float spacing) {
+        using namespace deadlanes;
+        GameObject* prefab = world->content().LoadTemplate(std::string("Zombies/") + kKinds[i % 6]);
+        GameObject* lane = Ground::groundColliders[static_cast<size_t>(i % 8)].get();
+        float x = x0 + spacing * static_cast<float>(i / 8);
+        GameObject* copy = Instantiate(prefab, Vec3(x, lane->position().y, 0), 0);
+        Zombie* z = copy->GetComponent<Zombie>();
+        z->player = player;
+        z->vomitChance = 0;
+        z->body->SetColliderLayer(lane->layer());
+        return z;
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) world->Frame(0.02f);
+    }
+    // 100 corpses turned scenery across the view and 400 stains on the lanes.
+    void Scenery() {
+        std::vector<deadlanes::Zombie*> dead;
+        for (int i = 0; i < 100; ++i) dead.push_back(Spawn(i, -3.5f, 0.8f));
+        Frames(10);
+        for (auto* z : dead) z->body->Die();
+        Frames(280);  // past the 5 s after which corpses lose their physics and settle
+        GameObject* stain = world->content().LoadTemplate("Bodies/BloodDecal");
+        for (int i = 0; i < 400; ++i)
+            deadlanes::SwapPool::Add(
+                stain, Vec3(Random::Range(-4.5f, 7.0f), Random::Range(-3.2f, -0.8f), 0));
+    }
+    void Draw() {
+        if (rs->backend() == RenderBackend::Window)
+            rs->Render(*world);
+        else
+            rs->DrawFrame();
+    }
+    void Count(benchmark::State& state) {
+        const auto& s = rs->lastStats();
+        state.counters["quads"] = s.quads;
+        state.counters["drawCalls"] = s.drawCalls;
+        state.counters["layers"] = s.layers;
+    }
+};
+
+bool WindowOrSkip(benchmark::State& state, RenderBackend backend) {
+    if (backend != RenderBackend::Window) return true;
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no DISPLAY");
+        return false;
+    }
+    Settings::SetBool("vsync", false);  // the drawing's own cost, not the display's pace
+    return true;
+}
+
+// 100 live zombies walking in view.
+void ZombieStreetFrame(benchmark::State& state, RenderBackend backend) {
+    if (!WindowOrSkip(state, backend)) return;
+    ShippedStreet street(backend);
+    for (int i = 0; i < 100; ++i) street.Spawn(i, -1.5f, 0.8f);
+    street.Frames(25);
+    street.Draw();
+    for (auto _ : state) street.Draw();
+    street.Count(state);
+}
+void BM_ZombieStreetFrameOffscreen(benchmark::State& state) {
+    ZombieStreetFrame(state, RenderBackend::Offscreen);
+}
+void BM_ZombieStreetFrameWindow(benchmark::State& state) {
+    ZombieStreetFrame(state, RenderBackend::Window);
+}
+BENCHMARK(BM_ZombieStreetFrameOffscreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZombieStreetFrameWindow)->Unit(benchmark::kMillisecond);
+
+// 20 live zombies, alone (/0) and over 100 corpses turned scenery and 400 stains (/1).
+void SceneryStreetFrame(benchmark::State& state, RenderBackend backend) {
+    if (!WindowOrSkip(state, backend)) return;
+    ShippedStreet street(backend);
+    if (state.range(0)) street.Scenery();
+    for (int i = 0; i < 20; ++i) street.Spawn(i, 2, 0.8f);
+    street.Frames(25);
+    street.Draw();
+    for (auto _ : state) street.Draw();
+    street.Count(state);
+}
+void BM_SceneryStreetFrameOffscreen(benchmark::State& state) {
+    SceneryStreetFrame(state, RenderBackend::Offscreen);
+}
+void BM_SceneryStreetFrameWindow(benchmark::State& state) {
+    SceneryStreetFrame(state, RenderBackend::Window);
+}
+BENCHMARK(BM_SceneryStreetFrameOffscreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneryStreetFrameWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -192,7 +193,19 @@ void QuadRasterizer::Composite(const PixelTarget& t, const uint32_t* layer, int 
     for (int y = y0; y < y1; ++y) {
         const uint32_t* src = layer + static_cast<size_t>(y - dy) * layerPitch + (x0 - dx);
         uint32_t* dst = t.pixels + static_cast<size_t>(y) * t.pitch + x0;
-        for (int x = x0; x < x1; ++x, ++src, ++dst) Put(dst, *src);
+        int x = x0;
+        // Layers are mostly empty: runs of four transparent pixels are skipped at once.
+        for (; x + 4 <= x1; x += 4, src += 4, dst += 4) {
+            uint64_t a, b;
+            std::memcpy(&a, src, 8);
+            std::memcpy(&b, src + 2, 8);
+            if ((a | b) == 0) continue;
+            Put(dst, src[0]);
+            Put(dst + 1, src[1]);
+            Put(dst + 2, src[2]);
+            Put(dst + 3, src[3]);
+        }
+        for (; x < x1; ++x, ++src, ++dst) Put(dst, *src);
     }
 }
 
