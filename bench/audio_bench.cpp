@@ -63,10 +63,45 @@ void BM_PlaySoundBurstDevice(benchmark::State& state) {
     Burst(state, true);
 }
 
+// The first play of a clip on a freshly opened device, which turns its samples into a chunk of
+// the device's format (the arg: 0 a flesh hit, 1 the street music, 67 s).
+void BM_FirstPlayDevice(benchmark::State& state) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    LoadSoundsOnce();
+    const AudioClip* clip = AudioClip::Find(state.range(0) ? "MusicStreet" : "FleshHit1");
+    if (!clip) {
+        state.SkipWithError("no such sound");
+        return;
+    }
+    clip->samples();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = std::make_unique<World>();
+        auto& audio = world->AddSystem<AudioSystem>(true);
+        if (!audio.usesDevice()) {
+            state.SkipWithError("no dummy audio driver");
+            break;
+        }
+        auto* source = world->CreateObject("Speaker")->AddComponent<AudioSource>();
+        state.ResumeTiming();
+        source->PlayOneShot(clip);
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
+    }
+    unsetenv("SDL_AUDIODRIVER");
+}
+
 }  // namespace
 
 BENCHMARK(BM_PlaySoundBurst)->Name("PlaySoundBurst")->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlaySoundBurstDevice)
     ->Name("PlaySoundBurstDevice")
     ->Arg(100)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FirstPlayDevice)
+    ->Name("FirstPlayDevice")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(20)
     ->Unit(benchmark::kMicrosecond);

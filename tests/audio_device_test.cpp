@@ -103,10 +103,22 @@ TEST(AudioDevice, VoicesAreBoundedPerClipAndInAll) {
         auto& audio = world.AddSystem<AudioSystem>(true);
         if (!audio.usesDevice()) GTEST_SKIP() << "SDL has no dummy audio driver here";
         AudioBackend& mixer = audio.backend();
+        // Long clips become device chunks on a worker: the hits are made ready first, the music
+        // starts sounding a few frames after Play.
+        for (const Asset* a : Assets::All(AudioClip::kAssetKind))
+            for (int wait = 0; a->name() != "Music" && wait < 5000; ++wait) {
+                if (mixer.Ready(*static_cast<const AudioClip*>(a), 1)) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
         auto* music = world.CreateObject("Music")->AddComponent<AudioSource>();
         music->clip = AudioClip::Find("Music");
         music->loop = true;
         music->Play();
+        for (int frame = 0; mixer.sounding() == 0 && frame < 5000; ++frame) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            world.Frame(1.0f / 60);
+        }
+        ASSERT_EQ(mixer.sounding(), 1) << "the music sounds once its chunk is made";
         std::vector<AudioSource*> limbs;
         for (int i = 0; i < 100; ++i)
             limbs.push_back(world.CreateObject("Limb")->AddComponent<AudioSource>());

@@ -13,8 +13,9 @@ class AudioBackend {
   public:
     virtual ~AudioBackend() = default;
     virtual const char* name() const = 0;
-    // Whether Start reads the clip's samples (a silent backend only keeps ids).
-    virtual bool needsSamples() const { return true; }
+    // Whether Start would sound the clip at the pitch now; when not, what it needs (the samples,
+    // a device chunk) is being made elsewhere and the caller asks again on a later frame.
+    virtual bool Ready(const AudioClip&, float /*pitch*/) { return true; }
     // Starts the clip at offset seconds; a voice id above 0, or 0 when it cannot sound (no free
     // channel, no device): the caller then keeps time for a silent voice.
     virtual int Start(const AudioClip& clip, float offset, float pitch, bool loop,

@@ -29,6 +29,11 @@ class AudioClip : public Asset {
     // The samples; made here and now if nobody has begun making them, waited for if a worker
     // is making them.
     const std::vector<int16_t>& samples() const;
+    // The made samples, held for as long as the handle lives (work that may outlast the clip).
+    std::shared_future<std::vector<int16_t>> samplesHandle() const {
+        samples();
+        return pending_;
+    }
     bool ready() const {
         return pending_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     }

@@ -71,8 +71,7 @@ void AudioSource::StartVoice(Voice& v, float offset, bool loops) {
     v.sentVolume = VoiceVolume(v, AudioListener::GetVolume());
     AudioBackend* b = Backend();
     v.loops = loops;
-    v.waiting = b && b->needsSamples() && !v.clip->ready();
-    if (v.waiting) v.clip->Prepare();  // made on a worker; the voice starts once they are there
+    v.waiting = b && !b->Ready(*v.clip, std::max(pitch, kMinPitch));
     v.id = b && !v.waiting
                ? b->Start(*v.clip, offset, std::max(pitch, kMinPitch), loops, v.sentVolume)
                : 0;
@@ -188,7 +187,7 @@ void AudioSource::Advance(float dt, AudioBackend& backend, bool listenerPaused,
     const float step = dt * std::max(pitch, kMinPitch);
     auto update = [&](Voice& v) {
         float vol = VoiceVolume(v, listenerVolume);
-        if (v.waiting && v.clip->ready()) {
+        if (v.waiting && backend.Ready(*v.clip, std::max(pitch, kMinPitch))) {
             v.waiting = false;
             v.id = backend.Start(*v.clip, v.time, std::max(pitch, kMinPitch), v.loops, vol);
         }

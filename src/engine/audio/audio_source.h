@@ -62,8 +62,9 @@ class AudioSource : public Component {
         float volumeScale = 1;
         int id = 0;  // the backend's voice, 0 when silent
         float sentVolume = -1;
-        // The clip was still being synthesised when the voice began: the source keeps time
-        // and hands it to the device once the samples are there.
+        // The backend could not sound the clip yet when the voice began (its samples or the
+        // device's copy of them were still being made): the source keeps time and hands the
+        // voice to the backend once it is ready.
         bool waiting = false;
         bool loops = false;
     };

@@ -3,11 +3,10 @@
 namespace engine {
 namespace {
 
-// Plays nothing; voices get ids so sources treat them like real ones.
+// Plays nothing and needs no samples; voices get ids so sources treat them like real ones.
 class NullAudioBackend : public AudioBackend {
   public:
     const char* name() const override { return "null"; }
-    bool needsSamples() const override { return false; }
     int Start(const AudioClip&, float, float, bool, float) override { return next_++; }
     void SetVolume(int, float) override {}
     void SetPaused(int, bool) override {}

@@ -1,6 +1,8 @@
 // The SDL2_mixer device: one mixer channel per sounding voice, mixed in SDL's audio thread. Clips
 // become mixer chunks in the device's own format the first time they play (and once more per
-// pitch they are played at: the mixer cannot change pitch, so the samples are resampled).
+// pitch they are played at: the mixer cannot change pitch, so the samples are resampled). A
+// short clip is converted there and then; a long one (the music) on a worker thread, its voice
+// waiting meanwhile, so the game thread never converts a minute of samples.
 //
 // Voices are bounded: a clip sounds at most kVoicesPerClip times at once (a new one replaces the
 // oldest), the same clip started again within kMergeMs of its newest voice joins that voice
@@ -14,15 +16,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/audio_clip.h"
+#include "engine/audio/synthesis_pool.h"
 
 namespace engine {
 namespace {
@@ -30,6 +35,48 @@ namespace {
 constexpr int kChannels = 48;
 constexpr int kVoicesPerClip = 4;
 constexpr Uint32 kMergeMs = 40;
+constexpr size_t kConvertOnTheSpot = AudioClip::kSampleRate;  // samples: a second
+
+int PitchCents(float pitch) {
+    return static_cast<int>(std::lround(std::clamp(pitch, 0.05f, 8.0f) * 100));
+}
+
+// The clip's samples at the pitch, in the device's format; empty when SDL cannot convert them.
+std::vector<Uint8> DeviceBytes(const std::vector<int16_t>& src, int sampleRate, int cents,
+                               Uint16 format, int channels, int frequency) {
+    if (src.empty()) return {};
+    // Resample for the pitch (linear interpolation), then let SDL convert to the device format.
+    std::vector<int16_t> samples;
+    double ratio = cents / 100.0;
+    if (cents == 100) {
+        samples = src;
+    } else {
+        size_t n = static_cast<size_t>(src.size() / ratio);
+        samples.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            double p = i * ratio;
+            size_t a = static_cast<size_t>(p);
+            size_t b = std::min(a + 1, src.size() - 1);
+            double f = p - a;
+            samples[i] = static_cast<int16_t>(src[a] * (1 - f) + src[b] * f);
+        }
+    }
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, sampleRate, format, static_cast<Uint8>(channels),
+                          frequency) < 0)
+        return {};
+    std::vector<Uint8> bytes;
+    size_t len = samples.size() * sizeof(int16_t);
+    bytes.resize(len * static_cast<size_t>(std::max(1, cvt.len_mult)));
+    std::memcpy(bytes.data(), samples.data(), len);
+    if (cvt.needed) {
+        cvt.len = static_cast<int>(len);
+        cvt.buf = bytes.data();
+        if (SDL_ConvertAudio(&cvt) != 0) return {};
+        bytes.resize(static_cast<size_t>(cvt.len_cvt));
+    }
+    return bytes;
+}
 
 // The sound libraries under SDL (ALSA, PulseAudio) print their own complaints to standard error
 // while they look for a device; the game says what happened itself, in one line. Their output
@@ -63,7 +110,8 @@ class SdlAudioBackend : public AudioBackend {
         Mix_HaltChannel(-1);
         for (auto& [ch, v] : voices_)
             if (v.temporary) Mix_FreeChunk(v.temporary);
-        for (auto& [key, c] : chunks_) Mix_FreeChunk(c.chunk);
+        for (auto& [key, c] : chunks_)
+            if (c->chunk) Mix_FreeChunk(c->chunk);
         Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
@@ -88,6 +136,25 @@ class SdlAudioBackend : public AudioBackend {
     }
 
     const char* name() const override { return "SDL2_mixer"; }
+
+    bool Ready(const AudioClip& clip, float pitch) override {
+        auto key = std::make_pair(clip.id(), PitchCents(pitch));
+        if (auto it = chunks_.find(key); it != chunks_.end()) return it->second->done;
+        if (!clip.ready()) {
+            clip.Prepare();
+            return false;
+        }
+        if (clip.samples().size() <= kConvertOnTheSpot) return true;  // Start converts it
+        auto made = std::make_shared<Chunk>();
+        chunks_[key] = made;
+        SynthesisPool::Get().Submit([made, samples = clip.samplesHandle(), rate = clip.sampleRate(),
+                                     cents = key.second, format = format_, channels = channels_,
+                                     frequency = frequency_] {
+            made->bytes = DeviceBytes(samples.get(), rate, cents, format, channels, frequency);
+            made->done = true;
+        });
+        return false;
+    }
 
     int Start(const AudioClip& clip, float offset, float pitch, bool loop, float volume) override {
         const Chunk* c = ChunkFor(clip, pitch);
@@ -150,9 +217,11 @@ class SdlAudioBackend : public AudioBackend {
     }
 
   private:
+    // Made here or on a worker (which sets done once bytes are there and touches it no more).
     struct Chunk {
         std::vector<Uint8> bytes;
         Mix_Chunk* chunk = nullptr;
+        std::atomic<bool> done{false};
     };
     struct Voice {
         int channel;
@@ -238,45 +307,22 @@ class SdlAudioBackend : public AudioBackend {
         voices_.erase(it);
     }
 
+    // The clip's chunk at the pitch; nullptr while a worker makes it or when it cannot be made.
     const Chunk* ChunkFor(const AudioClip& clip, float pitch) {
-        int cents = static_cast<int>(std::lround(std::clamp(pitch, 0.05f, 8.0f) * 100));
-        auto key = std::make_pair(clip.id(), cents);
-        if (auto it = chunks_.find(key); it != chunks_.end()) return &it->second;
-        const std::vector<int16_t>& src = clip.samples();
-        if (src.empty()) return nullptr;
-        // Resample for the pitch (linear interpolation), then let SDL convert to the device format.
-        std::vector<int16_t> samples;
-        double ratio = cents / 100.0;
-        if (cents == 100) {
-            samples = src;
-        } else {
-            size_t n = static_cast<size_t>(src.size() / ratio);
-            samples.resize(n);
-            for (size_t i = 0; i < n; ++i) {
-                double p = i * ratio;
-                size_t a = static_cast<size_t>(p);
-                size_t b = std::min(a + 1, src.size() - 1);
-                double f = p - a;
-                samples[i] = static_cast<int16_t>(src[a] * (1 - f) + src[b] * f);
-            }
+        auto key = std::make_pair(clip.id(), PitchCents(pitch));
+        auto it = chunks_.find(key);
+        if (it == chunks_.end()) {
+            auto made = std::make_shared<Chunk>();
+            made->bytes = DeviceBytes(clip.samples(), clip.sampleRate(), key.second, format_,
+                                      channels_, frequency_);
+            made->done = true;
+            it = chunks_.emplace(key, std::move(made)).first;
         }
-        SDL_AudioCVT cvt;
-        if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, clip.sampleRate(), format_,
-                              static_cast<Uint8>(channels_), frequency_) < 0)
-            return nullptr;
-        Chunk c;
-        size_t len = samples.size() * sizeof(int16_t);
-        c.bytes.resize(len * std::max(1, cvt.len_mult));
-        std::memcpy(c.bytes.data(), samples.data(), len);
-        if (cvt.needed) {
-            cvt.len = static_cast<int>(len);
-            cvt.buf = c.bytes.data();
-            if (SDL_ConvertAudio(&cvt) != 0) return nullptr;
-            c.bytes.resize(static_cast<size_t>(cvt.len_cvt));
-        }
-        c.chunk = Mix_QuickLoad_RAW(c.bytes.data(), static_cast<Uint32>(c.bytes.size()));
-        if (!c.chunk) return nullptr;
-        return &(chunks_[key] = std::move(c));
+        Chunk& c = *it->second;
+        if (!c.done || c.bytes.empty()) return nullptr;
+        if (!c.chunk)
+            c.chunk = Mix_QuickLoad_RAW(c.bytes.data(), static_cast<Uint32>(c.bytes.size()));
+        return c.chunk ? &c : nullptr;
     }
 
     bool open_ = false;
@@ -287,7 +333,8 @@ class SdlAudioBackend : public AudioBackend {
     int nextVoice_ = 1;
     std::vector<int> owner_;  // voice id per channel, 0 when free
     std::unordered_map<int, Voice> voices_;
-    std::map<std::pair<uint32_t, int>, Chunk> chunks_;
+    // Shared with the worker that may still be making one.
+    std::map<std::pair<uint32_t, int>, std::shared_ptr<Chunk>> chunks_;
 };
 
 }  // namespace
