@@ -23,6 +23,7 @@
 #include "player/player.h"
 #include "player/player_body.h"
 #include "support/headless_world.h"
+#include "tools/swap_pool.h"
 #include "weapons/weapon.h"
 
 using namespace engine;
@@ -47,6 +48,7 @@ void CrowdFrame(benchmark::State& state, int mode) {
     const int n = static_cast<int>(state.range(0));
     LoadAssetsOnce();
     Random::Seed(11);
+    SwapPool::Clear();  // the stains of an earlier run went with its world
     auto world = deadlanes::testing::MakeHeadlessWorld(kContent);
     // The street's eight lanes; every zombie walks one of them, as the deployer places them.
     GameObject* street = world->CreateObject("Ground");
@@ -99,7 +101,8 @@ void CrowdFrame(benchmark::State& state, int mode) {
             if (Body* body = b.get()) body->health = 1e9f;
         gun->ammo = gun->capacity;
         gun->cocked = true;
-        gun->onFire = true;
+        // The gun's own update fires whenever the trigger is held: the crowd alone holds it not.
+        gun->onFire = mode != 0;
         gun->lastFireAt = -1000;
         gun->fireSince = 0;
         if (mode == 2) {

@@ -755,6 +755,44 @@ TEST_F(ZombieStreet, BloodStainsOnlyWhileTheGameRunsFastEnough) {
     CampaignGame::framerate = 60;
 }
 
+TEST_F(ZombieStreet, HitsOnOneLaneShareTheirSprayWhichLandsOnThatLaneAndThenGoes) {
+    CampaignGame::framerate = 60;
+    Zombie* near = Spawn("ZombieWalking", 4, 2, false);
+    Zombie* far = Spawn("ZombieWalking", 6, 6, false);
+    Frames(1);
+    auto spray = [](GameObject* burst) {
+        for (auto* ps : burst->GetComponentsInChildren<ParticleSystem>())
+            if (ps->gameObject()->name() == "BulletHitBodyBlooding") return ps;
+        return static_cast<ParticleSystem*>(nullptr);
+    };
+    auto bleed = [](BodyPart* limb) {
+        Vec3 at = limb->gameObject()->position();
+        limb->Bleed(Vec2(at.x, at.y));
+    };
+    bleed(Limb(near, "ChestRb"));
+    bleed(Limb(near, "ChestRb/HeadRb"));
+    bleed(Limb(far, "ChestRb"));
+    std::vector<GameObject*> bursts;
+    for (GameObject* root : world->Roots())
+        if (root->name() == "BloodBurst(Clone)") bursts.push_back(root);
+    ASSERT_EQ(bursts.size(), 2u) << "one spray for each lane";
+    for (GameObject* burst : bursts) {
+        ParticleSystem* ps = spray(burst);
+        ASSERT_NE(ps, nullptr);
+        const bool nearLane =
+            ps->collision.collidesWith == 1 << Ground::groundColliders[1]->layer();
+        const bool farLane = ps->collision.collidesWith == 1 << Ground::groundColliders[5]->layer();
+        EXPECT_TRUE(nearLane || farLane) << "droplets land on the limb's own lane";
+        // A burst is 8 to 14 droplets: the near lane's spray holds two of them.
+        EXPECT_EQ(ps->particleCount() >= 16, nearLane) << ps->particleCount();
+    }
+    Frames(60);
+    GameObject* stain = world->content().LoadTemplate("Bodies/BloodDecal");
+    EXPECT_FALSE(SwapPool::pool[stain->handle()].empty()) << "the shared spray still stains";
+    for (GameObject* root : world->Roots())
+        EXPECT_NE(root->name(), "BloodBurst(Clone)") << "a spent spray leaves nothing behind";
+}
+
 TEST_F(ZombieStreet, ALureDoesNotTakeZombiesThatArriveAfterItWasDisabled) {
     GameObject* lureObject = world->CreateObject("Lure");
     auto* lure = lureObject->AddComponent<ZombieAttractor>();

@@ -3,10 +3,17 @@
 // module's own arithmetic is what is checked.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
+
 #include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "engine/physics/box_collider.h"
+#include "engine/physics/capsule_collider.h"
+#include "engine/physics/circle_collider.h"
+#include "engine/physics/edge_collider.h"
 #include "engine/physics/physics_system.h"
+#include "engine/render/particle_bursts.h"
 #include "engine/render/particle_physics.h"
 #include "engine/render/particle_system.h"
 
@@ -304,4 +311,125 @@ TEST_F(Particles, CollisionEventsLeaveOutAColliderRemovedSinceTheStep) {
     world.Destroy(ground);
     world.Frame(0.001f);
     EXPECT_EQ(ps->GetCollisionEvents(groundObject, events), 0);
+}
+
+TEST_F(PhysicsParticles, ASprayCastAtOnceMeetsWhatOneRayPerParticleMeets) {
+    // A lane-long strip, a turned crate, a ball, a slope and a pill (a box and two discs that
+    // overlap: a step from inside one piece passes the whole pill) on the mask; a sensor on the
+    // mask and a wall off it, which particles pass.
+    BoxCollider* ground = Box("Ground", 3, {0, -0.06f}, {4000, 0.12f});
+    BoxCollider* crate = Box("Crate", 3, {1, 0.5f}, {0.6f, 0.4f});
+    crate->gameObject()->SetRotation(30);
+    GameObject* ballObject = world.CreateObject("Ball");
+    ballObject->SetLayer(3);
+    ballObject->SetPosition(Vec2(-1, 0.6f));
+    ballObject->AddComponent<CircleCollider>()->radius = 0.3f;
+    GameObject* slopeObject = world.CreateObject("Slope");
+    slopeObject->SetLayer(3);
+    slopeObject->AddComponent<EdgeCollider>()->points = {{-2, 1.2f}, {-1.2f, 1.6f}};
+    GameObject* pillObject = world.CreateObject("Pill");
+    pillObject->SetLayer(3);
+    pillObject->SetPosition(Vec2(1.8f, 1.3f));
+    pillObject->AddComponent<CapsuleCollider>()->size = {0.5f, 1.2f};
+    Box("Sensor", 3, {0, 1}, {1, 0.3f}, true);
+    Box("Wall5", 5, {0.2f, 0.3f}, {0.1f, 2});
+
+    std::vector<ParticleSegment> steps;
+    for (int i = 0; i < 1500; ++i) {
+        Vec2 from{Random::Range(-2.5f, 2.5f), Random::Range(-0.5f, 2.0f)};
+        float angle = Random::Range(0.0f, 360.0f) * kDeg2Rad;
+        float length = Random::Range(0.01f, 0.8f);
+        steps.push_back({from, from + Vec2{std::cos(angle), std::sin(angle)} * length});
+    }
+    std::vector<ParticleRayHit> together;
+    ParticlePhysics::CastAll(steps, 1u << 3, together);
+    ASSERT_EQ(together.size(), steps.size());
+    std::map<std::string, int> met;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        ParticleRayHit alone;
+        bool hit = ParticlePhysics::Cast(steps[i].from, steps[i].to, 1u << 3, alone);
+        ASSERT_EQ(together[i].collider, hit ? alone.collider : nullptr) << i;
+        if (!hit) continue;
+        met[alone.collider->gameObject()->name()] += 1;
+        EXPECT_NEAR(together[i].fraction, alone.fraction, 1e-4f) << i;
+        EXPECT_NEAR(together[i].point.x, alone.point.x, 1e-3f) << i;
+        EXPECT_NEAR(together[i].point.y, alone.point.y, 1e-3f) << i;
+        EXPECT_NEAR(Dot(together[i].normal.Normalized(), alone.normal.Normalized()), 1, 1e-3f) << i;
+    }
+    for (const char* name : {"Ground", "Crate", "Ball", "Slope", "Pill"})
+        EXPECT_GT(met[name], 0) << name << " was never met: the sample misses it";
+    EXPECT_EQ(met.count("Sensor") + met.count("Wall5"), 0u);
+    (void)ground;
+}
+
+namespace {
+// A hit effect as content would make it: a burst of droplets and, below it, a puff.
+GameObject* HitEffect(World& world, const char* name, int droplets, int limit) {
+    GameObject* o = world.CreateObject(name);
+    auto setUp = [&](GameObject* at, int count) {
+        auto* ps = at->AddComponent<ParticleSystem>();
+        ps->playOnAwake = false;  // the original stays idle; its copies play
+        ps->simulationSpace = "world";
+        ps->loop = false;
+        ps->duration = 0.5f;
+        ps->startLifetime = 0.3f;
+        ps->startSpeed = 0.5f;
+        ps->stopAction = "destroy";
+        ps->maxParticles = limit;
+        ps->emission.rateOverTime = 0;
+        ps->emission.bursts = {{0, count, 0}};
+        ps->Stop();  // it began to play when it was added
+        return ps;
+    };
+    setUp(o, droplets);
+    setUp(world.CreateObject("Puff", o), 2);
+    return o;
+}
+int ParticlesNear(GameObject* copy, Vec2 at) {
+    int n = 0;
+    for (auto* ps : copy->GetComponentsInChildren<ParticleSystem>())
+        for (const Particle& p : ps->particles())
+            if ((p.position - at).Length() < 0.3f) ++n;
+    return n;
+}
+}  // namespace
+
+TEST_F(Particles, HitBurstsShareACopyOfTheirVariantUntilItIsFullAndTheCopyGoesWhenSpent) {
+    GameObject* effect = HitEffect(world, "Spray", 5, 12);
+    ASSERT_TRUE(ParticleBursts::Shareable(effect));
+    GameObject* a = ParticleBursts::Play(effect, Vec3(1, 0, 0), 0);
+    GameObject* b = ParticleBursts::Play(effect, Vec3(5, 0, 0), 0);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(ParticlesNear(a, {1, 0}), 7) << "each hit's burst where it was fired";
+    EXPECT_EQ(ParticlesNear(a, {5, 0}), 7);
+    GameObject* c = ParticleBursts::Play(effect, Vec3(9, 0, 0), 0);
+    EXPECT_NE(c, a) << "ten droplets and five more pass the limit of 12: a new copy";
+    EXPECT_EQ(ParticlesNear(c, {9, 0}), 7);
+    GameObject* d = ParticleBursts::Play(effect, Vec3(0, 0, 0), 1);
+    EXPECT_NE(d, a);
+    EXPECT_NE(d, c);
+    Steps(1);
+    EXPECT_EQ(ParticleBursts::Play(effect, Vec3(2, 0, 0), 1), d) << "still playing: shared";
+
+    // Spent copies go whole, root and children; the template stays.
+    std::vector<Handle> copies{a->handle(), c->handle(), d->handle()};
+    std::vector<Handle> puffs{a->child(0)->handle(), d->child(0)->handle()};
+    Steps(25);
+    for (Handle h : copies) EXPECT_EQ(world.ObjectAt(h), nullptr);
+    for (Handle h : puffs) EXPECT_EQ(world.ObjectAt(h), nullptr);
+    EXPECT_EQ(world.ObjectAt(effect->handle()), effect);
+    GameObject* again = ParticleBursts::Play(effect, Vec3(1, 0, 0), 0);
+    EXPECT_EQ(ParticlesNear(again, {1, 0}), 7) << "a spent copy is not played on";
+
+    // What cannot be shared gets a copy of its own each time: a looping spray, a delayed one.
+    GameObject* looping = HitEffect(world, "Fountain", 5, 100);
+    looping->GetComponent<ParticleSystem>()->loop = true;
+    GameObject* delayed = HitEffect(world, "Late", 5, 100);
+    delayed->child(0)->GetComponent<ParticleSystem>()->startDelay = 0.1f;
+    for (GameObject* t : {looping, delayed}) {
+        EXPECT_FALSE(ParticleBursts::Shareable(t)) << t->name();
+        EXPECT_NE(ParticleBursts::Play(t, Vec3(0, 0, 0), 0),
+                  ParticleBursts::Play(t, Vec3(0, 0, 0), 0));
+    }
 }

@@ -16,6 +16,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/hinge_joint.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/particle_bursts.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/sorting_group.h"
 #include "engine/render/sprite.h"
@@ -161,8 +162,13 @@ void BodyPart::UpdateBloodSpriteRenderer() {
 void BodyPart::Bleed(engine::Vec2 pos) {
     engine::GameObject* effect = struckEffect.get();
     if (!effect) return;
-    engine::GameObject* copy = engine::Instantiate(effect, engine::Vec3(pos.x, pos.y, 0), 0);
-    CollideWithLayer(copy, GroundLayer(), "BulletHitBodyBlooding");
+    // Bursts of one lane share their copies: a shotgun blast into a crowd sprays from every
+    // limb it hits without making a particle system for each of them.
+    const int layer = GroundLayer();
+    engine::ParticleBursts::Play(effect, engine::Vec3(pos.x, pos.y, 0), layer,
+                                 [layer](engine::GameObject* copy) {
+                                     CollideWithLayer(copy, layer, "BulletHitBodyBlooding");
+                                 });
     UpdateBloodSpriteRenderer();
 }
 

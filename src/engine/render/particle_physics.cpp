@@ -10,9 +10,14 @@ ParticlePhysics::PointInside& InsideFn() {
     static ParticlePhysics::PointInside f;
     return f;
 }
+ParticlePhysics::SegmentCastAll& CastAllFn() {
+    static ParticlePhysics::SegmentCastAll f;
+    return f;
+}
 struct Defaults {
     ParticlePhysics::SegmentCast cast;
     ParticlePhysics::PointInside inside;
+    ParticlePhysics::SegmentCastAll castAll;
 };
 Defaults& D() {
     static Defaults d;
@@ -20,18 +25,20 @@ Defaults& D() {
 }
 }  // namespace
 
-void ParticlePhysics::InstallDefault(SegmentCast cast, PointInside inside) {
-    D() = {cast, inside};
-    Install(std::move(cast), std::move(inside));
+void ParticlePhysics::InstallDefault(SegmentCast cast, PointInside inside, SegmentCastAll castAll) {
+    D() = {cast, inside, castAll};
+    Restore();
 }
 
 void ParticlePhysics::Restore() {
     Install(D().cast, D().inside);
+    CastAllFn() = D().castAll;
 }
 
 void ParticlePhysics::Install(SegmentCast cast, PointInside inside) {
     CastFn() = std::move(cast);
     InsideFn() = std::move(inside);
+    CastAllFn() = nullptr;
 }
 
 bool ParticlePhysics::available() {
@@ -40,6 +47,17 @@ bool ParticlePhysics::available() {
 
 bool ParticlePhysics::Cast(Vec2 from, Vec2 to, uint32_t layerMask, ParticleRayHit& hit) {
     return CastFn() ? CastFn()(from, to, layerMask, hit) : false;
+}
+
+void ParticlePhysics::CastAll(const std::vector<ParticleSegment>& segments, uint32_t layerMask,
+                              std::vector<ParticleRayHit>& hits) {
+    if (CastAllFn()) {
+        CastAllFn()(segments, layerMask, hits);
+        return;
+    }
+    hits.assign(segments.size(), ParticleRayHit{});
+    for (size_t i = 0; i < segments.size(); ++i)
+        if (!Cast(segments[i].from, segments[i].to, layerMask, hits[i])) hits[i] = {};
 }
 
 bool ParticlePhysics::Inside(const Component* collider, Vec2 point) {

@@ -201,14 +201,26 @@ void ParticleSystem::StepCollisions(std::vector<Vec2>& before) {
     const Mat2D& m = gameObject()->worldMatrix();
     const Mat2D inv = worldSpace() ? Mat2D{} : m.Inverse();
     const uint32_t mask = static_cast<uint32_t>(collision.collidesWith);
+    // Every moving particle's step, cast together.
+    thread_local std::vector<ParticleSegment> steps;
+    thread_local std::vector<size_t> movers;
+    thread_local std::vector<ParticleRayHit> hits;
+    steps.clear();
+    movers.clear();
     for (size_t i = 0; i < particles_.size(); ++i) {
-        Particle& p = particles_[i];
+        const Particle& p = particles_[i];
         if (p.age >= p.startLifetime) continue;
         Vec2 to = worldSpace() ? p.position : m.Apply(p.position);
-        Vec2 from = before[i];
-        if ((to - from).SqrLength() < 1e-12f) continue;
-        ParticleRayHit hit;
-        if (!ParticlePhysics::Cast(from, to, mask, hit) || !hit.collider) continue;
+        if ((to - before[i]).SqrLength() < 1e-12f) continue;
+        steps.push_back({before[i], to});
+        movers.push_back(i);
+    }
+    if (steps.empty()) return;
+    ParticlePhysics::CastAll(steps, mask, hits);
+    for (size_t k = 0; k < movers.size() && k < hits.size(); ++k) {
+        const ParticleRayHit& hit = hits[k];
+        if (!hit.collider) continue;
+        Particle& p = particles_[movers[k]];
         Vec2 v = worldSpace() ? p.velocity : m.ApplyVector(p.velocity);
         collisions_.push_back({hit.collider->gameObject()->handle(),
                                hit.collider->handle(),
