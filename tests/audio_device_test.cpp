@@ -124,12 +124,10 @@ TEST(AudioDevice, VoicesAreBoundedPerClipAndInAll) {
             limbs.push_back(world.CreateObject("Limb")->AddComponent<AudioSource>());
 
         for (AudioSource* limb : limbs) limb->PlayOneShot(AudioClip::Find("Hit0"));
-        // One hit, merged; up to four should the machine stall longer than a moment meanwhile.
-        EXPECT_GE(mixer.sounding(), 2);
-        EXPECT_LE(mixer.sounding(), 5);
+        EXPECT_EQ(mixer.sounding(), 2) << "the music and one hit";
         EXPECT_TRUE(limbs.back()->IsPlaying()) << "a merged voice still keeps its time";
         for (int i = 0; i < 6; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            world.Frame(1.0f / 60);
             limbs[static_cast<size_t>(i)]->PlayOneShot(AudioClip::Find("Hit0"));
         }
         EXPECT_EQ(mixer.sounding(), 5) << "the music and four hits";
@@ -137,6 +135,8 @@ TEST(AudioDevice, VoicesAreBoundedPerClipAndInAll) {
         for (int i = 1; i < 60; ++i)
             limbs[static_cast<size_t>(i)]->PlayOneShot(AudioClip::Find("Hit" + std::to_string(i)));
         EXPECT_EQ(mixer.sounding(), 48) << "every channel";
+        limbs[59]->Stop();
+        EXPECT_EQ(mixer.sounding(), 47) << "the newest hit took the channel of one ending sooner";
         for (AudioSource* limb : limbs) limb->Stop();
         EXPECT_EQ(mixer.sounding(), 1) << "the music kept its channel";
         music->Stop();

@@ -23,6 +23,8 @@ class AudioBackend {
     virtual void SetVolume(int voice, float volume) = 0;  // 0..1
     virtual void SetPaused(int voice, bool paused) = 0;
     virtual void Stop(int voice) = 0;
+    // A game frame begins: one-shots of a clip started within one frame sound as one voice.
+    virtual void NewFrame() {}
     // Voices sounding now (each a mixer channel); 0 for a backend that sounds nothing.
     virtual int sounding() { return 0; }
 };

@@ -34,6 +34,7 @@ std::unique_ptr<System> AudioSystem::Create(World&, const EngineOptions& options
 }
 
 void AudioSystem::PollInput(World& world) {
+    backend_->NewFrame();
     const float dt = world.unscaledDeltaTime();
     const bool paused = AudioListener::IsPaused();
     const float volume = AudioListener::GetVolume();

@@ -5,7 +5,7 @@
 // waiting meanwhile, so the game thread never converts a minute of samples.
 //
 // Voices are bounded: a clip sounds at most kVoicesPerClip times at once (a new one replaces the
-// oldest), the same clip started again within kMergeMs of its newest voice joins that voice
+// oldest), the same clip started again in the frame its newest voice began joins that voice
 // instead (a hundred hits in one frame sound as a few, as loud as the loudest of them), and when
 // every channel sounds, the non-looping voice closest to its end makes way. Looping voices (the
 // music, engines, fire) are never cut for a one-shot.
@@ -34,7 +34,6 @@ namespace {
 
 constexpr int kChannels = 48;
 constexpr int kVoicesPerClip = 4;
-constexpr Uint32 kMergeMs = 40;
 constexpr size_t kConvertOnTheSpot = AudioClip::kSampleRate;  // samples: a second
 
 int PitchCents(float pitch) {
@@ -160,7 +159,7 @@ class SdlAudioBackend : public AudioBackend {
         const Chunk* c = ChunkFor(clip, pitch);
         if (!c) return 0;
         const Uint32 now = SDL_GetTicks();
-        int ch = loop ? -1 : ChannelOfSameClip(clip.id(), volume, now);
+        int ch = loop ? -1 : ChannelOfSameClip(clip.id(), volume);
         if (ch == kMerged) return 0;
         if (ch < 0) ch = FreeChannel(now);
         if (ch < 0) return 0;
@@ -185,7 +184,7 @@ class SdlAudioBackend : public AudioBackend {
         owner_[ch] = id;
         const auto lengthMs =
             static_cast<Uint32>((c->bytes.size() - skip) / frameBytes_ * 1000 / frequency_);
-        voices_[id] = Voice{ch, temporary, clip.id(), loop, volume, now, now + lengthMs};
+        voices_[id] = Voice{ch, temporary, clip.id(), loop, volume, frame_, now + lengthMs};
         Mix_Volume(ch, ToMixVolume(volume));
         return id;
     }
@@ -210,6 +209,8 @@ class SdlAudioBackend : public AudioBackend {
         ReleaseChannel(ch);
     }
 
+    void NewFrame() override { ++frame_; }
+
     int sounding() override {
         int n = 0;
         for (int ch = 0; ch < kChannels; ++ch) n += SoundingOn(ch) ? 1 : 0;
@@ -229,8 +230,8 @@ class SdlAudioBackend : public AudioBackend {
         uint32_t clip;
         bool loop;
         float volume;
-        Uint32 startedAt;  // SDL ticks
-        Uint32 endsAt;
+        uint64_t startedFrame;
+        Uint32 endsAt;  // SDL ticks
     };
     static constexpr int kMerged = -2;
 
@@ -244,7 +245,7 @@ class SdlAudioBackend : public AudioBackend {
     // For a new one-shot of the clip: kMerged when it joins the clip's newest voice, the
     // channel of the clip's oldest voice when the clip sounds kVoicesPerClip times already,
     // otherwise -1.
-    int ChannelOfSameClip(uint32_t clip, float volume, Uint32 now) {
+    int ChannelOfSameClip(uint32_t clip, float volume) {
         int count = 0;
         Voice* oldest = nullptr;
         Voice* newest = nullptr;
@@ -252,10 +253,11 @@ class SdlAudioBackend : public AudioBackend {
             Voice* v = SoundingOn(ch);
             if (!v || v->clip != clip || v->loop) continue;
             ++count;
-            if (!oldest || v->startedAt < oldest->startedAt) oldest = v;
-            if (!newest || v->startedAt >= newest->startedAt) newest = v;
+            // Voice ids grow with every start: the smallest is the oldest.
+            if (!oldest || owner_[ch] < owner_[oldest->channel]) oldest = v;
+            if (!newest || owner_[ch] > owner_[newest->channel]) newest = v;
         }
-        if (newest && now - newest->startedAt < kMergeMs) {
+        if (newest && newest->startedFrame == frame_) {
             if (volume > newest->volume) {
                 newest->volume = volume;
                 Mix_Volume(newest->channel, ToMixVolume(volume));
@@ -331,6 +333,7 @@ class SdlAudioBackend : public AudioBackend {
     int channels_ = 2;
     int frameBytes_ = 4;
     int nextVoice_ = 1;
+    uint64_t frame_ = 0;
     std::vector<int> owner_;  // voice id per channel, 0 when free
     std::unordered_map<int, Voice> voices_;
     // Shared with the worker that may still be making one.
