@@ -8,6 +8,8 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/sound_library.h"
+#include "engine/audio/sound_recipe.h"
+#include "engine/core/asset.h"
 #include "engine/core/world.h"
 
 using namespace engine;
@@ -106,6 +108,35 @@ TEST_F(AudioWorld, PlayOnAwakeAndDisablingStops) {
     music->Play();
     music->PlayOneShot(&tenth);
     EXPECT_FALSE(music->IsPlaying()) << "a disabled source plays nothing";
+}
+
+// A run without a device plays its sounds by the clock alone: no recipe is synthesised for it. A
+// clip asked for its samples makes them once, the same as the recipe gives.
+TEST(HeadlessSound, PlayingSynthesisesNothingAndSamplesAreMadeOnceOnDemand) {
+    Assets::Clear();
+    const char* recipe = R"({"wave": "noise", "frequency": 900, "sustain": 0.05, "decay": 0.1})";
+    std::vector<std::string> errors;
+    SoundLibrary::LoadTexts({{"t.json", std::string(R"({"Hit": )") + recipe + "}"}}, errors);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    const AudioClip* hit = AudioClip::Find("Hit");
+    ASSERT_NE(hit, nullptr);
+    {
+        World world;
+        world.AddSystem<AudioSystem>(false);
+        auto* source = world.CreateObject("Limb")->AddComponent<AudioSource>();
+        source->PlayOneShot(hit);
+        EXPECT_TRUE(source->IsPlaying());
+        for (int i = 0; i < 12; ++i) world.Frame(kFrame);
+        EXPECT_FALSE(source->IsPlaying()) << "0.15 s have passed";
+    }
+    EXPECT_FALSE(hit->ready()) << "nothing was synthesised for a run nobody hears";
+    SoundRecipe r;
+    ASSERT_TRUE(SoundLibrary::ParseRecipe("t.json", recipe, r, errors));
+    const std::vector<int16_t>& made = hit->samples();
+    EXPECT_TRUE(hit->ready());
+    EXPECT_EQ(made, Synthesize(r, AudioClip::kSampleRate));
+    EXPECT_EQ(&hit->samples(), &made) << "made once";
+    Assets::Clear();
 }
 
 TEST(AudioListenerTest, VolumeIsClamped) {
