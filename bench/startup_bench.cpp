@@ -1,9 +1,10 @@
 // Start-up to the first frame, as the game does it: settings, layers, the subsystems (offscreen
 // picture, no sound device), every asset of the shipped content, the street scene and one frame.
-// Sounds are synthesised on worker threads meanwhile; SynthesiseEverySound is how long the
-// workers take for all of them (before, the game did that work before its first frame).
+// Without a sound device no sound is synthesised; with one they are made on worker threads
+// meanwhile, and SynthesiseEverySound is how long the workers take for all of them.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,16 @@ namespace {
 
 const std::string kContent = DEADLANES_SOURCE_CONTENT_DIR;
 
-// Waits for the sounds still being made, so one run's synthesis does not spill into the next.
+// Makes every sound on the worker threads, as a run with a sound device does, and waits for them.
 void FinishSounds() {
+    std::vector<const AudioClip*> clips;
     for (const Asset* a : Assets::All(AudioClip::kAssetKind))
-        (void)static_cast<const AudioClip*>(a)->samples();
+        clips.push_back(static_cast<const AudioClip*>(a));
+    std::sort(clips.begin(), clips.end(), [](const AudioClip* a, const AudioClip* b) {
+        return a->length() > b->length();  // the music first, as the game does
+    });
+    for (const AudioClip* c : clips) c->Prepare();
+    for (const AudioClip* c : clips) (void)c->samples();
 }
 
 void StartUpToFirstFrame(benchmark::State& state) {
