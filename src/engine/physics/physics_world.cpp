@@ -113,6 +113,37 @@ bool UsablePolygon(const std::vector<Vec2>& in, b2Vec2* out, int& n) {
     return std::abs(area) * 0.5f > 1e-6f;
 }
 
+// Room for the Box2D shape of one piece.
+struct BuiltShape {
+    b2CircleShape circle;
+    b2PolygonShape polygon;
+    b2EdgeShape edge;
+};
+
+// The Box2D shape of a piece, made in `room`; nullptr when the piece is too small or flat to
+// collide.
+const b2Shape* MakeShape(const ShapePiece& piece, BuiltShape& room) {
+    if (piece.kind == ShapePiece::Kind::Circle && !piece.points.empty() &&
+        piece.radius > b2_linearSlop * 0.5f) {
+        room.circle.m_p = ToB2(piece.points[0]);
+        room.circle.m_radius = piece.radius;
+        return &room.circle;
+    }
+    if (piece.kind == ShapePiece::Kind::Polygon) {
+        b2Vec2 pts[b2_maxPolygonVertices];
+        int n = 0;
+        if (!UsablePolygon(piece.points, pts, n)) return nullptr;
+        room.polygon.Set(pts, n);
+        return &room.polygon;
+    }
+    if (piece.kind == ShapePiece::Kind::Segment && piece.points.size() == 2 &&
+        (piece.points[1] - piece.points[0]).SqrLength() > b2_linearSlop * b2_linearSlop) {
+        room.edge.SetTwoSided(ToB2(piece.points[0]), ToB2(piece.points[1]));
+        return &room.edge;
+    }
+    return nullptr;
+}
+
 struct QueryList final : b2QueryCallback {
     std::vector<b2Fixture*> found;
     bool ReportFixture(b2Fixture* f) override {
@@ -398,34 +429,9 @@ bool PhysicsWorld::BuildCollider(Collider* c) {
     fd.restitution = std::max(0.0f, c->bounciness);
     fd.isSensor = c->isTrigger;
     fd.userData.pointer = reinterpret_cast<uintptr_t>(c);
-    for (const ShapePiece& piece : pieces) {
-        b2Fixture* f = nullptr;
-        if (piece.kind == ShapePiece::Kind::Circle && !piece.points.empty() &&
-            piece.radius > b2_linearSlop * 0.5f) {
-            b2CircleShape s;
-            s.m_p = ToB2(piece.points[0]);
-            s.m_radius = piece.radius;
-            fd.shape = &s;
-            f = body->CreateFixture(&fd);
-        } else if (piece.kind == ShapePiece::Kind::Polygon) {
-            b2Vec2 pts[b2_maxPolygonVertices];
-            int n = 0;
-            if (UsablePolygon(piece.points, pts, n)) {
-                b2PolygonShape s;
-                s.Set(pts, n);
-                fd.shape = &s;
-                f = body->CreateFixture(&fd);
-            }
-        } else if (piece.kind == ShapePiece::Kind::Segment && piece.points.size() == 2 &&
-                   (piece.points[1] - piece.points[0]).SqrLength() >
-                       b2_linearSlop * b2_linearSlop) {
-            b2EdgeShape s;
-            s.SetTwoSided(ToB2(piece.points[0]), ToB2(piece.points[1]));
-            fd.shape = &s;
-            f = body->CreateFixture(&fd);
-        }
-        if (f) c->fixtures_.push_back(f);
-    }
+    BuiltShape shape;
+    for (const ShapePiece& piece : pieces)
+        if ((fd.shape = MakeShape(piece, shape))) c->fixtures_.push_back(body->CreateFixture(&fd));
     c->body_ = body;
     c->attached_ = rb;
     c->builtRelative_ = relative;
@@ -447,6 +453,49 @@ bool PhysicsWorld::BuildCollider(Collider* c) {
     } else {
         WakeAround(body);
     }
+    return true;
+}
+
+bool PhysicsWorld::Reshape(Collider* c, const Mat2D& relative) {
+    if (!c->body_) return false;
+    std::vector<ShapePiece> pieces;
+    c->GetPieces(relative, pieces);
+    std::vector<BuiltShape> rooms(pieces.size());
+    std::vector<const b2Shape*> shapes;
+    for (size_t i = 0; i < pieces.size(); ++i)
+        if (const b2Shape* made = MakeShape(pieces[i], rooms[i])) shapes.push_back(made);
+    if (shapes.size() != c->fixtures_.size()) return false;
+    for (size_t i = 0; i < shapes.size(); ++i)
+        if (shapes[i]->GetType() != c->fixtures_[i]->GetType()) return false;
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        b2Shape* into = c->fixtures_[i]->GetShape();
+        switch (into->GetType()) {
+            case b2Shape::e_circle:
+                *static_cast<b2CircleShape*>(into) = *static_cast<const b2CircleShape*>(shapes[i]);
+                break;
+            case b2Shape::e_polygon:
+                *static_cast<b2PolygonShape*>(into) =
+                    *static_cast<const b2PolygonShape*>(shapes[i]);
+                break;
+            case b2Shape::e_edge:
+                *static_cast<b2EdgeShape*>(into) = *static_cast<const b2EdgeShape*>(shapes[i]);
+                break;
+            default:
+                break;
+        }
+    }
+    c->builtRelative_ = relative;
+    // The broad phase learns the new extent now; the body stays where it is.
+    b2Body* body = c->body_;
+    body->SetTransform(body->GetPosition(), body->GetAngle());
+    if (Rigidbody* rb = c->attached_; rb && !rb->massDirty_) {
+        rb->massDirty_ = true;
+        massDirty_.push_back(rb);
+    }
+    if (body->GetType() != b2_staticBody)
+        body->SetAwake(true);
+    else
+        WakeAround(body);
     return true;
 }
 
@@ -714,8 +763,12 @@ void PhysicsWorld::SyncColliders() {
                 const GameObject* frame = c->attached_ ? c->attached_->gameObject() : o;
                 const Mat2D& world = o->worldMatrix();
                 Mat2D relative = InverseRigid(RigidFrame(frame)) * world;
-                if (!Near(relative, c->builtRelative_, std::abs(world.tx) + std::abs(world.ty))) {
-                    rebuild = true;  // scaled, mirrored, or moved on its body
+                // Scaled, mirrored or moved on its body: the same pieces take the new placement
+                // in place (contacts and proxies stay); a shape that now breaks into other
+                // pieces is built again.
+                if (!Near(relative, c->builtRelative_, std::abs(world.tx) + std::abs(world.ty)) &&
+                    !Reshape(c, relative)) {
+                    rebuild = true;
                 } else if (c->ownsBody_) {
                     b2Vec2 p;
                     float a;

@@ -92,6 +92,9 @@ class PhysicsWorld final : public b2ContactListener, public b2ContactFilter {
     void DestroyBody(Rigidbody* rb);
     // Builds the fixtures of a collider; false when its body is not there yet (try again later).
     bool BuildCollider(Collider* c);
+    // Gives the fixtures of a built collider the shape its placement on the body (`relative`)
+    // gives it, in place; false when the pieces no longer match the fixtures one to one.
+    bool Reshape(Collider* c, const Mat2D& relative);
     void DestroyFixtures(Collider* c);
     Rigidbody* FindAttached(const Collider* c, bool& wait) const;
     bool TryCreateJoint(Joint* j);
