@@ -27,6 +27,11 @@ namespace {
 constexpr float kTeleportDistance = 2.0f;
 constexpr float kTeleportAngle = 150.0f * kDeg2Rad;
 constexpr float kPoseEpsilon = 1e-6f;
+// A parked body comes back when a simulated body that could meet it is this near (metres, besides
+// what that body travels in two steps), and is parked again after this many steps with nothing
+// near; the reach is far beyond what an animation moves a limb in one step.
+constexpr float kParkReach = 0.5f;
+constexpr int64_t kParkAfter = 25;
 
 b2BodyType ToB2Type(BodyType t) {
     switch (t) {
@@ -367,6 +372,7 @@ void PhysicsWorld::CreateBody(Rigidbody* rb) {
 void PhysicsWorld::DestroyBody(Rigidbody* rb) {
     b2Body* b = rb->body_;
     if (!b) return;
+    Unpark(rb, false);
     // Colliders whose fixtures live on it wait for a body again (the parent's, or their own).
     std::vector<Collider*> on;
     for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
@@ -410,6 +416,7 @@ bool PhysicsWorld::BuildCollider(Collider* c) {
     b2Body* body;
     const GameObject* frameObject;
     if (rb) {
+        Unpark(rb);  // parked fixtures are placed when parking
         body = rb->body_;
         frameObject = rb->gameObject();
     } else {
@@ -492,6 +499,10 @@ bool PhysicsWorld::Reshape(Collider* c, const Mat2D& relative) {
         rb->massDirty_ = true;
         massDirty_.push_back(rb);
     }
+    if (Rigidbody* rb = c->attached_; rb && rb->parked_ && !rb->parkedDirty_) {
+        rb->parkedDirty_ = true;
+        parkedDirty_.push_back(rb);
+    }
     if (body->GetType() != b2_staticBody)
         body->SetAwake(true);
     else
@@ -505,6 +516,7 @@ void PhysicsWorld::DestroyFixtures(Collider* c) {
     if (own) {
         world_.DestroyBody(c->body_);  // its fixtures and contacts go with it
     } else {
+        if (c->attached_) Unpark(c->attached_);
         for (b2Fixture* f : c->fixtures_) c->body_->DestroyFixture(f);
         if (Rigidbody* rb = c->attached_; rb && rb->body_ == c->body_ && !rb->massDirty_) {
             rb->massDirty_ = true;
@@ -542,6 +554,7 @@ void PhysicsWorld::ApplyType(Rigidbody* rb) {
     if (!b) return;
     b2BodyType t = ToB2Type(rb->bodyType_);
     if (b->GetType() == t) return;
+    Unpark(rb);
     b->SetType(t);
     if (t == b2_kinematicBody) {
         // An animated body again: it follows its object from now on.
@@ -559,6 +572,7 @@ void PhysicsWorld::ApplyType(Rigidbody* rb) {
 void PhysicsWorld::ApplyConstraints(Rigidbody* rb) {
     b2Body* b = rb->body_;
     if (!b) return;
+    Unpark(rb);
     if (rb->constraint_) {
         world_.DestroyJoint(rb->constraint_);
         rb->constraint_ = nullptr;
@@ -613,14 +627,14 @@ void PhysicsWorld::Teleport(Rigidbody* rb) {
     else
         WakeAround(b);
     if (rb->constraint_) ApplyConstraints(rb);
+    PlaceParked(rb);
     MarkSynced(rb);
 }
 
 void PhysicsWorld::WakeAround(b2Body* body) {
     QueryList q;
     for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
-        for (int i = 0; i < f->GetShape()->GetChildCount(); ++i)
-            world_.QueryAABB(&q, f->GetAABB(i));
+        for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) QueryAABB(&q, f->GetAABB(i));
     for (b2Fixture* f : q.found)
         if (f->GetBody()->GetType() == b2_dynamicBody) f->GetBody()->SetAwake(true);
 }
@@ -681,6 +695,8 @@ void PhysicsWorld::SyncBodies(float dt) {
         b2Body* b = rb->body_;
         const GameObject* o = rb->gameObject();
         BodyType type = rb->bodyType_;
+        // Moved by a velocity or by MovePosition: simulated again, so back in the world.
+        if (rb->parked_ && (Simulated(rb) || rb->moveQueued_ || rb->moveRotQueued_)) Unpark(rb);
         if (Simulated(rb)) {
             // Code that set the object's own transform moves the body there. A parent that
             // moves does not: the body keeps its place in the world (a dangling limb swings).
@@ -712,6 +728,13 @@ void PhysicsWorld::SyncBodies(float dt) {
                         b->SetAngularVelocity(inv * da);
                         rb->following_ = true;
                         moved = true;
+                        // A parked body is not stepped: it takes the pose at once, keeping the
+                        // velocity it would move with.
+                        if (rb->parked_) b->SetTransform(p, a);
+                    }
+                    if (rb->parked_ && !rb->parkedDirty_) {
+                        rb->parkedDirty_ = true;
+                        parkedDirty_.push_back(rb);
                     }
                 }
             }
@@ -792,6 +815,7 @@ void PhysicsWorld::SyncColliders() {
         }
         int layer = o->layer();
         if (layer != c->builtLayer_) {
+            if (c->attached_) Unpark(c->attached_);  // filed under its old layer
             c->builtLayer_ = layer;
             for (b2Fixture* f : c->fixtures_) f->Refilter();
         }
@@ -807,10 +831,12 @@ void PhysicsWorld::SyncIn(float dt) {
             if (c)
                 for (b2Fixture* f : c->fixtures_) f->Refilter();
     }
+    UpdateParking(dt);
     SyncBodies(dt);
     SyncColliders();
     Flush();
     SyncJoints();
+    PlaceDirtyParked();
 }
 
 void PhysicsWorld::WriteBack() {
@@ -889,11 +915,199 @@ void PhysicsWorld::OverlapPass() {
                 finder.child = i;
                 b2AABB box;
                 s->ComputeAABB(&box, f->GetBody()->GetTransform(), i);
-                world_.QueryAABB(&finder, box);
+                QueryAABB(&finder, box);
             }
         }
     }
     contacts_.SetOverlaps(found);
+}
+
+// ---------------------------------------------------------------- parking
+
+bool PhysicsWorld::Parkable(const Rigidbody* rb) const {
+    const b2Body* b = rb->body_;
+    if (!b || rb->bodyType_ != BodyType::Kinematic || rb->velocityDriven_ || rb->moveQueued_ ||
+        rb->moveRotQueued_ || rb->moving_ || rb->constraint_ || b->GetContactList())
+        return false;
+    // A joint to a simulated body is solved with this one: it must stay in the world.
+    for (const b2JointEdge* e = b->GetJointList(); e; e = e->next)
+        if (e->other->GetType() == b2_dynamicBody) return false;
+    return true;
+}
+
+void PhysicsWorld::Park(Rigidbody* rb) {
+    b2Body* b = rb->body_;
+    b->SetEnabled(false);
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+        for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) {
+            b2AABB box;
+            f->GetShape()->ComputeAABB(&box, b->GetTransform(), i);
+            const Collider* c = ColliderOf(f);
+            const int layer =
+                c && c->builtLayer_ >= 0 && c->builtLayer_ < Layers::kCount ? c->builtLayer_ : 0;
+            ParkedLayer& l = parked_[layer];
+            int id = l.tree.CreateProxy(box, nullptr);
+            if (static_cast<size_t>(id) >= l.proxies.size())
+                l.proxies.resize(static_cast<size_t>(id) + 1);
+            l.proxies[static_cast<size_t>(id)] = {f, i};
+            ++l.count;
+            rb->parkedProxies_.emplace_back(layer, id);
+        }
+    rb->parked_ = true;
+    rb->parkedDirty_ = false;
+}
+
+void PhysicsWorld::Unpark(Rigidbody* rb, bool enable) {
+    if (!rb->parked_) return;
+    for (auto [layer, id] : rb->parkedProxies_) {
+        ParkedLayer& l = parked_[layer];
+        l.tree.DestroyProxy(id);
+        l.proxies[static_cast<size_t>(id)] = {};
+        --l.count;
+    }
+    rb->parkedProxies_.clear();
+    rb->parked_ = false;
+    rb->nearStep_ = stepCount_;
+    if (enable && rb->body_) rb->body_->SetEnabled(true);
+}
+
+void PhysicsWorld::PlaceParked(Rigidbody* rb) {
+    rb->parkedDirty_ = false;
+    if (!rb->parked_) return;
+    const b2Body* b = rb->body_;
+    const b2Transform& xf = b->GetTransform();
+    // Stretched the way it moves, as Box2D does, so that a walk re-files it less often.
+    const b2Vec2 travel = lastDt_ * b->GetLinearVelocity();
+    for (auto [layer, id] : rb->parkedProxies_) {
+        ParkedLayer& l = parked_[layer];
+        const ParkedProxy& p = l.proxies[static_cast<size_t>(id)];
+        b2AABB box;
+        p.fixture->GetShape()->ComputeAABB(&box, xf, p.child);
+        l.tree.MoveProxy(id, box, travel);
+    }
+}
+
+void PhysicsWorld::PlaceDirtyParked() {
+    auto dirty = std::move(parkedDirty_);
+    parkedDirty_.clear();
+    for (Rigidbody* rb : dirty)
+        if (rb->physics_ == this && rb->parkedDirty_) PlaceParked(rb);
+}
+
+void PhysicsWorld::UpdateParking(float dt) {
+    ++stepCount_;
+    // The layers with parked fixtures; a simulated collider that meets none of them is no reason
+    // to bring any back.
+    uint32_t animated = 0;
+    for (int layer = 0; layer < Layers::kCount; ++layer)
+        if (parked_[layer].count > 0) animated |= 1u << layer;
+    std::vector<Rigidbody*> wake;
+    if (animated) {
+        // Only the parked are looked for: a body still in the world has contacts with what
+        // comes near it, and is not parked while it has any.
+        struct Near {
+            const ParkedLayer* layer = nullptr;
+            int64_t step = 0;
+            std::vector<Rigidbody*>* wake = nullptr;
+            bool QueryCallback(int32 id) {
+                b2Fixture* f = layer->proxies[static_cast<size_t>(id)].fixture;
+                auto* rb = reinterpret_cast<Rigidbody*>(f->GetBody()->GetUserData().pointer);
+                if (rb && rb->nearStep_ != step) {
+                    rb->nearStep_ = step;
+                    wake->push_back(rb);
+                }
+                return true;
+            }
+        } near;
+        near.step = stepCount_;
+        near.wake = &wake;
+        for (Rigidbody* rb : bodies_) {
+            if (!rb || !rb->body_ || rb->bodyType_ != BodyType::Dynamic) continue;
+            const b2Body* b = rb->body_;
+            const float reach = kParkReach + 2.0f * dt * b->GetLinearVelocity().Length();
+            for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+                Collider* c = ColliderOf(f);
+                if (!c || c->builtLayer_ < 0 || c->builtLayer_ >= Layers::kCount ||
+                    !(layerMasks_[c->builtLayer_] & animated))
+                    continue;
+                for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) {
+                    b2AABB box;
+                    f->GetShape()->ComputeAABB(&box, b->GetTransform(), i);
+                    box.lowerBound -= b2Vec2(reach, reach);
+                    box.upperBound += b2Vec2(reach, reach);
+                    for (int layer = 0; layer < Layers::kCount; ++layer)
+                        if (parked_[layer].count > 0 && LayersCollide(c->builtLayer_, layer)) {
+                            near.layer = &parked_[layer];
+                            parked_[layer].tree.Query(&near, box);
+                        }
+                }
+            }
+        }
+    }
+    for (Rigidbody* rb : wake) Unpark(rb);
+    for (Rigidbody* rb : bodies_) {
+        if (!rb || rb->parked_ || !rb->body_ || rb->bodyType_ != BodyType::Kinematic) continue;
+        if (rb->body_->GetContactList()) rb->nearStep_ = stepCount_;
+        if (stepCount_ - rb->nearStep_ > kParkAfter && Parkable(rb)) Park(rb);
+    }
+}
+
+void PhysicsWorld::QueryAABB(b2QueryCallback* callback, const b2AABB& box) const {
+    struct Stop final : b2QueryCallback {
+        b2QueryCallback* inner = nullptr;
+        bool stopped = false;
+        bool ReportFixture(b2Fixture* f) override {
+            stopped = !inner->ReportFixture(f);
+            return !stopped;
+        }
+    } stop;
+    stop.inner = callback;
+    world_.QueryAABB(&stop, box);
+    if (stop.stopped) return;
+    struct Parked {
+        const std::vector<ParkedProxy>* proxies = nullptr;
+        b2QueryCallback* inner = nullptr;
+        bool stopped = false;
+        bool QueryCallback(int32 id) {
+            stopped = !inner->ReportFixture((*proxies)[static_cast<size_t>(id)].fixture);
+            return !stopped;
+        }
+    } parked;
+    parked.inner = callback;
+    for (const ParkedLayer& l : parked_) {
+        if (l.count == 0) continue;
+        parked.proxies = &l.proxies;
+        l.tree.Query(&parked, box);
+        if (parked.stopped) return;
+    }
+}
+
+void PhysicsWorld::RayCast(b2RayCastCallback* callback, const b2Vec2& from,
+                           const b2Vec2& to) const {
+    world_.RayCast(callback, from, to);
+    // The same walk Box2D makes over its own tree.
+    struct Parked {
+        const std::vector<ParkedProxy>* proxies = nullptr;
+        b2RayCastCallback* inner = nullptr;
+        float RayCastCallback(const b2RayCastInput& input, int32 id) {
+            const ParkedProxy& p = (*proxies)[static_cast<size_t>(id)];
+            b2RayCastOutput out;
+            if (!p.fixture->RayCast(&out, input, p.child)) return input.maxFraction;
+            const float fraction = out.fraction;
+            const b2Vec2 point = (1.0f - fraction) * input.p1 + fraction * input.p2;
+            return inner->ReportFixture(p.fixture, point, out.normal, fraction);
+        }
+    } parked;
+    parked.inner = callback;
+    b2RayCastInput input;
+    input.p1 = from;
+    input.p2 = to;
+    input.maxFraction = 1.0f;
+    for (const ParkedLayer& l : parked_) {
+        if (l.count == 0) continue;
+        parked.proxies = &l.proxies;
+        l.tree.RayCast(&parked, input);
+    }
 }
 
 void PhysicsWorld::Step(float dt, int velocityIterations, int positionIterations) {
@@ -915,6 +1129,7 @@ void PhysicsWorld::SyncTransformsNow() {
     }
     SyncColliders();
     Flush();
+    PlaceDirtyParked();
 }
 
 // ---------------------------------------------------------------- Box2D callbacks

@@ -2,6 +2,7 @@
 // Private to the physics layer: the Box2D world behind PhysicsSystem and the bookkeeping that
 // ties bodies, fixtures and joints to components. Only physics .cpp files include this.
 #include <box2d/b2_distance.h>
+#include <box2d/b2_dynamic_tree.h>
 #include <box2d/box2d.h>
 
 #include <cstdint>
@@ -53,6 +54,10 @@ class PhysicsWorld final : public b2ContactListener, public b2ContactFilter {
     void Step(float dt, int velocityIterations, int positionIterations);
     // Moved objects, changed shapes and layers into Box2D now, between steps (teleporting).
     void SyncTransformsNow();
+
+    // Box2D's queries over every collider, parked ones included (see Park).
+    void QueryAABB(b2QueryCallback* callback, const b2AABB& box) const;
+    void RayCast(b2RayCastCallback* callback, const b2Vec2& from, const b2Vec2& to) const;
 
     b2World& world() { return world_; }
     b2Body* ground() { return ground_; }
@@ -106,9 +111,34 @@ class PhysicsWorld final : public b2ContactListener, public b2ContactFilter {
     void SyncJoints();
     void WriteBack();
     void OverlapPass();
+    // An animated body that no simulated body able to meet it has come near for a while leaves
+    // Box2D's broad phase: a crowd of walking limbs would otherwise pair with every limb around
+    // it at every step, for contacts that can never be made (animated and still bodies do not
+    // collide with each other). Its fixtures wait in parked_ for queries and the overlap
+    // pass, and it comes back before anything that could touch it gets near.
+    void UpdateParking(float dt);
+    bool Parkable(const Rigidbody* rb) const;
+    void Park(Rigidbody* rb);
+    void Unpark(Rigidbody* rb, bool enable = true);
+    void PlaceParked(Rigidbody* rb);
+    void PlaceDirtyParked();
     void CompactLists();
 
+    struct ParkedProxy {
+        b2Fixture* fixture = nullptr;
+        int child = 0;
+    };
+    // The parked fixtures of one layer: a query from a layer looks only at the layers it meets.
+    struct ParkedLayer {
+        b2DynamicTree tree;
+        std::vector<ParkedProxy> proxies;  // by proxy id
+        int count = 0;
+    };
+
     b2World world_;
+    ParkedLayer parked_[Layers::kCount];
+    std::vector<Rigidbody*> parkedDirty_;
+    int64_t stepCount_ = 0;
     b2Body* ground_ = nullptr;
     ContactTracker contacts_;
     std::vector<Rigidbody*> bodies_;

@@ -6,6 +6,10 @@
 //
 // Units: metres, kilograms, seconds; angles and angular velocities in degrees, torque in N m.
 // Forces (ForceMode::Force) act over the next physics step; impulses change velocity at once.
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include "engine/core/component.h"
 
 class b2Body;
@@ -117,6 +121,12 @@ class Rigidbody : public Component {
     Vec2 syncLocalPos_;
     float syncLocalRot_ = 0;
     const GameObject* syncParent_ = nullptr;
+    // Parked: an animated body that nothing simulated can meet, kept out of Box2D's broad phase
+    // (its fixtures sit in the layer's own tree for queries) until something comes near.
+    bool parked_ = false;
+    bool parkedDirty_ = false;     // moved or reshaped since its parked proxies were placed
+    int64_t nearStep_ = -1000000;  // the last step something that could meet it was near
+    std::vector<std::pair<int, int>> parkedProxies_;  // (layer, proxy id)
 };
 
 }  // namespace engine
