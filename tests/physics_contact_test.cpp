@@ -118,6 +118,41 @@ TEST_F(ContactScene, AnimatedTriggerSweepingOverAnimatedLimbsEntersAndExitsOnce)
     }
 }
 
+// An animated body that nothing simulated has come near for a while (over half a second) is kept
+// out of Box2D's pairing: rays, point queries, a kick and a falling crate must still find it where
+// its animation has taken it, and it keeps the velocity its animation gives it.
+TEST_F(ContactScene, AnimatedBodyLeftAloneLongIsStillFoundKickedAndLandedOn) {
+    GameObject* limb = Box("Limb", {0, 0}, {1, 0.4f}, Kind::Kinematic);
+    const Collider* shape = limb->GetComponent<BoxCollider>();
+    auto walk = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            limb->SetLocalPosition(Vec2(limb->localPosition().x + 0.01f, 0));
+            world.Frame(0.02f);
+        }
+    };
+    walk(60);
+    const float x = limb->position().x;
+    RaycastHit hit = Physics::Raycast({x, 3}, {0, -1});
+    EXPECT_EQ(hit.collider, shape);
+    EXPECT_NEAR(hit.point.y, 0.2f, 1e-3f);
+    EXPECT_EQ(Physics::OverlapPoint({x + 0.45f, 0}), shape);
+    EXPECT_EQ(Physics::OverlapPoint({x - 0.55f, 0}), nullptr) << "not where it was";
+    EXPECT_NEAR(limb->GetComponent<Rigidbody>()->velocity().x, 0.5f, 1e-3f);
+
+    GameObject* kick = Box("Kick", {x, 0.1f}, {0.2f, 0.2f}, Kind::Kinematic, true);
+    walk(1);
+    EXPECT_EQ(Take(), "Limb +T Kick, Kick +T Limb");
+    world.Destroy(kick);
+    walk(40);
+    log.clear();
+
+    GameObject* crate = Box("Crate", {limb->position().x, 1.5f}, {0.4f, 0.4f}, Kind::Dynamic);
+    crate->GetComponent<Rigidbody>()->SetGravityScale(1);
+    walk(60);
+    EXPECT_EQ(Take(), "Limb +C Crate, Crate +C Limb");
+    EXPECT_NEAR(crate->position().y, 0.4f, 0.03f) << "resting on the limb, not through it";
+}
+
 // Taking a collider away in the middle of a contact sends its exits: at once when disabled or
 // deactivated, at the removal when destroyed; the collider comes back with a fresh enter.
 TEST_F(ContactScene, ColliderGoingAwayMidContactSendsItsExitsThen) {
