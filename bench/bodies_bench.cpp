@@ -197,6 +197,10 @@ void BM_SceneryStreet(benchmark::State& state) {
     for (int i = 0; i < 20; ++i) street.Spawn(i, 6, 0.8f);
     street.Frames(25);
     for (auto _ : state) street.world->Frame(kDt);
+    // What is left of the corpses in the simulation: nothing, once they are scenery.
+    auto* physics = street.world->GetSystem<PhysicsSystem>();
+    state.counters["bodies"] = physics->bodyCount();
+    state.counters["contacts"] = physics->contactCount();
 }
 
 }  // namespace
