@@ -3,6 +3,7 @@
 // swaps, kicks and is bitten until the character dies and falls as a ragdoll.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -253,8 +254,14 @@ TEST_F(YardFight, WalksAimsReloadsSwapsKicksAndIsBittenToDeath) {
     float chestY = chest->position().y;
     for (int i = 0; i < 60 * 30 && !p.isDead; ++i) Frames(1);
     ASSERT_TRUE(p.isDead) << "health " << DO::Campaign().playerHealth;
-    Frames(120);
-    EXPECT_LT(chest->position().y, chestY - 0.3f) << "the body fell as a ragdoll";
+    // The zombies celebrating over the body may toss it about with their limbs, so the lowest
+    // point it reaches tells the fall, not where it happens to be at the end.
+    float lowest = chest->position().y;
+    for (int i = 0; i < 120; ++i) {
+        Frames(1);
+        lowest = std::min(lowest, chest->position().y);
+    }
+    EXPECT_LT(lowest, chestY - 0.3f) << "the body fell as a ragdoll";
     EXPECT_FALSE(chest->GetComponent<Rigidbody>()->IsKinematic());
 }
 

@@ -555,6 +555,8 @@ void PhysicsWorld::ApplyType(Rigidbody* rb) {
     b2BodyType t = ToB2Type(rb->bodyType_);
     if (b->GetType() == t) return;
     Unpark(rb);
+    // Parked bodies jointed to one that is simulated now are solved with it again.
+    if (t == b2_dynamicBody) UnparkJointed(b);
     b->SetType(t);
     if (t == b2_kinematicBody) {
         // An animated body again: it follows its object from now on.
@@ -650,6 +652,10 @@ bool PhysicsWorld::TryCreateJoint(Joint* j) {
     if (!ok) return false;
     if (!other) other = ground_;
     if (other == own->body_) return false;
+    if (own->body_->GetType() == b2_dynamicBody || other->GetType() == b2_dynamicBody) {
+        Unpark(own);
+        if (auto* rb = reinterpret_cast<Rigidbody*>(other->GetUserData().pointer)) Unpark(rb);
+    }
     j->joint_ = j->Create(*this, own->body_, other);
     return j->joint_ != nullptr;
 }
@@ -969,6 +975,11 @@ void PhysicsWorld::Unpark(Rigidbody* rb, bool enable) {
     rb->parked_ = false;
     rb->nearStep_ = stepCount_;
     if (enable && rb->body_) rb->body_->SetEnabled(true);
+}
+
+void PhysicsWorld::UnparkJointed(b2Body* body) {
+    for (b2JointEdge* e = body->GetJointList(); e; e = e->next)
+        if (auto* rb = reinterpret_cast<Rigidbody*>(e->other->GetUserData().pointer)) Unpark(rb);
 }
 
 void PhysicsWorld::PlaceParked(Rigidbody* rb) {

@@ -120,6 +120,7 @@ class PhysicsWorld final : public b2ContactListener, public b2ContactFilter {
     bool Parkable(const Rigidbody* rb) const;
     void Park(Rigidbody* rb);
     void Unpark(Rigidbody* rb, bool enable = true);
+    void UnparkJointed(b2Body* body);
     void PlaceParked(Rigidbody* rb);
     void PlaceDirtyParked();
     void CompactLists();
