@@ -362,6 +362,7 @@ struct ShippedStreet {
         state.counters["quads"] = s.quads;
         state.counters["drawCalls"] = s.drawCalls;
         state.counters["layers"] = s.layers;
+        state.counters["layersRedrawn"] = s.layersRedrawn + s.layersAddedTo;
     }
 };
 

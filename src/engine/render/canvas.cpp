@@ -18,11 +18,12 @@ struct TextureRegion {
     int textureWidth = 0, textureHeight = 0;
     const uint32_t* pixels = nullptr;  // the texture's premultiplied copy in memory, if any
     int pitch = 0;
+    bool padded = false;  // an atlas image, with a transparent gap round it
 };
 
 namespace {
 TextureRegion RegionOf(const DeviceTexture& t) {
-    return {t.texture, t.src, t.textureWidth, t.textureHeight, t.pixels, t.pixelPitch};
+    return {t.texture, t.src, t.textureWidth, t.textureHeight, t.pixels, t.pixelPitch, t.page >= 0};
 }
 
 inline uint8_t Byte(float v) {

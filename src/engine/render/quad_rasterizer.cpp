@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace engine {
@@ -59,13 +60,19 @@ struct Tint {
     }
 };
 
-// Pixels x (centres at x + 0.5) where k * (x + 0.5) + c lies in [0, 1), narrowing [lo, hi).
-void NarrowSpan(float k, float c, int& lo, int& hi) {
-    if (std::fabs(k) < 1e-12f) {
+// To the nearest whole number, halves away from zero (std::lround without the library call).
+inline int Round(float v) {
+    return static_cast<int>(v + (v >= 0 ? 0.5f : -0.5f));
+}
+
+// Pixels x (centres at x + 0.5) where k * (x + 0.5) + c lies in [0, 1), narrowing [lo, hi);
+// inverseK is 1 / k, or 0 when k is 0 (the value does not change along the row).
+void NarrowSpan(float inverseK, float c, int& lo, int& hi) {
+    if (inverseK == 0) {
         if (c < 0 || c >= 1) hi = lo;
         return;
     }
-    float a = (0 - c) / k, b = (1 - c) / k;
+    float a = -c * inverseK, b = (1 - c) * inverseK;
     if (a > b) std::swap(a, b);
     lo = std::max(lo, static_cast<int>(std::ceil(a - 0.5f)));
     hi = std::min(hi, static_cast<int>(std::ceil(b - 0.5f)));
@@ -152,22 +159,42 @@ bool QuadRasterizer::Draw(const PixelTarget& t, const PixelImage& img, const Vec
     const float vA = du.y * sv, vB = dv.y * sv, vC = img.y + uv[0].y * sv - 0.5f;
     const float txX = uA * aX + uB * bX, txY = uA * aY + uB * bY, txC = uA * aC + uB * bC + uC;
     const float tyX = vA * aX + vB * bX, tyY = vA * aY + vB * bY, tyC = vA * aC + vB * bC + vC;
-    const int fdx = static_cast<int>(std::lround(txX * 65536)),
-              fdy = static_cast<int>(std::lround(tyX * 65536));
+    const int fdx = Round(txX * 65536), fdy = Round(tyX * 65536);
+    const float invAX = std::fabs(aX) < 1e-12f ? 0 : 1 / aX,
+                invBX = std::fabs(bX) < 1e-12f ? 0 : 1 / bX;
     const int minTx = img.x, maxTx = img.x + img.w - 1, minTy = img.y, maxTy = img.y + img.h - 1;
 
     PixelBounds drawn;
     for (int y = y0; y < y1; ++y) {
         const float py = y + 0.5f;
         int lo = x0, hi = x1;
-        NarrowSpan(aX, aY * py + aC, lo, hi);
-        NarrowSpan(bX, bY * py + bC, lo, hi);
+        NarrowSpan(invAX, aY * py + aC, lo, hi);
+        NarrowSpan(invBX, bY * py + bC, lo, hi);
         if (hi <= lo) continue;
         drawn.Add({lo, y, hi, y + 1});
         const float px = lo + 0.5f;
-        int fx = static_cast<int>(std::lround((txX * px + txY * py + txC) * 65536));
-        int fy = static_cast<int>(std::lround((tyX * px + tyY * py + tyC) * 65536));
+        int fx = Round((txX * px + txY * py + txC) * 65536);
+        int fy = Round((tyX * px + tyY * py + tyC) * 65536);
         uint32_t* dst = t.pixels + static_cast<size_t>(y) * t.pitch + lo;
+        // Padded images need no clamping while the whole row reads within the padding.
+        const int n = hi - lo;
+        const int lastFx = fx + fdx * (n - 1), lastFy = fy + fdy * (n - 1);
+        if (img.padded && std::min(fx, lastFx) >> 16 >= minTx - 1 &&
+            (std::max(fx, lastFx) >> 16) + 1 <= maxTx + 1 &&
+            std::min(fy, lastFy) >> 16 >= minTy - 1 &&
+            (std::max(fy, lastFy) >> 16) + 1 <= maxTy + 1) {
+            for (int i = 0; i < n; ++i, ++dst, fx += fdx, fy += fdy) {
+                const uint32_t* row0 =
+                    img.pixels + static_cast<ptrdiff_t>(fy >> 16) * img.pitch + (fx >> 16);
+                const uint32_t* row1 = row0 + img.pitch;
+                const uint32_t c00 = row0[0], c10 = row0[1], c01 = row1[0], c11 = row1[1];
+                if ((c00 | c10 | c01 | c11) == 0) continue;
+                const uint32_t wx = static_cast<uint32_t>((fx >> 8) & 255),
+                               wy = static_cast<uint32_t>((fy >> 8) & 255);
+                Put(dst, tint.Apply(Lerp(Lerp(c00, c10, wx), Lerp(c01, c11, wx), wy)));
+            }
+            continue;
+        }
         for (int x = lo; x < hi; ++x, ++dst, fx += fdx, fy += fdy) {
             const int ix = fx >> 16, iy = fy >> 16;
             const int cx0 = std::clamp(ix, minTx, maxTx), cx1 = std::clamp(ix + 1, minTx, maxTx);

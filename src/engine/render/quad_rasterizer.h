@@ -22,6 +22,9 @@ struct PixelImage {
     const uint32_t* pixels = nullptr;
     int pitch = 0;  // in pixels
     int x = 0, y = 0, w = 0, h = 0;
+    // A transparent texel all round the image may be read (atlas pages keep a gap): edges are
+    // sampled without clamping.
+    bool padded = false;
 };
 
 // Pixel bounds touched by drawing (empty when w or h is 0).
