@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "bodies/body.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/canvas.h"
@@ -167,6 +168,24 @@ TEST_F(SettledStreet, RenderersSettleAfterTheirDelayOfGameTime) {
     EXPECT_FALSE(sr->IsSettled());
     for (int i = 0; i < 10; ++i) world.Frame(0.02f);
     EXPECT_TRUE(sr->IsSettled());
+}
+
+// A dead body's sprites join the street's picture once its limbs have lost their physics.
+TEST_F(SettledStreet, ADeadBodySettlesAfterItsLimbsLoseTheirPhysics) {
+    GameObject* corpse = Body({0, -0.5f}, 5, Color::White());
+    corpse->AddComponent<deadlanes::Body>();
+    Frame();
+    corpse->GetComponent<deadlanes::Body>()->Die();
+    auto sprites = corpse->GetComponentsInChildren<SpriteRenderer>();
+    ASSERT_EQ(sprites.size(), 3u);
+    for (int i = 0; i < 250; ++i) world.Frame(0.02f);  // 5 s: still falling
+    for (auto* sr : sprites) EXPECT_FALSE(sr->IsSettled());
+    Frame();
+    EXPECT_EQ(rs.lastStats().layers, 0);
+    for (int i = 0; i < 10; ++i) world.Frame(0.02f);
+    for (auto* sr : sprites) EXPECT_TRUE(sr->IsSettled());
+    Frame();
+    EXPECT_EQ(rs.lastStats().layers, 1);
 }
 
 // A 4 x 2 image (left half red, right half blue, opaque) drawn into an 8 x 8 grey picture.

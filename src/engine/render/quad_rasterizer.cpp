@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 
 void PixelBounds::Add(const PixelBounds& b) {
@@ -45,6 +49,9 @@ inline void Put(uint32_t* d, uint32_t s) {
 struct Tint {
     bool plain;
     uint32_t ka, kr, kg, kb;  // 0..256
+#if defined(__SSE2__)
+    __m128i factors;  // in the lanes of a pixel unpacked to 16 bits: blue, green, red, alpha
+#endif
     explicit Tint(Color c) {
         auto k = [](float v) { return static_cast<uint32_t>(Clamp01(v) * 256.0f + 0.5f); };
         ka = k(c.a);
@@ -52,6 +59,10 @@ struct Tint {
         kg = k(c.g * c.a);
         kb = k(c.b * c.a);
         plain = ka == 256 && kr == 256 && kg == 256 && kb == 256;
+#if defined(__SSE2__)
+        factors = _mm_set_epi16(0, 0, 0, 0, static_cast<short>(ka), static_cast<short>(kr),
+                                static_cast<short>(kg), static_cast<short>(kb));
+#endif
     }
     uint32_t Apply(uint32_t p) const {
         if (plain || p == 0) return p;
@@ -59,6 +70,38 @@ struct Tint {
                ((((p >> 8) & 255) * kg >> 8) << 8) | ((p & 255) * kb >> 8);
     }
 };
+
+// Blends the sample between four texels (fractions wx, wy of 0..255), tinted, over *d.
+inline void Shade(uint32_t* d, uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, uint32_t wx,
+                  uint32_t wy, const Tint& tint) {
+#if defined(__SSE2__)
+    // Eight 16-bit lanes: the two texels of a row side by side. Seven-bit weights keep the
+    // signed products within 16 bits.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top =
+        _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(c10), static_cast<int>(c00)), zero);
+    const __m128i bottom =
+        _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(c11), static_cast<int>(c01)), zero);
+    const __m128i down = _mm_set1_epi16(static_cast<short>(wy >> 1));
+    const __m128i column =
+        _mm_add_epi16(top, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(bottom, top), down), 7));
+    const __m128i right = _mm_srli_si128(column, 8);
+    const __m128i across = _mm_set1_epi16(static_cast<short>(wx >> 1));
+    __m128i px = _mm_add_epi16(
+        column, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(right, column), across), 7));
+    if (!tint.plain) px = _mm_srli_epi16(_mm_mullo_epi16(px, tint.factors), 8);
+    const int alpha = _mm_extract_epi16(px, 3);
+    if (alpha == 0) return;  // premultiplied: no colour either
+    if (alpha < 255) {
+        const __m128i under = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(*d)), zero);
+        const __m128i keep = _mm_set1_epi16(static_cast<short>((256 - alpha) << 8));
+        px = _mm_add_epi16(px, _mm_mulhi_epu16(under, keep));
+    }
+    *d = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(px, px)));
+#else
+    Put(d, tint.Apply(Lerp(Lerp(c00, c10, wx), Lerp(c01, c11, wx), wy)));
+#endif
+}
 
 // To the nearest whole number, halves away from zero (std::lround without the library call).
 inline int Round(float v) {
@@ -191,7 +234,7 @@ bool QuadRasterizer::Draw(const PixelTarget& t, const PixelImage& img, const Vec
                 if ((c00 | c10 | c01 | c11) == 0) continue;
                 const uint32_t wx = static_cast<uint32_t>((fx >> 8) & 255),
                                wy = static_cast<uint32_t>((fy >> 8) & 255);
-                Put(dst, tint.Apply(Lerp(Lerp(c00, c10, wx), Lerp(c01, c11, wx), wy)));
+                Shade(dst, c00, c10, c01, c11, wx, wy, tint);
             }
             continue;
         }
@@ -205,7 +248,7 @@ bool QuadRasterizer::Draw(const PixelTarget& t, const PixelImage& img, const Vec
             if ((c00 | c10 | c01 | c11) == 0) continue;
             const uint32_t wx = static_cast<uint32_t>((fx >> 8) & 255),
                            wy = static_cast<uint32_t>((fy >> 8) & 255);
-            Put(dst, tint.Apply(Lerp(Lerp(c00, c10, wx), Lerp(c01, c11, wx), wy)));
+            Shade(dst, c00, c10, c01, c11, wx, wy, tint);
         }
     }
     if (touched) touched->Add(drawn);
