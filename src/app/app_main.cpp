@@ -232,7 +232,10 @@ int RunGame(const Flags& flags) {
         o.summaryFile = flags.summary;
         run = std::make_unique<CampaignRun>(o);
     } else if (flags.autoplay) {
-        bot = std::make_unique<Autoplay>(AutoplayOptions{flags.summary});
+        AutoplayOptions o{flags.summary};
+        // A playground run as long as asked for (the bot's own limit is for a day that never ends).
+        if (flags.seconds > o.maxGameSeconds) o.maxGameSeconds = flags.seconds;
+        bot = std::make_unique<Autoplay>(o);
     }
     while (!QuitRequested()) {
         auto frameStart = std::chrono::steady_clock::now();

@@ -3,6 +3,7 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/component_kind.h"
 #include "engine/ui/pointer_handler.h"
 #include "engine/ui/selectable.h"
 
@@ -27,7 +28,7 @@ GameObject* FindHandler(GameObject* from, unsigned event) {
 
 Selectable* FindSelectable(GameObject* from) {
     for (GameObject* o = from; o; o = o->parent())
-        if (auto* s = o->GetComponent<Selectable>(); s && s->IsActiveAndEnabled()) return s;
+        if (auto* s = FirstOf<Selectable>(o); s && s->IsActiveAndEnabled()) return s;
     return nullptr;
 }
 
@@ -51,8 +52,7 @@ const PointerEvent* EventSystem::currentPointerEvent() {
 
 bool EventSystem::GroupsAllowInteraction(const GameObject* object) {
     for (const GameObject* o = object; o; o = o->parent())
-        if (auto* g = o->GetComponent<CanvasGroup>(); g && g->enabled() && !g->interactable)
-            return false;
+        if (auto* g = FirstOf<CanvasGroup>(o); g && g->enabled() && !g->interactable) return false;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/ui/layout_group.h"
 
+#include "engine/ui/component_kind.h"
 #include "engine/ui/layout_element.h"
 #include "engine/ui/rect_transform.h"
 
@@ -18,9 +19,9 @@ std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
     for (GameObject* c : gameObject()->children()) {
         if (!c->activeInHierarchy() && !c->IsTemplate()) continue;
         if (c->IsTemplate() && !c->activeSelf()) continue;
-        RectTransform* rt = c->GetComponent<RectTransform>();
+        RectTransform* rt = FirstOf<RectTransform>(c);
         if (!rt) continue;
-        if (auto* le = c->GetComponent<LayoutElement>(); le && le->ignoreLayout) continue;
+        if (auto* le = FirstOf<LayoutElement>(c); le && le->ignoreLayout) continue;
         out.push_back(rt);
     }
     return out;
@@ -28,7 +29,7 @@ std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {
 
 Vec2 LayoutGroup::ChildSize(const RectTransform* child) {
     Vec2 s = child->anchorMin == child->anchorMax ? child->sizeDelta : child->rect().size();
-    if (auto* le = child->GetComponent<LayoutElement>()) {
+    if (auto* le = FirstOf<LayoutElement>(child->gameObject())) {
         if (le->preferredWidth >= 0) s.x = le->preferredWidth;
         if (le->preferredHeight >= 0) s.y = le->preferredHeight;
         if (le->minWidth >= 0) s.x = std::max(s.x, le->minWidth);
@@ -38,7 +39,7 @@ Vec2 LayoutGroup::ChildSize(const RectTransform* child) {
 }
 
 float LayoutGroup::ChildFlexible(const RectTransform* child, bool horizontal) {
-    if (auto* le = child->GetComponent<LayoutElement>()) {
+    if (auto* le = FirstOf<LayoutElement>(child->gameObject())) {
         float f = horizontal ? le->flexibleWidth : le->flexibleHeight;
         return f > 0 ? f : 0;
     }

@@ -1,12 +1,15 @@
 #include "engine/ui/ui_layout.h"
 
 #include <algorithm>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/canvas.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/component_kind.h"
 #include "engine/ui/content_size_fitter.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/layout_group.h"
@@ -64,7 +67,10 @@ void UiLayout::Update(World& world, int w, int h) {
         GameObject* o = c->gameObject();
         if (&o->world() != &world || !c->IsActiveAndEnabled() || o->IsTemplate()) continue;
         // A canvas inside another canvas is laid out with its parent.
-        if (o->parent() && o->parent()->GetComponentInParent<Canvas>()) continue;
+        bool nested = false;
+        for (const GameObject* up = o->parent(); up && !nested; up = up->parent())
+            nested = FirstOf<Canvas>(up) != nullptr;
+        if (nested) continue;
         roots.push_back(c);
     }
     std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
@@ -89,20 +95,89 @@ void UiLayout::Update(World& world, int w, int h) {
     }
 }
 
+namespace {
+
+// What the layout needs to know of a component, by its dynamic type. The pass runs every frame
+// over every interface object, and a failed dynamic_cast compares type names: each type is
+// asked once, and later looked up by the address of its type_info.
+enum Kind : unsigned {
+    kRectTransform = 1u << 0,
+    kContentSizeFitter = 1u << 1,
+    kLayoutGroup = 1u << 2,
+    kText = 1u << 3,
+    kCanvasGroup = 1u << 4,
+    kGraphic = 1u << 5,
+    kRectMask = 1u << 6,
+    kScrollRect = 1u << 7,
+    kCanvas = 1u << 8,
+};
+
+unsigned KindsOf(Component* c) {
+    thread_local std::unordered_map<const std::type_info*, unsigned> known;
+    const std::type_info* type = &typeid(*c);
+    if (auto it = known.find(type); it != known.end()) return it->second;
+    unsigned k = 0;
+    if (dynamic_cast<RectTransform*>(c)) k |= kRectTransform;
+    if (dynamic_cast<ContentSizeFitter*>(c)) k |= kContentSizeFitter;
+    if (dynamic_cast<LayoutGroup*>(c)) k |= kLayoutGroup;
+    if (dynamic_cast<Text*>(c)) k |= kText;
+    if (dynamic_cast<CanvasGroup*>(c)) k |= kCanvasGroup;
+    if (dynamic_cast<Graphic*>(c)) k |= kGraphic;
+    if (dynamic_cast<RectMask2D*>(c)) k |= kRectMask;
+    if (dynamic_cast<ScrollRect*>(c)) k |= kScrollRect;
+    if (dynamic_cast<Canvas*>(c)) k |= kCanvas;
+    known.emplace(type, k);
+    return k;
+}
+
+// The first component of each kind on an object, as GetComponent would find it, and its
+// graphics in order. Component is the first and only non-virtual base of every kind, so once
+// the kind is known a static_cast is the cast.
+struct Parts {
+    RectTransform* rect = nullptr;
+    ContentSizeFitter* fitter = nullptr;
+    LayoutGroup* group = nullptr;
+    Text* text = nullptr;
+    CanvasGroup* canvasGroup = nullptr;
+    RectMask2D* mask = nullptr;
+    ScrollRect* scroll = nullptr;
+    Canvas* canvas = nullptr;
+    std::vector<Graphic*> graphics;
+
+    explicit Parts(const GameObject* o) {
+        for (Component* c : o->components()) {
+            unsigned k = KindsOf(c);
+            if (k == 0) continue;
+            if ((k & kRectTransform) && !rect) rect = static_cast<RectTransform*>(c);
+            if ((k & kContentSizeFitter) && !fitter) fitter = static_cast<ContentSizeFitter*>(c);
+            if ((k & kLayoutGroup) && !group) group = static_cast<LayoutGroup*>(c);
+            if ((k & kText) && !text) text = static_cast<Text*>(c);
+            if ((k & kCanvasGroup) && !canvasGroup) canvasGroup = static_cast<CanvasGroup*>(c);
+            if ((k & kRectMask) && !mask) mask = static_cast<RectMask2D*>(c);
+            if ((k & kScrollRect) && !scroll) scroll = static_cast<ScrollRect*>(c);
+            if ((k & kCanvas) && !canvas) canvas = static_cast<Canvas*>(c);
+            if (k & kGraphic) graphics.push_back(static_cast<Graphic*>(c));
+        }
+    }
+};
+
+}  // namespace
+
 void UiLayout::Visit(GameObject* o, const Rect& parentRect, const Context& parentCtx,
                      const Rect* forced) {
     if (!o->activeInHierarchy()) return;
     Context ctx = parentCtx;
+    const Parts parts(o);
     // A nested canvas that is switched off hides its part of the tree.
     if (o != ctx.canvas->gameObject())
-        if (Canvas* nested = o->GetComponent<Canvas>(); nested && !nested->enabled()) return;
-    RectTransform* rt = o->GetComponent<RectTransform>();
+        if (parts.canvas && !parts.canvas->enabled()) return;
+    RectTransform* rt = parts.rect;
     if (rt && !forced) {
-        if (auto* fit = o->GetComponent<ContentSizeFitter>(); fit && fit->enabled()) {
+        if (auto* fit = parts.fitter; fit && fit->enabled()) {
             Vec2 pref{-1, -1};
-            if (auto* g = o->GetComponent<LayoutGroup>(); g && g->enabled())
+            if (auto* g = parts.group; g && g->enabled())
                 pref = g->PreferredSize(g->LayoutChildren());
-            else if (auto* t = o->GetComponent<Text>())
+            else if (auto* t = parts.text)
                 pref = t->PreferredSize(ctx.canvas->pixelsPerUnit());
             Rect cur = rt->ComputeIn(parentRect);
             Vec2 size = cur.size();
@@ -114,36 +189,42 @@ void UiLayout::Visit(GameObject* o, const Rect& parentRect, const Context& paren
     Rect rect = forced ? *forced : rt ? rt->ComputeIn(parentRect) : parentRect;
     Rect screen = ctx.canvas->CanvasToScreen(rect);
     if (rt) rt->SetComputed(rect, screen);
-    if (auto* group = o->GetComponent<CanvasGroup>(); group && group->enabled()) {
+    if (auto* group = parts.canvasGroup; group && group->enabled()) {
         ctx.alpha *= group->alpha;
         ctx.blocks = ctx.blocks && group->blocksRaycasts;
     }
-    for (Component* c : o->components())
-        if (auto* g = dynamic_cast<Graphic*>(c); g && g->enabled()) {
-            g->SetAlphaFactor(ctx.alpha);
-            elements_.push_back({o, g, ctx.canvas, g->handle(), screen, ctx.clip, ctx.clipped,
-                                 ctx.blocks, ctx.canvas->pixelsPerUnit()});
-        }
-    if (auto* mask = o->GetComponent<RectMask2D>(); mask && mask->enabled()) {
+    for (Graphic* g : parts.graphics) {
+        if (!g->enabled()) continue;
+        g->SetAlphaFactor(ctx.alpha);
+        elements_.push_back({o, g, ctx.canvas, g->handle(), screen, ctx.clip, ctx.clipped,
+                             ctx.blocks, ctx.canvas->pixelsPerUnit()});
+    }
+    if (auto* mask = parts.mask; mask && mask->enabled()) {
         ctx.clip = ctx.clipped ? ctx.clip.Intersect(screen) : screen;
         ctx.clipped = true;
     }
     std::vector<RectTransform*> laid;
     std::vector<Rect> rects;
-    if (auto* group = o->GetComponent<LayoutGroup>(); group && group->enabled()) {
+    if (auto* group = parts.group; group && group->enabled()) {
         laid = group->LayoutChildren();
         group->Arrange(rect, laid, rects);
         for (size_t i = 0; i < laid.size() && i < rects.size(); ++i)
             LayoutGroup::PlaceChild(laid[i], rect, rects[i]);
     }
-    auto children = o->children();  // a copy: hooks never run here, but stay safe
-    for (GameObject* child : children) {
-        const Rect* childForced = nullptr;
-        for (size_t i = 0; i < laid.size() && i < rects.size(); ++i)
-            if (laid[i]->gameObject() == child) childForced = &rects[i];
-        Visit(child, rect, ctx, childForced);
+    if (laid.empty()) {
+        // Nothing is placed by a group; index the children, a hook never runs here.
+        const auto& children = o->children();
+        for (size_t i = 0; i < children.size(); ++i) Visit(children[i], rect, ctx, nullptr);
+    } else {
+        auto children = o->children();  // a copy: hooks never run here, but stay safe
+        for (GameObject* child : children) {
+            const Rect* childForced = nullptr;
+            for (size_t i = 0; i < laid.size() && i < rects.size(); ++i)
+                if (laid[i]->gameObject() == child) childForced = &rects[i];
+            Visit(child, rect, ctx, childForced);
+        }
     }
-    if (auto* scroll = o->GetComponent<ScrollRect>(); scroll && scroll->enabled()) scroll->Clamp();
+    if (auto* scroll = parts.scroll; scroll && scroll->enabled()) scroll->Clamp();
 }
 
 const UiElement* UiLayout::Raycast(Vec2 p) const {

@@ -1,0 +1,35 @@
+#pragma once
+// Type tests for the interface's per-frame passes. A dynamic_cast that fails compares type names
+// on its way up the hierarchy, and the layout asks "is this a RectTransform, a LayoutElement..."
+// of every interface object every frame; here each dynamic type is asked once per kind and the
+// answer is looked up by the address of its type_info after that (two type_infos of one type,
+// from two libraries, only cost a second question).
+#include <typeinfo>
+#include <unordered_map>
+
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+
+namespace engine::ui {
+
+// The component as a T, or nullptr. T derives from Component alone (no virtual base), as every
+// interface kind does, so a known answer is a static_cast.
+template <class T>
+T* As(Component* c) {
+    if (!c) return nullptr;
+    thread_local std::unordered_map<const std::type_info*, bool> known;
+    const std::type_info* type = &typeid(*c);
+    auto it = known.find(type);
+    if (it == known.end()) it = known.emplace(type, dynamic_cast<T*>(c) != nullptr).first;
+    return it->second ? static_cast<T*>(c) : nullptr;
+}
+
+// The object's first T, as GameObject::GetComponent finds it.
+template <class T>
+T* FirstOf(const GameObject* o) {
+    for (Component* c : o->components())
+        if (T* t = As<T>(c)) return t;
+    return nullptr;
+}
+
+}  // namespace engine::ui
