@@ -67,6 +67,33 @@ std::string Clock(double seconds) {
     return buf;
 }
 
+// Where the player and the live zombies are, for a stuck run's message.
+std::string WhereTheyAre(CampaignGame& game) {
+    std::string text;
+    char buf[160];
+    if (Player* p = game.player.get()) {
+        engine::Vec3 at = p->gameObject()->position();
+        std::snprintf(buf, sizeof buf, "; the player at (%.1f, %.1f)", static_cast<double>(at.x),
+                      static_cast<double>(at.y));
+        text += buf;
+    }
+    int shown = 0;
+    for (auto& ref : game.zombies) {
+        Zombie* z = ref.get();
+        if (!z || shown == 5) continue;
+        ++shown;
+        engine::GameObject* o = z->gameObject();
+        Body* body = z->body.get();
+        engine::Vec3 at = body ? body->gameObject()->position() : o->position();
+        std::snprintf(
+            buf, sizeof buf, "%s%s at (%.1f, %.1f)%s%s", shown == 1 ? "; zombies: " : ", ",
+            KindOf(o->name()).c_str(), static_cast<double>(at.x), static_cast<double>(at.y),
+            o->activeInHierarchy() ? "" : " inactive", body && body->isDead ? " dead" : "");
+        text += buf;
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string AutoplaySummary::ToJson() const {
@@ -221,7 +248,7 @@ bool Autoplay::AfterFrame(engine::World& world, double frameMs) {
                       "stuck: no kill and no wave change for %.0f game seconds while %zu zombies "
                       "live (wave %d, %d kills)",
                       options_.stuckSeconds, game->zombies.size(), summary_.waves, summary_.kills);
-        summary_.failure = buf;
+        summary_.failure = buf + WhereTheyAre(*game);
         return true;
     }
     Progress(false);
