@@ -3,8 +3,11 @@
 // seconds per wall second (the run's speed) and the days it got through.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
+#include <string>
 
 #include "bot/campaign_run.h"
 #include "build_info.h"
@@ -37,6 +40,12 @@ void BM_CampaignRunFromTheMenu(benchmark::State& state) {
     if (!Assets::Find<AudioClip>("UiClick")) Assets::LoadAll(kContent, errors);
     Layers::Load(kContent, errors);
     double gameSeconds = 0, wallSeconds = 0, daysPlayed = 0;
+    // Where the wall time goes: each screen's frames (1/60 s of game time each) and its slowest.
+    struct ScreenTime {
+        double wallSeconds = 0, slowestMs = 0;
+        long frames = 0;
+    };
+    std::map<std::string, ScreenTime> perScreen;
     int seed = 1;
     for (auto _ : state) {
         state.PauseTiming();
@@ -60,9 +69,19 @@ void BM_CampaignRunFromTheMenu(benchmark::State& state) {
 
         auto start = std::chrono::steady_clock::now();
         for (long frame = 0; frame < 60L * 60 * 60; ++frame) {
+            auto t0 = std::chrono::steady_clock::now();
+            std::string scene = world->activeScene();
             run.BeforeFrame(*world);
             world->Frame(1 / 60.0f);
-            if (run.AfterFrame(*world)) break;
+            bool over = run.AfterFrame(*world);
+            double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                    .count();
+            ScreenTime& t = perScreen[scene];
+            t.wallSeconds += ms / 1000;
+            t.frames += 1;
+            t.slowestMs = std::max(t.slowestMs, ms);
+            if (over) break;
         }
         wallSeconds +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -79,6 +98,14 @@ void BM_CampaignRunFromTheMenu(benchmark::State& state) {
     state.counters["gameSecondsPerWallSecond"] = wallSeconds > 0 ? gameSeconds / wallSeconds : 0;
     state.counters["gameSeconds"] =
         benchmark::Counter(gameSeconds, benchmark::Counter::kAvgIterations);
+    for (const auto& [scene, t] : perScreen) {
+        if (scene.empty()) continue;
+        state.counters[scene + "_gameSecondsPerWallSecond"] =
+            t.wallSeconds > 0 ? t.frames / 60.0 / t.wallSeconds : 0;
+        state.counters[scene + "_slowestFrameMs"] = t.slowestMs;
+        state.counters[scene + "_wallSeconds"] =
+            benchmark::Counter(t.wallSeconds, benchmark::Counter::kAvgIterations);
+    }
     state.counters["daysFinished"] =
         benchmark::Counter(daysPlayed, benchmark::Counter::kAvgIterations);
 }
