@@ -27,6 +27,8 @@ namespace {
 // The player's hands in a day, from outside: each new probe line answered with X events, as the
 // game's own play-tester answers its frames. One xdotool call per answer carries every move.
 class Fighter {
+    static constexpr double kStreetStart = -6, kStreetEnd = 24;  // world x it walks between
+
   public:
     explicit Fighter(GameWindow& game) : game_(game) {}
 
@@ -84,11 +86,6 @@ class Fighter {
             return true;
         }
         const Json& g = p["game"];
-        if (std::getenv("FIGHT_DEBUG") && Since(lastDebug_) > 0.5) {
-            lastDebug_ = Clock::now();
-            std::printf("%s mouse %s down %d\n", g.dump().c_str(), p["mouse"].dump().c_str(),
-                        firing_);
-        }
         if (g.value("finished", false) || g.value("dead", false) || g.value("paused", false) ||
             p.value("fade", 0.0) > 0) {
             Release();
@@ -152,11 +149,12 @@ class Fighter {
             auto move = game_.MoveArgs(hx, hy);
             args.insert(args.begin(), move.begin(), move.end());
         }
-        // Keep some room; walk on when the zombies hang back.
+        // Keep some room; walk on when the zombies hang back; stay on the street.
         const double dx = target.value("dx", 0.0), distance = target.value("distance", 99.0);
+        const double x = g.value("playerX", 0.0);
         const int contacts = g.value("contacts", 0);
-        hold("a", left_, gun && dx > 0 && dx < 2.2 && contacts == 0);
-        hold("d", right_, (dx > 9 || (!gun && dx > 1.2)) && !left_);
+        hold("a", left_, gun && dx > 0 && dx < 2.2 && contacts == 0 && x > kStreetStart);
+        hold("d", right_, (dx > 9 || (!gun && dx > 1.2)) && !left_ && x < kStreetEnd);
         if (contacts > 0) tap("space", lastKick_, 0.5, kicks_);
         if (gun && ammo <= 0 && !reloading) tap("r", lastReload_, 0.5, reloads_);
         // Fire: automatics held down, the rest clicked.
@@ -181,7 +179,6 @@ class Fighter {
     bool left_ = false, right_ = false, firing_ = false;
     double aimX_ = -1, aimY_ = -1;
     bool restStarted_ = false;
-    Clock::time_point lastDebug_;
     Clock::time_point restSince_, lastReload_, lastKick_, lastSwap_, lastWaveCall_;
     int kicks_ = 0, reloads_ = 0, shots_ = 0, waveCalls_ = 0, walks_ = 0;
 };

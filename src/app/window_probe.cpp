@@ -149,6 +149,7 @@ Json Game(CampaignGame& game) {
     if (!player) return g;
     const Vec3 me = player->gameObject()->position();
     g["player"] = WorldPoint(me);
+    g["playerX"] = Tenth(me.x);  // along the street, in world units
     g["contacts"] = player->zombieContactCount;
     g["placing"] = player->isPlacingItem;
     g["carriesGun"] = player->primaryWeapon.get() != nullptr || player->secondaryWeapon.get();

@@ -9,7 +9,7 @@
 //    "controls": [{"path": "HUD/Deploy", "kind": "button", "at": [1180, 80]}, ...],
 //    "game": {"day": 1, "wave": 1, "waves": 3, "cleared": false, "finished": false,
 //             "dead": false, "paused": false, "kills": 4, "zombies": 3, "player": [400, 520],
-//             "contacts": 0, "carriesGun": true,
+//             "playerX": 2.5, "contacts": 0, "carriesGun": true,
 //             "weapon": {"ammo": 5, "capacity": 6, "reloading": false, "automatic": false},
 //             "target": {"head": [820, 470], "dx": 6.2, "distance": 6.4}}}
 //

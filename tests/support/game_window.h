@@ -67,18 +67,14 @@ class GameWindow {
         started_ = std::chrono::steady_clock::now();
         // Mapped: a window that xdotool finds among the visible ones.
         const auto until = Deadline(seconds);
-        while (window_.empty()) {
-            ToolRun found = Xdo({"search", "--onlyvisible", "--name", "Deadlanes"}, 5);
-            if (found.code == 0 && !found.output.empty())
-                window_ = found.output.substr(0, found.output.find('\n'));
-            else if (!Pump(0.1) || std::chrono::steady_clock::now() > until)
+        while (!FindWindow())
+            if (!Pump(0.1) || std::chrono::steady_clock::now() > until)
                 return Failed("no game window appeared on " + display_.name());
-        }
         if (!WaitFor("the first probe line", Left(until), [](const Json&) { return true; }))
             return false;
         // Without a window manager the keyboard follows the pointer, and SDL takes the focus
-        // it is given.
-        const double cx = options_.width / 2.0, cy = options_.height / 2.0;
+        // it is given. The point is off the centre, where the game's pointer starts.
+        const double cx = options_.width / 2.0 + 13, cy = options_.height / 2.0 + 7;
         if (!PointAt(cx, cy, Left(until))) return false;
         Xdo({"windowfocus", "--sync", window_}, 5);
         return WaitFor("the keyboard focus on the window", Left(until),
@@ -149,10 +145,20 @@ class GameWindow {
         args.insert(args.begin(), "/usr/bin/xdotool");
         return RunTool(args, display_.name(), seconds);
     }
+    // An xdotool command line; one that names the window is tried again with the window found
+    // anew (the video driver may replace the window it opened first).
     bool Do(std::vector<std::string> args) {
-        ToolRun r = Xdo(args);
-        if (r.code == 0) return true;
-        return Failed("xdotool " + args[0] + (r.timedOut ? " did not answer" : " failed"));
+        ToolRun r;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            r = Xdo(args);
+            if (r.code == 0) return true;
+            const std::string before = window_;
+            if (r.timedOut || !FindWindow() || window_ == before) break;
+            for (std::string& a : args)
+                if (a == before) a = window_;
+        }
+        return Failed("xdotool " + args[0] + (r.timedOut ? " did not answer" : " failed") +
+                      (r.output.empty() ? "" : ": " + r.output));
     }
     std::vector<std::string> MoveArgs(double x, double y) const {
         return {"mousemove", "--window", window_, std::to_string(std::lround(x)),
@@ -233,6 +239,13 @@ class GameWindow {
     }
 
   private:
+    // The game's visible window, when there is one.
+    bool FindWindow() {
+        ToolRun found = Xdo({"search", "--onlyvisible", "--name", "Deadlanes"}, 5);
+        if (found.code != 0 || found.output.empty()) return false;
+        window_ = found.output.substr(0, found.output.find('\n'));
+        return true;
+    }
     static std::chrono::steady_clock::time_point Deadline(double seconds) {
         return std::chrono::steady_clock::now() +
                std::chrono::duration_cast<std::chrono::steady_clock::duration>(
