@@ -230,24 +230,24 @@ class WindowRun : public ::testing::Test {
     // campaign goes from naming straight into the day; the prepare screen, when it comes, is
     // started as it stands.
     void MenuToFirstWave(GameWindow& game) {
-        ASSERT_TRUE(game.WaitFor("the main menu", 30, [&](const Json& p) {
+        ASSERT_TRUE(game.WaitFor("the main menu", 120, [&](const Json& p) {
             return OnScene(p, "Main") && game.Control("Buttons/NewCampaign");
         })) << game.error();
         game.Shot("01_menu");
         ASSERT_TRUE(game.Click("Buttons/NewCampaign")) << game.error();
         ASSERT_TRUE(game.Click("NamingView/Box/NameInput")) << game.error();
-        ASSERT_TRUE(game.WaitFor("the name field's focus", 10, [&](const Json&) {
+        ASSERT_TRUE(game.WaitFor("the name field's focus", 30, [&](const Json&) {
             const Json* field = game.Control("NamingView/Box/NameInput");
             return field && field->value("focused", false);
         })) << game.error();
         ASSERT_TRUE(game.Do({"type", "--delay", "60", "Zed"})) << game.error();
-        ASSERT_TRUE(game.WaitFor("the typed name", 10, [&](const Json&) {
+        ASSERT_TRUE(game.WaitFor("the typed name", 30, [&](const Json&) {
             const Json* field = game.Control("NamingView/Box/NameInput");
             return field && field->value("text", "") == "Zed";
         })) << game.error();
         game.Shot("02_naming");
         ASSERT_TRUE(game.Click("NamingView/Box/Ok")) << game.error();
-        ASSERT_TRUE(game.WaitFor("the day or its prepare screen", 60, [&](const Json& p) {
+        ASSERT_TRUE(game.WaitFor("the day or its prepare screen", 120, [&](const Json& p) {
             return (OnScene(p, "CampaignPrepare") && game.Control("Screen/Start")) ||
                    p.value("scene", "") == "CampaignGame";
         })) << game.error();
@@ -255,7 +255,7 @@ class WindowRun : public ::testing::Test {
             game.Shot("03_prepare");
             ASSERT_TRUE(game.Click("Screen/Start")) << game.error();
         }
-        ASSERT_TRUE(game.WaitFor("the day's first wave", 60, [](const Json& p) {
+        ASSERT_TRUE(game.WaitFor("the day's first wave", 120, [](const Json& p) {
             return OnScene(p, "CampaignGame") && p.contains("game") &&
                    p["game"].value("wave", 0) >= 1;
         })) << game.error();
@@ -277,7 +277,7 @@ TEST_F(WindowRun, MenuNamingPrepareAndTheFirstWaveWithRealInput) {
 
     // Fight until the first wave is down: every kill is a real aim and a real button.
     Fighter fighter(game);
-    ASSERT_TRUE(fighter.PlayUntil("the first wave cleared", 90, [](const Json& p) {
+    ASSERT_TRUE(fighter.PlayUntil("the first wave cleared", 240, [](const Json& p) {
         return p.contains("game") && p["game"].value("wave", 0) == 1 &&
                p["game"].value("cleared", false);
     })) << game.error();
@@ -303,7 +303,7 @@ TEST_F(WindowRun, WholeDayFinishShopPrepareAndQuitWithRealInput) {
 
     Fighter fighter(game);
     bool midShot = false;
-    ASSERT_TRUE(fighter.PlayUntil("the end of the day", 240, [&](const Json& p) {
+    ASSERT_TRUE(fighter.PlayUntil("the end of the day", 480, [&](const Json& p) {
         if (!midShot && p.contains("game") && p["game"].value("wave", 0) >= 2 &&
             p["game"]["target"].is_object()) {
             midShot = true;
@@ -322,7 +322,7 @@ TEST_F(WindowRun, WholeDayFinishShopPrepareAndQuitWithRealInput) {
         fighter.waveCalls());
 
     // The finish screen counts the day's money up before it lets the player on.
-    ASSERT_TRUE(game.WaitFor("the counted income", 30, [&](const Json& p) {
+    ASSERT_TRUE(game.WaitFor("the counted income", 120, [&](const Json& p) {
         return OnScene(p, "CampaignFinish") && p.contains("counter") &&
                !p["counter"].value("counting", true) && game.Control("Screen/Panel/Continue");
     })) << game.error();
@@ -331,7 +331,7 @@ TEST_F(WindowRun, WholeDayFinishShopPrepareAndQuitWithRealInput) {
     ASSERT_TRUE(game.Click("Screen/Panel/Continue")) << game.error();
 
     // The shop: buy what the first visible money button offers, then leave.
-    ASSERT_TRUE(game.WaitFor("the shop", 30, [&](const Json& p) {
+    ASSERT_TRUE(game.WaitFor("the shop", 120, [&](const Json& p) {
         return OnScene(p, "CampaignShop") && game.Control("Screen/Leave");
     })) << game.error();
     game.Shot("07_shop");
@@ -345,7 +345,7 @@ TEST_F(WindowRun, WholeDayFinishShopPrepareAndQuitWithRealInput) {
     }
     if (!bought.empty()) {
         ASSERT_TRUE(game.Click(bought)) << game.error();
-        ASSERT_TRUE(game.WaitFor("the purchase", 10, [&](const Json& p) {
+        ASSERT_TRUE(game.WaitFor("the purchase", 30, [&](const Json& p) {
             return p.value("alert", false) || !game.Control(bought);
         })) << game.error();
         game.Shot("08_shop_bought");
@@ -353,13 +353,13 @@ TEST_F(WindowRun, WholeDayFinishShopPrepareAndQuitWithRealInput) {
             ASSERT_TRUE(game.Click("Box/Close")) << game.error();
     }
     ASSERT_TRUE(game.Click("Screen/Leave")) << game.error();
-    ASSERT_TRUE(game.WaitFor("the prepare screen of day 2", 30, [&](const Json& p) {
+    ASSERT_TRUE(game.WaitFor("the prepare screen of day 2", 120, [&](const Json& p) {
         if (OnScene(p, "CampaignShop") && game.Control("AskRating/Panel/Later")) return true;
         return OnScene(p, "CampaignPrepare") && game.Control("Screen/Start");
     })) << game.error();
     if (game.scene() == "CampaignShop") {
         ASSERT_TRUE(game.Click("AskRating/Panel/Later")) << game.error();
-        ASSERT_TRUE(game.WaitFor("the prepare screen of day 2", 30, [&](const Json& p) {
+        ASSERT_TRUE(game.WaitFor("the prepare screen of day 2", 120, [&](const Json& p) {
             return OnScene(p, "CampaignPrepare") && game.Control("Screen/Start");
         })) << game.error();
     }
@@ -369,7 +369,7 @@ TEST_F(WindowRun, WholeDayFinishShopPrepareAndQuitWithRealInput) {
 
     // The prepare screen's owned list for the primary slot, opened and closed again.
     ASSERT_TRUE(game.Click("Screen/Slots/PrimaryWeapon")) << game.error();
-    ASSERT_TRUE(game.WaitFor("the list of owned weapons", 10, [&](const Json&) {
+    ASSERT_TRUE(game.WaitFor("the list of owned weapons", 30, [&](const Json&) {
         return game.Control("ItemList/Panel/Close") != nullptr;
     })) << game.error();
     game.Shot("10_prepare_list");
@@ -377,12 +377,12 @@ TEST_F(WindowRun, WholeDayFinishShopPrepareAndQuitWithRealInput) {
 
     // Back to the menu, and quit: the game ends by itself, with 0.
     ASSERT_TRUE(game.Click("Screen/Menu")) << game.error();
-    ASSERT_TRUE(game.WaitFor("the menu with the campaign to continue", 30, [&](const Json& p) {
+    ASSERT_TRUE(game.WaitFor("the menu with the campaign to continue", 120, [&](const Json& p) {
         return OnScene(p, "Main") && game.Control("Buttons/Continue");
     })) << game.error();
     game.Shot("11_menu_continue");
     ASSERT_TRUE(game.Click("Buttons/Quit")) << game.error();
-    EXPECT_EQ(game.WaitExit(20), 0) << game.error();
+    EXPECT_EQ(game.WaitExit(60), 0) << game.error();
     std::printf("the whole run: %.1f s\n", game.elapsed());
 }
 
@@ -392,7 +392,7 @@ TEST_F(WindowRun, AMinuteOfThePlaygroundWithRealInput) {
     if (!Wanted("minute")) GTEST_SKIP() << "the minute runs in scripts/window_run.sh minute";
     GameWindow& game = StartGame({"--scene", "PlaygroundGame"});
     ASSERT_TRUE(game.Start()) << game.error();
-    ASSERT_TRUE(game.WaitFor("the playground", 60, [](const Json& p) {
+    ASSERT_TRUE(game.WaitFor("the playground", 120, [](const Json& p) {
         return OnScene(p, "PlaygroundGame") && p.contains("game");
     })) << game.error();
     game.Shot("01_playground");
@@ -408,12 +408,12 @@ TEST_F(WindowRun, AMinuteOfThePlaygroundWithRealInput) {
     game.Shot("02_playground_30s");
 
     ASSERT_TRUE(game.Click("HUD/PauseButton")) << game.error();
-    ASSERT_TRUE(game.WaitFor("the pause screen", 10, [&](const Json& p) {
+    ASSERT_TRUE(game.WaitFor("the pause screen", 30, [&](const Json& p) {
         return p["game"].value("paused", false) && game.Control("Resume") != nullptr;
     })) << game.error();
     game.Shot("03_paused");
     ASSERT_TRUE(game.Click("Resume")) << game.error();
-    ASSERT_TRUE(game.WaitFor("the game going on", 10, [](const Json& p) {
+    ASSERT_TRUE(game.WaitFor("the game going on", 30, [](const Json& p) {
         return !p["game"].value("paused", true);
     })) << game.error();
 

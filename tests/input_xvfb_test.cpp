@@ -63,27 +63,27 @@ Result Drive(const std::string& display) {
         return RunTool(args, display, 10);
     };
     std::string window;
-    if (!until(20, [&] {
+    if (!until(60, [&] {
             auto found = xdo({"search", "--onlyvisible", "--name", "Deadlanes"});
             if (found.code == 0) window = found.output.substr(0, found.output.find('\n'));
             return !window.empty();
         })) {
-        Note(r.failure, "the window was not mapped within 20 s");
+        Note(r.failure, "the window was not mapped within 60 s");
         return r;
     }
     // Without a window manager the keyboard follows the pointer: move it into the window, and
     // wait until the game has seen it there. Window point (100, 80) from the top-left is screen
     // pixel (100, 240 - 80) from the bottom-left.
-    if (xdo({"mousemove", "--window", window, "100", "80"}).code != 0 || !until(10, [] {
+    if (xdo({"mousemove", "--window", window, "100", "80"}).code != 0 || !until(30, [] {
             return std::fabs(Input::mousePosition().x - 100) < 1.5f &&
                    std::fabs(Input::mousePosition().y - 160) < 1.5f;
         })) {
-        Note(r.failure, "the pointer moved into the window did not reach the game within 10 s");
+        Note(r.failure, "the pointer moved into the window did not reach the game within 30 s");
         return r;
     }
     xdo({"windowfocus", "--sync", window});
-    if (xdo({"key", "space"}).code == 0) until(10, [&] { return r.sawSpace; });
-    if (xdo({"click", "1"}).code == 0) until(10, [&] { return r.sawClick; });
+    if (xdo({"key", "space"}).code == 0) until(30, [&] { return r.sawSpace; });
+    if (xdo({"click", "1"}).code == 0) until(30, [&] { return r.sawClick; });
     return r;
 }
 
@@ -99,7 +99,7 @@ TEST(InputUnderXvfb, KeyPressAndClickReachTheGame) {
             setenv("DISPLAY", name.c_str(), 1);
             return Drive(name);
         },
-        90, r, why))
+        240, r, why))
         << why;
     ASSERT_STREQ(r.failure, "");
     EXPECT_TRUE(r.sawSpace) << "the space key went down in the game";

@@ -96,7 +96,7 @@ Outcome Play(const std::string& display, const std::string& dataDir) {
     // The window mapped and the player on the street.
     std::string window;
     Player* p = nullptr;
-    until(20, [&] {
+    until(60, [&] {
         if (window.empty()) {
             auto found =
                 RunTool({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "Deadlanes"},
@@ -107,7 +107,7 @@ Outcome Play(const std::string& display, const std::string& dataDir) {
         return !window.empty() && p && p->body;
     });
     if (window.empty() || !p || !p->body) {
-        Note(r.failure, window.empty() ? "the window was not mapped within 20 s"
+        Note(r.failure, window.empty() ? "the window was not mapped within 60 s"
                                        : "the playground has no player");
         return r;
     }
@@ -116,14 +116,14 @@ Outcome Play(const std::string& display, const std::string& dataDir) {
         const engine::Vec2 want =
             Screen::FromWindowPoint(static_cast<float>(wx), static_cast<float>(wy));
         return xdo({"mousemove", "--window", window, std::to_string(wx), std::to_string(wy)}) &&
-               until(10, [&] {
+               until(30, [&] {
                    return std::fabs(Input::mousePosition().x - want.x) < 1.5f &&
                           std::fabs(Input::mousePosition().y - want.y) < 1.5f;
                });
     };
     // Without a window manager the keyboard follows the pointer: keep it in the window.
     if (!pointAt(320, 120)) {
-        Note(r.failure, "the pointer moved into the window did not reach the game within 10 s");
+        Note(r.failure, "the pointer moved into the window did not reach the game within 30 s");
         return r;
     }
     xdo({"windowfocus", "--sync", window});
@@ -131,7 +131,7 @@ Outcome Play(const std::string& display, const std::string& dataDir) {
 
     const float x0 = p->gameObject()->position().x;
     xdo({"keydown", "d"});
-    until(10, [&] { return p->gameObject()->position().x - x0 > 0.8f; });
+    until(30, [&] { return p->gameObject()->position().x - x0 > 0.8f; });
     xdo({"keyup", "d"});
     r.walked = p->gameObject()->position().x - x0;
 
@@ -139,7 +139,7 @@ Outcome Play(const std::string& display, const std::string& dataDir) {
     Weapon* gun = p->weapon.get();
     Camera* camera = Camera::main();
     if (gun && camera) {
-        until(2, [&] { return !Input::GetKey(Key::D); });
+        until(10, [&] { return !Input::GetKey(Key::D); });
         Vec3 pivot = p->body->gunPivot->position();
         Vec3 s = camera->WorldToScreenPoint(Vec3(pivot.x + 3, pivot.y + 0.6f, 0));
         int wx = static_cast<int>(s.x / Screen::pixelsPerPoint());
@@ -147,22 +147,22 @@ Outcome Play(const std::string& display, const std::string& dataDir) {
         pointAt(wx, wy);
         const int ammo = gun->ammo;
         xdo({"mousedown", "1"});
-        until(10, [&] { return ammo - gun->ammo > 3; });
+        until(30, [&] { return ammo - gun->ammo > 3; });
         r.aim = p->body->gunPivot->rotation();
         xdo({"mouseup", "1"});
         r.shots = ammo - gun->ammo;
-        until(2, [] { return !Input::GetMouseButton(0); });
+        until(10, [] { return !Input::GetMouseButton(0); });
 
         xdo({"key", "r"});
-        r.reloaded = until(10, [&] { return gun->onReload; });
+        r.reloaded = until(30, [&] { return gun->onReload; });
         const auto reloadStart = std::chrono::steady_clock::now();
-        if (until(20, [&] { return !gun->onReload; }))
+        if (until(60, [&] { return !gun->onReload; }))
             r.reloadSeconds =
                 std::chrono::duration<float>(std::chrono::steady_clock::now() - reloadStart)
                     .count();
     }
     xdo({"key", "space"});
-    r.kicked = until(10, [&] {
+    r.kicked = until(30, [&] {
         Animator* a = p->body ? p->body->animator.get() : nullptr;
         return a && a->GetCurrentStateName() == "PlayerKick";
     });
@@ -186,7 +186,7 @@ TEST(PlayerUnderXvfb, RealKeysAndMouseWalkAimFireReloadAndKick) {
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             return Play(name, dataDir);
         },
-        120, r, why);
+        300, r, why);
     std::filesystem::remove_all(dataDir);
     ASSERT_TRUE(answered) << why;
     ASSERT_TRUE(r.ready) << "the playground did not come up in the window: " << r.failure;

@@ -112,7 +112,7 @@ TEST(UiWindow, XdotoolClicksDragsAndTypesInARealWindow) {
     // The picture once the region differs from `from` (a slow frame under load may take a while).
     auto changed = [&](const std::vector<uint8_t>& from, const Box& region,
                        std::vector<uint8_t>& now) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < until) {
             now = grab.Grab(kW, kH);
             if (Differs(from, now, region)) return true;
@@ -129,12 +129,13 @@ TEST(UiWindow, XdotoolClicksDragsAndTypesInARealWindow) {
     // The window opens before the content is loaded: wait until the demo screen takes input
     // and is drawn (the green button at its place), so that no input lands in the loading
     // frames.
-    ASSERT_TRUE(game.WaitFor("the demo screen", 60, [&](const Json& p) {
+    ASSERT_TRUE(game.WaitFor("the demo screen", 120, [&](const Json& p) {
         return p.value("fade", 1.0) == 0 && game.Control("Left/Buttons/Count");
     })) << game.error();
     const Box count = boxes["Left/Buttons/Count"];
     bool drawn = false;
-    for (int i = 0; i < 200 && !drawn; ++i) {
+    const auto drawnBy = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!drawn && std::chrono::steady_clock::now() < drawnBy) {
         auto pic = grab.Grab(kW, kH);
         if (!pic.empty()) {
             const uint8_t* c = &pic[(static_cast<size_t>(count.y0 + 6) * kW + count.cx()) * 3];
@@ -159,13 +160,13 @@ TEST(UiWindow, XdotoolClicksDragsAndTypesInARealWindow) {
     const int y = track.cy(), x0 = track.x0 + (track.x1 - track.x0) * 2 / 5;
     ASSERT_TRUE(game.PointAt(x0, y)) << game.error();
     ASSERT_TRUE(game.Do({"mousedown", "1"})) << game.error();
-    ASSERT_TRUE(game.WaitFor("the button held", 10, [](const Json& p) {
+    ASSERT_TRUE(game.WaitFor("the button held", 30, [](const Json& p) {
         return p.value("mouseDown", false);
     })) << game.error();
     for (int step = 1; step <= 5; ++step)
         ASSERT_TRUE(game.PointAt(x0 + (track.x1 + 40 - x0) * step / 5, y)) << game.error();
     ASSERT_TRUE(game.Do({"mouseup", "1"})) << game.error();
-    ASSERT_TRUE(game.WaitFor("the slider moved up and let go", 10, [&](const Json& p) {
+    ASSERT_TRUE(game.WaitFor("the slider moved up and let go", 30, [&](const Json& p) {
         return !p.value("mouseDown", true) &&
                control("Left/VolumeRow/Slider").value("value", -1.0) > startValue + 0.1;
     })) << game.error();
@@ -174,11 +175,11 @@ TEST(UiWindow, XdotoolClicksDragsAndTypesInARealWindow) {
     pictures.emplace_back("dragged", dragged);
 
     ASSERT_TRUE(game.Click("Left/Name")) << game.error();
-    ASSERT_TRUE(game.WaitFor("the name field's focus", 10, [&](const Json&) {
+    ASSERT_TRUE(game.WaitFor("the name field's focus", 30, [&](const Json&) {
         return control("Left/Name").value("focused", false);
     })) << game.error();
     ASSERT_TRUE(game.Do({"type", "--delay", "60", "Zed"})) << game.error();
-    ASSERT_TRUE(game.WaitFor("the typed name", 10, [&](const Json&) {
+    ASSERT_TRUE(game.WaitFor("the typed name", 30, [&](const Json&) {
         return control("Left/Name").value("text", "") == "Zed";
     })) << game.error();
     dragged = grab.Grab(kW, kH);

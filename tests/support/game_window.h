@@ -11,7 +11,9 @@
 //   ASSERT_TRUE(game.WaitFor("the prepare screen", 20, [](const Json& p) { ... })) << game.error();
 //
 // Every wait is bounded and says on failure what it waited for, what the game showed last and
-// how the game ended if it did.
+// how the game ended if it did. The limits are generous (a loaded two-core machine running the
+// sanitizer build starts the game in a minute or more); a wait ends as soon as its condition
+// holds.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -48,7 +50,7 @@ class GameWindow {
 
     // Starts the game and waits until its window is mapped, the game reports on it, the pointer
     // moved into it has reached the game and the window has the keyboard.
-    bool Start(double seconds = 60) {
+    bool Start(double seconds = 240) {
         std::vector<std::string> argv = {DEADLANES_BINARY, "--window-probe",
                                          "--data-dir",     options_.dataDir,
                                          "--width",        std::to_string(options_.width),
@@ -165,7 +167,7 @@ class GameWindow {
                 std::to_string(std::lround(y))};
     }
     // Moves the pointer and waits until the game has seen it there.
-    bool PointAt(double x, double y, double seconds = 10) {
+    bool PointAt(double x, double y, double seconds = 30) {
         if (!Do(MoveArgs(x, y))) return false;
         return WaitFor("the pointer at " + Point(x, y), seconds, [&](const Json& p) {
             const Json& m = p["mouse"];
@@ -174,7 +176,7 @@ class GameWindow {
         });
     }
     // Points at the control the screen shows now and clicks it.
-    bool Click(const std::string& path, double seconds = 20) {
+    bool Click(const std::string& path, double seconds = 60) {
         if (!WaitFor(path + " on the screen", seconds, [&](const Json& p) {
                 return p.value("fade", 1.0) == 0 && p.value("alert", false) == false &&
                        Control(path) != nullptr;
