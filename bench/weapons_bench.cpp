@@ -1,8 +1,12 @@
 // PlayerShot/N: one frame in which the player's gun fires a fan of five rays through N standing
 // zombies (the real walking zombie) in a crowd over the lanes: the rays' walk through every limb,
 // each limb's hit (damage, blood burst, overlay, knockback) and the rest of the frame (zombies,
-// animators, physics). Health is topped up before each shot so that nobody dies and every
+// animators, physics). Health is topped up before each shot so that nobody dies and no limb
+// tears off (a limb goes once its share of the zombie's health is large enough), and every
 // iteration is the same busy frame. Time per iteration is the time of that frame.
+//
+// PlayerShotTearing/N: the first ten such shots at zombies whose limbs do tear off: the crowd
+// loses its limbs within a few shots, and hundreds of them fly and land at once.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +16,7 @@
 
 #include "bodies/body.h"
 #include "bodies/body_part.h"
+#include "bodies/zombie.h"
 #include "engine/core/asset.h"
 #include "engine/core/content.h"
 #include "engine/core/layers.h"
@@ -43,8 +48,8 @@ void LoadAssetsOnce() {
 }
 
 // mode 0: the frame without the shot, 1: the frame with it, 2: the shot alone (the frame around
-// it untimed).
-void CrowdFrame(benchmark::State& state, int mode) {
+// it untimed). With `tearing` only the bodies' health is topped up, not the zombies': limbs tear.
+void CrowdFrame(benchmark::State& state, int mode, bool tearing = false) {
     const int n = static_cast<int>(state.range(0));
     LoadAssetsOnce();
     Random::Seed(11);
@@ -98,7 +103,10 @@ void CrowdFrame(benchmark::State& state, int mode) {
 
     for (auto _ : state) {
         for (auto& b : bodies)
-            if (Body* body = b.get()) body->health = 1e9f;
+            if (Body* body = b.get()) {
+                body->health = 1e9f;
+                if (Zombie* zombie = body->zombie.get(); zombie && !tearing) zombie->health = 1e9f;
+            }
         gun->ammo = gun->capacity;
         gun->cocked = true;
         // The gun's own update fires whenever the trigger is held: the crowd alone holds it not.
@@ -136,7 +144,16 @@ void BM_CrowdFrame(benchmark::State& state) {
 void BM_ShotAlone(benchmark::State& state) {
     CrowdFrame(state, 2);
 }
+void BM_PlayerShotTearing(benchmark::State& state) {
+    CrowdFrame(state, 1, true);
+}
 BENCHMARK(BM_PlayerShot)->Name("PlayerShot")->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayerShotTearing)
+    ->Name("PlayerShotTearing")
+    ->Arg(20)
+    ->Arg(100)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CrowdFrame)->Name("CrowdFrame")->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShotAlone)->Name("ShotAlone")->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
+#include <utility>
 
 #include "engine/core/random.h"
 #include "engine/core/world.h"
@@ -189,7 +191,24 @@ TEST_F(Particles, SameSeedSameParticles) {
 }
 
 namespace {
+// Runs a piece of a test in the next fixed step, once.
+class FixedStepProbe : public Component {
+    DL_COMPONENT(FixedStepProbe)
+  public:
+    std::function<void()> body;
+    void OnFixedUpdate() override {
+        if (body) std::exchange(body, nullptr)();
+    }
+};
+DL_REGISTER_COMPONENT(FixedStepProbe, void)
+
 struct PhysicsParticles : Particles {
+    void InFixedStep(std::function<void()> body) {
+        auto* probe = world.CreateObject("Probe")->AddComponent<FixedStepProbe>();
+        probe->body = std::move(body);
+        for (int i = 0; i < 3 && probe->body; ++i) Steps(1);
+        EXPECT_FALSE(probe->body) << "no fixed step ran";
+    }
     void SetUp() override {
         Particles::SetUp();
         ParticlePhysics::Restore();  // the physics layer's own queries
@@ -341,25 +360,40 @@ TEST_F(PhysicsParticles, ASprayCastAtOnceMeetsWhatOneRayPerParticleMeets) {
         float length = Random::Range(0.01f, 0.8f);
         steps.push_back({from, from + Vec2{std::cos(angle), std::sin(angle)} * length});
     }
-    std::vector<ParticleRayHit> together;
-    ParticlePhysics::CastAll(steps, 1u << 3, together);
-    ASSERT_EQ(together.size(), steps.size());
-    std::map<std::string, int> met;
-    for (size_t i = 0; i < steps.size(); ++i) {
-        ParticleRayHit alone;
-        bool hit = ParticlePhysics::Cast(steps[i].from, steps[i].to, 1u << 3, alone);
-        ASSERT_EQ(together[i].collider, hit ? alone.collider : nullptr) << i;
-        if (!hit) continue;
-        met[alone.collider->gameObject()->name()] += 1;
-        EXPECT_NEAR(together[i].fraction, alone.fraction, 1e-4f) << i;
-        EXPECT_NEAR(together[i].point.x, alone.point.x, 1e-3f) << i;
-        EXPECT_NEAR(together[i].point.y, alone.point.y, 1e-3f) << i;
-        EXPECT_NEAR(Dot(together[i].normal.Normalized(), alone.normal.Normalized()), 1, 1e-3f) << i;
-    }
+    // Compared within a fixed step, where the sprays of the step share their colliders: a
+    // small spray first, then the whole sample, then again once the ball is gone mid-step.
+    auto compare = [&steps](std::map<std::string, int>& met) {
+        std::vector<ParticleRayHit> together;
+        ParticlePhysics::CastAll(steps, 1u << 3, together);
+        ASSERT_EQ(together.size(), steps.size());
+        for (size_t i = 0; i < steps.size(); ++i) {
+            ParticleRayHit alone;
+            bool hit = ParticlePhysics::Cast(steps[i].from, steps[i].to, 1u << 3, alone);
+            ASSERT_EQ(together[i].collider, hit ? alone.collider : nullptr) << i;
+            if (!hit) continue;
+            met[alone.collider->gameObject()->name()] += 1;
+            EXPECT_NEAR(together[i].fraction, alone.fraction, 1e-4f) << i;
+            EXPECT_NEAR(together[i].point.x, alone.point.x, 1e-3f) << i;
+            EXPECT_NEAR(together[i].point.y, alone.point.y, 1e-3f) << i;
+            EXPECT_NEAR(Dot(together[i].normal.Normalized(), alone.normal.Normalized()), 1, 1e-3f)
+                << i;
+        }
+    };
+    std::map<std::string, int> met, afterBall;
+    InFixedStep([&] {
+        std::vector<ParticleRayHit> first;
+        ParticlePhysics::CastAll({{{0, 0.1f}, {0.1f, -0.1f}}}, 1u << 3, first);
+        ASSERT_EQ(first.size(), 1u);
+        EXPECT_EQ(first[0].collider, ground);
+        compare(met);
+        world.DestroyComponentImmediate(ballObject->GetComponent<CircleCollider>());
+        compare(afterBall);
+    });
     for (const char* name : {"Ground", "Crate", "Ball", "Slope", "Pill"})
         EXPECT_GT(met[name], 0) << name << " was never met: the sample misses it";
     EXPECT_EQ(met.count("Sensor") + met.count("Wall5"), 0u);
-    (void)ground;
+    EXPECT_EQ(afterBall.count("Ball"), 0u);
+    EXPECT_GT(afterBall["Ground"], 0);
 }
 
 namespace {

@@ -3,13 +3,15 @@
 // and point-inside tests for the trigger module's colliders.
 //
 // A whole spray's steps are cast together: one overlap query over the box around all of them
-// finds the few solid colliders there, and each step is tested against their shapes directly.
+// (shared by the sprays of a fixed step) finds the few solid colliders there, and each step is
+// tested against their shapes directly.
 // The tests follow the physics layer's own ray casts, so the answers are those of one ray cast
 // per particle: the nearest entry, and a collider the step starts inside is passed.
 #include <algorithm>
 #include <cmath>
 
 #include "engine/core/game_object.h"
+#include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/render/particle_physics.h"
@@ -22,6 +24,8 @@ constexpr size_t kMaxSharedColliders = 16;
 // Shapes thinner than these are not simulated, so particles pass them too.
 constexpr float kMinCircleRadius = 0.0025f;
 constexpr float kMinSegmentLength = 0.005f;
+// How far around the first spray of a step its shared query reaches (metres).
+const Vec2 kSharedReach{24, 6};
 
 bool CastSegment(Vec2 from, Vec2 to, uint32_t mask, ParticleRayHit& hit) {
     Vec2 d = to - from;
@@ -114,6 +118,7 @@ Meet MeetSegment(Vec2 v1, Vec2 v2, Vec2 from, Vec2 d, float& fraction, Vec2& nor
 
 struct Solid {
     Collider* collider = nullptr;
+    Handle handle;
     std::vector<ShapePiece> pieces;
     Vec2 lo, hi;  // around every piece
 };
@@ -154,6 +159,69 @@ bool MeetSolid(const Solid& solid, Vec2 from, Vec2 to, float& fraction, Vec2& no
     return any && fraction > 0;
 }
 
+void Describe(Collider* c, Solid& s) {
+    s.collider = c;
+    s.handle = c->handle();
+    s.pieces.clear();
+    c->GetPieces(c->gameObject()->worldMatrix(), s.pieces);
+    bool first = true;
+    for (const ShapePiece& piece : s.pieces)
+        for (Vec2 p : piece.points) {
+            float r = piece.kind == ShapePiece::Kind::Circle ? piece.radius : 0;
+            Vec2 a = p - Vec2{r, r}, b = p + Vec2{r, r};
+            s.lo = first ? a : Vec2{std::min(s.lo.x, a.x), std::min(s.lo.y, a.y)};
+            s.hi = first ? b : Vec2{std::max(s.hi.x, b.x), std::max(s.hi.y, b.y)};
+            first = false;
+        }
+    if (first) s.lo = s.hi = {1e30f, 1e30f};  // no shape: nothing to meet
+}
+
+// The solid colliders on the mask in a box, in the order they were made (so that ties go as in
+// a world ray cast). Within one fixed step the sprays of a street share one query per mask over
+// a wide box: the many sprays of a crowd under fire would otherwise each query the same area.
+struct SolidSet {
+    uint64_t world = 0;
+    long frame = -1;
+    float time = 0;
+    uint32_t mask = 0;
+    Vec2 lo, hi;
+    std::vector<Solid> solids;
+};
+
+const std::vector<Solid>& SolidsAround(Vec2 lo, Vec2 hi, uint32_t mask) {
+    thread_local std::vector<SolidSet> shared;
+    thread_local SolidSet own;
+    World* world = World::Current();
+    const bool inStep = world && world->inFixedStep();
+    SolidSet* set = &own;
+    Vec2 qlo = lo, qhi = hi;
+    if (inStep) {
+        std::erase_if(shared, [&](const SolidSet& e) {
+            return e.world != world->id() || e.frame != world->frameCount() ||
+                   e.time != world->time();
+        });
+        for (SolidSet& e : shared)
+            if (e.mask == mask && e.lo.x <= lo.x && e.lo.y <= lo.y && e.hi.x >= hi.x &&
+                e.hi.y >= hi.y)
+                return e.solids;
+        shared.emplace_back();
+        set = &shared.back();
+        set->world = world->id();
+        set->frame = world->frameCount();
+        set->time = world->time();
+        set->mask = mask;
+        qlo = lo - kSharedReach;
+        qhi = hi + kSharedReach;
+    }
+    set->lo = qlo;
+    set->hi = qhi;
+    std::vector<Collider*> around = Physics::OverlapBoxAll((qlo + qhi) * 0.5f, qhi - qlo, 0, mask);
+    std::erase_if(around, [](const Collider* c) { return c->isTrigger; });
+    set->solids.resize(around.size());
+    for (size_t k = 0; k < around.size(); ++k) Describe(around[k], set->solids[k]);
+    return set->solids;
+}
+
 void CastSegments(const std::vector<ParticleSegment>& segments, uint32_t mask,
                   std::vector<ParticleRayHit>& hits) {
     hits.assign(segments.size(), ParticleRayHit{});
@@ -164,41 +232,30 @@ void CastSegments(const std::vector<ParticleSegment>& segments, uint32_t mask,
             lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
             hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
         }
-    // In the order the colliders were made, so that ties go as in a world ray cast.
-    std::vector<Collider*> around = Physics::OverlapBoxAll((lo + hi) * 0.5f, hi - lo, 0, mask);
-    std::erase_if(around, [](const Collider* c) { return c->isTrigger; });
-    if (around.size() > kMaxSharedColliders) {
+    World* world = World::Current();
+    thread_local std::vector<const Solid*> near;
+    near.clear();
+    for (const Solid& s : SolidsAround(lo, hi, mask)) {
+        if (s.hi.x < lo.x || s.lo.x > hi.x || s.hi.y < lo.y || s.lo.y > hi.y) continue;
+        // Removed or switched off since the step's query: passed.
+        Component* c = world ? world->ComponentAt(s.handle) : s.collider;
+        if (c != s.collider || !c->IsActiveAndEnabled()) continue;
+        near.push_back(&s);
+    }
+    if (near.size() > kMaxSharedColliders) {
         for (size_t i = 0; i < segments.size(); ++i)
             if (!CastSegment(segments[i].from, segments[i].to, mask, hits[i])) hits[i] = {};
         return;
     }
-    thread_local std::vector<Solid> solids;
-    solids.resize(around.size());
-    for (size_t k = 0; k < around.size(); ++k) {
-        Solid& s = solids[k];
-        s.collider = around[k];
-        s.pieces.clear();
-        s.collider->GetPieces(s.collider->gameObject()->worldMatrix(), s.pieces);
-        bool first = true;
-        for (const ShapePiece& piece : s.pieces)
-            for (Vec2 p : piece.points) {
-                float r = piece.kind == ShapePiece::Kind::Circle ? piece.radius : 0;
-                Vec2 a = p - Vec2{r, r}, b = p + Vec2{r, r};
-                s.lo = first ? a : Vec2{std::min(s.lo.x, a.x), std::min(s.lo.y, a.y)};
-                s.hi = first ? b : Vec2{std::max(s.hi.x, b.x), std::max(s.hi.y, b.y)};
-                first = false;
-            }
-        if (first) s.lo = s.hi = {1e30f, 1e30f};  // no shape: nothing to meet
-    }
     for (size_t i = 0; i < segments.size(); ++i) {
         const ParticleSegment& seg = segments[i];
         if ((seg.to - seg.from).SqrLength() <= 1e-14f) continue;
-        for (const Solid& s : solids) {
+        for (const Solid* s : near) {
             float f = 0;
             Vec2 n;
-            if (!MeetSolid(s, seg.from, seg.to, f, n)) continue;
+            if (!MeetSolid(*s, seg.from, seg.to, f, n)) continue;
             if (hits[i].collider && f >= hits[i].fraction) continue;
-            hits[i] = {s.collider, seg.from + (seg.to - seg.from) * f, n, f};
+            hits[i] = {s->collider, seg.from + (seg.to - seg.from) * f, n, f};
         }
     }
 }

@@ -87,11 +87,19 @@ void ParticleSystem::Clear() {
 
 void ParticleSystem::Emit(int count) {
     const Mat2D& m = gameObject()->worldMatrix();
-    for (int i = 0; i < count; ++i) EmitOne(m);
+    const ParticleShapeType type = ShapeType();
+    const bool world = worldSpace();
+    for (int i = 0; i < count; ++i) EmitOne(m, type, world);
     if (count > 0) playing_ = true;
 }
 
-void ParticleSystem::EmitOne(const Mat2D& m) {
+ParticleShapeType ParticleSystem::ShapeType() const {
+    if (shape.type == "circle") return ParticleShapeType::Circle;
+    if (shape.type == "box") return ParticleShapeType::Box;
+    return ParticleShapeType::Cone;
+}
+
+void ParticleSystem::EmitOne(const Mat2D& m, ParticleShapeType type, bool world) {
     if (static_cast<int>(particles_.size()) >= maxParticles) return;
     Particle p;
     p.startLifetime = std::max(startLifetime.Pick(), 1e-3f);
@@ -100,12 +108,12 @@ void ParticleSystem::EmitOne(const Mat2D& m) {
     p.rotation = startRotation.Pick();
     p.startColor = startColor.Pick();
     Vec2 pos, dir;
-    if (shape.type == "circle") {
+    if (type == ParticleShapeType::Circle) {
         float a = Random::Range(0.0f, 360.0f);
         float r = shape.radius * std::sqrt(Random::Value());
         dir = Dir(a + shape.rotation);
         pos = dir * r;
-    } else if (shape.type == "box") {
+    } else if (type == ParticleShapeType::Box) {
         pos = {Random::Range(-shape.boxSize.x, shape.boxSize.x) * 0.5f,
                Random::Range(-shape.boxSize.y, shape.boxSize.y) * 0.5f};
         dir = Dir(shape.rotation + Random::Range(-shape.angle, shape.angle));
@@ -116,7 +124,7 @@ void ParticleSystem::EmitOne(const Mat2D& m) {
         pos = Vec2{-axis.y, axis.x} * across;
         dir = Dir(shape.rotation + spread);
     }
-    if (worldSpace()) {
+    if (world) {
         p.position = m.Apply(pos);
         p.velocity = m.ApplyVector(dir).Normalized() * speed;
     } else {
@@ -133,6 +141,8 @@ void ParticleSystem::StepEmission(float dt) {
         if (delayLeft_ > 0) return;
     }
     const Mat2D& m = gameObject()->worldMatrix();
+    const ParticleShapeType type = ShapeType();
+    const bool world = worldSpace();
     float t0 = time_, t1 = time_ + dt;
     if (!loop) t1 = std::min(t1, duration);
     for (const ParticleBurst& b : emission.bursts) {
@@ -147,13 +157,13 @@ void ParticleSystem::StepEmission(float dt) {
         }
         for (int f = 0; f < fires; ++f) {
             int n = b.countMax > b.count ? Random::Range(b.count, b.countMax + 1) : b.count;
-            for (int i = 0; i < n; ++i) EmitOne(m);
+            for (int i = 0; i < n; ++i) EmitOne(m, type, world);
         }
     }
     emitDebt_ += std::max(emission.rateOverTime, 0.0f) * (t1 - t0);
     while (emitDebt_ >= 1) {
         emitDebt_ -= 1;
-        EmitOne(m);
+        EmitOne(m, type, world);
     }
     time_ = time_ + dt;
     if (!loop && time_ >= duration - 1e-6f) emitting_ = false;
@@ -173,12 +183,13 @@ void ParticleSystem::Simulate(float dt) {
     if (!particles_.empty()) {
         const Mat2D& m = gameObject()->worldMatrix();
         Vec2 g{0, -kGravity * gravityModifier};
-        if (!worldSpace()) g = m.Inverse().ApplyVector(g);
+        const bool world = worldSpace();
+        if (!world) g = m.Inverse().ApplyVector(g);
         thread_local std::vector<Vec2> before;
         const bool collide = collision.enabled && ParticlePhysics::available();
         before.clear();
         for (Particle& p : particles_) {
-            if (collide) before.push_back(worldSpace() ? p.position : m.Apply(p.position));
+            if (collide) before.push_back(world ? p.position : m.Apply(p.position));
             p.velocity += g * dt;
             p.position += p.velocity * dt;
             p.age += dt;
@@ -199,7 +210,8 @@ void ParticleSystem::Simulate(float dt) {
 
 void ParticleSystem::StepCollisions(std::vector<Vec2>& before) {
     const Mat2D& m = gameObject()->worldMatrix();
-    const Mat2D inv = worldSpace() ? Mat2D{} : m.Inverse();
+    const bool world = worldSpace();
+    const Mat2D inv = world ? Mat2D{} : m.Inverse();
     const uint32_t mask = static_cast<uint32_t>(collision.collidesWith);
     // Every moving particle's step, cast together.
     thread_local std::vector<ParticleSegment> steps;
@@ -210,7 +222,7 @@ void ParticleSystem::StepCollisions(std::vector<Vec2>& before) {
     for (size_t i = 0; i < particles_.size(); ++i) {
         const Particle& p = particles_[i];
         if (p.age >= p.startLifetime) continue;
-        Vec2 to = worldSpace() ? p.position : m.Apply(p.position);
+        Vec2 to = world ? p.position : m.Apply(p.position);
         if ((to - before[i]).SqrLength() < 1e-12f) continue;
         steps.push_back({before[i], to});
         movers.push_back(i);
@@ -221,7 +233,7 @@ void ParticleSystem::StepCollisions(std::vector<Vec2>& before) {
         const ParticleRayHit& hit = hits[k];
         if (!hit.collider) continue;
         Particle& p = particles_[movers[k]];
-        Vec2 v = worldSpace() ? p.velocity : m.ApplyVector(p.velocity);
+        Vec2 v = world ? p.velocity : m.ApplyVector(p.velocity);
         collisions_.push_back({hit.collider->gameObject()->handle(),
                                hit.collider->handle(),
                                {hit.point, hit.normal, v, nullptr}});
@@ -229,8 +241,8 @@ void ParticleSystem::StepCollisions(std::vector<Vec2>& before) {
         Vec2 vn = n * Dot(v, n);
         Vec2 out = (v - vn - vn * collision.bounce) * (1 - Clamp01(collision.dampen));
         Vec2 at = hit.point + n * 0.005f;
-        p.position = worldSpace() ? at : inv.Apply(at);
-        p.velocity = worldSpace() ? out : inv.ApplyVector(out);
+        p.position = world ? at : inv.Apply(at);
+        p.velocity = world ? out : inv.ApplyVector(out);
         p.age += collision.lifetimeLoss * p.startLifetime;
         if (out.Length() < collision.minKillSpeed) p.age = p.startLifetime;
     }
@@ -248,8 +260,9 @@ void ParticleSystem::StepTrigger() {
         if (Component* c = w.ComponentAt(r.handle()))
             if (c->IsActiveAndEnabled()) live.push_back(c);
     const Mat2D& m = gameObject()->worldMatrix();
+    const bool world = worldSpace();
     for (Particle& p : particles_) {
-        Vec2 at = worldSpace() ? p.position : m.Apply(p.position);
+        Vec2 at = world ? p.position : m.Apply(p.position);
         bool now = false;
         for (const Component* c : live)
             if (ParticlePhysics::Inside(c, at)) {

@@ -205,7 +205,8 @@ class ParticleSystem : public Renderer {
     int GetTriggerParticles(ParticleTriggerEvent type, std::vector<Particle>& out) const;
 
   private:
-    void EmitOne(const Mat2D& m);
+    ParticleShapeType ShapeType() const;
+    void EmitOne(const Mat2D& m, ParticleShapeType type, bool world);
     void StepEmission(float dt);
     void StepCollisions(std::vector<Vec2>& before);
     void StepTrigger();
