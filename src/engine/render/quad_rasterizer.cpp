@@ -266,6 +266,22 @@ void QuadRasterizer::Composite(const PixelTarget& t, const uint32_t* layer, int 
         int x = x0;
         // Layers are mostly empty: runs of four transparent pixels are skipped at once.
         for (; x + 4 <= x1; x += 4, src += 4, dst += 4) {
+#if defined(__SSE2__)
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i s4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(s4, zero)) == 0xFFFF) continue;
+            // Two pixels to a register in 16-bit lanes: s + d * (256 - alpha of s) / 256.
+            const __m128i d4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+            const __m128i full = _mm_set1_epi16(256);
+            auto over = [&](__m128i s2, __m128i d2) {
+                const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s2, 0xFF), 0xFF);
+                return _mm_add_epi16(
+                    s2, _mm_srli_epi16(_mm_mullo_epi16(d2, _mm_sub_epi16(full, alpha)), 8));
+            };
+            const __m128i lo = over(_mm_unpacklo_epi8(s4, zero), _mm_unpacklo_epi8(d4, zero));
+            const __m128i hi = over(_mm_unpackhi_epi8(s4, zero), _mm_unpackhi_epi8(d4, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(lo, hi));
+#else
             uint64_t a, b;
             std::memcpy(&a, src, 8);
             std::memcpy(&b, src + 2, 8);
@@ -274,6 +290,7 @@ void QuadRasterizer::Composite(const PixelTarget& t, const uint32_t* layer, int 
             Put(dst + 1, src[1]);
             Put(dst + 2, src[2]);
             Put(dst + 3, src[3]);
+#endif
         }
         for (; x < x1; ++x, ++src, ++dst) Put(dst, *src);
     }
