@@ -176,6 +176,9 @@ PhysicsWorld::~PhysicsWorld() {
             rb->body_ = nullptr;
             rb->constraint_ = nullptr;
             rb->pending_ = false;
+            rb->parked_ = false;
+            rb->parkedDirty_ = false;
+            rb->parkedProxies_.clear();
         }
     for (Collider* c : colliders_)
         if (c) {
