@@ -37,9 +37,11 @@ constexpr float kWalkOnBeyond = 9.0f;  // walks toward the zombies when the near
 constexpr int kKickEvery = 30;
 constexpr int kRestBeforeWave = 90;  // frames of rest before it calls the next wave itself
 constexpr int kMaxToolsPerRest = 1;
-constexpr float kStreetEnd = 24.0f;    // it does not walk on past this x
-constexpr float kStreetStart = -6.0f;  // nor back past this one
-constexpr int kSwitchAimAfter = 240;   // frames of firing without a kill before it aims elsewhere
+constexpr float kStreetEnd = 24.0f;      // it does not walk on past this x
+constexpr float kStreetStart = -6.0f;    // nor back past this one
+constexpr int kSwitchAimAfter = 240;     // frames of firing without a kill before it aims elsewhere
+constexpr int kGiveUpReloadAfter = 360;  // frames of a reload before it takes the melee weapon
+constexpr int kMeleeFor = 600;           // frames it keeps to the melee weapon at least
 const char* const kAimPoints[] = {"HeadRb", "CalfRb", "ChestRb", "LeftThighRb"};
 
 GameObject* FindDeep(GameObject* root, const std::string& name) {
@@ -56,6 +58,14 @@ bool ScreenCentre(GameObject* o, Vec2& at) {
     if (!rt || rt->screenRect().width <= 0) return false;
     at = rt->screenRect().center();
     return true;
+}
+
+// The gun a swap would take is loaded: swapping to one that is reloading as well only breaks
+// off both reloads.
+bool OtherGunIsReady(Player& player, Weapon* inHand) {
+    Weapon* other = inHand == player.primaryWeapon.get() ? player.secondaryWeapon.get()
+                                                         : player.primaryWeapon.get();
+    return other && other != inHand && !other->onReload && other->ammo > 0;
 }
 
 }  // namespace
@@ -177,6 +187,21 @@ void DayPlayer::Step(engine::World& world) {
     GameObject* target = NearestZombie(*game, *player, distance);
     Vec3 me = player->gameObject()->position();
     Weapon* weapon = player->weapon.get();
+    // A gun whose reload drags on for seconds while zombies are at hand: the melee weapon, as a
+    // player would take it; the gun again once they are dealt with.
+    reloadFrames_ = weapon && weapon->onReload ? reloadFrames_ + 1 : 0;
+    bool pressed = target && distance < kKeepAway * 1.5f;
+    if (weapon && reloadFrames_ > kGiveUpReloadAfter && pressed && !player->isPlacingItem &&
+        frame_ - lastSwapFrame_ > 90) {
+        Tap(Key::E);
+        lastSwapFrame_ = frame_;
+        meleeUntil_ = frame_ + kMeleeFor;
+    } else if (!weapon && meleeUntil_ >= 0 && (frame_ > meleeUntil_ || !target) && !pressed &&
+               !player->isPlacingItem && frame_ - lastSwapFrame_ > 90) {
+        Tap(Key::Q);
+        lastSwapFrame_ = frame_;
+        meleeUntil_ = -1;
+    }
 
     if (!target) {
         // Between waves: let go, reload, set a tool down, then call the wave.
@@ -243,7 +268,8 @@ void DayPlayer::Step(engine::World& world) {
         Tap(Key::R);
         lastReloadFrame_ = frame_;
     } else if (weapon && weapon->onReload && distance < kKeepAway * 1.5f &&
-               frame_ - lastReloadFrame_ > 150 && frame_ - lastSwapFrame_ > 300) {
+               frame_ - lastReloadFrame_ > 150 && frame_ - lastSwapFrame_ > 300 &&
+               OtherGunIsReady(*player, weapon)) {
         Tap(Key::Q);
         lastSwapFrame_ = frame_;
     }

@@ -54,6 +54,8 @@ class DayPlayer {
     int toolsPlaced_ = 0;
     int shotPresses_ = 0;
     int toolTriesThisRest_ = 0;
+    int reloadFrames_ = 0;  // frames the gun in hand has been reloading
+    int meleeUntil_ = -1;   // it took the melee weapon itself and keeps it until this frame
     engine::Vec2 mouse_{640, 360};
 };
 
