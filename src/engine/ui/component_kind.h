@@ -4,6 +4,7 @@
 // of every interface object every frame; here each dynamic type is asked once per kind and the
 // answer is looked up by the address of its type_info after that (two type_infos of one type,
 // from two libraries, only cost a second question).
+#include <cstdint>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -17,11 +18,21 @@ namespace engine::ui {
 template <class T>
 T* As(Component* c) {
     if (!c) return nullptr;
+    // A small direct-mapped table in front of the map: the interface has a few dozen types.
+    struct Slot {
+        const std::type_info* type = nullptr;
+        bool is = false;
+    };
+    thread_local Slot slots[64];
     thread_local std::unordered_map<const std::type_info*, bool> known;
     const std::type_info* type = &typeid(*c);
-    auto it = known.find(type);
-    if (it == known.end()) it = known.emplace(type, dynamic_cast<T*>(c) != nullptr).first;
-    return it->second ? static_cast<T*>(c) : nullptr;
+    Slot& slot = slots[(reinterpret_cast<std::uintptr_t>(type) >> 3) & 63];
+    if (slot.type != type) {
+        auto it = known.find(type);
+        if (it == known.end()) it = known.emplace(type, dynamic_cast<T*>(c) != nullptr).first;
+        slot = {type, it->second};
+    }
+    return slot.is ? static_cast<T*>(c) : nullptr;
 }
 
 // The object's first T, as GameObject::GetComponent finds it.

@@ -1,6 +1,7 @@
 #include "engine/ui/ui_layout.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -113,9 +114,20 @@ enum Kind : unsigned {
 };
 
 unsigned KindsOf(Component* c) {
+    // A small direct-mapped table in front of the map: the interface has a few dozen types.
+    struct Slot {
+        const std::type_info* type = nullptr;
+        unsigned kinds = 0;
+    };
+    thread_local Slot slots[128];
     thread_local std::unordered_map<const std::type_info*, unsigned> known;
     const std::type_info* type = &typeid(*c);
-    if (auto it = known.find(type); it != known.end()) return it->second;
+    Slot& slot = slots[(reinterpret_cast<std::uintptr_t>(type) >> 3) & 127];
+    if (slot.type == type) return slot.kinds;
+    if (auto it = known.find(type); it != known.end()) {
+        slot = {type, it->second};
+        return it->second;
+    }
     unsigned k = 0;
     if (dynamic_cast<RectTransform*>(c)) k |= kRectTransform;
     if (dynamic_cast<ContentSizeFitter*>(c)) k |= kContentSizeFitter;
@@ -127,6 +139,7 @@ unsigned KindsOf(Component* c) {
     if (dynamic_cast<ScrollRect*>(c)) k |= kScrollRect;
     if (dynamic_cast<Canvas*>(c)) k |= kCanvas;
     known.emplace(type, k);
+    slot = {type, k};
     return k;
 }
 
@@ -142,7 +155,9 @@ struct Parts {
     RectMask2D* mask = nullptr;
     ScrollRect* scroll = nullptr;
     Canvas* canvas = nullptr;
-    std::vector<Graphic*> graphics;
+    Graphic* graphics[8] = {};  // an object's graphics in order, any beyond eight in moreGraphics
+    size_t graphicCount = 0;
+    std::vector<Graphic*> moreGraphics;
 
     explicit Parts(const GameObject* o) {
         for (Component* c : o->components()) {
@@ -156,7 +171,12 @@ struct Parts {
             if ((k & kRectMask) && !mask) mask = static_cast<RectMask2D*>(c);
             if ((k & kScrollRect) && !scroll) scroll = static_cast<ScrollRect*>(c);
             if ((k & kCanvas) && !canvas) canvas = static_cast<Canvas*>(c);
-            if (k & kGraphic) graphics.push_back(static_cast<Graphic*>(c));
+            if (k & kGraphic) {
+                if (graphicCount < 8)
+                    graphics[graphicCount++] = static_cast<Graphic*>(c);
+                else
+                    moreGraphics.push_back(static_cast<Graphic*>(c));
+            }
         }
     }
 };
@@ -193,7 +213,9 @@ void UiLayout::Visit(GameObject* o, const Rect& parentRect, const Context& paren
         ctx.alpha *= group->alpha;
         ctx.blocks = ctx.blocks && group->blocksRaycasts;
     }
-    for (Graphic* g : parts.graphics) {
+    for (size_t i = 0; i < parts.graphicCount + parts.moreGraphics.size(); ++i) {
+        Graphic* g =
+            i < parts.graphicCount ? parts.graphics[i] : parts.moreGraphics[i - parts.graphicCount];
         if (!g->enabled()) continue;
         g->SetAlphaFactor(ctx.alpha);
         elements_.push_back({o, g, ctx.canvas, g->handle(), screen, ctx.clip, ctx.clipped,
