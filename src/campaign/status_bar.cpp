@@ -5,6 +5,7 @@
 #include "data/do.h"
 #include "engine/core/content.h"
 #include "engine/core/world.h"
+#include "engine/text/localization.h"
 #include "engine/text/number_format.h"
 #include "engine/ui/text.h"
 
@@ -27,6 +28,11 @@ void StatusBar::RegisterMethods(engine::MethodTable<StatusBar>& m) {
 
 void StatusBar::Refresh() {
     const CampaignModel& campaign = DO::Campaign();
+    // Every step asks; the texts are made again only when a figure (or the language) changed.
+    Shown now{std::ceil(static_cast<double>(campaign.playerHealth)), campaign.playerMaxHealth,
+              campaign.balance, DO::Player().gold, engine::Localization::language()};
+    if (shown_ && *shown_ == now) return;
+    shown_ = now;
     if (auto* t = healthView.get())
         t->SetText(engine::FormatNumber(std::ceil(static_cast<double>(campaign.playerHealth)), "") +
                    "/" + engine::FormatNumber(campaign.playerMaxHealth, ""));

@@ -1,5 +1,8 @@
 #pragma once
 // The bar of the campaign screens: the player's health, the campaign's money and the gold.
+#include <optional>
+#include <string>
+
 #include "engine/core/component.h"
 
 namespace engine::ui {
@@ -27,6 +30,17 @@ class StatusBar : public engine::Component {
 
     // Writes the three texts from the records.
     void Refresh();
+
+  private:
+    struct Shown {
+        double health;
+        double maxHealth;
+        long long balance;
+        long long gold;
+        std::string language;
+        bool operator==(const Shown&) const = default;
+    };
+    std::optional<Shown> shown_;  // the figures the texts show
 };
 
 }  // namespace deadlanes
