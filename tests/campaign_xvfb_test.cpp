@@ -72,6 +72,10 @@ class Fighter {
     int shots() const { return shots_; }
     int waveCalls() const { return waveCalls_; }
     int walks() const { return walks_; }
+    // The share of the fight the gun spent reloading.
+    double reloadingShare() const {
+        return answers_ > 0 ? static_cast<double>(reloadingAnswers_) / answers_ : 0;
+    }
 
   private:
     using Clock = std::chrono::steady_clock;
@@ -113,6 +117,8 @@ class Fighter {
         const Json& weapon = g["weapon"];
         const bool gun = weapon.is_object();
         const bool reloading = gun && weapon.value("reloading", false);
+        ++answers_;
+        if (reloading) ++reloadingAnswers_;
         const int ammo = gun ? weapon.value("ammo", 0) : 0;
         const Json& target = g["target"];
         int swaps = 0;
@@ -181,6 +187,7 @@ class Fighter {
     bool restStarted_ = false;
     Clock::time_point restSince_, lastReload_, lastKick_, lastSwap_, lastWaveCall_;
     int kicks_ = 0, reloads_ = 0, shots_ = 0, waveCalls_ = 0, walks_ = 0;
+    long answers_ = 0, reloadingAnswers_ = 0;
 };
 
 bool OnScene(const Json& p, const std::string& scene) {
