@@ -429,9 +429,10 @@ TEST_F(WindowRun, AMinuteOfThePlaygroundWithRealInput) {
     const Json g = game.probe()["game"];
     std::printf(
         "a minute of the playground: %d kills, wave %d, %s; %d presses of the button, "
-        "%d reloads, %d kicks, %d walks, %d waves called\n",
+        "%d reloads (%.0f%% of the time reloading), %d kicks, %d walks, %d waves called\n",
         g.value("kills", 0), g.value("wave", 0), g.value("dead", false) ? "dead" : "alive",
-        fighter.shots(), fighter.reloads(), fighter.kicks(), fighter.walks(), fighter.waveCalls());
+        fighter.shots(), fighter.reloads(), 100 * fighter.reloadingShare(), fighter.kicks(),
+        fighter.walks(), fighter.waveCalls());
     EXPECT_GT(g.value("kills", 0), 0);
     EXPECT_GT(fighter.reloads(), 0);
 }

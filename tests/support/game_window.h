@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -37,7 +38,7 @@ struct GameWindowOptions {
     std::string dataDir;
     std::vector<std::string> args;  // more flags for the game (--scene, --seed...)
     int width = 1280, height = 720;
-    std::string shotsDir;  // where Shot() writes its pictures; none when empty
+    std::string shotsDir;  // where Shot() writes its pictures and probe.log; none when empty
 };
 
 class GameWindow {
@@ -91,6 +92,10 @@ class GameWindow {
     bool Pump(double seconds) {
         for (std::string& line : game_.ReadLines(seconds)) {
             if (line.rfind("probe ", 0) == 0) {
+                if (!options_.shotsDir.empty()) {
+                    if (!probeLog_.is_open()) probeLog_.open(options_.shotsDir + "/probe.log");
+                    probeLog_ << line << '\n';
+                }
                 Json p = Json::parse(line.substr(6), nullptr, false);
                 if (!p.is_discarded()) {
                     probe_ = std::move(p);
@@ -277,6 +282,7 @@ class GameWindow {
     Json probe_;
     long probes_ = 0;
     std::deque<std::string> log_;
+    std::ofstream probeLog_;  // every probe line, beside the pictures
     std::vector<std::string> shots_;
     std::string error_;
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
