@@ -42,6 +42,9 @@ constexpr float kStreetStart = -6.0f;    // nor back past this one
 constexpr int kSwitchAimAfter = 240;     // frames of firing without a kill before it aims elsewhere
 constexpr int kGiveUpReloadAfter = 360;  // frames of a reload before it takes the melee weapon
 constexpr int kMeleeFor = 600;           // frames it keeps to the melee weapon at least
+constexpr float kTooClose = 0.6f;        // a zombie nearer than this may be inside its reach
+constexpr int kStepAwayAfter = 240;      // frames without a kill before it steps away from it
+constexpr int kStepAwayFor = 40;
 const char* const kAimPoints[] = {"HeadRb", "CalfRb", "ChestRb", "LeftThighRb"};
 
 GameObject* FindDeep(GameObject* root, const std::string& name) {
@@ -196,7 +199,9 @@ void DayPlayer::Step(engine::World& world) {
         Tap(Key::E);
         lastSwapFrame_ = frame_;
         meleeUntil_ = frame_ + kMeleeFor;
-    } else if (!weapon && meleeUntil_ >= 0 && (frame_ > meleeUntil_ || !target) && !pressed &&
+    } else if (!weapon && meleeUntil_ >= 0 &&
+               (!target ||
+                (frame_ > meleeUntil_ && (!pressed || frame_ - lastKillFrame_ > kMeleeFor))) &&
                !player->isPlacingItem && frame_ - lastSwapFrame_ > 90) {
         Tap(Key::Q);
         lastSwapFrame_ = frame_;
@@ -251,11 +256,23 @@ void DayPlayer::Step(engine::World& world) {
     float dx = target->position().x - me.x;
     // With a melee weapon in hand it closes in instead.
     bool melee = !weapon;
+    // A zombie right on top of it and nothing dying for seconds (too close for the muzzle or the
+    // swing): a few steps away for room, back or, at the street's start, on past it.
+    if (stepAwayUntil_ < frame_ && std::fabs(dx) < kTooClose &&
+        frame_ - lastKillFrame_ > kStepAwayAfter && frame_ - lastStepAwayFrame_ > kStepAwayAfter) {
+        stepAwayUntil_ = frame_ + kStepAwayFor;
+        lastStepAwayFrame_ = frame_;
+        stepAwayOn_ = me.x <= kStreetStart + 1;
+    }
+    bool stepAway = frame_ <= stepAwayUntil_;
     HoldKey(Key::A, walkingBack_,
-            !melee && dx > 0 && dx < kKeepAway && player->zombieContactCount == 0 &&
-                me.x > kStreetStart);
+            stepAway ? !stepAwayOn_
+                     : !melee && dx > 0 && dx < kKeepAway && player->zombieContactCount == 0 &&
+                           me.x > kStreetStart);
     HoldKey(Key::D, walkingOn_,
-            (dx > kWalkOnBeyond || (melee && dx > 1.2f)) && !walkingBack_ && me.x < kStreetEnd);
+            stepAway ? stepAwayOn_
+                     : (dx > kWalkOnBeyond || (melee && dx > 1.2f)) && !walkingBack_ &&
+                           me.x < kStreetEnd);
 
     // Kick what holds on to it.
     if (player->zombieContactCount > 0 && frame_ - lastKickFrame_ > kKickEvery) {

@@ -55,7 +55,11 @@ class DayPlayer {
     int shotPresses_ = 0;
     int toolTriesThisRest_ = 0;
     int reloadFrames_ = 0;  // frames the gun in hand has been reloading
-    int meleeUntil_ = -1;   // it took the melee weapon itself and keeps it until this frame
+    int meleeUntil_ = -1;
+    int stepAwayUntil_ = -1;  // it walks off for room until this frame
+    int lastStepAwayFrame_ = -1000;
+    bool stepAwayOn_ = false;  // the steps go on up the street (at its start), not back   // it
+                               // took the melee weapon itself and keeps it until this frame
     engine::Vec2 mouse_{640, 360};
 };
 
