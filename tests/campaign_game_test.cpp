@@ -377,6 +377,13 @@ TEST_F(DayLoop, StatusBarShowsHealthRoundedUpMoneyAndGold) {
     EXPECT_EQ(bar->healthView->text, "13/105");
     EXPECT_EQ(bar->balanceView->text, "$12,345");
     EXPECT_EQ(bar->goldView->text, "1,500");
+    // It writes only what changed, and a change shows on the next step.
+    DO::Campaign().balance = 99;
+    DO::Campaign().playerHealth = 100;
+    world.Frame(0.02f);
+    EXPECT_EQ(bar->healthView->text, "100/105");
+    EXPECT_EQ(bar->balanceView->text, "$99");
+    EXPECT_EQ(bar->goldView->text, "1,500");
 }
 
 TEST_F(DayLoop, HeartbeatSpeedsUpBelowFiftyAndStopsAfterDeath) {
