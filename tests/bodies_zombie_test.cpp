@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -193,6 +194,41 @@ TEST_F(ZombieStreet, TheHeadBurstsOnlyOnAKillingHitAboveFiftyStoppingPower) {
         else
             EXPECT_EQ(bursts, 0) << c.stoppingPower;
     }
+}
+
+TEST_F(ZombieStreet, ABurstHeadsGoreAndItsSoundGoWholeOnceSpent) {
+    // The objects of every gore copy in the world, its root and all below it.
+    std::function<int(const GameObject*)> tree = [&](const GameObject* o) {
+        int n = 1;
+        for (const GameObject* c : o->children()) n += tree(c);
+        return n;
+    };
+    auto goreObjects = [&] {
+        int n = 0;
+        for (const GameObject* root : world->Roots())
+            if (root->name() == "Gore(Clone)") n += tree(root);
+        return n;
+    };
+    const size_t rootsBefore = world->Roots().size();
+    gun->stoppingPower = 200;
+    int burst = 0;
+    for (uint64_t seed = 1; seed <= 6 && burst < 2; ++seed) {
+        Random::Seed(seed);
+        Zombie* z = Spawn("ZombieWalking", 6, 4, false);
+        Frames(1);
+        z->body->health = 1;
+        Limb(z, "ChestRb/HeadRb")->Struck(gun, Vec2(1, 0), Vec2(6, 1.5f));
+        Frames(2);
+        if (!z->gameObject()->Find("ChestRb/HeadRb")) ++burst;
+        Destroy(z->gameObject());
+    }
+    ASSERT_EQ(burst, 2) << "two heads burst";
+    EXPECT_GE(goreObjects(), 2 * 4) << "each burst plays its gore on a copy with a sound";
+    Frames(300);  // its chunks, its spray and its thud all end well within six seconds
+    EXPECT_EQ(goreObjects(), 0) << "a spent gore copy leaves neither its root nor its sound";
+    size_t stains = 0;
+    for (const GameObject* root : world->Roots()) stains += root->name() == "BloodDecal(Clone)";
+    EXPECT_EQ(world->Roots().size(), rootsBefore + stains) << "only the stains stay";
 }
 
 TEST_F(ZombieStreet, ABodyKilledElsewhereIsNotPushedAgainAndDieRunsOnce) {
