@@ -34,6 +34,7 @@
 #include "player/player.h"
 #include "support/fresh_data_folder.h"
 #include "support/headless_world.h"
+#include "tools/swap_pool.h"
 #include "tools/tool.h"
 #include "weapons/banana.h"
 #include "weapons/duck_grenade.h"
@@ -70,6 +71,7 @@ class Hazards : public deadlanes::testing::FreshDataFolder {
     }
     void TearDown() override {
         world.reset();
+        SwapPool::pool.clear();  // craters and stains belonged to this world
         CameraShake::Reset();
         FreshDataFolder::TearDown();
     }
@@ -389,6 +391,30 @@ TEST_F(Hazards, SurvivorsFallByTheBlastAgainstTheirKindsHealth) {
             EXPECT_LE(part->damageShare, 0.5f);
         }
     }
+}
+
+TEST_F(Hazards, CratersStayButNoMoreThanTheQuotaPileUp) {
+    GameObject* crater = world->content().LoadTemplate("Hazards/Crater");
+    ASSERT_NE(crater, nullptr);
+    auto craters = [&] {
+        int n = 0;
+        for (const GameObject* root : world->Roots()) n += root->name() == "Crater(Clone)";
+        return n;
+    };
+    const int quota = SwapPool::quota;
+    SwapPool::quota = 3;
+    for (int i = 0; i < 5; ++i) {
+        GameObject* o = world->CreateObject("TestBlast");
+        o->SetActive(false);
+        o->SetPosition(Vec3(static_cast<float>(i), -1.4f, 0));
+        o->AddComponent<Explosion>()->holeTemplate = crater;
+        o->SetActive(true);
+        Seconds(0.1f);
+        EXPECT_EQ(craters(), std::min(i + 1, 3)) << "blast " << i;
+    }
+    Seconds(7);
+    EXPECT_EQ(craters(), 3) << "the blasts go, their craters stay";
+    SwapPool::quota = quota;
 }
 
 TEST_F(Hazards, ABlastOfTenKillsATenHealthZombieAndWalksItsLimbsUpToATornOne) {

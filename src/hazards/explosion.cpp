@@ -12,6 +12,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "tools/swap_pool.h"
 
 using namespace engine;
 
@@ -55,7 +56,9 @@ void Explosion::Active() {
     }
     if (Collider* zone = killzone.get()) zone->SetEnabled(true);
     CameraShake::Shake(shake);
-    if (GameObject* hole = holeTemplate.get()) world.Instantiate(hole, at, 0)->SetActive(true);
+    // Craters stay, but an endless playground caps them: past the quota the oldest one moves here.
+    if (GameObject* hole = holeTemplate.get())
+        if (GameObject* crater = SwapPool::Add(hole, at)) crater->SetActive(true);
     Invoke("RemoveKillzone", 0.2f);
 }
 
