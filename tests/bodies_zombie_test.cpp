@@ -28,6 +28,7 @@
 #include "engine/core/world.h"
 #include "engine/engine.h"
 #include "engine/physics/box_collider.h"
+#include "engine/physics/hinge_joint.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/prefs.h"
 #include "engine/render/particle_system.h"
@@ -167,6 +168,63 @@ TEST_F(ZombieStreet, WeaponHitsCountDamageWithALaggingShareAndTearALimbOffAfterI
         << "share 0.6 above 0.5: torn off";
     EXPECT_FALSE(z->isStandable) << "losing a calf makes it crawl";
     EXPECT_FLOAT_EQ(z->realSpeed, std::min(0.5f, z->realSpeed));
+}
+
+// A torn-off arm or leg is a small ragdoll: the limb below it swings on its hinge, within the
+// limits it has on the body, and the piece falls onto the lane it came from.
+TEST_F(ZombieStreet, ATornOffLimbFlopsOnItsHingeAndFallsOntoItsLane) {
+    struct Case {
+        const char* limb;
+        const char* below;
+    } cases[] = {{"ChestRb/LeftArmRb", "ForearmRb"}, {"LeftThighRb", "CalfRb"}};
+    GameObject* prefab = world->content().LoadTemplate("Zombies/ZombieWalking");
+    ASSERT_NE(prefab, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limb);
+        Zombie* z = Spawn("ZombieWalking", 6, 4, false);
+        Frames(10);  // mid-stride: the limb comes off bent
+        BodyPart* limb = Limb(z, c.limb);
+        ASSERT_NE(limb, nullptr);
+        const std::string name = limb->gameObject()->name();
+        limb->damageCount = 60;
+        limb->breakAfterDamageShare = 0.5f;
+        z->body->health = 1000;
+        gun->damage = 10;
+        limb->Struck(gun, Vec2(1, 0), Vec2(6, 0));
+        Frames(1);
+        GameObject* piece = nullptr;
+        for (Rigidbody* r : world->FindObjectsOfType<Rigidbody>())
+            if (r->gameObject()->name() == name + "(Clone)") piece = r->gameObject();
+        ASSERT_NE(piece, nullptr) << "the torn-off copy flies";
+        for (Rigidbody* r : piece->GetComponentsInChildren<Rigidbody>())
+            EXPECT_EQ(r->bodyType(), BodyType::Dynamic) << r->gameObject()->name();
+        GameObject* lower = piece->Find(c.below);
+        ASSERT_NE(lower, nullptr);
+        auto* hinge = lower->GetComponent<HingeJoint>();
+        ASSERT_NE(hinge, nullptr) << "still hinged to the piece";
+        EXPECT_EQ(hinge->connectedBody.get(), piece->GetComponent<Rigidbody>());
+        // The bend against the template's rest pose, in which the limits are authored; the
+        // first moments of the tear's jolt aside.
+        GameObject* restPose = prefab->Find(std::string(c.limb) + "/" + c.below);
+        auto* rest = restPose->GetComponent<HingeJoint>();
+        float least = 1e9f, most = -1e9f;
+        for (int i = 0; i < 75; ++i) {
+            Frames(1);
+            if (i < 10) continue;
+            float bend = std::remainder(lower->localRotation() - restPose->localRotation(), 360.0f);
+            least = std::min(least, bend);
+            most = std::max(most, bend);
+        }
+        EXPECT_GT(most - least, 5) << "it swings rather than staying stiff";
+        EXPECT_GE(least, rest->lowerAngle - 3);
+        EXPECT_LE(most, rest->upperAngle + 3);
+        const float ground = Ground::groundColliders[3]->position().y;
+        EXPECT_LT(lower->position().y, ground + 0.6f) << "it fell";
+        EXPECT_GT(lower->position().y, ground - 0.3f) << "onto its own lane";
+        Destroy(z->gameObject());
+        Destroy(piece);
+        Frames(1);
+    }
 }
 
 TEST_F(ZombieStreet, TheHeadBurstsOnlyOnAKillingHitAboveFiftyStoppingPower) {

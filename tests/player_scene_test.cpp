@@ -254,14 +254,18 @@ TEST_F(YardFight, WalksAimsReloadsSwapsKicksAndIsBittenToDeath) {
     float chestY = chest->position().y;
     for (int i = 0; i < 60 * 30 && !p.isDead; ++i) Frames(1);
     ASSERT_TRUE(p.isDead) << "health " << DO::Campaign().playerHealth;
-    // The zombies celebrating over the body may toss it about with their limbs, so the lowest
-    // point it reaches tells the fall, not where it happens to be at the end.
-    float lowest = chest->position().y;
-    for (int i = 0; i < 120; ++i) {
+    // It falls, and lies on the street while the zombies gather and celebrate over it: for the
+    // last of three seconds the chest stays down by the ground.
+    const float street =
+        Ground::groundColliders.at(p.groundLayer - Ground::groundTotal - 16)->position().y;
+    Frames(120);
+    float highest = chest->position().y;
+    for (int i = 0; i < 60; ++i) {
         Frames(1);
-        lowest = std::min(lowest, chest->position().y);
+        highest = std::max(highest, chest->position().y);
     }
-    EXPECT_LT(lowest, chestY - 0.3f) << "the body fell as a ragdoll";
+    EXPECT_LT(highest, chestY - 0.3f) << "the body fell as a ragdoll";
+    EXPECT_LT(highest, street + 0.4f) << "and lies on the street";
     EXPECT_FALSE(chest->GetComponent<Rigidbody>()->IsKinematic());
 }
 

@@ -197,6 +197,21 @@ void BodyPart::Break(engine::Vec2 force) {
     engine::World& world = self->world();
     for (auto* joint : copy->GetComponents<engine::HingeJoint>())
         world.DestroyComponentImmediate(joint);
+    // The limbs below it (a forearm, a calf) flop on their hinges like a dead body's. A copied
+    // hinge counts its angle from the pose it is made in, so its limits move by the angle the
+    // limb was bent to when it came off. The copy's tree walks in the same order as the limb's.
+    auto limbs = self->GetComponentsInChildren<engine::Rigidbody>(true);
+    auto copies = copy->GetComponentsInChildren<engine::Rigidbody>(true);
+    for (size_t i = 0; i < copies.size(); ++i) {
+        if (copies[i]->gameObject() == copy) continue;
+        copies[i]->SetBodyType(engine::BodyType::Dynamic);
+        auto* joint = copies[i]->GetComponent<engine::HingeJoint>();
+        auto* bent = i < limbs.size() ? limbs[i]->GetComponent<engine::HingeJoint>() : nullptr;
+        if (joint && bent) {
+            joint->lowerAngle -= bent->jointAngle();
+            joint->upperAngle -= bent->jointAngle();
+        }
+    }
     if (auto* copyRb = copy->GetComponent<engine::Rigidbody>()) {
         copyRb->SetBodyType(engine::BodyType::Dynamic);
         copyRb->AddForce(force);

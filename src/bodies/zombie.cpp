@@ -210,7 +210,7 @@ void Zombie::OnFixedUpdate() {
             source->volume = std::clamp((15 - playerDistance) / 15, 0.0f, 1.0f);
         if (vx < 0.3f && !isStandable && !isResting) CanMove();
     }
-    if (p && isMoveable && !isTouchPlayer && !animalTrap) {
+    if (p && isMoveable && !isTouchPlayer && !animalTrap && !celebrating_) {
         engine::Vec3 pos = self->position();
         if (engine::GameObject* lure = tmpTarget.get()) {
             targetPos = lure->position();
@@ -231,6 +231,10 @@ void Zombie::OnFixedUpdate() {
     if (isTouchPlayer && p && p->isDead) {
         SetAnimatorBool("isPlayerDead", true);
         self->SetLayer(kLayerStill);
+        // On its new layer it no longer meets the player, and the contact ends: walking on to
+        // the player's place would plant it on the body, its animated limbs tossing it about.
+        if (!celebrating_ && r) r->SetVelocity(engine::Vec2(0, 0));
+        celebrating_ = true;
     }
     if (!attackTarget.get()) {
         for (auto it = contactedPlayerObject.begin(); it != contactedPlayerObject.end();) {

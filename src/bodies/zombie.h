@@ -112,6 +112,8 @@ class Zombie : public engine::Component {
     void SteerToward(engine::Vec3 target);
     void Unlist();
     bool listed_ = false;  // in the controller's zombie list
+    // It has caught the dead player and stays where it stands to celebrate over the body.
+    bool celebrating_ = false;
 };
 
 }  // namespace deadlanes
