@@ -302,7 +302,8 @@ TEST_F(BodyScene, ContentMakesBodiesAndCopiesKeepEveryField) {
     GameObject* tpl = content.AddTemplateText("Scenery/Swing", R"({
         "name": "Swing", "layer": 3,
         "components": [ { "type": "Rigidbody", "bodyType": 1, "mass": 3, "gravityScale": 0.5, "drag": 0.2,
-                          "angularDrag": 0.3, "freezeRotation": true, "continuous": true } ],
+                          "angularDrag": 0.3, "freezeRotation": true, "continuous": true,
+                          "meetsAnimated": false } ],
         "children": [ { "name": "Seat", "position": [0, -1], "layer": 3,
             "components": [ { "type": "Rigidbody", "mass": 2 },
                             { "type": "CapsuleCollider", "size": [1.2, 0.4], "direction": 1, "isTrigger": true,
@@ -323,7 +324,9 @@ TEST_F(BodyScene, ContentMakesBodiesAndCopiesKeepEveryField) {
     EXPECT_EQ(rb->angularDrag(), 0.3f);
     EXPECT_TRUE(rb->freezeRotation());
     EXPECT_TRUE(rb->continuous());
+    EXPECT_FALSE(rb->meetsAnimated());
     GameObject* seat = copy->Find("Seat");
+    EXPECT_TRUE(seat->GetComponent<Rigidbody>()->meetsAnimated()) << "on unless turned off";
     auto* hinge = seat->GetComponent<HingeJoint>();
     EXPECT_EQ(hinge->connectedBody.get(), rb) << "a reference inside the copy points into the copy";
     EXPECT_TRUE(hinge->useLimits && hinge->useMotor);

@@ -214,6 +214,65 @@ TEST_F(ContactScene, ContactsRebuiltWithinAStepMakeNoNoise) {
         << "trigger turned solid";
 }
 
+// Debris that does not meet animated bodies (a torn limb) falls through a zombie walking on its
+// lane without touching its limbs or bringing them back from parking, and lands on the ground and
+// on a corpse; a crate resting on an animated shelf when its setting changes drops off it.
+TEST_F(ContactScene, DebrisFallsThroughAWalkerOntoTheGroundAndCorpses) {
+    Box("Ground", {0, -0.5f}, {30, 1}, Kind::Static);
+    GameObject* corpse = Box("Corpse", {4, 0.2f}, {1.2f, 0.4f}, Kind::Dynamic);
+    corpse->GetComponent<Rigidbody>()->SetGravityScale(1);
+    GameObject* walker = world.CreateObject("Walker");
+    std::vector<Rigidbody*> limbs;
+    const char* names[] = {"Thigh", "Chest", "Head"};
+    for (int i = 0; i < 3; ++i)
+        limbs.push_back(Box(names[i], {0, 0.3f + 0.7f * static_cast<float>(i)}, {0.4f, 0.6f},
+                            Kind::Kinematic, false, walker)
+                            ->GetComponent<Rigidbody>());
+    auto walk = [&](int frames) {
+        for (int f = 0; f < frames; ++f) {
+            walker->SetLocalPosition(Vec2(walker->localPosition().x + 0.01f, 0));
+            world.Frame(0.02f);
+            for (Rigidbody* limb : limbs)
+                ASSERT_FALSE(limb->body()->IsEnabled())
+                    << limb->gameObject()->name() << " frame " << f;
+        }
+    };
+    Frames(1);
+    walk(40);
+    log.clear();
+
+    auto drop = [&](const char* name, Vec2 at) {
+        auto* rb = Box(name, at, {0.3f, 0.3f}, Kind::Dynamic)->GetComponent<Rigidbody>();
+        rb->SetGravityScale(1);
+        rb->SetMeetsAnimated(false);
+        rb->SetAngularVelocity(200);
+        return rb;
+    };
+    Rigidbody* torn = drop("Torn", {walker->position().x + 0.3f, 2.5f});
+    Rigidbody* onCorpse = drop("OnCorpse", {4, 2});
+    walk(100);
+    const std::string heard = Take();
+    for (const char* limb : names) EXPECT_EQ(heard.find(limb), std::string::npos) << heard;
+    EXPECT_NE(heard.find("Torn +C Ground"), std::string::npos) << heard;
+    EXPECT_NE(heard.find("OnCorpse +C Corpse"), std::string::npos) << heard;
+    EXPECT_LT(torn->position().x, walker->position().x) << "the walker went on past it";
+    EXPECT_NEAR(torn->position().y, 0.15f, 0.05f) << "on the ground, inside the walker's path";
+    EXPECT_NEAR(onCorpse->position().y, 0.55f, 0.05f) << "on the corpse";
+
+    GameObject* shelf = Box("Shelf", {-8, 1}, {1, 0.2f}, Kind::Kinematic);
+    GameObject* crate = Box("Crate", {-8, 1.4f}, {0.3f, 0.3f}, Kind::Dynamic);
+    auto* crateRb = crate->GetComponent<Rigidbody>();
+    crateRb->SetGravityScale(1);
+    Frames(40);
+    EXPECT_NEAR(crate->position().y, 1.25f, 0.03f) << "resting on the shelf";
+    log.clear();
+    crateRb->SetMeetsAnimated(false);
+    Frames(40);
+    EXPECT_EQ(Take(), "Shelf -C Crate, Crate -C Shelf, Ground +C Crate, Crate +C Ground");
+    EXPECT_NEAR(crate->position().y, 0.15f, 0.03f) << "fell through the shelf";
+    EXPECT_NE(shelf->GetComponent<Rigidbody>()->body(), nullptr);
+}
+
 TEST_F(ContactScene, CollisionHooksReachTheColliderAndItsBodyAndTellTheImpact) {
     GameObject* floor = Box("Floor", {0, -0.5f}, {10, 1}, Kind::None);
     GameObject* crate = world.CreateObject("Crate");

@@ -574,6 +574,13 @@ void PhysicsWorld::ApplyType(Rigidbody* rb) {
     triggersDirty_ = true;
 }
 
+void PhysicsWorld::ApplyMeetsAnimated(Rigidbody* rb) {
+    // Box2D keeps the contacts it has until they are filtered again; Refilter flags them (they
+    // end, with their exits, at the next step) and lets the broad phase pair the body anew.
+    if (b2Body* b = rb->body_)
+        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
+}
+
 void PhysicsWorld::ApplyConstraints(Rigidbody* rb) {
     b2Body* b = rb->body_;
     if (!b) return;
@@ -1036,7 +1043,9 @@ void PhysicsWorld::UpdateParking(float dt) {
         near.step = stepCount_;
         near.wake = &wake;
         for (Rigidbody* rb : bodies_) {
-            if (!rb || !rb->body_ || rb->bodyType_ != BodyType::Dynamic) continue;
+            // Debris passing through animated bodies has no reason to bring any back.
+            if (!rb || !rb->body_ || rb->bodyType_ != BodyType::Dynamic || !rb->meetsAnimated_)
+                continue;
             const b2Body* b = rb->body_;
             const float reach = kParkReach + 2.0f * dt * b->GetLinearVelocity().Length();
             for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
@@ -1160,11 +1169,21 @@ void PhysicsWorld::EndContact(b2Contact* contact) {
     if (a && b && a != b) contacts_.EndContact(a, b);
 }
 
+// Debris that does not meet animated bodies (see Rigidbody::SetMeetsAnimated) against a kinematic
+// body: Box2D would otherwise keep a contact and a time of impact for every limb of a crowd.
+static bool PassesAnimated(b2Body* a, b2Body* b) {
+    if (b->GetType() != b2_kinematicBody || a->GetType() != b2_dynamicBody) return false;
+    const auto* rb = reinterpret_cast<const Rigidbody*>(a->GetUserData().pointer);
+    return rb && !rb->meetsAnimated();
+}
+
 bool PhysicsWorld::ShouldCollide(b2Fixture* fa, b2Fixture* fb) {
     Collider* a = ColliderOf(fa);
     Collider* b = ColliderOf(fb);
     if (!a || !b) return true;
-    return LayersCollide(a->builtLayer_, b->builtLayer_);
+    if (!LayersCollide(a->builtLayer_, b->builtLayer_)) return false;
+    return !PassesAnimated(fa->GetBody(), fb->GetBody()) &&
+           !PassesAnimated(fb->GetBody(), fa->GetBody());
 }
 
 bool PhysicsWorld::LayersCollide(int a, int b) const {

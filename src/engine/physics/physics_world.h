@@ -68,7 +68,8 @@ class PhysicsWorld final : public b2ContactListener, public b2ContactFilter {
     void ApplyType(Rigidbody* rb);
     void ApplyMass(Rigidbody* rb);
     void ApplyConstraints(Rigidbody* rb);
-    void Teleport(Rigidbody* rb);    // body := object's pose
+    void ApplyMeetsAnimated(Rigidbody* rb);  // contacts it has are filtered again
+    void Teleport(Rigidbody* rb);            // body := object's pose
     void MarkSynced(Rigidbody* rb);  // the object's transform as it is now counts as the body's
 
     static Collider* ColliderOf(const b2Fixture* f) {

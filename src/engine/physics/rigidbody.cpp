@@ -21,6 +21,7 @@ void Rigidbody::Fields(FieldVisitor& v) {
     v("freezePositionY", freezeY_);
     v("freezeRotation", freezeRotation_);
     v("continuous", continuous_);
+    v("meetsAnimated", meetsAnimated_);
     v("velocity", velocity_);
     v("angularVelocity", angularVelocity_);
 }
@@ -81,6 +82,12 @@ void Rigidbody::SetConstraints(bool freezeX, bool freezeY, bool freezeRotation) 
 void Rigidbody::SetContinuous(bool on) {
     continuous_ = on;
     if (body_) body_->SetBullet(on);
+}
+
+void Rigidbody::SetMeetsAnimated(bool on) {
+    if (on == meetsAnimated_) return;
+    meetsAnimated_ = on;
+    if (body_) physics_->ApplyMeetsAnimated(this);
 }
 
 Vec2 Rigidbody::velocity() const {

@@ -53,6 +53,11 @@ class Rigidbody : public Component {
     // Continuous collision against other dynamic bodies (fast shells, arrows).
     bool continuous() const { return continuous_; }
     void SetContinuous(bool on);
+    // Off: this body passes through kinematic (animated) bodies, touching and waking none of them,
+    // and still lands on static ground and other dynamic bodies. Flying debris such as a torn limb
+    // would otherwise be solved against every posed limb of a crowd it falls through.
+    bool meetsAnimated() const { return meetsAnimated_; }
+    void SetMeetsAnimated(bool on);
 
     Vec2 velocity() const;
     void SetVelocity(Vec2 v);
@@ -99,6 +104,7 @@ class Rigidbody : public Component {
     float angularDrag_ = 0.05f;
     bool freezeX_ = false, freezeY_ = false, freezeRotation_ = false;
     bool continuous_ = false;
+    bool meetsAnimated_ = true;
     Vec2 velocity_;              // initial velocity until the body exists
     float angularVelocity_ = 0;  // degrees per second
 
