@@ -207,10 +207,14 @@ TEST_F(ZombieStreet, ATornOffLimbFlopsOnItsHingeAndFallsOntoItsLane) {
         // first moments of the tear's jolt aside.
         GameObject* restPose = prefab->Find(std::string(c.limb) + "/" + c.below);
         auto* rest = restPose->GetComponent<HingeJoint>();
-        float least = 1e9f, most = -1e9f;
+        // The step in which it hits the street jolts the hinge past its limit too.
+        auto* lowerRb = lower->GetComponent<Rigidbody>();
+        float least = 1e9f, most = -1e9f, fall = lowerRb->velocity().y;
         for (int i = 0; i < 75; ++i) {
             Frames(1);
-            if (i < 10) continue;
+            const bool landing = std::abs(lowerRb->velocity().y - fall) > 2;
+            fall = lowerRb->velocity().y;
+            if (i < 10 || landing) continue;
             float bend = std::remainder(lower->localRotation() - restPose->localRotation(), 360.0f);
             least = std::min(least, bend);
             most = std::max(most, bend);

@@ -218,7 +218,7 @@ void BodyPart::Break(engine::Vec2 force) {
         copyRb->AddTorque(10);
     }
     // It falls through the crowd still walking on its lane and lands on the ground or a corpse.
-    for (auto* r : copy->GetComponentsInChildren<engine::Rigidbody>()) r->SetMeetsAnimated(false);
+    for (auto* r : copies) r->SetMeetsAnimated(false);
     engine::Destroy(copy, 5);
     engine::Destroy(self);
 }
