@@ -39,6 +39,7 @@
 #include "tools/tool.h"
 #include "weapons/bullet_fire.h"
 #include "weapons/bullet_shell.h"
+#include "weapons/magazine.h"
 #include "weapons/melee_weapon.h"
 #include "weapons/weapon.h"
 
@@ -398,6 +399,50 @@ TEST_F(YardFight, TheItemShortcutThrowsOnlyThrownItems) {
     EXPECT_EQ(p.placingTool.get(), first) << "one throw at a time";
     for (int i = 0; i < 120 && p.isPlacingItem; ++i) Frames(1);
     EXPECT_FALSE(p.isPlacingItem) << "the throw animation ends the throw";
+}
+
+// Walking back while the hand fetches the magazine takes the player over the copy that just
+// dropped out. The magazine on the belt brushes it and must stay there: the hand fetches it, the
+// reload ends well before its forced finish, and the next reload finds it again.
+TEST_F(YardFight, AReloadWhileWalkingBackEndsWithAFullGun) {
+    std::vector<std::string> errors;
+    ASSERT_TRUE(Layers::Load(kContent, errors));
+    Assets::LoadAll(kContent, errors);
+    world = deadlanes::testing::MakeHeadlessWorld(kContent);
+    ASSERT_TRUE(world->LoadSceneNow("PlaygroundGame"));
+    Frames(35);
+    Weapon* gun = P().weapon.get();
+    ASSERT_NE(gun, nullptr);
+    Input::InjectMouseMove(Vec2(1279, 390));
+    Frames(10);
+    Press(true);
+    Frames(40);
+    Press(false);
+    Frames(1);
+    ASSERT_LT(gun->ammo, gun->capacity);
+    Input::InjectKeyDown(Key::R);
+    Frames(1);
+    Input::InjectKeyUp(Key::R);
+    ASSERT_TRUE(gun->onReload);
+    Input::InjectKeyDown(Key::A);
+    int frames = 0;
+    for (; frames < 60 * 6 && gun->onReload; ++frames) Frames(1);
+    Input::InjectKeyUp(Key::A);
+    EXPECT_LT(frames, 60 * 2) << "the hand brought the magazine";
+    EXPECT_EQ(gun->ammo, gun->capacity);
+    ASSERT_NE(gun->magazine.get(), nullptr);
+    EXPECT_EQ(gun->magazine->gameObject()->parent(), gun->magazinePos.get()) << "seated";
+    Frames(60 * 5);
+    EXPECT_FALSE(gun->onReload) << "a full gun does not reload again by itself";
+
+    Press(true);
+    Frames(20);
+    Press(false);
+    Frames(1);
+    gun->Reload();
+    for (frames = 0; frames < 60 * 6 && gun->onReload; ++frames) Frames(1);
+    EXPECT_LT(frames, 60 * 2) << "the next reload fetches the same magazine";
+    EXPECT_EQ(gun->ammo, gun->capacity);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "data/do.h"
 #include "engine/anim/animator.h"
 #include "engine/core/time.h"
+#include "engine/physics/collision.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/particle_system.h"
 #include "support/armoury.h"
 #include "weapons/bullet_fire.h"
@@ -216,7 +218,34 @@ TEST_F(Firearm, AReloadFetchesTheMagazineWithTheHandAndSeatsIt) {
     EXPECT_EQ(mag->gameObject()->parent(), w->magazinePos.get());
 }
 
-TEST_F(Firearm, AReloadThatStallsFourSecondsCompletesByForceAndStartsOver) {
+// The old magazine's copy falls onto the street under the player; the magazine waiting on the
+// belt may brush it. Only the released copy lands; the one the hand is fetching stays.
+TEST_F(Firearm, OnlyTheDroppedMagazineLandsOnTheStreet) {
+    Weapon* w = Hold("MAC11");
+    Magazine* mag = w->magazine.get();
+    ASSERT_NE(mag, nullptr);
+    w->ammo = 3;
+    w->Reload();
+    Frames(20);
+    Magazine* drop = w->dropMagazine.get();
+    ASSERT_NE(drop, nullptr);
+    ASSERT_TRUE(drop->rb->bodyType() == BodyType::Dynamic);
+    Collision touch;
+    touch.collider = drop->col.get();
+    touch.gameObject = drop->gameObject();
+    mag->OnCollisionEnter(touch);
+    EXPECT_FALSE(mag->onGround);
+    EXPECT_EQ(mag->gameObject()->parent(), rig->magazineHolder.get()) << "still on the belt";
+    drop->OnCollisionEnter(Collision{});
+    EXPECT_TRUE(drop->onGround);
+    EXPECT_EQ(drop->gameObject()->parent(), nullptr) << "the copy lies on the street";
+    for (int i = 0; i < 240 && w->onReload; ++i) Frames(1);
+    EXPECT_TRUE(w->newMagazinePickedUp) << "the hand took it, no forced finish";
+    EXPECT_EQ(w->ammo, 32);
+    EXPECT_EQ(w->magazine.get(), mag);
+}
+
+TEST_F(Firearm, AReloadThatStallsFourSecondsCompletesByForceAndEnds) {
     Weapon* w = Hold("MAC11");
     rig->magazineHolder->SetLocalPosition(Vec3(200, 0, 0));  // out of the hand's reach
     w->ammo = 0;
@@ -228,8 +257,11 @@ TEST_F(Firearm, AReloadThatStallsFourSecondsCompletesByForceAndStartsOver) {
     EXPECT_EQ(w->ammo, 0);
     Seconds(0.2f);
     EXPECT_EQ(w->ammo, 32) << "seated by force";
-    EXPECT_TRUE(w->onReload) << "and the sequence starts over";
-    EXPECT_GT(w->lastRealodAt, started + 4);
+    EXPECT_FALSE(w->onReload) << "and the reload is over";
+    EXPECT_TRUE(w->cocked);
+    EXPECT_EQ(w->lastRealodAt, started) << "it does not start over by itself";
+    Seconds(5);
+    EXPECT_FALSE(w->onReload);
 }
 
 TEST_F(Firearm, AFlashMuzzleCopyLivesForOneFrameOrSo) {

@@ -23,6 +23,11 @@ void Magazine::Fields(FieldVisitor& v) {
 }
 
 void Magazine::OnCollisionEnter(const Collision&) {
+    // Only a released copy falls (its body turns dynamic). The magazine in the weapon or on the
+    // rig's belt is kinematic and may brush a copy on the street while the player walks over
+    // it; landing that one would take the gun's magazine away.
+    Rigidbody* body = rb.get();
+    if (!body || body->bodyType() != BodyType::Dynamic) return;
     Land();
 }
 

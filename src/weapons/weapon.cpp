@@ -590,13 +590,12 @@ void Weapon::ReloadSteps() {
     GameObject* hand = ReloadHand();
     Magazine* m = magazine.get();
     if (!newMagazinePickedUp && Time::time() - lastRealodAt > kReloadStall) {
-        // Stalled before the magazine was reached: finish by force and start over.
+        // Stalled before the magazine was reached (the hand can trail a magazine it never
+        // meets, e.g. while walking back): finish by force with a full gun. Starting over would
+        // stall the same way and keep the gun in a reload for good.
         TakeMagazion(hand);
         MagazineChanged();
-        cocked = true;
-        onReload = false;
-        if (onFire) OpenFire();
-        Reload();
+        Cocked();
         return;
     }
     Animator* a = animator.get();
