@@ -219,8 +219,8 @@ TEST_F(Firearm, AReloadFetchesTheMagazineWithTheHandAndSeatsIt) {
 }
 
 // The old magazine's copy falls onto the street under the player; the magazine waiting on the
-// belt may brush it. Only the released copy lands; the one the hand is fetching stays.
-TEST_F(Firearm, OnlyTheDroppedMagazineLandsOnTheStreet) {
+// belt may brush it. Neither lands on the other; the copy lands on the street.
+TEST_F(Firearm, MagazinesDoNotLandOnOneAnother) {
     Weapon* w = Hold("MAC11");
     Magazine* mag = w->magazine.get();
     ASSERT_NE(mag, nullptr);
@@ -230,12 +230,16 @@ TEST_F(Firearm, OnlyTheDroppedMagazineLandsOnTheStreet) {
     Magazine* drop = w->dropMagazine.get();
     ASSERT_NE(drop, nullptr);
     ASSERT_TRUE(drop->rb->bodyType() == BodyType::Dynamic);
-    Collision touch;
-    touch.collider = drop->col.get();
-    touch.gameObject = drop->gameObject();
-    mag->OnCollisionEnter(touch);
+    // The two brush each other: neither lands.
+    Collision byCopy, byBelt;
+    byCopy.gameObject = drop->gameObject();
+    byBelt.gameObject = mag->gameObject();
+    mag->OnCollisionEnter(byCopy);
+    drop->OnCollisionEnter(byBelt);
     EXPECT_FALSE(mag->onGround);
     EXPECT_EQ(mag->gameObject()->parent(), rig->magazineHolder.get()) << "still on the belt";
+    EXPECT_FALSE(drop->onGround) << "the copy falls on";
+    // The copy meets the street.
     drop->OnCollisionEnter(Collision{});
     EXPECT_TRUE(drop->onGround);
     EXPECT_EQ(drop->gameObject()->parent(), nullptr) << "the copy lies on the street";

@@ -22,12 +22,11 @@ void Magazine::Fields(FieldVisitor& v) {
     v("onGround", onGround);
 }
 
-void Magazine::OnCollisionEnter(const Collision&) {
-    // Only a released copy falls (its body turns dynamic). The magazine in the weapon or on the
-    // rig's belt is kinematic and may brush a copy on the street while the player walks over
-    // it; landing that one would take the gun's magazine away.
-    Rigidbody* body = rb.get();
-    if (!body || body->bodyType() != BodyType::Dynamic) return;
+void Magazine::OnCollisionEnter(const Collision& collision) {
+    // Magazines do not land on one another: the copy dropping out passes the magazine waiting on
+    // the belt, and landing either would leave the copy in mid-air or take the gun's magazine
+    // away (its hand would then chase it across the street on every reload).
+    if (collision.gameObject && collision.gameObject->GetComponent<Magazine>()) return;
     Land();
 }
 
