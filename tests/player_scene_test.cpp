@@ -445,4 +445,30 @@ TEST_F(YardFight, AReloadWhileWalkingBackEndsWithAFullGun) {
     EXPECT_EQ(gun->ammo, gun->capacity);
 }
 
+// Held long enough, A and D walk to the ends of the street and no further, neither into the empty
+// sky before its start nor past its far end; the other key walks back.
+TEST_F(YardFight, WalkingStopsAtBothEndsOfTheStreet) {
+    Open("MAC11");
+    Player& p = P();
+    EXPECT_LT(p.MinMoveX, p.gameObject()->position().x);
+    struct Case {
+        Key key, back;
+        float end;
+    } cases[] = {{Key::A, Key::D, p.MinMoveX}, {Key::D, Key::A, p.MaxMoveX}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.end);
+        Input::InjectKeyDown(c.key);
+        Frames(60 * 30);
+        Input::InjectKeyUp(c.key);
+        Frames(1);
+        float x = p.gameObject()->position().x;
+        EXPECT_NEAR(x, c.end, 0.2f) << "stopped at the end";
+        Input::InjectKeyDown(c.back);
+        Frames(30);
+        Input::InjectKeyUp(c.back);
+        Frames(1);
+        EXPECT_GT(std::fabs(p.gameObject()->position().x - x), 0.5f) << "and walks back";
+    }
+}
+
 }  // namespace

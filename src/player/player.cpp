@@ -52,6 +52,7 @@ void Player::Fields(FieldVisitor& v) {
     Component::Fields(v);
     v("campaignGame", campaignGame);
     v("MaxMoveX", MaxMoveX);
+    v("MinMoveX", MinMoveX);
     v("controllable", controllable);
     v("body", body);
     v("audioSource", audioSource);
@@ -214,6 +215,7 @@ void Player::Walk() {
     }
     Vec3 p = gameObject()->position();
     if (p.x > MaxMoveX && xInput > 0) xInput = 0;
+    if (p.x < MinMoveX && xInput < 0) xInput = 0;
     if (anim) {
         anim->SetFloat("xInput", xInput);
         anim->SetFloat("yInput", yInput);

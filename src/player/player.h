@@ -40,6 +40,8 @@ class Player : public engine::Component {
 
     engine::Ref<CampaignGame> campaignGame;
     float MaxMoveX = 30;
+    // The street's start: the character walks no further left (the scenes set it).
+    float MinMoveX = -12;
     bool controllable = true;
     engine::Ref<PlayerBody> body;
     engine::Ref<engine::AudioSource> audioSource;
