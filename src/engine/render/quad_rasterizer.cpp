@@ -25,6 +25,7 @@ void PixelBounds::Add(const PixelBounds& b) {
 
 namespace {
 
+#if !defined(__SSE2__)
 // Two 8-bit channels at a time (0x00XX00XX): a + (b - a) * w / 256.
 inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t w) {
     uint32_t rb = ((((a & 0xFF00FF) * (256 - w)) + ((b & 0xFF00FF) * w)) >> 8) & 0xFF00FF;
@@ -32,6 +33,7 @@ inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t w) {
         (((((a >> 8) & 0xFF00FF) * (256 - w)) + (((b >> 8) & 0xFF00FF) * w)) >> 8) & 0xFF00FF;
     return rb | (ag << 8);
 }
+#endif
 
 // Premultiplied s over d.
 inline uint32_t Over(uint32_t s, uint32_t d) {
