@@ -160,6 +160,28 @@ TEST_F(SettledStreet, LayersFollowAddedMovedAndRemovedRenderers) {
     EXPECT_EQ(rs.lastStats().layers, 0);
 }
 
+// The picture is kept in tiles of which only the inked ones are drawn: a stain across a tile
+// corner, stains cut by the screen's edges (the last row of tiles is cut short), and the tiles a
+// stain left when it moved and another was removed, which must come out clear.
+TEST_F(SettledStreet, StainsAcrossTilesAndClearedTilesLookLikeDrawingEverything) {
+    // 45 pixels to a unit, the screen's centre at (160, 90): (0.71, -0.13) is the pixel corner
+    // (192, 96), where four tiles meet.
+    SpriteRenderer* corner = Stain({0.71f, -0.13f}, 0.6f);
+    SpriteRenderer* bottom = Stain({-2.6f, -1.96f}, 0.6f);
+    Stain({3.4f, 1.95f}, 0.6f);
+    auto baked = Frame();
+    ASSERT_EQ(rs.lastStats().layersRedrawn, 1);
+    EXPECT_LE(MaxDifference(baked, FrameDrawnAfresh()), 3);
+
+    corner->gameObject()->SetPosition(Vec2{-1.2f, 0.9f});
+    world.DestroyImmediate(bottom->gameObject());
+    Frame();
+    for (int i = 0; i < 15; ++i) world.Frame(0.02f);
+    auto redrawn = Frame();
+    ASSERT_EQ(rs.lastStats().layersRedrawn, 1);
+    EXPECT_LE(MaxDifference(redrawn, FrameDrawnAfresh()), 3);
+}
+
 TEST_F(SettledStreet, RenderersSettleAfterTheirDelayOfGameTime) {
     GameObject* body = Body({0, 0}, 5, Color::White());
     auto* sr = body->GetComponentInChildren<SpriteRenderer>();

@@ -17,12 +17,8 @@ BakedLayer::Update BakedLayer::Refresh(RenderDevice& device, const std::vector<M
                                        const View& view, double time) {
     const int w = std::max(view.screenW, 1), h = std::max(view.screenH, 1);
     if (!(view == view_) || static_cast<size_t>(w) * h != pixels_.size()) {
-        if (static_cast<size_t>(w) * h != pixels_.size() || view.screenW != view_.screenW) {
-            pixels_.assign(static_cast<size_t>(w) * h, 0);
-            bounds_ = {};
-            if (texture_) SDL_DestroyTexture(texture_);
-            texture_ = nullptr;
-        }
+        if (static_cast<size_t>(w) * h != pixels_.size() || view.screenW != view_.screenW)
+            Resize(w, h);
         view_ = view;
         Redraw(device, members, time);
         return Update::Redrawn;
@@ -62,12 +58,34 @@ BakedLayer::Update BakedLayer::Refresh(RenderDevice& device, const std::vector<M
     return Update::Added;
 }
 
+void BakedLayer::Resize(int w, int h) {
+    pixels_.assign(static_cast<size_t>(w) * h, 0);
+    bounds_ = {};
+    tilesX_ = (w + kTileW - 1) / kTileW;
+    tilesY_ = (h + kTileH - 1) / kTileH;
+    inked_.assign(static_cast<size_t>(tilesX_) * tilesY_, 0);
+    stale_.assign(inked_.size(), 0);
+    inkedAreasDirty_ = true;
+    anyStale_ = false;
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+}
+
 void BakedLayer::Redraw(RenderDevice& device, const std::vector<Member>& members, double time) {
-    const int w = std::max(view_.screenW, 1);
-    for (int y = bounds_.y0; y < bounds_.y1; ++y)
-        std::fill_n(pixels_.data() + static_cast<size_t>(y) * w + bounds_.x0,
-                    bounds_.x1 - bounds_.x0, 0u);
-    stale_.Add(bounds_);
+    // Only inked tiles hold pixels; a cleared tile needs nothing sent until it is inked again.
+    const int w = std::max(view_.screenW, 1), h = std::max(view_.screenH, 1);
+    for (int ty = 0; ty < tilesY_; ++ty)
+        for (int tx = 0; tx < tilesX_; ++tx) {
+            const size_t t = static_cast<size_t>(ty) * tilesX_ + tx;
+            if (!inked_[t]) continue;
+            const int x0 = tx * kTileW, x1 = std::min(x0 + kTileW, w);
+            for (int y = ty * kTileH, y1 = std::min(y + kTileH, h); y < y1; ++y)
+                std::fill(pixels_.data() + static_cast<size_t>(y) * w + x0,
+                          pixels_.data() + static_cast<size_t>(y) * w + x1, 0u);
+            inked_[t] = 0;
+            stale_[t] = 0;
+        }
+    inkedAreasDirty_ = true;
     bounds_ = {};
     Paint(device, members, 0);
     members_ = members;
@@ -76,19 +94,100 @@ void BakedLayer::Redraw(RenderDevice& device, const std::vector<Member>& members
     ++redraws_;
 }
 
+void BakedLayer::MarkInked(const PixelBounds& area) {
+    const int w = std::max(view_.screenW, 1), h = std::max(view_.screenH, 1);
+    const int x0 = std::max(area.x0, 0), y0 = std::max(area.y0, 0);
+    const int x1 = std::min(area.x1, w), y1 = std::min(area.y1, h);
+    if (x1 <= x0 || y1 <= y0) return;
+    for (int ty = y0 / kTileH; ty <= (y1 - 1) / kTileH; ++ty)
+        for (int tx = x0 / kTileW; tx <= (x1 - 1) / kTileW; ++tx) {
+            const size_t t = static_cast<size_t>(ty) * tilesX_ + tx;
+            inkedAreasDirty_ |= !inked_[t];
+            inked_[t] = 1;
+            stale_[t] = 1;
+        }
+    anyStale_ = true;
+    bounds_.Add({x0, y0, x1, y1});
+}
+
 void BakedLayer::Paint(RenderDevice& device, const std::vector<Member>& members, size_t from) {
     Canvas canvas(device, pixels_.data(), std::max(view_.screenW, 1), std::max(view_.screenH, 1));
     canvas.BeginCamera(view_.center, view_.halfExtents, view_.rect);
-    for (size_t i = from; i < members.size(); ++i) members[i].renderer->Draw(canvas);
-    bounds_.Add(canvas.touched());
-    stale_.Add(canvas.touched());
+    // Each renderer's own bounds, so a corpse at one end and a stain at the other do not ink
+    // the whole street between them.
+    for (size_t i = from; i < members.size(); ++i) {
+        canvas.ResetTouched();
+        members[i].renderer->Draw(canvas);
+        MarkInked(canvas.touched());
+    }
+}
+
+std::vector<PixelBounds> BakedLayer::Areas(const std::vector<uint8_t>& flags) const {
+    const int w = std::max(view_.screenW, 1), h = std::max(view_.screenH, 1);
+    std::vector<PixelBounds> areas;
+    std::vector<size_t> above, here;  // the areas that end at the top of this row, and this row's
+    for (int ty = 0; ty < tilesY_; ++ty) {
+        here.clear();
+        const int y0 = ty * kTileH, y1 = std::min(y0 + kTileH, h);
+        for (int tx = 0; tx < tilesX_;) {
+            if (!flags[static_cast<size_t>(ty) * tilesX_ + tx]) {
+                ++tx;
+                continue;
+            }
+            const int start = tx;
+            while (tx < tilesX_ && flags[static_cast<size_t>(ty) * tilesX_ + tx]) ++tx;
+            const int x0 = start * kTileW, x1 = std::min(tx * kTileW, w);
+            auto same = std::find_if(above.begin(), above.end(), [&](size_t a) {
+                return areas[a].x0 == x0 && areas[a].x1 == x1;
+            });
+            if (same != above.end()) {
+                areas[*same].y1 = y1;
+                here.push_back(*same);
+            } else {
+                here.push_back(areas.size());
+                areas.push_back({x0, y0, x1, y1});
+            }
+        }
+        std::swap(above, here);
+    }
+    return areas;
+}
+
+const std::vector<PixelBounds>& BakedLayer::inkedAreas() {
+    if (inkedAreasDirty_) {
+        inkedAreas_ = Areas(inked_);
+        inkedAreasDirty_ = false;
+    }
+    return inkedAreas_;
+}
+
+void BakedLayer::Upload() {
+    if (!anyStale_) return;
+    const int w = std::max(view_.screenW, 1);
+    // SDL blends straight alpha: changed tiles go up unpremultiplied.
+    for (const PixelBounds& s : Areas(stale_)) {
+        SDL_Rect r{s.x0, s.y0, s.x1 - s.x0, s.y1 - s.y0};
+        void* locked = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture_, &r, &locked, &pitch) != 0) continue;
+        for (int y = 0; y < r.h; ++y) {
+            const uint32_t* src = pixels_.data() + static_cast<size_t>(s.y0 + y) * w + s.x0;
+            auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked) +
+                                                    static_cast<size_t>(y) * pitch);
+            for (int x = 0; x < r.w; ++x) dst[x] = QuadRasterizer::Unpremultiply(src[x]);
+        }
+        SDL_UnlockTexture(texture_);
+    }
+    std::fill(stale_.begin(), stale_.end(), 0);
+    anyStale_ = false;
 }
 
 void BakedLayer::Draw(Canvas& canvas, float dx, float dy) {
     if (bounds_.empty()) return;
     const int w = std::max(view_.screenW, 1), h = std::max(view_.screenH, 1);
+    const std::vector<PixelBounds>& areas = inkedAreas();
     if (canvas.drawsDirectly()) {
-        canvas.CompositeLayer(pixels_.data(), w, bounds_, static_cast<int>(std::lround(dx)),
+        canvas.CompositeLayer(pixels_.data(), w, areas, static_cast<int>(std::lround(dx)),
                               static_cast<int>(std::lround(dy)));
         return;
     }
@@ -99,27 +198,11 @@ void BakedLayer::Draw(Canvas& canvas, float dx, float dy) {
         if (!texture_) return;
         SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-        stale_ = {0, 0, w, h};
+        stale_ = inked_;  // a new texture holds nothing yet
+        anyStale_ = true;
     }
-    if (!stale_.empty()) {
-        // SDL blends straight alpha: the stale part goes up unpremultiplied.
-        PixelBounds s{std::max(stale_.x0, 0), std::max(stale_.y0, 0), std::min(stale_.x1, w),
-                      std::min(stale_.y1, h)};
-        SDL_Rect r{s.x0, s.y0, s.x1 - s.x0, s.y1 - s.y0};
-        void* locked = nullptr;
-        int pitch = 0;
-        if (!s.empty() && SDL_LockTexture(texture_, &r, &locked, &pitch) == 0) {
-            for (int y = 0; y < r.h; ++y) {
-                const uint32_t* src = pixels_.data() + static_cast<size_t>(s.y0 + y) * w + s.x0;
-                auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked) +
-                                                        static_cast<size_t>(y) * pitch);
-                for (int x = 0; x < r.w; ++x) dst[x] = QuadRasterizer::Unpremultiply(src[x]);
-            }
-            SDL_UnlockTexture(texture_);
-        }
-        stale_ = {};
-    }
-    canvas.CopyLayer(texture_, bounds_, dx, dy);
+    Upload();
+    for (const PixelBounds& area : areas) canvas.CopyLayer(texture_, area, dx, dy);
 }
 
 }  // namespace engine

@@ -4,8 +4,9 @@
 // was made, or that changed (a stain the pool moved), are drawn onto it at once; what they
 // leave behind, and renderers that are gone, are cleared by drawing the picture afresh at most
 // every kRedrawInterval seconds, so a fight that moves a stain every frame does not redraw the
-// street every frame. A moved view has it drawn afresh at once. Drawing it is one blend of the
-// part that holds pixels.
+// street every frame. A moved view has it drawn afresh at once. The picture is cut into tiles
+// that know whether anything was drawn into them: drawing it blends (or, in a window, copies)
+// only the inked tiles, and a window's texture is sent only the tiles that changed.
 #include <SDL.h>
 
 #include <cstdint>
@@ -38,6 +39,7 @@ class BakedLayer {
     };
     enum class Update { Kept, Added, Redrawn };
     static constexpr float kRedrawInterval = 0.25f;
+    static constexpr int kTileW = 32, kTileH = 16;
 
     BakedLayer() = default;
     ~BakedLayer();
@@ -51,16 +53,30 @@ class BakedLayer {
     void Draw(Canvas& canvas, float dx, float dy);
 
     const PixelBounds& bounds() const { return bounds_; }
+    // The inked tiles as rectangles (side-by-side tiles joined, and rows of the same span
+    // stacked), within the screen.
+    const std::vector<PixelBounds>& inkedAreas();
     int redraws() const { return redraws_; }
 
   private:
     void Paint(RenderDevice& device, const std::vector<Member>& members, size_t from);
     void Redraw(RenderDevice& device, const std::vector<Member>& members, double time);
+    void Resize(int w, int h);
+    // Marks the tiles under `area` inked and not yet sent to the texture.
+    void MarkInked(const PixelBounds& area);
+    // The tiles whose flag is set, as few rectangles.
+    std::vector<PixelBounds> Areas(const std::vector<uint8_t>& flags) const;
+    void Upload();
     std::vector<Member> members_;
     View view_;
-    std::vector<uint32_t> pixels_;    // premultiplied, the screen's size
-    PixelBounds bounds_;              // where pixels_ holds anything
-    PixelBounds stale_;               // part of the texture not yet brought up to date
+    std::vector<uint32_t> pixels_;  // premultiplied, the screen's size
+    PixelBounds bounds_;            // where pixels_ holds anything
+    int tilesX_ = 0, tilesY_ = 0;
+    std::vector<uint8_t> inked_;  // per tile: anything drawn into it (else all clear)
+    std::vector<uint8_t> stale_;  // per tile: inked, and changed since the texture got it
+    std::vector<PixelBounds> inkedAreas_;
+    bool inkedAreasDirty_ = true;
+    bool anyStale_ = false;
     SDL_Texture* texture_ = nullptr;  // for canvases that draw through SDL
     int redraws_ = 0;
     double lastRedraw_ = -1e9;

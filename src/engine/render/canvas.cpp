@@ -111,11 +111,12 @@ void Canvas::FlushForDirect() {
     }
 }
 
-void Canvas::CompositeLayer(const uint32_t* pixels, int pitch, const PixelBounds& area, int dx,
-                            int dy) {
-    if (!drawsDirectly()) return;
+void Canvas::CompositeLayer(const uint32_t* pixels, int pitch,
+                            const std::vector<PixelBounds>& areas, int dx, int dy) {
+    if (!drawsDirectly() || areas.empty()) return;
     FlushForDirect();
-    QuadRasterizer::Composite(direct_, pixels, pitch, area, dx, dy);
+    for (const PixelBounds& area : areas)
+        QuadRasterizer::Composite(direct_, pixels, pitch, area, dx, dy);
     ++stats_.drawCalls;
 }
 

@@ -94,8 +94,10 @@ class Canvas {
     // Pixels touched by direct drawing since the last ResetTouched.
     const PixelBounds& touched() const { return touched_; }
     void ResetTouched() { touched_ = {}; }
-    // Blends a premultiplied picture the canvas's size, shifted by (dx, dy) pixels.
-    void CompositeLayer(const uint32_t* pixels, int pitch, const PixelBounds& area, int dx, int dy);
+    // Blends the given areas of a premultiplied picture the canvas's size, shifted by (dx, dy)
+    // pixels.
+    void CompositeLayer(const uint32_t* pixels, int pitch, const std::vector<PixelBounds>& areas,
+                        int dx, int dy);
     // Copies part of a texture (straight alpha) to the same place shifted by (dx, dy) pixels.
     void CopyLayer(SDL_Texture* texture, const PixelBounds& area, float dx, float dy);
 

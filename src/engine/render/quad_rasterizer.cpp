@@ -272,6 +272,12 @@ void QuadRasterizer::Composite(const PixelTarget& t, const uint32_t* layer, int 
             const __m128i zero = _mm_setzero_si128();
             const __m128i s4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
             if (_mm_movemask_epi8(_mm_cmpeq_epi32(s4, zero)) == 0xFFFF) continue;
+            // Corpses are mostly solid: four opaque pixels simply replace what is under them.
+            const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s4, opaque), opaque)) == 0xFFFF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), s4);
+                continue;
+            }
             // Two pixels to a register in 16-bit lanes: s + d * (256 - alpha of s) / 256.
             const __m128i d4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
             const __m128i full = _mm_set1_epi16(256);
