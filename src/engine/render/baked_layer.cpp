@@ -72,7 +72,7 @@ void BakedLayer::Resize(int w, int h) {
 }
 
 void BakedLayer::Redraw(RenderDevice& device, const std::vector<Member>& members, double time) {
-    // Only inked tiles hold pixels; a cleared tile needs nothing sent until it is inked again.
+    // Only inked tiles hold pixels; the cleared ones go to the texture clear.
     const int w = std::max(view_.screenW, 1), h = std::max(view_.screenH, 1);
     for (int ty = 0; ty < tilesY_; ++ty)
         for (int tx = 0; tx < tilesX_; ++tx) {
@@ -83,7 +83,8 @@ void BakedLayer::Redraw(RenderDevice& device, const std::vector<Member>& members
                 std::fill(pixels_.data() + static_cast<size_t>(y) * w + x0,
                           pixels_.data() + static_cast<size_t>(y) * w + x1, 0u);
             inked_[t] = 0;
-            stale_[t] = 0;
+            stale_[t] = 1;
+            anyStale_ = true;
         }
     inkedAreasDirty_ = true;
     bounds_ = {};
@@ -185,9 +186,8 @@ void BakedLayer::Upload() {
 void BakedLayer::Draw(Canvas& canvas, float dx, float dy) {
     if (bounds_.empty()) return;
     const int w = std::max(view_.screenW, 1), h = std::max(view_.screenH, 1);
-    const std::vector<PixelBounds>& areas = inkedAreas();
     if (canvas.drawsDirectly()) {
-        canvas.CompositeLayer(pixels_.data(), w, areas, static_cast<int>(std::lround(dx)),
+        canvas.CompositeLayer(pixels_.data(), w, inkedAreas(), static_cast<int>(std::lround(dx)),
                               static_cast<int>(std::lround(dy)));
         return;
     }
@@ -198,11 +198,13 @@ void BakedLayer::Draw(Canvas& canvas, float dx, float dy) {
         if (!texture_) return;
         SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-        stale_ = inked_;  // a new texture holds nothing yet
+        std::fill(stale_.begin(), stale_.end(), 1);  // a new texture holds nothing yet
         anyStale_ = true;
     }
     Upload();
-    for (const PixelBounds& area : areas) canvas.CopyLayer(texture_, area, dx, dy);
+    // One copy of the part that holds pixels: SDL's renderers pay more for many small copies
+    // than for the clear pixels between them.
+    canvas.CopyLayer(texture_, bounds_, dx, dy);
 }
 
 }  // namespace engine

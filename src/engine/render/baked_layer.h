@@ -5,8 +5,8 @@
 // leave behind, and renderers that are gone, are cleared by drawing the picture afresh at most
 // every kRedrawInterval seconds, so a fight that moves a stain every frame does not redraw the
 // street every frame. A moved view has it drawn afresh at once. The picture is cut into tiles
-// that know whether anything was drawn into them: drawing it blends (or, in a window, copies)
-// only the inked tiles, and a window's texture is sent only the tiles that changed.
+// that know whether anything was drawn into them: drawing it into memory blends only the inked
+// tiles, and a window's texture is sent only the tiles that changed.
 #include <SDL.h>
 
 #include <cstdint>
@@ -73,7 +73,7 @@ class BakedLayer {
     PixelBounds bounds_;            // where pixels_ holds anything
     int tilesX_ = 0, tilesY_ = 0;
     std::vector<uint8_t> inked_;  // per tile: anything drawn into it (else all clear)
-    std::vector<uint8_t> stale_;  // per tile: inked, and changed since the texture got it
+    std::vector<uint8_t> stale_;  // per tile: changed since the texture got it
     std::vector<PixelBounds> inkedAreas_;
     bool inkedAreasDirty_ = true;
     bool anyStale_ = false;
