@@ -101,6 +101,12 @@ void Body::Die() {
     for (auto& obj : destroyWhenDead)
         if (engine::GameObject* o = obj.get()) engine::Destroy(o);
     DaymicBody();
+    // The falling limbs land on the street and on other corpses but pass through the animated
+    // limbs of the crowd still walking: a heap of fresh corpses among the walkers would shove
+    // them and keep every one of them in contact (hits and kicks do not need the contact).
+    for (auto& ref : bodyParts)
+        if (BodyPart* part = ref.get())
+            if (engine::Rigidbody* rb = part->rb.get()) rb->SetMeetsAnimated(false);
     if (engine::AudioSource* source = audioSource.get()) engine::Destroy(source, 0.5f);
     Staticlize();
     if (Zombie* z = zombie.get()) z->Die();
