@@ -662,6 +662,7 @@ TEST_F(ZombieStreet, ShotDownZombiesLieOnTheirLanesBecomeSceneryAndAreCounted) {
     // it, the zombie's whole object is gone.
     auto checkScenery = [&](const Walker& w) {
         float lowest = 1e9f, laneY = 0;
+        GameObject* lowestLimb = nullptr;
         for (auto& ref : w.limbs) {
             GameObject* limb = ref.get();
             if (!limb) continue;  // burst or torn off
@@ -672,9 +673,24 @@ TEST_F(ZombieStreet, ShotDownZombiesLieOnTheirLanesBecomeSceneryAndAreCounted) {
             ASSERT_TRUE(lane >= 0 && lane < 8) << limb->Path();
             laneY = Ground::groundColliders[static_cast<size_t>(lane)]->position().y;
             EXPECT_GT(limb->position().y, laneY - 0.35f) << limb->Path() << " fell through";
-            lowest = std::min(lowest, limb->position().y - laneY);
+            if (limb->position().y - laneY < lowest) {
+                lowest = limb->position().y - laneY;
+                lowestLimb = limb;
+            }
         }
-        EXPECT_LT(lowest, 0.6f) << "the corpse lies on its lane, not above it";
+        if (!lowestLimb || lowest < 0.6f) return;
+        // Shot where another fell (or walking through it), it may lie on that corpse: then
+        // another corpse of its lane is right below it, else it hangs in the air.
+        bool onACorpse = false;
+        for (const Walker& other : walkers)
+            for (auto& ref : other.limbs)
+                if (GameObject* limb = ref.get();
+                    limb && &other != &w && limb->layer() == lowestLimb->layer() &&
+                    std::abs(limb->position().x - lowestLimb->position().x) < 0.8f &&
+                    limb->position().y < lowestLimb->position().y)
+                    onACorpse = true;
+        EXPECT_TRUE(onACorpse) << "the corpse lies on its lane or on a corpse there, " << lowest
+                               << " above its lane";
     };
     // They walk in; each is shot in the chest from 3 units away until it falls.
     std::vector<float> killedAt(walkers.size(), -1);
