@@ -503,11 +503,15 @@ TEST_F(PlayerYard, KeyBindingsActOnlyWithAGameController) {
     EXPECT_EQ(Rig()->animator->GetCurrentStateName(), "PlayerKick");
 }
 
-TEST(ArmJointFix, SnapsATangledArmBackUnlessItIsGood) {
-    World world;
-    std::vector<std::string> errors;
-    ASSERT_TRUE(Layers::Load(kContent, errors));
-    world.AddSystem<PhysicsSystem>();
+// An upper and a lower arm on a hinge limited to +-10 degrees, with the fix that puts them back
+// to 30 and 20 degrees when the upper arm is inside the band between 60 and 300.
+struct TangledArm {
+    GameObject* upper;
+    GameObject* lower;
+    ArmJointFix* fix;
+};
+
+TangledArm MakeArm(World& world, PlayerBody* rig = nullptr) {
     GameObject* upper = world.CreateObject("Upper");
     upper->AddComponent<Rigidbody>()->SetKinematic(true);
     GameObject* lower = world.CreateObject("Lower", upper);
@@ -522,11 +526,21 @@ TEST(ArmJointFix, SnapsATangledArmBackUnlessItIsGood) {
     fix->upperArm = upper;
     fix->lowerArm = lower;
     fix->lowerArmJoint = hinge;
+    fix->playerBody = rig;
     fix->upperArmRotationMax = 60;
     fix->upperArmRotationMin = 300;
     fix->upperArmRotation = 30;
     fix->lowerArmRotation = 20;
     world.Frame(0.02f);
+    return {upper, lower, fix};
+}
+
+TEST(ArmJointFix, SnapsATangledArmBackUnlessItIsGood) {
+    World world;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(Layers::Load(kContent, errors));
+    world.AddSystem<PhysicsSystem>();
+    auto [upper, lower, fix] = MakeArm(world);
 
     upper->SetLocalRotation(200);  // inside the band between 60 and 300
     lower->SetLocalRotation(40);   // the hinge bent past its upper limit
@@ -602,26 +616,7 @@ TEST(ArmJointFix, LeavesTheArmToThePlayersOwnReasons) {
         rig->SetEnabled(false);
         rig->player = player;
 
-        GameObject* upper = world.CreateObject("Upper");
-        upper->AddComponent<Rigidbody>()->SetKinematic(true);
-        GameObject* lower = world.CreateObject("Lower", upper);
-        lower->SetLocalPosition(Vec3(0, -0.3f, 0));
-        lower->AddComponent<Rigidbody>()->SetKinematic(true);
-        auto* hinge = lower->AddComponent<HingeJoint>();
-        hinge->connectedBody = upper->GetComponent<Rigidbody>();
-        hinge->useLimits = true;
-        hinge->lowerAngle = -10;
-        hinge->upperAngle = 10;
-        auto* fix = upper->AddComponent<ArmJointFix>();
-        fix->upperArm = upper;
-        fix->lowerArm = lower;
-        fix->lowerArmJoint = hinge;
-        fix->playerBody = rig;
-        fix->upperArmRotationMax = 60;
-        fix->upperArmRotationMin = 300;
-        fix->upperArmRotation = 30;
-        fix->lowerArmRotation = 20;
-        world.Frame(0.02f);
+        auto [upper, lower, fix] = MakeArm(world, rig);
 
         if (c.before) c.before(*player, *gun, *tool);
         upper->SetLocalRotation(200);  // inside the band between 60 and 300

@@ -123,14 +123,6 @@ Zombie* NearestZombie(CampaignGame& game, const Vec3& me, float& distance) {
     return best;
 }
 
-GameObject* FindDeep(GameObject* root, const std::string& name) {
-    if (!root) return nullptr;
-    if (root->name() == name) return root;
-    for (GameObject* c : root->children())
-        if (GameObject* f = FindDeep(c, name)) return f;
-    return nullptr;
-}
-
 Json Game(CampaignGame& game) {
     Json g;
     g["day"] = game.day;
@@ -162,7 +154,7 @@ Json Game(CampaignGame& game) {
         g["weapon"] = nullptr;
     float distance = 0;
     if (Zombie* z = NearestZombie(game, me, distance)) {
-        GameObject* head = FindDeep(z->gameObject(), "HeadRb");
+        GameObject* head = z->gameObject()->FindDeep("HeadRb");
         const Vec3 aim = head ? head->position() : z->gameObject()->position() + Vec3(0, 1.3f, 0);
         g["target"] = Json{{"head", WorldPoint(aim)},
                            {"dx", Tenth(z->gameObject()->position().x - me.x)},

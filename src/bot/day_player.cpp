@@ -47,14 +47,6 @@ constexpr int kStepAwayAfter = 240;      // frames without a kill before it step
 constexpr int kStepAwayFor = 40;
 const char* const kAimPoints[] = {"HeadRb", "CalfRb", "ChestRb", "LeftThighRb"};
 
-GameObject* FindDeep(GameObject* root, const std::string& name) {
-    if (!root) return nullptr;
-    if (root->name() == name) return root;
-    for (GameObject* c : root->children())
-        if (GameObject* f = FindDeep(c, name)) return f;
-    return nullptr;
-}
-
 bool ScreenCentre(GameObject* o, Vec2& at) {
     if (!o || !o->activeInHierarchy()) return false;
     auto* rt = o->GetComponent<engine::ui::RectTransform>();
@@ -246,9 +238,9 @@ void DayPlayer::Step(engine::World& world) {
         lastKillFrame_ = frame_;
     }
     int aimIndex = ((frame_ - lastKillFrame_) / kSwitchAimAfter) % 4;
-    GameObject* head = FindDeep(target, kAimPoints[aimIndex]);
-    if (!head) head = FindDeep(target, "HeadRb");
-    if (!head) head = FindDeep(target, "ChestRb");
+    GameObject* head = target->FindDeep(kAimPoints[aimIndex]);
+    if (!head) head = target->FindDeep("HeadRb");
+    if (!head) head = target->FindDeep("ChestRb");
     Vec3 aim = head ? head->position() : target->position() + Vec3(0, 1.3f, 0);
     Aim(aim);
 

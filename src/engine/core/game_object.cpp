@@ -181,6 +181,13 @@ void GameObject::SetSiblingIndex(int index) {
     sib.insert(sib.begin() + index, this);
 }
 
+GameObject* GameObject::FindDeep(std::string_view name) {
+    if (name_ == name) return this;
+    for (GameObject* c : children_)
+        if (GameObject* f = c->FindDeep(name)) return f;
+    return nullptr;
+}
+
 GameObject* GameObject::Find(std::string_view path) const {
     const GameObject* cur = this;
     while (!path.empty()) {

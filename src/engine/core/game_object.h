@@ -80,6 +80,8 @@ class GameObject {
     void SetSiblingIndex(int index);
     // Child by path ("Body/PutbackPos"), direct children first; nullptr when absent.
     GameObject* Find(std::string_view path) const;
+    // The first object of that name at any depth below, depth first, this object included.
+    GameObject* FindDeep(std::string_view name);
     bool IsChildOf(const GameObject* ancestor) const;  // true also for the object itself
     GameObject* root();
     // Path from the root ("Root/Body/Head").
