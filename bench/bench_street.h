@@ -6,10 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "campaign/campaign_game.h"
 #include "engine/core/asset.h"
 #include "engine/core/layers.h"
 #include "engine/core/random.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/sprite.h"
+#include "hazards/ground.h"
+#include "player/player.h"
 #include "support/headless_world.h"
 
 inline std::unique_ptr<engine::World> OpenBenchStreet(const std::string& content, uint64_t seed) {
@@ -24,4 +29,25 @@ inline std::unique_ptr<engine::World> OpenBenchStreet(const std::string& content
     auto world = deadlanes::testing::MakeHeadlessWorld(content);
     deadlanes::testing::LoadStreet(*world);
     return world;
+}
+
+// A playground game controller (switched off) and a stand-in character at `x` on lane 4 for the
+// zombies to walk to: kinematic feet and a switched-off Player.
+inline deadlanes::Player* AddBenchPlayground(engine::World& world, float x) {
+    using namespace engine;
+    auto* game = world.CreateObject("Game")->AddComponent<deadlanes::CampaignGame>();
+    game->SetEnabled(false);
+    game->isPlayground = true;
+    GameObject* p = world.CreateObject("Player");
+    p->SetTag("Player");
+    p->SetPosition(Vec3(x, deadlanes::Ground::groundColliders[3]->position().y, 0));
+    auto* feet = p->AddComponent<Rigidbody>();
+    feet->SetBodyType(BodyType::Kinematic);
+    auto* box = p->AddComponent<BoxCollider>();
+    box->size = {0.5f, 0.1f};
+    box->offset = {0, 0.05f};
+    auto* player = p->AddComponent<deadlanes::Player>();
+    player->SetEnabled(false);
+    game->player = player;
+    return player;
 }

@@ -52,21 +52,7 @@ struct Street {
 
     Street() {
         world = OpenBenchStreet(kContent, 5);
-        GameObject* g = world->CreateObject("Game");
-        auto* game = g->AddComponent<CampaignGame>();
-        game->SetEnabled(false);
-        game->isPlayground = true;
-        GameObject* p = world->CreateObject("Player");
-        p->SetTag("Player");
-        p->SetPosition(Vec3(0, Ground::groundColliders[3]->position().y, 0));
-        auto* feet = p->AddComponent<Rigidbody>();
-        feet->SetBodyType(BodyType::Kinematic);
-        auto* box = p->AddComponent<BoxCollider>();
-        box->size = {0.5f, 0.1f};
-        box->offset = {0, 0.05f};
-        player = p->AddComponent<Player>();
-        player->SetEnabled(false);
-        game->player = player;
+        player = AddBenchPlayground(*world, 0);
     }
     ~Street() {
         world.reset();

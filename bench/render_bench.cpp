@@ -8,6 +8,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "bench_street.h"
 #include "bodies/body.h"
 #include "bodies/zombie.h"
 #include "build_info.h"
@@ -301,21 +302,7 @@ struct ShippedStreet {
                                                                       : std::next(it);
         world->content().AddSceneText("BenchStreet", scene.dump());
         world->LoadSceneNow("BenchStreet");
-        GameObject* g = world->CreateObject("Game");
-        auto* game = g->AddComponent<CampaignGame>();
-        game->SetEnabled(false);
-        game->isPlayground = true;
-        GameObject* p = world->CreateObject("Player");
-        p->SetTag("Player");
-        p->SetPosition(Vec3(-3.2f, Ground::groundColliders[3]->position().y, 0));
-        auto* feet = p->AddComponent<Rigidbody>();
-        feet->SetBodyType(BodyType::Kinematic);
-        auto* box = p->AddComponent<BoxCollider>();
-        box->size = {0.5f, 0.1f};
-        box->offset = {0, 0.05f};
-        player = p->AddComponent<Player>();
-        player->SetEnabled(false);
-        game->player = player;
+        player = AddBenchPlayground(*world, -3.2f);
     }
     ~ShippedStreet() {
         world.reset();
