@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "bodies/body.h"
+#include "bodies/zombie.h"
 #include "campaign/campaign_game.h"
 #include "engine/core/asset.h"
 #include "engine/core/layers.h"
 #include "engine/core/random.h"
+#include "engine/core/world.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/sprite.h"
@@ -50,4 +53,24 @@ inline deadlanes::Player* AddBenchPlayground(engine::World& world, float x) {
     player->SetEnabled(false);
     game->player = player;
     return player;
+}
+
+inline const char* const kBenchZombieKinds[] = {"ZombieWalking", "ZombieRunner", "ZombieBrute",
+                                                "ZombieVomiter", "ZombieRider",  "ZombieDog"};
+
+// Zombie i of every kind in turn, on lane i % 8 + 1, eight to a row from x0, walking to `player`
+// and never vomiting (no schedule that would end a run).
+inline deadlanes::Zombie* SpawnBenchZombie(engine::World& world, deadlanes::Player* player, int i,
+                                           float x0, float spacing) {
+    using namespace engine;
+    GameObject* prefab =
+        world.content().LoadTemplate(std::string("Zombies/") + kBenchZombieKinds[i % 6]);
+    GameObject* lane = deadlanes::Ground::groundColliders[static_cast<size_t>(i % 8)].get();
+    float x = x0 + spacing * static_cast<float>(i / 8);
+    GameObject* copy = Instantiate(prefab, Vec3(x, lane->position().y, 0), 0);
+    auto* z = copy->GetComponent<deadlanes::Zombie>();
+    z->player = player;
+    z->vomitChance = 0;
+    z->body->SetColliderLayer(lane->layer());
+    return z;
 }

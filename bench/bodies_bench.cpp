@@ -43,8 +43,6 @@ namespace {
 
 const std::string kContent = DEADLANES_SOURCE_CONTENT_DIR;
 constexpr float kDt = 0.02f;
-const char* kKinds[] = {"ZombieWalking", "ZombieRunner", "ZombieBrute",
-                        "ZombieVomiter", "ZombieRider",  "ZombieDog"};
 
 struct Street {
     std::unique_ptr<World> world;
@@ -62,15 +60,7 @@ struct Street {
     }
     // Zombie i on lane i % 8 + 1, spread along the street ahead of the figure.
     Zombie* Spawn(int i, float x0, float spacing) {
-        GameObject* prefab = world->content().LoadTemplate(std::string("Zombies/") + kKinds[i % 6]);
-        GameObject* lane = Ground::groundColliders[static_cast<size_t>(i % 8)].get();
-        float x = x0 + spacing * static_cast<float>(i / 8);
-        GameObject* copy = Instantiate(prefab, Vec3(x, lane->position().y, 0), 0);
-        Zombie* z = copy->GetComponent<Zombie>();
-        z->player = player;
-        z->vomitChance = 0;  // no schedule that would end the run
-        z->body->SetColliderLayer(lane->layer());
-        return z;
+        return SpawnBenchZombie(*world, player, i, x0, spacing);
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) world->Frame(kDt);

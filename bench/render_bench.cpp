@@ -265,8 +265,6 @@ BENCHMARK(BM_StreetPart)
 namespace {
 
 const std::string kContent = DEADLANES_SOURCE_CONTENT_DIR;
-const char* kKinds[] = {"ZombieWalking", "ZombieRunner", "ZombieBrute",
-                        "ZombieVomiter", "ZombieRider",  "ZombieDog"};
 
 // The demo yard's scenery (camera, sky, buildings, lanes) without its script and its figure,
 // a stand-in figure the zombies walk to, and zombies of every kind on every lane.
@@ -312,16 +310,7 @@ struct ShippedStreet {
     }
     // Zombie i on lane i % 8 + 1, eight to a row from x0.
     deadlanes::Zombie* Spawn(int i, float x0, float spacing) {
-        using namespace deadlanes;
-        GameObject* prefab = world->content().LoadTemplate(std::string("Zombies/") + kKinds[i % 6]);
-        GameObject* lane = Ground::groundColliders[static_cast<size_t>(i % 8)].get();
-        float x = x0 + spacing * static_cast<float>(i / 8);
-        GameObject* copy = Instantiate(prefab, Vec3(x, lane->position().y, 0), 0);
-        Zombie* z = copy->GetComponent<Zombie>();
-        z->player = player;
-        z->vomitChance = 0;
-        z->body->SetColliderLayer(lane->layer());
-        return z;
+        return SpawnBenchZombie(*world, player, i, x0, spacing);
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) world->Frame(0.02f);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/render/quad_rasterizer.h"
 #include "engine/render/render_device.h"
 #include "engine/render/sprite.h"
 
@@ -172,12 +173,7 @@ void Canvas::Flush() {
 // are snapped to it, which keeps SDL on its unscaled blending blitters.
 bool Canvas::CopyAxisAligned(const TextureRegion& region, const Vec2 p[4], const Vec2 uv[4],
                              Color c) {
-    const float e = 0.01f;
-    if (std::fabs(p[0].y - p[1].y) > e || std::fabs(p[2].y - p[3].y) > e ||
-        std::fabs(p[0].x - p[3].x) > e || std::fabs(p[1].x - p[2].x) > e || p[1].x <= p[0].x ||
-        p[0].y <= p[3].y)
-        return false;
-    if (uv[0].x != 0 || uv[0].y != 1 || uv[2].x != 1 || uv[2].y != 0) return false;
+    if (!IsUprightWholeImage(p, uv)) return false;
     const int texW = region.src.w, texH = region.src.h;
     float w = p[1].x - p[0].x, h = p[0].y - p[3].y;
     float x = p[3].x, y = p[3].y;

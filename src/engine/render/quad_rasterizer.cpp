@@ -134,12 +134,7 @@ bool Clip(const PixelTarget& t, int& x0, int& y0, int& x1, int& y1) {
 // An upright quad within 3 % of the image's size: a texel-for-texel copy at a whole pixel.
 bool CopyUpright(const PixelTarget& t, const PixelImage& img, const Vec2 p[4], const Vec2 uv[4],
                  const Tint& tint, PixelBounds* touched) {
-    const float e = 0.01f;
-    if (std::fabs(p[0].y - p[1].y) > e || std::fabs(p[2].y - p[3].y) > e ||
-        std::fabs(p[0].x - p[3].x) > e || std::fabs(p[1].x - p[2].x) > e || p[1].x <= p[0].x ||
-        p[0].y <= p[3].y)
-        return false;
-    if (uv[0].x != 0 || uv[0].y != 1 || uv[2].x != 1 || uv[2].y != 0) return false;
+    if (!IsUprightWholeImage(p, uv)) return false;
     const float w = p[1].x - p[0].x, h = p[0].y - p[3].y;
     if (std::fabs(w - img.w) >= 0.03f * img.w || std::fabs(h - img.h) >= 0.03f * img.h)
         return false;

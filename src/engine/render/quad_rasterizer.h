@@ -3,11 +3,23 @@
 // (the offscreen surface, a baked layer), much faster than SDL's software blitters for rotated
 // and tinted sprites. Pixels are 0xAARRGGBB with premultiplied colour; an opaque picture is the
 // same in both forms, so one "over" blend serves the screen and a transparent layer alike.
+#include <cmath>
 #include <cstdint>
 
 #include "engine/core/math.h"
 
 namespace engine {
+
+// An upright, unmirrored quad showing its whole image (corners in the canvas's order), the shape
+// both drawing paths copy as one rectangle.
+inline bool IsUprightWholeImage(const Vec2 p[4], const Vec2 uv[4]) {
+    const float e = 0.01f;
+    if (std::fabs(p[0].y - p[1].y) > e || std::fabs(p[2].y - p[3].y) > e ||
+        std::fabs(p[0].x - p[3].x) > e || std::fabs(p[1].x - p[2].x) > e || p[1].x <= p[0].x ||
+        p[0].y <= p[3].y)
+        return false;
+    return uv[0].x == 0 && uv[0].y == 1 && uv[2].x == 1 && uv[2].y == 0;
+}
 
 struct PixelTarget {
     uint32_t* pixels = nullptr;
