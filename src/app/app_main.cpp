@@ -15,6 +15,7 @@
 #include <optional>
 #include <thread>
 
+#include "app/frame_stats.h"
 #include "app/state_hash.h"
 #include "app/window_probe.h"
 #include "bot/autoplay.h"
@@ -237,6 +238,10 @@ int RunGame(const Flags& flags) {
         if (flags.seconds > o.maxGameSeconds) o.maxGameSeconds = flags.seconds;
         bot = std::make_unique<Autoplay>(o);
     }
+    // Every run keeps its frame times; DEADLANES_SLOW_FRAMES=N lists the N slowest at the end.
+    const size_t slowFramesListed = SlowFramesFromEnvironment();
+    FrameStats frameStats(std::max<size_t>(slowFramesListed, 10));
+    world.SetHookTiming(slowFramesListed > 0);
     while (!QuitRequested()) {
         auto frameStart = std::chrono::steady_clock::now();
         if (bot) bot->BeforeFrame(world);
@@ -249,7 +254,11 @@ int RunGame(const Flags& flags) {
             dt = std::chrono::duration<float>(now - last).count();
             last = now;
         }
+        auto worldStart = std::chrono::steady_clock::now();
         world.Frame(dt);
+        const double worldMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - worldStart)
+                .count();
         ++frames;
         if (probe) probe->AfterFrame(world);
         if (!flags.screenshots.empty() && frames % flags.every == 0) {
@@ -258,10 +267,11 @@ int RunGame(const Flags& flags) {
             std::string path = (fs::path(flags.screenshots) / name).string();
             if (!WriteScreenshot(path)) return Fail("could not write the screenshot " + path);
         }
-        if (bot && bot->AfterFrame(world, std::chrono::duration<double, std::milli>(
-                                              std::chrono::steady_clock::now() - frameStart)
-                                              .count()))
-            break;
+        const double frameMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart)
+                .count();
+        frameStats.Record(world, frameMs, worldMs);
+        if (bot && bot->AfterFrame(world, frameMs)) break;
         if (run && run->AfterFrame(world)) break;
         if (flags.frames >= 0 && frames >= flags.frames) break;
         if (flags.seconds >= 0 && world.unscaledTime() >= flags.seconds - 1e-6) break;
@@ -280,9 +290,14 @@ int RunGame(const Flags& flags) {
     if (flags.printStateHash)
         std::printf("state hash %016llx after %ld frames\n",
                     static_cast<unsigned long long>(StateHash(world)), frames);
-    if (bot) return bot->Finish(world);
-    if (run) return run->Finish(world);
-    return 0;
+    int code = 0;
+    if (bot) code = bot->Finish(world);
+    if (run) code = run->Finish(world);
+    if (!flags.summary.empty() && (bot || run) && !frameStats.AddToSummary(flags.summary))
+        std::fprintf(stderr, "could not add the frame times to the summary %s\n",
+                     flags.summary.c_str());
+    if (slowFramesListed > 0) std::fputs(frameStats.Report().c_str(), stderr);
+    return code;
 }
 
 }  // namespace

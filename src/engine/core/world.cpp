@@ -1,6 +1,7 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <chrono>
 #include <unordered_map>
 #include <variant>
 
@@ -12,7 +13,12 @@
 namespace engine {
 namespace {
 World* gCurrent = nullptr;
+
+using Clock = std::chrono::steady_clock;
+double MsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
+}  // namespace
 
 // ---------------------------------------------------------------- handles
 
@@ -85,6 +91,7 @@ GameObject* World::NewObject(std::string name) {
     o->sceneId_ = sceneId_;
     o->activeInHierarchy_ = true;
     roots_.push_back(o);
+    ++split_.objectsCreated;
     return o;
 }
 
@@ -281,6 +288,19 @@ class Player final : public FieldVisitor {
 };
 }  // namespace
 
+// Times the outermost Instantiate of a frame's split (copies made by the copy's hooks are in it).
+struct World::InstantiateTimer {
+    explicit InstantiateTimer(World& w) : world(w), start(Clock::now()) {
+        ++world.instantiateDepth_;
+        ++world.split_.instantiated;
+    }
+    ~InstantiateTimer() {
+        if (--world.instantiateDepth_ == 0) world.split_.instantiate += MsSince(start);
+    }
+    World& world;
+    Clock::time_point start;
+};
+
 GameObject* World::CopyTree(GameObject* original, GameObject* parent) {
     std::unordered_map<uint64_t, Handle> objectMap, compMap;
     std::vector<std::pair<Component*, Component*>> pairs;  // original -> copy
@@ -341,6 +361,7 @@ Component* World::MatchingComponent(Component* original, GameObject* copy) const
 GameObject* World::Instantiate(GameObject* original, Vec3 position, float rotation,
                                GameObject* parent) {
     if (!original) return nullptr;
+    InstantiateTimer timer(*this);
     SuspendHooks();
     GameObject* copy = CopyTree(original, nullptr);
     copy->name_ = original->name_ + "(Clone)";
@@ -354,6 +375,7 @@ GameObject* World::Instantiate(GameObject* original, Vec3 position, float rotati
 
 GameObject* World::Instantiate(GameObject* original, GameObject* parent, bool worldPositionStays) {
     if (!original) return nullptr;
+    InstantiateTimer timer(*this);
     SuspendHooks();
     GameObject* copy = CopyTree(original, nullptr);
     copy->name_ = original->name_ + "(Clone)";
@@ -477,6 +499,7 @@ void World::DestroyNow(GameObject* o, bool fromParent) {
         n->components_.clear();
         n->children_.clear();
         ObjectSlot& slot = objects_[n->handle_.index];
+        ++split_.objectsRemoved;
         ++slot.generation;
         freeObjects_.push_back(n->handle_.index);
         slot.object.reset();
@@ -647,7 +670,9 @@ void World::RunDueSchedules() {
         else
             it->due += std::max(call.repeat, 1e-3f);
         if (!c) continue;
-        if (!CallMethod(c, call.method, call.arg)) {
+        bool called = false;
+        TimeHook(c, [&](Component* target) { called = CallMethod(target, call.method, call.arg); });
+        if (!called) {
             Log::Error("Scheduled call: " + c->GetClass().name + " has no method '" + call.method +
                        "'");
             CancelSchedule(c, &call.method);
@@ -667,9 +692,21 @@ void World::RunPendingStarts() {
             c->startQueued_ = false;
             if (c->started_ || !c->enabledState_) continue;
             c->started_ = true;
-            c->OnStarted();
+            TimeHook(c, [](Component* target) { target->OnStarted(); });
         }
     }
+}
+
+template <class F>
+void World::TimeHook(Component* c, F&& f) {
+    if (!hookTiming_) {
+        f(c);
+        return;
+    }
+    const ComponentClass* cls = &c->GetClass();  // before the hook: it may remove c
+    auto start = Clock::now();
+    f(c);
+    hookMs_[cls] += MsSince(start);
 }
 
 template <class F>
@@ -677,7 +714,7 @@ void World::ForEachRunnable(F&& f) {
     size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (c && c->enabledState_ && c->started_) f(c);
+        if (c && c->enabledState_ && c->started_) TimeHook(c, f);
     }
 }
 
@@ -689,9 +726,23 @@ void World::Frame(float dt) {
     ++frameCount_;
     deltaTime_ = std::min(dt, maxFrameTime_) * timeScale_;
     time_ += deltaTime_;
+    split_.systemMs.assign(systems_.size(), 0.0);
+    // Runs one phase of every system, adding each one's time to its total.
+    auto systemsPhase = [this](auto&& phase) {
+        for (size_t i = 0; i < systems_.size(); ++i) {
+            auto start = Clock::now();
+            phase(*systems_[i]);
+            if (i < split_.systemMs.size()) split_.systemMs[i] += MsSince(start);
+        }
+    };
+    auto timed = [](double& into, auto&& work) {
+        auto start = Clock::now();
+        work();
+        into += MsSince(start);
+    };
 
-    for (auto& s : systems_) s->PollInput(*this);
-    RunPendingStarts();
+    systemsPhase([this](System& s) { s.PollInput(*this); });
+    timed(split_.starts, [this] { RunPendingStarts(); });
 
     accumulator_ += deltaTime_;
     int steps = 0;
@@ -700,22 +751,31 @@ void World::Frame(float dt) {
         ++steps;
         inFixedStep_ = true;
         fixedTime_ += fixedDeltaTime_;
-        ForEachRunnable([](Component* c) { c->OnFixedUpdate(); });
-        for (auto& s : systems_) s->FixedStep(*this, fixedDeltaTime_);
+        timed(split_.fixedHooks,
+              [this] { ForEachRunnable([](Component* c) { c->OnFixedUpdate(); }); });
+        systemsPhase([this](System& s) { s.FixedStep(*this, fixedDeltaTime_); });
         inFixedStep_ = false;
     }
     if (steps == 12) accumulator_ = 0;
+    split_.fixedSteps = steps;
 
-    ForEachRunnable([](Component* c) { c->OnUpdate(); });
-    RunDueSchedules();
-    for (auto& s : systems_) s->Animate(*this, deltaTime_);
-    ForEachRunnable([](Component* c) { c->OnLateUpdate(); });
-    for (auto& s : systems_) s->AfterLateUpdate(*this);
-    for (auto& s : systems_) s->Render(*this);
+    timed(split_.update, [this] { ForEachRunnable([](Component* c) { c->OnUpdate(); }); });
+    timed(split_.schedules, [this] { RunDueSchedules(); });
+    systemsPhase([this](System& s) { s.Animate(*this, deltaTime_); });
+    timed(split_.lateUpdate, [this] { ForEachRunnable([](Component* c) { c->OnLateUpdate(); }); });
+    systemsPhase([this](System& s) { s.AfterLateUpdate(*this); });
+    systemsPhase([this](System& s) { s.Render(*this); });
 
-    SweepDestroyed();
-    StepSceneChange(dt);
-    for (auto& s : systems_) s->EndOfFrame(*this);
+    timed(split_.removals, [this] { SweepDestroyed(); });
+    timed(split_.sceneChange, [this, dt] { StepSceneChange(dt); });
+    systemsPhase([this](System& s) { s.EndOfFrame(*this); });
+
+    // The frame's split is kept whole; the next one starts from zero (objects made or removed
+    // between frames, by tests or start-up, count towards the next frame).
+    lastSplit_ = std::move(split_);
+    split_ = FrameSplit{};
+    lastSplit_.hookMs.assign(hookMs_.begin(), hookMs_.end());
+    hookMs_.clear();
     gCurrent = saved ? saved : this;
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -38,6 +39,21 @@ struct ScheduledCall {
     double due = 0;
     float repeat = -1;  // < 0: once
     uint64_t seq = 0;
+};
+
+// Where one frame's wall time went (milliseconds), to find what makes a frame slow. The hook
+// phases run the components' code; each system's time is summed over every phase it runs in.
+struct FrameSplit {
+    double starts = 0, fixedHooks = 0, update = 0, schedules = 0, lateUpdate = 0;
+    double removals = 0, sceneChange = 0;
+    double instantiate = 0;  // copying templates (already inside the phase that asked for it)
+    int fixedSteps = 0;
+    int instantiated = 0;    // trees copied by Instantiate
+    int objectsCreated = 0;  // every object, the trees' children included
+    int objectsRemoved = 0;
+    std::vector<double> systemMs;  // in the order of systems()
+    // With hook timing on (SetHookTiming): the hooks' and scheduled calls' time per class.
+    std::vector<std::pair<const ComponentClass*, double>> hookMs;
 };
 
 // A scene change in progress (background load or fade).
@@ -128,6 +144,11 @@ class World {
     // Runs one frame of dt unscaled seconds.
     void Frame(float dt);
 
+    // Where the last frame's time went. Hook timing (off by default: a clock read per hook)
+    // adds the time per component class.
+    const FrameSplit& lastFrameSplit() const { return lastSplit_; }
+    void SetHookTiming(bool on) { hookTiming_ = on; }
+
     // ---- schedules (by method name, scaled time)
     void Schedule(Component* c, const std::string& method, float delay, float repeat,
                   const Arg& arg);
@@ -158,6 +179,8 @@ class World {
         return nullptr;
     }
 
+    const std::vector<std::unique_ptr<System>>& systems() const { return systems_; }
+
     Content& content();  // content.cpp
 
     // ---- used by the object model itself
@@ -178,6 +201,9 @@ class World {
   private:
     template <class F>
     void ForEachRunnable(F&& f);
+    template <class F>
+    void TimeHook(Component* c, F&& f);
+    struct InstantiateTimer;
     void RunPendingStarts();
     void RunDueSchedules();
     void SweepDestroyed();
@@ -241,6 +267,11 @@ class World {
     int sceneId_ = 1;
     World* previousCurrent_ = nullptr;
     uint64_t id_ = 0;
+
+    FrameSplit split_, lastSplit_;
+    bool hookTiming_ = false;
+    int instantiateDepth_ = 0;
+    std::unordered_map<const ComponentClass*, double> hookMs_;
 };
 
 // Free functions on the current world, as the game code uses them.
