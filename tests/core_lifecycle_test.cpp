@@ -74,6 +74,40 @@ class Spawner : public Component {
 };
 DL_REGISTER_COMPONENT(Spawner, void)
 
+// Step hooks found through the class that declares them: one only a base has, one a class adds
+// without registering itself, and a component with none at all.
+class OnlyUpdates : public Component {
+    DL_COMPONENT(OnlyUpdates)
+  public:
+    std::string label;
+    void OnUpdate() override {
+        if (gTrace) gTrace->push_back(label + ".Update");
+    }
+};
+DL_REGISTER_COMPONENT(OnlyUpdates, void)
+
+class InheritsUpdate : public OnlyUpdates {
+    DL_COMPONENT(InheritsUpdate)
+};
+DL_REGISTER_COMPONENT(InheritsUpdate, OnlyUpdates)
+
+class Hookless : public Component {
+    DL_COMPONENT(Hookless)
+};
+DL_REGISTER_COMPONENT(Hookless, void)
+
+// Not registered: it answers GetClass() with Hookless's class but has hooks of its own.
+class UnregisteredWithHooks : public Hookless {
+  public:
+    std::string label;
+    void OnFixedUpdate() override {
+        if (gTrace) gTrace->push_back(label + ".Fixed");
+    }
+    void OnLateUpdate() override {
+        if (gTrace) gTrace->push_back(label + ".Late");
+    }
+};
+
 struct Traced : ::testing::Test {
     std::vector<std::string> trace;
     World world;
@@ -247,6 +281,44 @@ TEST_F(Traced, ActiveAndEnabledCascades) {
     EXPECT_EQ(Joined(), "c.Disabled");
     c->SetParent(nullptr);
     EXPECT_EQ(Joined(), "c.Enabled");
+}
+
+TEST_F(Traced, StepHooksRunForEveryClassThatHasThemInCreationOrderAfterRemovals) {
+    // Enough short-lived components between the ones that stay for the lists to be squeezed.
+    std::vector<GameObject*> doomed;
+    auto filler = [&] {
+        for (int i = 0; i < 100; ++i) {
+            GameObject* o = world.CreateObject("Filler");
+            o->AddComponent<Hookless>();
+            o->AddComponent<OnlyUpdates>()->label = "x";
+            o->AddComponent<UnregisteredWithHooks>()->label = "x";
+            doomed.push_back(o);
+        }
+    };
+    filler();
+    GameObject* o = world.CreateObject("O");
+    o->AddComponent<UnregisteredWithHooks>()->label = "u";
+    filler();
+    o->AddComponent<Hookless>();
+    o->AddComponent<InheritsUpdate>()->label = "i";
+    HookRecorder::nextLabel = "r";
+    o->AddComponent<HookRecorder>();
+    filler();
+    o->AddComponent<OnlyUpdates>()->label = "b";
+    for (GameObject* d : doomed) world.Destroy(d);
+    world.Frame(0.02f);
+    Joined();
+    world.Frame(0.02f);
+    EXPECT_EQ(Joined(), "u.Fixed r.Fixed i.Update r.Update b.Update u.Late r.Late");
+    // Made after the squeeze, they join the end of each list.
+    GameObject* late = world.CreateObject("Late");
+    late->AddComponent<UnregisteredWithHooks>()->label = "v";
+    late->AddComponent<OnlyUpdates>()->label = "w";
+    world.Frame(0.02f);
+    Joined();
+    world.Frame(0.02f);
+    EXPECT_EQ(Joined(),
+              "u.Fixed r.Fixed v.Fixed i.Update r.Update b.Update w.Update u.Late r.Late v.Late");
 }
 
 TEST(TimeWithoutAWorld, ReadsStartValuesAndIgnoresANewScale) {

@@ -224,9 +224,13 @@ void Zombie::OnFixedUpdate() {
             SteerToward(targetPos);
             SetAnimatorBool("isAttract", false);
         }
+        // Facing changes now and then; setting it every step would mark every limb moved.
         engine::Vec3 scale = self->localScale();
-        scale.x = targetPos.x > pos.x ? -1.0f : 1.0f;
-        self->SetLocalScale(scale);
+        const float facing = targetPos.x > pos.x ? -1.0f : 1.0f;
+        if (scale.x != facing) {
+            scale.x = facing;
+            self->SetLocalScale(scale);
+        }
     }
     if (isTouchPlayer && p && p->isDead) {
         SetAnimatorBool("isPlayerDead", true);

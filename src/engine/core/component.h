@@ -81,7 +81,9 @@ class Component {
     bool started_ = false;
     bool startQueued_ = false;
     bool destroyQueued_ = false;
-    uint32_t listIndex_ = 0;  // position in the world's creation-order list
+    uint32_t listIndex_ = 0;             // position in the world's creation-order list
+    uint8_t stepHooks_ = 0;              // the StepHook bits the world runs for it
+    uint32_t hookIndex_[3] = {0, 0, 0};  // positions in the world's list of each step hook
 };
 
 template <class T>

@@ -1,6 +1,7 @@
 #pragma once
 // One registry of component classes: creation by type name (content), and per class the methods
 // that may be called by name with an optional argument.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,11 +20,20 @@ class AudioClip;
 
 using Method = std::function<void(Component&, const Arg&)>;
 
+// The step hooks a class overrides: the world runs each only for the components that have it.
+enum StepHook : uint8_t {
+    kHookFixedUpdate = 1,
+    kHookUpdate = 2,
+    kHookLateUpdate = 4,
+    kAllStepHooks = 7,
+};
+
 struct ComponentClass {
     std::string name;
     std::type_index type = typeid(void);
     std::function<std::unique_ptr<Component>()> create;  // null for abstract classes
     std::type_index baseType = typeid(void);             // the registered base class, if any
+    uint8_t stepHooks = kAllStepHooks;                   // StepHook bits
     const ComponentClass* Base() const;
     std::unordered_map<std::string, Method> methods;
     // Looks the method up in this class and its bases.
@@ -84,11 +94,36 @@ class MethodTable {
     ComponentClass& class_;
 };
 
+namespace detail {
+// True when T or a class between it and Component declares the hook: taking the member's
+// address names the class that declared it. A hook made inaccessible counts as declared.
+#define DL_DECLARES_HOOK(Hook)                                                 \
+    template <class T>                                                         \
+    constexpr bool Declares##Hook() {                                          \
+        if constexpr (requires { &T::Hook; })                                  \
+            return !std::is_same_v<decltype(&T::Hook), void (Component::*)()>; \
+        else                                                                   \
+            return true;                                                       \
+    }
+DL_DECLARES_HOOK(OnFixedUpdate)
+DL_DECLARES_HOOK(OnUpdate)
+DL_DECLARES_HOOK(OnLateUpdate)
+#undef DL_DECLARES_HOOK
+
+template <class T>
+constexpr uint8_t StepHooksOf() {
+    return static_cast<uint8_t>((DeclaresOnFixedUpdate<T>() ? kHookFixedUpdate : 0) |
+                                (DeclaresOnUpdate<T>() ? kHookUpdate : 0) |
+                                (DeclaresOnLateUpdate<T>() ? kHookLateUpdate : 0));
+}
+}  // namespace detail
+
 template <class T, class Base>
 struct ComponentRegistrar {
     explicit ComponentRegistrar(const char* name) {
         ComponentClass& c = ComponentRegistry::Add(name, typeid(T));
         if constexpr (!std::is_same_v<Base, void>) c.baseType = typeid(Base);
+        c.stepHooks = detail::StepHooksOf<T>();
         if constexpr (!std::is_abstract_v<T>)
             c.create = [] { return std::unique_ptr<Component>(new T()); };
         if constexpr (requires(MethodTable<T> & m) { T::RegisterMethods(m); }) {

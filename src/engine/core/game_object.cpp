@@ -39,6 +39,10 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive, std::vector<GameObje
 }
 
 void GameObject::MarkTransformDirty() {
+    // Already dirty under a stamp nobody has read since: so is everything below it (an object's
+    // matrix is worked out only after its parents'), each under a stamp as new. Marking them
+    // again would tell nobody anything.
+    if (worldDirty_ && stamp_ > world_->lastStampRead()) return;
     worldDirty_ = true;
     stamp_ = world_->NextTransformStamp();
     for (GameObject* c : children_) c->MarkTransformDirty();
@@ -59,7 +63,21 @@ void GameObject::SetLocalScale(Vec3 s) {
 
 const Mat2D& GameObject::worldMatrix() const {
     if (worldDirty_) {
-        Mat2D local = Mat2D::TRS(localPosition_.xy(), localRotation_, localScale_.xy());
+        // The sine and cosine of the local rotation are kept: a limb carried by its parent, or
+        // moved without turning, needs none.
+        if (!(localRotation_ == sinCosOf_)) {
+            float r = localRotation_ * kDeg2Rad;
+            cos_ = std::cos(r);
+            sin_ = std::sin(r);
+            sinCosOf_ = localRotation_;
+        }
+        Mat2D local;
+        local.a = cos_ * localScale_.x;
+        local.b = sin_ * localScale_.x;
+        local.c = -sin_ * localScale_.y;
+        local.d = cos_ * localScale_.y;
+        local.tx = localPosition_.x;
+        local.ty = localPosition_.y;
         if (parent_) {
             world_matrix_ = parent_->worldMatrix() * local;
             worldZ_ = parent_->worldZ_ + localPosition_.z;
@@ -126,6 +144,7 @@ Vec2 GameObject::TransformDirection(Vec2 local) const {
 }
 
 uint64_t GameObject::transformStamp() const {
+    world_->NoteStampRead();
     return stamp_;
 }
 

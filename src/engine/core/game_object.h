@@ -1,5 +1,6 @@
 #pragma once
 // An object of the world: name, tag, layer, active flag, a transform in a tree, components.
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -129,6 +130,8 @@ class GameObject {
     mutable Mat2D world_matrix_;
     mutable bool worldDirty_ = true;
     mutable float worldZ_ = 0;
+    mutable float sinCosOf_ = std::numeric_limits<float>::quiet_NaN();  // cos_, sin_ are of it
+    mutable float cos_ = 1, sin_ = 0;
     uint64_t stamp_ = 1;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <typeinfo>
 #include <unordered_map>
 #include <variant>
 
@@ -131,7 +132,28 @@ void World::AdoptComponent(std::unique_ptr<Component> c) {
     c->handle_ = Handle{index, slot.generation};
     c->listIndex_ = static_cast<uint32_t>(components_.size());
     components_.push_back(c.get());
+    // A class derived from a registered one without registering itself may add hooks of its
+    // own: it gets every hook.
+    Component& added = *c;
+    const ComponentClass& cls = added.GetClass();
+    added.stepHooks_ =
+        typeid(added) == cls.type ? cls.stepHooks : static_cast<uint8_t>(kAllStepHooks);
+    for (int k = 0; k < 3; ++k)
+        if (added.stepHooks_ & (1 << k)) {
+            added.hookIndex_[k] = static_cast<uint32_t>(hooked_[k].size());
+            hooked_[k].push_back(&added);
+        }
     slot.component = std::move(c);
+}
+
+void World::Unlist(Component* c) {
+    components_[c->listIndex_] = nullptr;
+    ++componentHoles_;
+    for (int k = 0; k < 3; ++k)
+        if (c->stepHooks_ & (1 << k)) {
+            hooked_[k][c->hookIndex_[k]] = nullptr;
+            ++hookedHoles_[k];
+        }
 }
 
 void World::OnComponentAttached(Component* c) {
@@ -490,7 +512,7 @@ void World::DestroyNow(GameObject* o, bool fromParent) {
     for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
         GameObject* n = *it;
         for (Component* c : n->components_) {
-            components_[c->listIndex_] = nullptr;
+            Unlist(c);
             ComponentSlot& slot = componentSlots_[c->handle_.index];
             ++slot.generation;
             freeComponents_.push_back(c->handle_.index);
@@ -515,7 +537,7 @@ void World::DestroyComponentNow(Component* c) {
     GameObject* o = c->object_;
     auto& list = o->components_;
     list.erase(std::remove(list.begin(), list.end(), c), list.end());
-    components_[c->listIndex_] = nullptr;
+    Unlist(c);
     ComponentSlot& slot = componentSlots_[c->handle_.index];
     ++slot.generation;
     freeComponents_.push_back(c->handle_.index);
@@ -554,17 +576,33 @@ void World::SweepDestroyed() {
                 if (!parentGoing) DestroyNow(o, false);
             }
     }
-    // Compact the creation-order list once it is mostly holes.
-    size_t holes = static_cast<size_t>(std::count(components_.begin(), components_.end(), nullptr));
-    if (holes > 64 && holes * 4 > components_.size()) {
+    CompactLists();
+}
+
+void World::CompactLists() {
+    // Each creation-order list is squeezed once a quarter of it is holes.
+    if (componentHoles_ > 64 && componentHoles_ * 4 > components_.size()) {
         std::vector<Component*> compact;
-        compact.reserve(components_.size() - holes);
+        compact.reserve(components_.size() - componentHoles_);
         for (Component* c : components_)
             if (c) {
                 c->listIndex_ = static_cast<uint32_t>(compact.size());
                 compact.push_back(c);
             }
         components_ = std::move(compact);
+        componentHoles_ = 0;
+    }
+    for (int k = 0; k < 3; ++k) {
+        std::vector<Component*>& list = hooked_[k];
+        if (hookedHoles_[k] <= 64 || hookedHoles_[k] * 4 <= list.size()) continue;
+        size_t kept = 0;
+        for (Component* c : list)
+            if (c) {
+                c->hookIndex_[k] = static_cast<uint32_t>(kept);
+                list[kept++] = c;
+            }
+        list.resize(kept);
+        hookedHoles_[k] = 0;
     }
 }
 
@@ -710,10 +748,12 @@ void World::TimeHook(Component* c, F&& f) {
 }
 
 template <class F>
-void World::ForEachRunnable(F&& f) {
-    size_t n = components_.size();
+void World::ForEachRunnable(int hook, F&& f) {
+    // Components added by a hook wait for the next pass.
+    const std::vector<Component*>& list = hooked_[hook];
+    size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+        Component* c = list[i];
         if (c && c->enabledState_ && c->started_) TimeHook(c, f);
     }
 }
@@ -752,17 +792,18 @@ void World::Frame(float dt) {
         inFixedStep_ = true;
         fixedTime_ += fixedDeltaTime_;
         timed(split_.fixedHooks,
-              [this] { ForEachRunnable([](Component* c) { c->OnFixedUpdate(); }); });
+              [this] { ForEachRunnable(0, [](Component* c) { c->OnFixedUpdate(); }); });
         systemsPhase([this](System& s) { s.FixedStep(*this, fixedDeltaTime_); });
         inFixedStep_ = false;
     }
     if (steps == 12) accumulator_ = 0;
     split_.fixedSteps = steps;
 
-    timed(split_.update, [this] { ForEachRunnable([](Component* c) { c->OnUpdate(); }); });
+    timed(split_.update, [this] { ForEachRunnable(1, [](Component* c) { c->OnUpdate(); }); });
     timed(split_.schedules, [this] { RunDueSchedules(); });
     systemsPhase([this](System& s) { s.Animate(*this, deltaTime_); });
-    timed(split_.lateUpdate, [this] { ForEachRunnable([](Component* c) { c->OnLateUpdate(); }); });
+    timed(split_.lateUpdate,
+          [this] { ForEachRunnable(2, [](Component* c) { c->OnLateUpdate(); }); });
     systemsPhase([this](System& s) { s.AfterLateUpdate(*this); });
     systemsPhase([this](System& s) { s.Render(*this); });
 

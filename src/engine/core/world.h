@@ -192,6 +192,9 @@ class World {
     // Runs created/enabled hooks for an active tree built with hooks suspended.
     void ActivateTree(GameObject* root);
     uint64_t NextTransformStamp() { return ++transformStamp_; }
+    // Stamps up to this one may have been seen by a reader of GameObject::transformStamp().
+    uint64_t lastStampRead() const { return lastStampRead_; }
+    void NoteStampRead() { lastStampRead_ = transformStamp_; }
     GameObject* NewObject(std::string name);
     void AdoptComponent(std::unique_ptr<Component> c);
     void OnRootChanged(GameObject* o, bool isRoot);
@@ -200,10 +203,12 @@ class World {
 
   private:
     template <class F>
-    void ForEachRunnable(F&& f);
+    void ForEachRunnable(int hook, F&& f);
     template <class F>
     void TimeHook(Component* c, F&& f);
     struct InstantiateTimer;
+    void Unlist(Component* c);
+    void CompactLists();
     void RunPendingStarts();
     void RunDueSchedules();
     void SweepDestroyed();
@@ -229,6 +234,11 @@ class World {
     std::vector<ComponentSlot> componentSlots_;
     std::vector<uint32_t> freeComponents_;
     std::vector<Component*> components_;  // creation order; nullptr once removed
+    size_t componentHoles_ = 0;
+    // For each step hook (fixed, frame, after-frame) the components whose class has it, in
+    // creation order: most components (renderers, colliders, limbs) have none of them.
+    std::vector<Component*> hooked_[3];
+    size_t hookedHoles_[3] = {0, 0, 0};
     std::vector<Handle> pendingStarts_;
     std::vector<Handle> pendingDestroyObjects_;
     std::vector<Handle> pendingDestroyComponents_;
@@ -246,6 +256,7 @@ class World {
     std::unique_ptr<SceneSource> content_;
     int hooksSuspended_ = 0;
     uint64_t transformStamp_ = 1;
+    uint64_t lastStampRead_ = 0;
 
     double time_ = 0, fixedTime_ = 0, unscaledTime_ = 0, accumulator_ = 0;
     float deltaTime_ = 0, unscaledDeltaTime_ = 0, fixedDeltaTime_ = 0.02f, timeScale_ = 1;
