@@ -77,3 +77,19 @@ TEST_F(Sorting, HiddenRenderersAreNotDrawn) {
     c->GetComponent<SpriteRenderer>()->SetEnabled(false);
     EXPECT_EQ(Order(), "b");
 }
+
+// A world that is never drawn (a headless run) never asks for the draw order: spawning and
+// removing renderers for an hour must not leave an entry behind for each one ever made.
+TEST_F(Sorting, ManySpawnsAndRemovalsKeepTheListSmallAndTheOrder) {
+    Sprite("first", "Default", 0);
+    const size_t before = Renderer::RegistrySlots();
+    for (int wave = 0; wave < 40; ++wave) {
+        std::vector<GameObject*> crowd;
+        for (int i = 0; i < 300; ++i) crowd.push_back(Sprite("zombie", "Default", 0));
+        for (GameObject* o : crowd) world.Destroy(o);
+        world.Frame(0.02f);
+    }
+    EXPECT_LT(Renderer::RegistrySlots(), before + 1000);
+    Sprite("second", "Default", 0);
+    EXPECT_EQ(Order(), "first second");
+}

@@ -177,6 +177,12 @@ void Autoplay::CountCorpses(engine::World& world) {
         if (!live_.count(key) && counted_.insert(key).second)
             ++summary_.killsByKind[KindOf(o->name())];
     }
+    // A removed zombie never comes back under the same handle: forget it, or an endless
+    // playground keeps one entry for every kill of the run.
+    std::erase_if(counted_, [&world](uint64_t key) {
+        engine::Handle h{static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key)};
+        return world.ComponentAt(h) == nullptr;
+    });
 }
 
 void Autoplay::Track(engine::World& world) {

@@ -50,6 +50,8 @@ class Renderer : public Component {
 
     // Every visible renderer of the world, in no particular order.
     static void CollectVisible(const World& world, std::vector<Renderer*>& out);
+    // Entries in the list of renderers, gaps of removed ones included (long-run tests).
+    static size_t RegistrySlots();
 
   private:
     uint64_t serial_;
