@@ -112,13 +112,13 @@ std::vector<RaycastHit> Physics::RaycastAll(Vec2 origin, Vec2 direction, float d
     ray.hits = &hits;
     ray.mask = layerMask;
     ray.length = distance;
-    p->RayCast(&ray, ToB2(origin), ToB2(end));
+    p->RayCast(&ray, ToB2(origin), ToB2(end), layerMask);
     // A ray that starts inside a shape hits it where it starts.
     AabbQuery q;
     b2AABB box;
     box.lowerBound = ToB2(origin - Vec2(1e-4f, 1e-4f));
     box.upperBound = ToB2(origin + Vec2(1e-4f, 1e-4f));
-    p->QueryAABB(&q, box);
+    p->QueryAABB(&q, box, layerMask);
     for (b2Fixture* f : q.found) {
         Collider* c = PhysicsWorld::ColliderOf(f);
         if (c && OnMask(c, layerMask) && f->TestPoint(ToB2(origin)))
@@ -144,7 +144,7 @@ std::vector<RaycastHit> Physics::CircleCastAll(Vec2 origin, float radius, Vec2 d
     b2AABB box;
     box.lowerBound = {std::min(origin.x, end.x) - radius, std::min(origin.y, end.y) - radius};
     box.upperBound = {std::max(origin.x, end.x) + radius, std::max(origin.y, end.y) + radius};
-    p->QueryAABB(&q, box);
+    p->QueryAABB(&q, box, layerMask);
     b2CircleShape circle;
     circle.m_radius = std::max(radius, b2_linearSlop);
     HitSet hits;
@@ -183,7 +183,7 @@ std::vector<Collider*> Physics::OverlapCircleAll(Vec2 center, float radius, uint
     b2AABB box;
     box.lowerBound = ToB2(center - Vec2(radius, radius));
     box.upperBound = ToB2(center + Vec2(radius, radius));
-    p->QueryAABB(&q, box);
+    p->QueryAABB(&q, box, layerMask);
     b2CircleShape circle;
     circle.m_p = ToB2(center);
     circle.m_radius = std::max(radius, 1e-5f);
@@ -210,7 +210,7 @@ std::vector<Collider*> Physics::OverlapPointAll(Vec2 point, uint32_t layerMask) 
     b2AABB box;
     box.lowerBound = ToB2(point - Vec2(1e-4f, 1e-4f));
     box.upperBound = ToB2(point + Vec2(1e-4f, 1e-4f));
-    p->QueryAABB(&q, box);
+    p->QueryAABB(&q, box, layerMask);
     return Collect(q.found, layerMask, [&](b2Fixture* f) { return f->TestPoint(ToB2(point)); });
 }
 
@@ -232,7 +232,7 @@ std::vector<Collider*> Physics::OverlapBoxAll(Vec2 center, Vec2 size, float angl
     b2AABB box;
     poly.ComputeAABB(&box, identity, 0);
     AabbQuery q;
-    p->QueryAABB(&q, box);
+    p->QueryAABB(&q, box, layerMask);
     return Collect(q.found, layerMask, [&](b2Fixture* f) {
         const b2Shape* s = f->GetShape();
         for (int i = 0; i < s->GetChildCount(); ++i)

@@ -1075,7 +1075,8 @@ void PhysicsWorld::UpdateParking(float dt) {
     }
 }
 
-void PhysicsWorld::QueryAABB(b2QueryCallback* callback, const b2AABB& box) const {
+void PhysicsWorld::QueryAABB(b2QueryCallback* callback, const b2AABB& box,
+                             uint32_t parkedLayers) const {
     struct Stop final : b2QueryCallback {
         b2QueryCallback* inner = nullptr;
         bool stopped = false;
@@ -1097,16 +1098,17 @@ void PhysicsWorld::QueryAABB(b2QueryCallback* callback, const b2AABB& box) const
         }
     } parked;
     parked.inner = callback;
-    for (const ParkedLayer& l : parked_) {
-        if (l.count == 0) continue;
+    for (int layer = 0; layer < Layers::kCount; ++layer) {
+        const ParkedLayer& l = parked_[layer];
+        if (l.count == 0 || !((parkedLayers >> layer) & 1u)) continue;
         parked.proxies = &l.proxies;
         l.tree.Query(&parked, box);
         if (parked.stopped) return;
     }
 }
 
-void PhysicsWorld::RayCast(b2RayCastCallback* callback, const b2Vec2& from,
-                           const b2Vec2& to) const {
+void PhysicsWorld::RayCast(b2RayCastCallback* callback, const b2Vec2& from, const b2Vec2& to,
+                           uint32_t parkedLayers) const {
     world_.RayCast(callback, from, to);
     // The same walk Box2D makes over its own tree.
     struct Parked {
@@ -1126,8 +1128,9 @@ void PhysicsWorld::RayCast(b2RayCastCallback* callback, const b2Vec2& from,
     input.p1 = from;
     input.p2 = to;
     input.maxFraction = 1.0f;
-    for (const ParkedLayer& l : parked_) {
-        if (l.count == 0) continue;
+    for (int layer = 0; layer < Layers::kCount; ++layer) {
+        const ParkedLayer& l = parked_[layer];
+        if (l.count == 0 || !((parkedLayers >> layer) & 1u)) continue;
         parked.proxies = &l.proxies;
         l.tree.RayCast(&parked, input);
     }

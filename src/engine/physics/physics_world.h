@@ -55,9 +55,12 @@ class PhysicsWorld final : public b2ContactListener, public b2ContactFilter {
     // Moved objects, changed shapes and layers into Box2D now, between steps (teleporting).
     void SyncTransformsNow();
 
-    // Box2D's queries over every collider, parked ones included (see Park).
-    void QueryAABB(b2QueryCallback* callback, const b2AABB& box) const;
-    void RayCast(b2RayCastCallback* callback, const b2Vec2& from, const b2Vec2& to) const;
+    // Box2D's queries over every collider, parked ones included (see Park). Parked colliders are
+    // filed by the layer they had at the last step; those of layers outside `parkedLayers` are not
+    // looked at (a caller that filters by layer passes its mask, and saves the walk).
+    void QueryAABB(b2QueryCallback* callback, const b2AABB& box, uint32_t parkedLayers = ~0u) const;
+    void RayCast(b2RayCastCallback* callback, const b2Vec2& from, const b2Vec2& to,
+                 uint32_t parkedLayers = ~0u) const;
 
     b2World& world() { return world_; }
     b2Body* ground() { return ground_; }
