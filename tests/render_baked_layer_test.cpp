@@ -148,11 +148,25 @@ TEST_F(SettledStreet, LayersFollowAddedMovedAndRemovedRenderers) {
     EXPECT_EQ(rs.lastStats().layersRedrawn, 1);
     EXPECT_LE(MaxDifference(redrawn, FrameDrawnAfresh()), 3);
 
-    // A moved view has the picture drawn afresh at once.
-    Camera::main()->gameObject()->SetPosition(Vec3{0.5f, 0, -10});
-    auto moved = Frame();
-    EXPECT_EQ(rs.lastStats().layersRedrawn, 1);
-    EXPECT_LE(MaxDifference(moved, FrameDrawnAfresh()), 3);
+    // A view that moves by whole pixels (45 to a unit here) slides the picture, which reaches
+    // 64 pixels past the screen's sides and 16 past its top and bottom; one that moves past
+    // them, or between pixels, has it drawn afresh at once.
+    struct Move {
+        float x, y;  // pixels from the centre the picture was drawn for
+        bool redrawn;
+    };
+    Vec2 drawnFor{0, 0};  // the view's centre when the picture was last drawn
+    for (Move m :
+         {Move{10, 0, false}, Move{-37, 0, false}, Move{-37, 12, false}, Move{-37, -16, false},
+          Move{-80, -16, true}, Move{-60.5f, -16, true}, Move{0, -35, true}}) {
+        SCOPED_TRACE(::testing::Message() << "view moved by " << m.x << ", " << m.y);
+        Vec2 at = drawnFor + Vec2{m.x, m.y} / 45.0f;
+        Camera::main()->gameObject()->SetPosition(Vec3{at.x, at.y, -10});
+        auto moved = Frame();
+        EXPECT_EQ(rs.lastStats().layersRedrawn, m.redrawn ? 1 : 0);
+        EXPECT_LE(MaxDifference(moved, FrameDrawnAfresh()), 3);
+        if (m.redrawn) drawnFor = at;
+    }
 
     // Nothing settled left: no layer.
     for (auto* sr : world.FindObjectsOfType<SpriteRenderer>()) sr->settled = false;

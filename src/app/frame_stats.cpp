@@ -14,6 +14,7 @@
 #include "campaign/campaign_game.h"
 #include "engine/core/component_class.h"
 #include "engine/core/game_object.h"
+#include "engine/render/render_system.h"
 
 namespace deadlanes {
 
@@ -113,6 +114,11 @@ void FrameStats::Record(engine::World& world, double frameMs, double worldMs) {
     f.worldMs = worldMs;
     f.split = world.lastFrameSplit();
     f.context = Context(world);
+    if (auto* rs = world.GetSystem<engine::RenderSystem>();
+        rs && rs->backend() == engine::RenderBackend::Window) {
+        f.drawn = true;
+        f.render = rs->lastStats();
+    }
     auto at = std::upper_bound(slowest_.begin(), slowest_.end(), frameMs,
                                [](double ms, const SlowFrame& s) { return ms > s.ms; });
     slowest_.insert(at, std::move(f));
@@ -166,6 +172,20 @@ nlohmann::ordered_json FrameStats::ToJson() const {
         auto parts = nlohmann::ordered_json::object();
         for (auto& [name, ms] : Parts(f, systemNames_)) parts[name] = Round2(ms);
         e["split"] = parts;
+        if (f.drawn) {
+            const engine::CanvasStats& r = f.render;
+            e["drawing"] = {{"prepareMs", Round2(r.prepareMs)},
+                            {"orderMs", Round2(r.orderMs)},
+                            {"layersMs", Round2(r.layersMs)},
+                            {"camerasMs", Round2(r.camerasMs)},
+                            {"overlaysMs", Round2(r.overlaysMs)},
+                            {"presentMs", Round2(r.presentMs)},
+                            {"drawCalls", r.drawCalls},
+                            {"quads", r.quads},
+                            {"layers", r.layers},
+                            {"layersRedrawn", r.layersRedrawn},
+                            {"layersAddedTo", r.layersAddedTo}};
+        }
         if (!f.split.hookMs.empty()) {
             auto hooks = nlohmann::ordered_json::object();
             for (auto& [name, ms] : TopHooks(f.split, 6)) hooks[name] = Round2(ms);
@@ -199,6 +219,17 @@ std::string FrameStats::Report() const {
             out << buf;
         }
         out << "\n";
+        if (f.drawn) {
+            const engine::CanvasStats& r = f.render;
+            std::snprintf(buf, sizeof buf,
+                          "    drawing: prepare %.1f  order %.1f  layers %.1f (%d, %d redrawn, %d "
+                          "added to)  cameras %.1f (%d calls, %d quads)  overlays %.1f  present "
+                          "%.1f\n",
+                          r.prepareMs, r.orderMs, r.layersMs, r.layers, r.layersRedrawn,
+                          r.layersAddedTo, r.camerasMs, r.drawCalls, r.quads, r.overlaysMs,
+                          r.presentMs);
+            out << buf;
+        }
         auto hooks = TopHooks(f.split, 6);
         if (!hooks.empty()) {
             out << "    hooks: ";

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/world.h"
+#include "engine/render/canvas.h"
 
 namespace deadlanes {
 
@@ -26,6 +27,8 @@ struct SlowFrame {
     double worldMs = 0;  // inside World::Frame
     engine::FrameSplit split;
     std::string context;  // what the game was doing (wave, zombies, objects)
+    bool drawn = false;   // drawn in a window: `render` holds the drawing's split and counts
+    engine::CanvasStats render;
 };
 
 class FrameStats {

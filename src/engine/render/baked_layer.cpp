@@ -13,16 +13,56 @@ BakedLayer::~BakedLayer() {
     if (texture_) SDL_DestroyTexture(texture_);
 }
 
+namespace {
+// The view's size and zoom: a picture drawn for one serves every centre within its margin.
+bool SameFrame(const BakedLayer::View& a, const BakedLayer::View& b) {
+    return a.halfExtents == b.halfExtents && a.rect == b.rect && a.screenW == b.screenW &&
+           a.screenH == b.screenH && a.density == b.density;
+}
+
+float PixelsPerUnit(const BakedLayer::View& v) {
+    return v.halfExtents.y > 0 ? v.rect.height / (2 * v.halfExtents.y) : 1;
+}
+
+bool Whole(float pixels) {
+    return std::fabs(pixels - std::round(pixels)) < 1e-3f;
+}
+
+int RoundUp(int v, int step) {
+    return (v + step - 1) / step * step;
+}
+}  // namespace
+
 BakedLayer::Update BakedLayer::Refresh(RenderDevice& device, const std::vector<Member>& members,
-                                       const View& view, double time) {
+                                       const View& view, double time, bool exact) {
     const int w = std::max(view.screenW, 1), h = std::max(view.screenH, 1);
-    if (!(view == view_) || static_cast<size_t>(w) * h != pixels_.size()) {
-        if (static_cast<size_t>(w) * h != pixels_.size() || view.screenW != view_.screenW)
+    const View last = lastView_;
+    lastView_ = view;
+    if (pixels_.empty() || !SameFrame(view, view_)) {
+        if (pixels_.empty() || view.screenW != view_.screenW || view.screenH != view_.screenH)
             Resize(w, h);
-        view_ = view;
-        Redraw(device, members, time);
+        Recentre(device, members, view, time);
         return Update::Redrawn;
     }
+    // The pixels the view moved since the picture was drawn, and since the last frame.
+    const float ppu = PixelsPerUnit(view);
+    const float sx = (view.center.x - view_.center.x) * ppu,
+                sy = (view.center.y - view_.center.y) * ppu;
+    const float stepX = (view.center.x - last.center.x) * ppu,
+                stepY = (view.center.y - last.center.y) * ppu;
+    const bool past = std::fabs(sx) > static_cast<float>(marginX_) ||
+                      std::fabs(sy) > static_cast<float>(marginY_);
+    const bool between = !Whole(sx) || !Whole(sy);
+    // A view that comes to rest between whole pixels gets a sharp picture again (a view that
+    // creeps towards its goal does so at most every kRedrawInterval).
+    const bool resting = std::fabs(stepX) < 0.25f && std::fabs(stepY) < 0.25f &&
+                         time - lastRedraw_ >= kRedrawInterval;
+    if (past || (between && (exact || resting))) {
+        Recentre(device, members, view, time);
+        return Update::Redrawn;
+    }
+    slideX_ = -sx;  // the world moves left on the screen as the view moves right
+    slideY_ = sy;   // and down (SDL's y) as it moves up
     const bool due = time - lastRedraw_ >= kRedrawInterval;
     if (members == members_) {
         if (!leftovers_ || !due) return Update::Kept;
@@ -58,11 +98,24 @@ BakedLayer::Update BakedLayer::Refresh(RenderDevice& device, const std::vector<M
     return Update::Added;
 }
 
+void BakedLayer::Recentre(RenderDevice& device, const std::vector<Member>& members,
+                          const View& view, double time) {
+    view_ = view;
+    slideX_ = slideY_ = 0;
+    Redraw(device, members, time);
+}
+
 void BakedLayer::Resize(int w, int h) {
-    pixels_.assign(static_cast<size_t>(w) * h, 0);
+    // An eighth of the width and a sixteenth of the height past each side: a walk across the
+    // street slides the picture for a second or so between redraws.
+    marginX_ = RoundUp(w / 8, kTileW);
+    marginY_ = RoundUp(h / 16, kTileH);
+    pictureW_ = w + 2 * marginX_;
+    pictureH_ = h + 2 * marginY_;
+    pixels_.assign(static_cast<size_t>(pictureW_) * pictureH_, 0);
     bounds_ = {};
-    tilesX_ = (w + kTileW - 1) / kTileW;
-    tilesY_ = (h + kTileH - 1) / kTileH;
+    tilesX_ = (pictureW_ + kTileW - 1) / kTileW;
+    tilesY_ = (pictureH_ + kTileH - 1) / kTileH;
     inked_.assign(static_cast<size_t>(tilesX_) * tilesY_, 0);
     stale_.assign(inked_.size(), 0);
     inkedAreasDirty_ = true;
@@ -73,7 +126,7 @@ void BakedLayer::Resize(int w, int h) {
 
 void BakedLayer::Redraw(RenderDevice& device, const std::vector<Member>& members, double time) {
     // Only inked tiles hold pixels; the cleared ones go to the texture clear.
-    const int w = std::max(view_.screenW, 1), h = std::max(view_.screenH, 1);
+    const int w = pictureW_, h = pictureH_;
     for (int ty = 0; ty < tilesY_; ++ty)
         for (int tx = 0; tx < tilesX_; ++tx) {
             const size_t t = static_cast<size_t>(ty) * tilesX_ + tx;
@@ -96,7 +149,7 @@ void BakedLayer::Redraw(RenderDevice& device, const std::vector<Member>& members
 }
 
 void BakedLayer::MarkInked(const PixelBounds& area) {
-    const int w = std::max(view_.screenW, 1), h = std::max(view_.screenH, 1);
+    const int w = pictureW_, h = pictureH_;
     const int x0 = std::max(area.x0, 0), y0 = std::max(area.y0, 0);
     const int x1 = std::min(area.x1, w), y1 = std::min(area.y1, h);
     if (x1 <= x0 || y1 <= y0) return;
@@ -112,8 +165,16 @@ void BakedLayer::MarkInked(const PixelBounds& area) {
 }
 
 void BakedLayer::Paint(RenderDevice& device, const std::vector<Member>& members, size_t from) {
-    Canvas canvas(device, pixels_.data(), std::max(view_.screenW, 1), std::max(view_.screenH, 1));
-    canvas.BeginCamera(view_.center, view_.halfExtents, view_.rect);
+    // The view widened by the margins at the same scale: the screen sits at (marginX, marginY).
+    const float ppu = PixelsPerUnit(view_);
+    const ViewportRect wide{view_.rect.x, view_.rect.y,
+                            view_.rect.width + 2 * static_cast<float>(marginX_),
+                            view_.rect.height + 2 * static_cast<float>(marginY_)};
+    Canvas canvas(device, pixels_.data(), pictureW_, pictureH_);
+    canvas.BeginCamera(view_.center,
+                       view_.halfExtents + Vec2{static_cast<float>(marginX_) / ppu,
+                                                static_cast<float>(marginY_) / ppu},
+                       wide);
     // Each renderer's own bounds, so a corpse at one end and a stain at the other do not ink
     // the whole street between them.
     for (size_t i = from; i < members.size(); ++i) {
@@ -124,7 +185,7 @@ void BakedLayer::Paint(RenderDevice& device, const std::vector<Member>& members,
 }
 
 std::vector<PixelBounds> BakedLayer::Areas(const std::vector<uint8_t>& flags) const {
-    const int w = std::max(view_.screenW, 1), h = std::max(view_.screenH, 1);
+    const int w = pictureW_, h = pictureH_;
     std::vector<PixelBounds> areas;
     std::vector<size_t> above, here;  // the areas that end at the top of this row, and this row's
     for (int ty = 0; ty < tilesY_; ++ty) {
@@ -164,7 +225,7 @@ const std::vector<PixelBounds>& BakedLayer::inkedAreas() {
 
 void BakedLayer::Upload() {
     if (!anyStale_) return;
-    const int w = std::max(view_.screenW, 1);
+    const int w = pictureW_;
     // SDL blends straight alpha: changed tiles go up unpremultiplied.
     for (const PixelBounds& s : Areas(stale_)) {
         SDL_Rect r{s.x0, s.y0, s.x1 - s.x0, s.y1 - s.y0};
@@ -185,26 +246,31 @@ void BakedLayer::Upload() {
 
 void BakedLayer::Draw(Canvas& canvas, float dx, float dy) {
     if (bounds_.empty()) return;
-    const int w = std::max(view_.screenW, 1), h = std::max(view_.screenH, 1);
+    // The picture's screen part at the screen, moved as far as the view moved since it was drawn.
+    const float x = dx + slideX_ - static_cast<float>(marginX_),
+                y = dy + slideY_ - static_cast<float>(marginY_);
     if (canvas.drawsDirectly()) {
-        canvas.CompositeLayer(pixels_.data(), w, inkedAreas(), static_cast<int>(std::lround(dx)),
-                              static_cast<int>(std::lround(dy)));
+        canvas.CompositeLayer(pixels_.data(), pictureW_, inkedAreas(),
+                              static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
         return;
     }
     SDL_Renderer* sdl = canvas.device().renderer();
     if (!texture_) {
-        texture_ =
-            SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        texture_ = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                     pictureW_, pictureH_);
         if (!texture_) return;
         SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
         std::fill(stale_.begin(), stale_.end(), 1);  // a new texture holds nothing yet
         anyStale_ = true;
     }
+    // Texel for texel at whole pixels; a picture slid between them is sampled between texels, as
+    // the sprites drawn beside it are.
+    SDL_SetTextureScaleMode(
+        texture_, Whole(slideX_) && Whole(slideY_) ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     Upload();
     // One copy of the part that holds pixels: SDL's renderers pay more for many small copies
     // than for the clear pixels between them.
-    canvas.CopyLayer(texture_, bounds_, dx, dy);
+    canvas.CopyLayer(texture_, bounds_, x, y);
 }
 
 }  // namespace engine

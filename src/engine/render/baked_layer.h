@@ -4,9 +4,12 @@
 // was made, or that changed (a stain the pool moved), are drawn onto it at once; what they
 // leave behind, and renderers that are gone, are cleared by drawing the picture afresh at most
 // every kRedrawInterval seconds, so a fight that moves a stain every frame does not redraw the
-// street every frame. A moved view has it drawn afresh at once. The picture is cut into tiles
-// that know whether anything was drawn into them: drawing it into memory blends only the inked
-// tiles, and a window's texture is sent only the tiles that changed.
+// street every frame. The picture reaches a margin past the view on every side: a view that
+// moves (the camera following the player) slides it, and it is drawn afresh once the view has
+// moved past the margin, when the view comes to rest between whole pixels (a slid picture is
+// sampled between them), or at once where every frame must be exact (drawing into memory).
+// The picture is cut into tiles that know whether anything was drawn into them: drawing it into
+// memory blends only the inked tiles, and a window's texture is sent only the tiles that changed.
 #include <SDL.h>
 
 #include <cstdint>
@@ -46,21 +49,29 @@ class BakedLayer {
     BakedLayer(const BakedLayer&) = delete;
     BakedLayer& operator=(const BakedLayer&) = delete;
 
-    // Brings the picture up to date with `members` (in draw order); `time` in seconds.
+    // Brings the picture up to date with `members` (in draw order); `time` in seconds. `exact`:
+    // the picture may slide by whole pixels only (it is blended into memory texel for texel).
     Update Refresh(RenderDevice& device, const std::vector<Member>& members, const View& view,
-                   double time);
+                   double time, bool exact = false);
     // Draws the picture shifted by (dx, dy) pixels (the camera shake).
     void Draw(Canvas& canvas, float dx, float dy);
 
+    // Where the picture holds anything, in its own pixels (the margin round the screen
+    // included: the screen's top-left corner is at (marginX, marginY) for an unmoved view).
     const PixelBounds& bounds() const { return bounds_; }
     // The inked tiles as rectangles (side-by-side tiles joined, and rows of the same span
-    // stacked), within the screen.
+    // stacked), in the picture's pixels.
     const std::vector<PixelBounds>& inkedAreas();
     int redraws() const { return redraws_; }
+    int marginX() const { return marginX_; }
+    int marginY() const { return marginY_; }
 
   private:
     void Paint(RenderDevice& device, const std::vector<Member>& members, size_t from);
     void Redraw(RenderDevice& device, const std::vector<Member>& members, double time);
+    // Draws the picture afresh for `view` (which it then no longer slides for).
+    void Recentre(RenderDevice& device, const std::vector<Member>& members, const View& view,
+                  double time);
     void Resize(int w, int h);
     // Marks the tiles under `area` inked and not yet sent to the texture.
     void MarkInked(const PixelBounds& area);
@@ -68,9 +79,13 @@ class BakedLayer {
     std::vector<PixelBounds> Areas(const std::vector<uint8_t>& flags) const;
     void Upload();
     std::vector<Member> members_;
-    View view_;
-    std::vector<uint32_t> pixels_;  // premultiplied, the screen's size
-    PixelBounds bounds_;            // where pixels_ holds anything
+    View view_;                      // the view the picture was drawn for
+    View lastView_;                  // the view of the last refresh (one that stays put is at rest)
+    int marginX_ = 0, marginY_ = 0;  // pixels past the screen on each side
+    int pictureW_ = 0, pictureH_ = 0;  // the screen's size and the margins
+    float slideX_ = 0, slideY_ = 0;    // pixels the view moved since (SDL's y, down)
+    std::vector<uint32_t> pixels_;     // premultiplied, pictureW_ x pictureH_
+    PixelBounds bounds_;               // where pixels_ holds anything
     int tilesX_ = 0, tilesY_ = 0;
     std::vector<uint8_t> inked_;  // per tile: anything drawn into it (else all clear)
     std::vector<uint8_t> stale_;  // per tile: changed since the texture got it

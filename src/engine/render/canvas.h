@@ -34,6 +34,10 @@ struct CanvasStats {
     int layers = 0;
     int layersRedrawn = 0;
     int layersAddedTo = 0;
+    // Where the frame's drawing time went (milliseconds; RenderSystem::lastStats only): the
+    // renderers' per-frame step, the draw order, the baked layers, the cameras' drawing, the
+    // overlays (UI) and showing the picture (the window's present, which may wait for the display).
+    double prepareMs = 0, orderMs = 0, layersMs = 0, camerasMs = 0, overlaysMs = 0, presentMs = 0;
 };
 
 class Canvas {

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 
 #include "engine/core/screen.h"
@@ -28,6 +29,11 @@ DL_REGISTER_SYSTEM(RenderSystem, 900)
 
 namespace {
 const RenderSystem* gScreenshotOwner = nullptr;
+
+using Clock = std::chrono::steady_clock;
+double MsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
 
 // One step of the draw order: a renderer's own place, or that of a sorting group around it.
 struct SortLevel {
@@ -241,7 +247,10 @@ struct RenderSystem::Impl {
             }
             if (members.empty()) continue;
             BakedLayer& layer = dev.Layer(cameraIndex, place.first, place.second);
-            switch (layer.Refresh(dev, members, view, world.unscaledTime())) {
+            // Drawn into memory the picture is blended texel for texel: it slides by whole
+            // pixels only.
+            const bool exact = dev.targetSurface() != nullptr;
+            switch (layer.Refresh(dev, members, view, world.unscaledTime(), exact)) {
                 case BakedLayer::Update::Redrawn:
                     ++counts.layersRedrawn;
                     break;
@@ -266,8 +275,11 @@ struct RenderSystem::Impl {
         SDL_RenderClear(sdl);
         SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
 
+        auto started = Clock::now();
         std::vector<std::pair<int, int>> places;
         std::vector<Renderer*> order = DrawOrder(&places);
+        const double orderMs = MsSince(started);
+        double layersMs = 0;
         std::vector<Camera*> cams = Camera::AllCameras(world);
         if (Camera* main = PickMain(cams)) {
             ViewportRect r = main->pixelRect();
@@ -291,8 +303,10 @@ struct RenderSystem::Impl {
                 canvas.FillRect(r, bg);
             }
             uint32_t mask = static_cast<uint32_t>(cam->cullingMask);
+            auto baking = Clock::now();
             BakeLayers(dev, cameraIndex++, *cam, order, places, mask, w, h, layerOf, first,
                        layerCounts);
+            layersMs += MsSince(baking);
             canvas.BeginCamera(cam->center() + shake, cam->halfExtents(), r);
             // Layers are baked without the shake and shifted by it in pixels.
             const float shakeX = shake.x * canvas.pixelsPerUnit(),
@@ -307,6 +321,10 @@ struct RenderSystem::Impl {
             }
             canvas.Flush();
         }
+        auto overlaysStarted = Clock::now();
+        const double camerasMs =
+            std::chrono::duration<double, std::milli>(overlaysStarted - started).count() - orderMs -
+            layersMs;
         canvas.BeginScreen();
         std::stable_sort(overlays.begin(), overlays.end(),
                          [](const Overlay& a, const Overlay& b) { return a.order < b.order; });
@@ -315,10 +333,17 @@ struct RenderSystem::Impl {
         Color fade = world.fadeOverlay();
         if (fade.a > 0) canvas.FillRect({0, 0, static_cast<float>(w), static_cast<float>(h)}, fade);
         canvas.Flush();
+        const double overlaysMs = MsSince(overlaysStarted);
+        const double prepareMs = stats.prepareMs;
         stats = canvas.stats();
         stats.layers = layerCounts.layers;
         stats.layersRedrawn = layerCounts.layersRedrawn;
         stats.layersAddedTo = layerCounts.layersAddedTo;
+        stats.prepareMs = prepareMs;
+        stats.orderMs = orderMs;
+        stats.layersMs = layersMs;
+        stats.camerasMs = camerasMs;
+        stats.overlaysMs = overlaysMs;
         SDL_RenderSetClipRect(sdl, nullptr);
         dev.EndFrame();
     }
@@ -447,13 +472,18 @@ void RenderSystem::PollInput(World& world) {
 void RenderSystem::Render(World&) {
     Impl& m = *impl_;
     if (m.backend == RenderBackend::None) return;
+    auto started = Clock::now();
     std::vector<Renderer*> list;
     Renderer::CollectVisible(m.world, list);
     float dt = m.world.unscaledDeltaTime();
     for (Renderer* r : list) r->PrepareFrame(dt);
+    m.stats.prepareMs = MsSince(started);
+    m.stats.presentMs = 0;
     if (m.backend == RenderBackend::Window) {
         DrawFrame();
+        auto presenting = Clock::now();
         SDL_RenderPresent(m.renderer);
+        m.stats.presentMs = MsSince(presenting);
     }
     // Offscreen frames are drawn when their pixels are read.
 }
