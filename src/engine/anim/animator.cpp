@@ -300,6 +300,7 @@ void Animator::Bind(bool keepDefaults) {
         if (!o) continue;
         Binding& b = bindings_[i];
         b.object = o->handle();
+        b.property = property;
         // Colour and sprite go to the first component that has such a field (sprite renderer,
         // image, text).
         if (IsColor(property) || property == AnimProperty::Sprite)
@@ -329,6 +330,12 @@ void Animator::Bind(bool keepDefaults) {
         else
             b.defaultValue = ReadValue(static_cast<int>(i));
     }
+    // Absolute values first, so offsets land on top of them.
+    sampleOrder_.clear();
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t i = 0; i < bindings_.size(); ++i)
+            if (bindings_[i].bound && IsRelative(bindings_[i].property) == (pass == 1))
+                sampleOrder_.push_back(static_cast<int>(i));
 }
 
 float Animator::ReadValue(int index) const {
@@ -336,7 +343,7 @@ float Animator::ReadValue(int index) const {
     World& world = gameObject()->world();
     GameObject* o = world.ObjectAt(b.object);
     if (!o) return std::nanf("");
-    AnimProperty p = controller->bindings[index].second;
+    AnimProperty p = b.property;
     switch (p) {
         case AnimProperty::PositionX:
             return o->localPosition().x;
@@ -372,7 +379,7 @@ void Animator::WriteValue(int index, float v) {
     World& world = gameObject()->world();
     GameObject* o = world.ObjectAt(b.object);
     if (!o) return;
-    AnimProperty p = controller->bindings[index].second;
+    AnimProperty p = b.property;
     switch (p) {
         case AnimProperty::PositionX: {
             Vec3 pos = o->localPosition();
@@ -430,53 +437,55 @@ void Animator::WriteValue(int index, float v) {
     }
 }
 
-float Animator::StateValue(const Run& run, int binding) const {
+float Animator::SampleTime(const Run& run) const {
+    const AnimationClip* clip = controller->states[run.state].clip;
+    if (!clip) return 0;
+    double t = run.time;
+    if (clip->loop && clip->length > 0)
+        t = std::fmod(t, static_cast<double>(clip->length));
+    else
+        t = std::min(t, static_cast<double>(clip->length));
+    return static_cast<float>(t);
+}
+
+float Animator::StateValue(const Run& run, float sampleTime, int binding) const {
     const AnimState& s = controller->states[run.state];
     int track = binding < static_cast<int>(s.bindingTrack.size()) ? s.bindingTrack[binding] : -1;
     if (track < 0) {
         if (!controller->writeDefaults) return std::nanf("");
-        if (IsRelative(controller->bindings[binding].second))
+        if (IsRelative(bindings_[binding].property))
             return bindings_[binding].yields ? std::nanf("") : 0.0f;
         return bindings_[binding].defaultValue;
     }
-    const AnimationClip& clip = *s.clip;
-    double t = run.time;
-    if (clip.loop && clip.length > 0)
-        t = std::fmod(t, static_cast<double>(clip.length));
-    else
-        t = std::min(t, static_cast<double>(clip.length));
-    return clip.tracks[track].Sample(static_cast<float>(t));
+    return s.clip->tracks[track].Sample(sampleTime);
 }
 
 void Animator::Sample() {
     const float w = fading_ && fadeDuration_ > 0 ? Clamp01(fadeElapsed_ / fadeDuration_) : 1;
-    // Absolute values first, so offsets land on top of them.
-    for (int pass = 0; pass < 2; ++pass)
-        for (size_t i = 0; i < bindings_.size(); ++i) {
-            if (!bindings_[i].bound || IsRelative(controller->bindings[i].second) != (pass == 1))
-                continue;
-            int b = static_cast<int>(i);
-            float v;
-            if (fading_) {
-                float from = fadeFromSnapshot_
-                                 ? (i < snapshot_.size() ? snapshot_[i] : std::nanf(""))
-                                 : StateValue(current_, b);
-                float to = StateValue(next_, b);
-                if (std::isnan(from) && std::isnan(to)) continue;
-                if (std::isnan(from)) from = ReadValue(b);
-                if (std::isnan(to)) to = ReadValue(b);
-                AnimProperty p = controller->bindings[i].second;
-                if (IsDiscrete(p))
-                    v = w < 0.5f ? from : to;
-                else if (p == AnimProperty::Rotation || p == AnimProperty::RotationOffset)
-                    v = LerpAngle(from, to, w);
-                else
-                    v = Lerp(from, to, w);
-            } else {
-                v = StateValue(current_, b);
-            }
-            if (!std::isnan(v)) WriteValue(b, v);
+    const float currentTime = SampleTime(current_);
+    const float nextTime = fading_ ? SampleTime(next_) : 0;
+    for (int b : sampleOrder_) {
+        const size_t i = static_cast<size_t>(b);
+        float v;
+        if (fading_) {
+            float from = fadeFromSnapshot_ ? (i < snapshot_.size() ? snapshot_[i] : std::nanf(""))
+                                           : StateValue(current_, currentTime, b);
+            float to = StateValue(next_, nextTime, b);
+            if (std::isnan(from) && std::isnan(to)) continue;
+            if (std::isnan(from)) from = ReadValue(b);
+            if (std::isnan(to)) to = ReadValue(b);
+            AnimProperty p = bindings_[i].property;
+            if (IsDiscrete(p))
+                v = w < 0.5f ? from : to;
+            else if (p == AnimProperty::Rotation || p == AnimProperty::RotationOffset)
+                v = LerpAngle(from, to, w);
+            else
+                v = Lerp(from, to, w);
+        } else {
+            v = StateValue(current_, currentTime, b);
         }
+        if (!std::isnan(v)) WriteValue(b, v);
+    }
 }
 
 // ---------------------------------------------------------------- events

@@ -85,6 +85,7 @@ class Animator : public Component {
         Handle object;
         Handle renderer;         // the component with the colour or sprite field
         float defaultValue = 0;  // the value at binding; for offsets the pose they add to
+        AnimProperty property = AnimProperty::PositionX;
         bool bound = false;
         bool yields =
             false;  // an offset whose absolute twin is also driven: silent when not animated
@@ -105,7 +106,9 @@ class Animator : public Component {
     bool ExitTimePassed(const AnimTransition& t, const Run& run) const;
     bool TryTransitions();
     void StartTransition(int to, float duration, float normalizedOffset);
-    float StateValue(const Run& run, int binding) const;
+    // Where in its clip a state's run samples this frame.
+    float SampleTime(const Run& run) const;
+    float StateValue(const Run& run, float sampleTime, int binding) const;
     float ReadValue(int binding) const;
     void WriteValue(int binding, float value);
     void Sample();
@@ -120,6 +123,7 @@ class Animator : public Component {
     const AnimatorController* boundWith_ = nullptr;
     std::vector<float> params_;
     std::vector<Binding> bindings_;
+    std::vector<int> sampleOrder_;  // the bound bindings, absolute values before offsets
     Run current_, next_;
     bool fading_ = false;
     bool fadeFromSnapshot_ = false;
