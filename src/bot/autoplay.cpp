@@ -145,23 +145,31 @@ void Autoplay::BeforeFrame(engine::World& world) {
 // frame and is gone now, or that is on it with a dead body, counts once by its kind. Looking at
 // the list every frame misses none, however fast a blast removes the body.
 void Autoplay::CountKills(CampaignGame& game) {
-    std::map<uint64_t, std::string> now;
+    // The kind of a zombie is worked out once, when it is first seen alive.
+    const long round = ++countRound_;
     for (auto& ref : game.zombies) {
         Zombie* zombie = ref.get();
         if (!zombie) continue;
         engine::Handle h = zombie->handle();
         uint64_t key = (static_cast<uint64_t>(h.index) << 32) | h.generation;
-        std::string kind = KindOf(zombie->gameObject()->name());
         Body* body = zombie->body.get();
         if (!body || body->isDead) {
-            if (counted_.insert(key).second) ++summary_.killsByKind[kind];
+            if (counted_.insert(key).second)
+                ++summary_.killsByKind[KindOf(zombie->gameObject()->name())];
             continue;
         }
-        now.emplace(key, std::move(kind));
+        auto [it, fresh] = live_.try_emplace(key);
+        if (fresh) it->second.kind = KindOf(zombie->gameObject()->name());
+        it->second.seenAt = round;
     }
-    for (auto& [key, kind] : live_)
-        if (!now.count(key) && counted_.insert(key).second) ++summary_.killsByKind[kind];
-    live_ = std::move(now);
+    for (auto it = live_.begin(); it != live_.end();) {
+        if (it->second.seenAt == round) {
+            ++it;
+            continue;
+        }
+        if (counted_.insert(it->first).second) ++summary_.killsByKind[it->second.kind];
+        it = live_.erase(it);
+    }
 }
 
 // A zombie shot in the very frame it was deployed dies before it joins the list; its corpse

@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 #include "bot/day_player.h"
 #include "engine/core/handle.h"
@@ -73,8 +74,13 @@ class Autoplay {
     AutoplayOptions options_;
     AutoplaySummary summary_;
     DayPlayer player_;
-    std::set<uint64_t> counted_;            // zombies whose death is counted, by handle
-    std::map<uint64_t, std::string> live_;  // the live zombies of the last frame and their kinds
+    std::set<uint64_t> counted_;  // zombies whose death is counted, by handle
+    struct LiveZombie {
+        std::string kind;
+        long seenAt = 0;  // the last CountKills that found it alive
+    };
+    std::unordered_map<uint64_t, LiveZombie> live_;  // the live zombies of the last frame
+    long countRound_ = 0;
     std::chrono::steady_clock::time_point started_;
     double lastChangeAt_ = 0;
     int lastKills_ = -1, lastWave_ = -1;
