@@ -114,28 +114,29 @@ class GameObject {
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 
+    // What a transform change or a world matrix touches comes first, to share cache lines.
     World* world_;
-    Handle handle_;
-    std::string name_;
-    std::string tag_ = "Untagged";
-    int layer_ = 0;
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;
+    uint64_t stamp_ = 1;
+    mutable Mat2D world_matrix_;
+    mutable float worldZ_ = 0;
+    mutable bool worldDirty_ = true;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool isTemplate_ = false;
-    bool destroyed_ = false;  // marked for removal at the end of the frame
-    int sceneId_ = 0;
     Vec3 localPosition_;
     float localRotation_ = 0;
     Vec3 localScale_{1, 1, 1};
-    mutable Mat2D world_matrix_;
-    mutable bool worldDirty_ = true;
-    mutable float worldZ_ = 0;
     mutable float sinCosOf_ = std::numeric_limits<float>::quiet_NaN();  // cos_, sin_ are of it
     mutable float cos_ = 1, sin_ = 0;
-    uint64_t stamp_ = 1;
-    GameObject* parent_ = nullptr;
-    std::vector<GameObject*> children_;
+    int layer_ = 0;
+    bool destroyed_ = false;  // marked for removal at the end of the frame
+    int sceneId_ = 0;
+    Handle handle_;
     std::vector<Component*> components_;
+    std::string name_;
+    std::string tag_ = "Untagged";
 };
 
 }  // namespace engine
