@@ -66,6 +66,21 @@ TEST(FrameSplit, NamesThePhaseTheClassAndTheCopiesOfAFrame) {
     EXPECT_EQ(world.lastFrameSplit().instantiated, 0);
 }
 
+// A frame that took long advances the game by the most one frame may: the next one does not run
+// the physics of all the time that passed.
+TEST(FrameSplit, ASlowFrameRunsNoMoreStepsThanTheMostOneFrameAdvances) {
+    World world;
+    world.SetMaxFrameTime(0.1f);
+    world.Frame(0.5f);
+    EXPECT_EQ(world.lastFrameSplit().fixedSteps, 5);
+    EXPECT_NEAR(world.time(), 0.1f, 1e-5f);
+    world.Frame(0.02f);
+    EXPECT_EQ(world.lastFrameSplit().fixedSteps, 1);
+    world.SetMaxFrameTime(0);  // never less than one step
+    world.Frame(0.5f);
+    EXPECT_EQ(world.lastFrameSplit().fixedSteps, 1);
+}
+
 TEST(FrameStats, SpreadAndSlowestFramesOfARun) {
     World world;
     deadlanes::FrameStats stats(2);

@@ -182,6 +182,7 @@ int RunGame(const Flags& flags) {
     Random::Seed(seed);
 
     World world;
+    world.SetMaxFrameTime(Settings::GetFloat("maxFrameSeconds", 0.1f));
     world.content().SetFolder(content);
     InstallSystems(world, options);
     Assets::LoadAll(content, errors);

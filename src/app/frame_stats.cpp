@@ -176,6 +176,8 @@ nlohmann::ordered_json FrameStats::ToJson() const {
             const engine::CanvasStats& r = f.render;
             e["drawing"] = {{"prepareMs", Round2(r.prepareMs)},
                             {"orderMs", Round2(r.orderMs)},
+                            {"spritesMs", Round2(r.spritesMs)},
+                            {"spritesMade", r.spritesMade},
                             {"layersMs", Round2(r.layersMs)},
                             {"camerasMs", Round2(r.camerasMs)},
                             {"overlaysMs", Round2(r.overlaysMs)},
@@ -222,12 +224,12 @@ std::string FrameStats::Report() const {
         if (f.drawn) {
             const engine::CanvasStats& r = f.render;
             std::snprintf(buf, sizeof buf,
-                          "    drawing: prepare %.1f  order %.1f  layers %.1f (%d, %d redrawn, %d "
-                          "added to)  cameras %.1f (%d calls, %d quads)  overlays %.1f  present "
-                          "%.1f\n",
-                          r.prepareMs, r.orderMs, r.layersMs, r.layers, r.layersRedrawn,
-                          r.layersAddedTo, r.camerasMs, r.drawCalls, r.quads, r.overlaysMs,
-                          r.presentMs);
+                          "    drawing: prepare %.1f  order %.1f  sprites %.1f (%d made)  layers "
+                          "%.1f (%d, %d redrawn, %d added to)  cameras %.1f (%d calls, %d quads)  "
+                          "overlays %.1f  present %.1f\n",
+                          r.prepareMs, r.orderMs, r.spritesMs, r.spritesMade, r.layersMs, r.layers,
+                          r.layersRedrawn, r.layersAddedTo, r.camerasMs, r.drawCalls, r.quads,
+                          r.overlaysMs, r.presentMs);
             out << buf;
         }
         auto hooks = TopHooks(f.split, 6);

@@ -6,6 +6,7 @@
 // fixed step: physics, transform sync, contact callbacks), 4 frame hooks, 5 scheduled calls that
 // are due, 6 animators, 7 after-frame hooks then IK, 8 render, 9 removals and a requested scene
 // change. Within a phase components run in creation order.
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -137,6 +138,10 @@ class World {
     float unscaledTime() const { return static_cast<float>(unscaledTime_); }
     float timeScale() const { return timeScale_; }
     void SetTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
+    // The most game time one frame advances (and so the most fixed steps it runs): a frame that
+    // took longer slows the game for a moment rather than making the next one longer still.
+    void SetMaxFrameTime(float seconds) { maxFrameTime_ = std::max(seconds, fixedDeltaTime_); }
+    float maxFrameTime() const { return maxFrameTime_; }
     long frameCount() const { return frameCount_; }
     bool inFixedStep() const { return inFixedStep_; }
 

@@ -37,7 +37,9 @@ struct CanvasStats {
     // Where the frame's drawing time went (milliseconds; RenderSystem::lastStats only): the
     // renderers' per-frame step, the draw order, the baked layers, the cameras' drawing, the
     // overlays (UI) and showing the picture (the window's present, which may wait for the display).
-    double prepareMs = 0, orderMs = 0, layersMs = 0, camerasMs = 0, overlaysMs = 0, presentMs = 0;
+    double prepareMs = 0, orderMs = 0, spritesMs = 0, layersMs = 0, camerasMs = 0, overlaysMs = 0,
+           presentMs = 0;
+    int spritesMade = 0;  // sprite textures made before the drawing (the frame's new sprites)
 };
 
 class Canvas {

@@ -177,6 +177,7 @@ class ParticleSystem : public Renderer {
     void OnEnabled() override;
     void OnFixedUpdate() override;
     void Draw(Canvas& canvas) override;
+    const Sprite* drawnSprite() const override { return sprite; }
 
     void Play();
     // Stops emitting; the live particles run out (or vanish at once with clear).

@@ -3,7 +3,9 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "engine/platform/log.h"
 #include "engine/render/baked_layer.h"
@@ -56,9 +58,7 @@ bool RenderDevice::Place(int width, int height, int& page, int& x, int& y) {
                 SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                   kAtlasPageSize, kAtlasPageSize);
             if (!tex) return false;
-            // A fresh page is wholly transparent.
-            std::vector<uint32_t> clear(static_cast<size_t>(kAtlasPageSize) * kAtlasPageSize, 0);
-            SDL_UpdateTexture(tex, nullptr, clear.data(), kAtlasPageSize * 4);
+            // Only what images are put in is ever sampled: each goes up with its clear gap.
             SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
             pages_.emplace_back();
@@ -82,18 +82,72 @@ bool RenderDevice::Place(int width, int height, int& page, int& x, int& y) {
     return false;
 }
 
-const DeviceTexture* RenderDevice::SpriteTexture(const Sprite* sprite) {
-    if (!sprite) return nullptr;
-    uint32_t id = sprite->id();
-    if (id >= sprites_.size()) sprites_.resize(id + 64);
-    DeviceTexture& t = sprites_[id];
+float RenderDevice::WantedDensity(const Sprite* sprite) const {
     // Tiny sprites keep a minimum resolution so their edges stay smooth.
     float wanted = density_ > 0 ? density_ : sprite->pixelsPerUnit();
     float minSide = std::max(1e-3f, std::min(sprite->size().x, sprite->size().y));
     if (minSide * wanted < 8) wanted = 8 / minSide;
+    return wanted;
+}
+
+bool RenderDevice::HasTexture(const Sprite* sprite, float wanted) const {
+    if (sprite->id() >= sprites_.size()) return false;
+    const DeviceTexture& t = sprites_[sprite->id()];
     // Textures are drawn about 1:1; a zoom of less than 15 % keeps them rather than
     // rasterising everything again.
-    if (t.texture && std::fabs(t.density / wanted - 1) < 0.15f) return &t;
+    return t.texture && std::fabs(t.density / wanted - 1) < 0.15f;
+}
+
+const DeviceTexture* RenderDevice::SpriteTexture(const Sprite* sprite) {
+    if (!sprite) return nullptr;
+    const float wanted = WantedDensity(sprite);
+    if (HasTexture(sprite, wanted)) return &sprites_[sprite->id()];
+    return Install(sprite, wanted, SpriteRasterizer::Rasterize(sprite->recipe(), wanted));
+}
+
+int RenderDevice::PrepareSprites(const std::vector<const Sprite*>& sprites) {
+    std::vector<const Sprite*> todo;
+    std::vector<float> densities;
+    std::vector<char> queued;
+    for (const Sprite* s : sprites) {
+        if (!s) continue;
+        if (s->id() >= queued.size()) queued.resize(s->id() + 64, 0);
+        if (queued[s->id()]) continue;
+        queued[s->id()] = 1;
+        const float wanted = WantedDensity(s);
+        if (HasTexture(s, wanted)) continue;
+        todo.push_back(s);
+        densities.push_back(wanted);
+    }
+    if (todo.empty()) return 0;
+    std::vector<SpriteImage> images(todo.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < todo.size();)
+            images[i] = SpriteRasterizer::Rasterize(todo[i]->recipe(), densities[i]);
+    };
+    // One sprite is made here; more are shared with up to seven helpers.
+    const size_t helpers = std::min<size_t>(
+        {todo.size() - 1, 7, std::max(1u, std::thread::hardware_concurrency()) - 1});
+    std::vector<std::thread> threads;
+    threads.reserve(helpers);
+    for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads) t.join();
+    // Tallest first: the atlas is filled shelf by shelf, and a shelf is as tall as its tallest.
+    std::vector<size_t> byHeight(todo.size());
+    for (size_t i = 0; i < byHeight.size(); ++i) byHeight[i] = i;
+    std::stable_sort(byHeight.begin(), byHeight.end(),
+                     [&](size_t a, size_t b) { return images[a].height > images[b].height; });
+    for (size_t i : byHeight) Install(todo[i], densities[i], images[i]);
+    return static_cast<int>(todo.size());
+}
+
+const DeviceTexture* RenderDevice::Install(const Sprite* sprite, float wanted,
+                                           const SpriteImage& img) {
+    uint32_t id = sprite->id();
+    if (id >= sprites_.size()) sprites_.resize(id + 64);
+    DeviceTexture& t = sprites_[id];
     if (t.texture) {
         // The old image stays in its page until the atlas is rebuilt between frames: geometry
         // of this frame may still point at it.
@@ -103,7 +157,6 @@ const DeviceTexture* RenderDevice::SpriteTexture(const Sprite* sprite) {
             wastedPixels_ += static_cast<long>(t.width) * t.height;
     }
     t = {};
-    SpriteImage img = SpriteRasterizer::Rasterize(sprite->recipe(), wanted);
     if (img.width <= 0 || img.height <= 0) return nullptr;
     std::vector<uint8_t> argb(img.rgba.size());
     SDL_ConvertPixels(img.width, img.height, SDL_PIXELFORMAT_RGBA32, img.rgba.data(), img.width * 4,
@@ -120,8 +173,15 @@ const DeviceTexture* RenderDevice::SpriteTexture(const Sprite* sprite) {
     const bool sliced = sprite->recipe().border > 0;
     if (!sliced && Place(img.width, img.height, page, x, y)) {
         tex = pages_[page].texture;
-        SDL_Rect dst{x, y, img.width, img.height};
-        SDL_UpdateTexture(tex, &dst, argb.data(), img.width * 4);
+        // The image goes up with the gap round it, clear: filtering at its edges samples the gap
+        // (the page itself is never cleared as a whole, which cost a 16 MiB upload).
+        const int fw = img.width + kGap, fh = img.height + kGap;
+        std::vector<uint8_t> framed(static_cast<size_t>(fw) * fh * 4, 0);
+        for (int row = 0; row < img.height; ++row)
+            std::copy_n(argb.data() + static_cast<size_t>(row) * img.width * 4, img.width * 4,
+                        framed.data() + (static_cast<size_t>(row + kGap / 2) * fw + kGap / 2) * 4);
+        SDL_Rect dst{x - kGap / 2, y - kGap / 2, fw, fh};
+        SDL_UpdateTexture(tex, &dst, framed.data(), fw * 4);
         t.textureWidth = t.textureHeight = kAtlasPageSize;
         std::vector<uint32_t>& pagePixels = pages_[page].pixels;
         for (int row = 0; row < img.height; ++row)

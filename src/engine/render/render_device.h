@@ -57,6 +57,11 @@ class RenderDevice {
     void SetTargetSurface(SDL_Surface* surface) { surface_ = surface; }
     SDL_Surface* targetSurface() const { return surface_; }
     const DeviceTexture* SpriteTexture(const Sprite* sprite);
+    // Makes the textures that `sprites` lack at the density they would be drawn at now, the
+    // rasterising spread over several threads: a frame that meets many new sprites at once (a
+    // scene's first, a kind of zombie not seen before) does not make them one after another.
+    // Returns how many were made.
+    int PrepareSprites(const std::vector<const Sprite*>& sprites);
     const TextTexture* LineTexture(const std::string& line, int pixelSize, bool bold);
     // Frees text textures not used for a while; starts the atlas afresh when re-rasterised
     // sprites have filled it with images no longer used.
@@ -85,6 +90,11 @@ class RenderDevice {
     std::vector<AtlasPage> pages_;
     long wastedPixels_ = 0;
     bool Place(int width, int height, int& page, int& x, int& y);
+    // The density a sprite's texture is made at now, and whether the one it has will do.
+    float WantedDensity(const Sprite* sprite) const;
+    bool HasTexture(const Sprite* sprite, float wanted) const;
+    // Puts a rasterised image of the sprite into the atlas (or a texture of its own).
+    const DeviceTexture* Install(const Sprite* sprite, float wanted, const SpriteImage& img);
     void ResetAtlas();
     struct TextKey {
         std::string text;

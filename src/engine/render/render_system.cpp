@@ -21,6 +21,7 @@
 #include "engine/render/render_device.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sorting_group.h"
+#include "engine/render/sprite.h"
 #include "engine/render/text_drawer.h"
 
 namespace engine {
@@ -79,6 +80,7 @@ struct RenderSystem::Impl {
     std::vector<Overlay> overlays;
     int nextOverlay = 1;
     CanvasStats stats;
+    bool sceneChanged = true;  // the next frame is a new scene's first
 
     Impl(World& w, RenderBackend b, int wd, int ht) : world(w), backend(b), width(wd), height(ht) {}
 
@@ -286,6 +288,19 @@ struct RenderSystem::Impl {
             dev.SetDensity(main->orthographicSize > 0 ? r.height / (2 * main->orthographicSize)
                                                       : 0);
         }
+        // The sprites new to this frame are made together. After a scene change, those of its
+        // hidden objects and templates too (a pool's spares, the zombies of the waves to come),
+        // while the picture is still behind the fade.
+        std::vector<const Sprite*> sprites;
+        for (Renderer* r : order) sprites.push_back(r->drawnSprite());
+        if (sceneChanged) {
+            sceneChanged = false;
+            std::vector<Renderer*> all;
+            Renderer::CollectAll(world, all);
+            for (Renderer* r : all) sprites.push_back(r->drawnSprite());
+        }
+        const int madeSprites = dev.PrepareSprites(sprites);
+        const double spritesMs = madeSprites > 0 ? MsSince(started) - orderMs : 0;
         Canvas canvas(dev, w, h);
         Vec2 shake = CameraShake::OffsetAt(world.unscaledTime());
         std::vector<BakedLayer*> layerOf;
@@ -324,7 +339,7 @@ struct RenderSystem::Impl {
         auto overlaysStarted = Clock::now();
         const double camerasMs =
             std::chrono::duration<double, std::milli>(overlaysStarted - started).count() - orderMs -
-            layersMs;
+            spritesMs - layersMs;
         canvas.BeginScreen();
         std::stable_sort(overlays.begin(), overlays.end(),
                          [](const Overlay& a, const Overlay& b) { return a.order < b.order; });
@@ -341,6 +356,8 @@ struct RenderSystem::Impl {
         stats.layersAddedTo = layerCounts.layersAddedTo;
         stats.prepareMs = prepareMs;
         stats.orderMs = orderMs;
+        stats.spritesMs = spritesMs;
+        stats.spritesMade = madeSprites;
         stats.layersMs = layersMs;
         stats.camerasMs = camerasMs;
         stats.overlaysMs = overlaysMs;
@@ -467,6 +484,10 @@ void RenderSystem::PollInput(World& world) {
         Screen::ReportFullScreen(want);
         m.UpdateSize();
     }
+}
+
+void RenderSystem::SceneLoaded(World&) {
+    impl_->sceneChanged = true;
 }
 
 void RenderSystem::Render(World&) {

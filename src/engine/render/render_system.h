@@ -43,6 +43,7 @@ class RenderSystem : public System {
 
     void PollInput(World& world) override;
     void Render(World& world) override;
+    void SceneLoaded(World& world) override;
 
     // Draws the world's current state now (without showing it in the window).
     void DrawFrame();

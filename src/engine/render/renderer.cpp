@@ -110,4 +110,9 @@ void Renderer::CollectVisible(const World& world, std::vector<Renderer*>& out) {
         if (r->visible() && &r->gameObject()->world() == &world) out.push_back(r);
 }
 
+void Renderer::CollectAll(const World& world, std::vector<Renderer*>& out) {
+    for (Renderer* r : RendererRegistry::Live())
+        if (r->gameObject() && &r->gameObject()->world() == &world) out.push_back(r);
+}
+
 }  // namespace engine

@@ -10,6 +10,7 @@
 namespace engine {
 
 class Canvas;
+class Sprite;
 class World;
 
 // Sorting layers by name, drawn back to front: "Background" (-1), "Default" (0), "Foreground" (1),
@@ -43,6 +44,9 @@ class Renderer : public Component {
     virtual void Draw(Canvas& canvas) = 0;
     // Renderers that need per-frame preparation before any camera draws (trails record points).
     virtual void PrepareFrame(float /*unscaledDt*/) {}
+    // The sprite it draws, if any: its texture is made before the frame's drawing starts,
+    // together with the other new ones.
+    virtual const Sprite* drawnSprite() const { return nullptr; }
 
     // Increases with every renderer made: the last tie-breaker of the draw order.
     uint64_t serial() const { return serial_; }
@@ -50,6 +54,8 @@ class Renderer : public Component {
 
     // Every visible renderer of the world, in no particular order.
     static void CollectVisible(const World& world, std::vector<Renderer*>& out);
+    // Every renderer of the world: hidden ones and those of templates too.
+    static void CollectAll(const World& world, std::vector<Renderer*>& out);
     // Entries in the list of renderers, gaps of removed ones included (long-run tests).
     static size_t RegistrySlots();
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -138,40 +140,57 @@ SpriteImage SpriteRasterizer::Rasterize(const SpriteRecipe& recipe, float pixels
     }
     const Vec2 boxCenterOffset{(img.extent.x) * 0.5f, (img.extent.y) * 0.5f};
 
-    for (int y = 0; y < img.height; ++y) {
-        for (int x = 0; x < img.width; ++x) {
-            // Pixel centre in the body's frame; row 0 is the top of the image.
-            Vec2 p{(x + 0.5f) * pixel - boxCenterOffset.x,
-                   (img.height - y - 0.5f) * pixel - boxCenterOffset.y};
-            float bodyD = 0;
-            Rgba out = ShadeShape(recipe.body, size, p, pixel, recipe.softness, &bodyD);
-            float bodyCoverage = Coverage(bodyD, pixel, recipe.softness);
-            if (recipe.tile) {
-                // The fill runs on past the box so neighbouring copies overlap without a seam.
-                out.a = recipe.body.fill.a;
-                bodyCoverage = 1;
-            }
-            for (const PlacedMark& pm : marks) {
-                Vec2 q = p - pm.center;
-                Vec2 local{q.x * pm.cs - q.y * pm.sn, q.x * pm.sn + q.y * pm.cs};
-                Rgba s = ShadeShape(*pm.mark, pm.size, local, pixel, 0, nullptr);
-                if (pm.mark->clip) s.a *= bodyCoverage;
-                if (s.a <= 0) continue;
-                float a = s.a + out.a * (1 - s.a);
-                if (a > 0) {
-                    out.r = (s.r * s.a + out.r * out.a * (1 - s.a)) / a;
-                    out.g = (s.g * s.a + out.g * out.a * (1 - s.a)) / a;
-                    out.b = (s.b * s.a + out.b * out.a * (1 - s.a)) / a;
+    auto rows = [&](int fromRow, int toRow) {
+        for (int y = fromRow; y < toRow; ++y) {
+            for (int x = 0; x < img.width; ++x) {
+                // Pixel centre in the body's frame; row 0 is the top of the image.
+                Vec2 p{(x + 0.5f) * pixel - boxCenterOffset.x,
+                       (img.height - y - 0.5f) * pixel - boxCenterOffset.y};
+                float bodyD = 0;
+                Rgba out = ShadeShape(recipe.body, size, p, pixel, recipe.softness, &bodyD);
+                float bodyCoverage = Coverage(bodyD, pixel, recipe.softness);
+                if (recipe.tile) {
+                    // The fill runs on past the box so neighbouring copies overlap without a seam.
+                    out.a = recipe.body.fill.a;
+                    bodyCoverage = 1;
                 }
-                out.a = a;
+                for (const PlacedMark& pm : marks) {
+                    Vec2 q = p - pm.center;
+                    Vec2 local{q.x * pm.cs - q.y * pm.sn, q.x * pm.sn + q.y * pm.cs};
+                    Rgba s = ShadeShape(*pm.mark, pm.size, local, pixel, 0, nullptr);
+                    if (pm.mark->clip) s.a *= bodyCoverage;
+                    if (s.a <= 0) continue;
+                    float a = s.a + out.a * (1 - s.a);
+                    if (a > 0) {
+                        out.r = (s.r * s.a + out.r * out.a * (1 - s.a)) / a;
+                        out.g = (s.g * s.a + out.g * out.a * (1 - s.a)) / a;
+                        out.b = (s.b * s.a + out.b * out.a * (1 - s.a)) / a;
+                    }
+                    out.a = a;
+                }
+                uint8_t* px = &img.rgba[(static_cast<size_t>(y) * img.width + x) * 4];
+                px[0] = static_cast<uint8_t>(std::lround(Clamp01(out.r) * 255));
+                px[1] = static_cast<uint8_t>(std::lround(Clamp01(out.g) * 255));
+                px[2] = static_cast<uint8_t>(std::lround(Clamp01(out.b) * 255));
+                px[3] = static_cast<uint8_t>(std::lround(Clamp01(out.a) * 255));
             }
-            uint8_t* px = &img.rgba[(static_cast<size_t>(y) * img.width + x) * 4];
-            px[0] = static_cast<uint8_t>(std::lround(Clamp01(out.r) * 255));
-            px[1] = static_cast<uint8_t>(std::lround(Clamp01(out.g) * 255));
-            px[2] = static_cast<uint8_t>(std::lround(Clamp01(out.b) * 255));
-            px[3] = static_cast<uint8_t>(std::lround(Clamp01(out.a) * 255));
         }
+    };
+    // A big sprite with many marks (a building front with its windows) is shaded in bands of
+    // rows on several threads; every row is written by one of them only.
+    const double work = static_cast<double>(img.width) * img.height * (1.0 + marks.size());
+    const int bands =
+        std::min({static_cast<int>(work / 250000.0) + 1, 8, img.height,
+                  static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))});
+    if (bands <= 1) {
+        rows(0, img.height);
+        return img;
     }
+    std::vector<std::thread> helpers;
+    for (int b = 1; b < bands; ++b)
+        helpers.emplace_back(rows, img.height * b / bands, img.height * (b + 1) / bands);
+    rows(0, img.height / bands);
+    for (std::thread& t : helpers) t.join();
     return img;
 }
 

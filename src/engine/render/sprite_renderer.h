@@ -22,6 +22,7 @@ class SpriteRenderer : public Renderer {
     void Fields(FieldVisitor& v) override;
     void Draw(Canvas& canvas) override;
     bool BakeSignature(uint64_t& hash) const override;
+    const Sprite* drawnSprite() const override { return sprite; }
 
     void SetSprite(const Sprite* s) { sprite = s; }
     void SetColor(Color c) { color = c; }
