@@ -149,16 +149,17 @@ TEST_F(SettledStreet, LayersFollowAddedMovedAndRemovedRenderers) {
     EXPECT_LE(MaxDifference(redrawn, FrameDrawnAfresh()), 3);
 
     // A view that moves by whole pixels (45 to a unit here) slides the picture, which reaches
-    // 64 pixels past the screen's sides and 16 past its top and bottom; one that moves past
-    // them, or between pixels, has it drawn afresh at once.
+    // 64 pixels past the screen's sides and 16 past its top and bottom; one that moves past half
+    // of that is drawn afresh on a frame no other layer is, past all of it or between pixels at
+    // once.
     struct Move {
         float x, y;  // pixels from the centre the picture was drawn for
         bool redrawn;
     };
     Vec2 drawnFor{0, 0};  // the view's centre when the picture was last drawn
     for (Move m :
-         {Move{10, 0, false}, Move{-37, 0, false}, Move{-37, 12, false}, Move{-37, -16, false},
-          Move{-80, -16, true}, Move{-60.5f, -16, true}, Move{0, -35, true}}) {
+         {Move{10, 0, false}, Move{-25, 0, false}, Move{-25, 6, false}, Move{-30, 8, false},
+          Move{-33, 0, true}, Move{-70, 0, true}, Move{20.5f, 0, true}, Move{0, -20, true}}) {
         SCOPED_TRACE(::testing::Message() << "view moved by " << m.x << ", " << m.y);
         Vec2 at = drawnFor + Vec2{m.x, m.y} / 45.0f;
         Camera::main()->gameObject()->SetPosition(Vec3{at.x, at.y, -10});
@@ -172,6 +173,22 @@ TEST_F(SettledStreet, LayersFollowAddedMovedAndRemovedRenderers) {
     for (auto* sr : world.FindObjectsOfType<SpriteRenderer>()) sr->settled = false;
     Frame();
     EXPECT_EQ(rs.lastStats().layers, 0);
+}
+
+// Layers that may wait for their redraw take turns: a walk past half the margin redraws one
+// layer a frame, and every frame still looks as if drawn afresh.
+TEST_F(SettledStreet, LayersTakeTurnsToBeDrawnAfreshForAMovedView) {
+    for (int i = 0; i < 6; ++i) Stain({-1.5f + 0.6f * i, -1});
+    Settle(Body({0, -0.6f}, 5, {1, 0.8f, 0.8f, 1}), true);
+    Frame();
+    ASSERT_EQ(rs.lastStats().layersRedrawn, 2);
+    Camera::main()->gameObject()->SetPosition(Vec3{40 / 45.0f, 0, -10});
+    for (int expected : {1, 1, 0}) {
+        auto moved = Frame();
+        EXPECT_EQ(rs.lastStats().layers, 2);
+        EXPECT_EQ(rs.lastStats().layersRedrawn, expected);
+        EXPECT_LE(MaxDifference(moved, FrameDrawnAfresh()), 3);
+    }
 }
 
 // The picture is kept in tiles of which only the inked ones are drawn: a stain across a tile

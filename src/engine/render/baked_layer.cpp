@@ -34,7 +34,7 @@ int RoundUp(int v, int step) {
 }  // namespace
 
 BakedLayer::Update BakedLayer::Refresh(RenderDevice& device, const std::vector<Member>& members,
-                                       const View& view, double time, bool exact) {
+                                       const View& view, double time, bool exact, bool spare) {
     const int w = std::max(view.screenW, 1), h = std::max(view.screenH, 1);
     const View last = lastView_;
     lastView_ = view;
@@ -57,7 +57,11 @@ BakedLayer::Update BakedLayer::Refresh(RenderDevice& device, const std::vector<M
     // creeps towards its goal does so at most every kRedrawInterval).
     const bool resting = std::fabs(stepX) < 0.25f && std::fabs(stepY) < 0.25f &&
                          time - lastRedraw_ >= kRedrawInterval;
-    if (past || (between && (exact || resting))) {
+    // Past half the margin the picture is drawn afresh early, on a frame no other layer is:
+    // the layers of a walk do not all reach the margin, and cost a redraw, in the same frame.
+    const bool halfway = std::fabs(sx) * 2 > static_cast<float>(marginX_) ||
+                         std::fabs(sy) * 2 > static_cast<float>(marginY_);
+    if (past || (between && exact) || (spare && ((between && resting) || halfway))) {
         Recentre(device, members, view, time);
         return Update::Redrawn;
     }
@@ -65,7 +69,7 @@ BakedLayer::Update BakedLayer::Refresh(RenderDevice& device, const std::vector<M
     slideY_ = sy;   // and down (SDL's y) as it moves up
     const bool due = time - lastRedraw_ >= kRedrawInterval;
     if (members == members_) {
-        if (!leftovers_ || !due) return Update::Kept;
+        if (!leftovers_ || !due || !spare) return Update::Kept;
         Redraw(device, members, time);
         return Update::Redrawn;
     }
@@ -76,7 +80,7 @@ BakedLayer::Update BakedLayer::Refresh(RenderDevice& device, const std::vector<M
         members_ = members;
         return Update::Added;
     }
-    if (due) {
+    if (due && spare) {
         Redraw(device, members, time);
         return Update::Redrawn;
     }

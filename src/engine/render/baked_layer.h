@@ -6,8 +6,9 @@
 // every kRedrawInterval seconds, so a fight that moves a stain every frame does not redraw the
 // street every frame. The picture reaches a margin past the view on every side: a view that
 // moves (the camera following the player) slides it, and it is drawn afresh once the view has
-// moved past the margin, when the view comes to rest between whole pixels (a slid picture is
-// sampled between them), or at once where every frame must be exact (drawing into memory).
+// moved past the margin (or past half of it, on a frame no other layer is drawn afresh), when
+// the view comes to rest between whole pixels (a slid picture is sampled between them), or at
+// once where every frame must be exact (drawing into memory).
 // The picture is cut into tiles that know whether anything was drawn into them: drawing it into
 // memory blends only the inked tiles, and a window's texture is sent only the tiles that changed.
 #include <SDL.h>
@@ -51,8 +52,10 @@ class BakedLayer {
 
     // Brings the picture up to date with `members` (in draw order); `time` in seconds. `exact`:
     // the picture may slide by whole pixels only (it is blended into memory texel for texel).
+    // `spare`: no other layer was drawn afresh this frame; redraws that can wait (clearing what
+    // moved away, sharpening a view at rest, recentring early) wait for a spare frame.
     Update Refresh(RenderDevice& device, const std::vector<Member>& members, const View& view,
-                   double time, bool exact = false);
+                   double time, bool exact = false, bool spare = true);
     // Draws the picture shifted by (dx, dy) pixels (the camera shake).
     void Draw(Canvas& canvas, float dx, float dy);
 

@@ -252,7 +252,9 @@ struct RenderSystem::Impl {
             // Drawn into memory the picture is blended texel for texel: it slides by whole
             // pixels only.
             const bool exact = dev.targetSurface() != nullptr;
-            switch (layer.Refresh(dev, members, view, world.unscaledTime(), exact)) {
+            // Redraws that can wait are spread over frames, one layer a frame.
+            const bool spare = counts.layersRedrawn == 0;
+            switch (layer.Refresh(dev, members, view, world.unscaledTime(), exact, spare)) {
                 case BakedLayer::Update::Redrawn:
                     ++counts.layersRedrawn;
                     break;
