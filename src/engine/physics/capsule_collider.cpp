@@ -38,6 +38,37 @@ void CapsuleCollider::GetPieces(const Mat2D& m, std::vector<ShapePiece>& out) co
     }
 }
 
+void CapsuleCollider::GetSimulationPieces(const Mat2D& m, std::vector<ShapePiece>& out) const {
+    bool vertical = direction != CapsuleDirection::Horizontal;
+    float length = std::abs(vertical ? size.y : size.x);
+    float width = std::abs(vertical ? size.x : size.y);
+    Vec2 u = vertical ? Vec2(0, 1) : Vec2(1, 0);
+    Vec2 w = vertical ? Vec2(1, 0) : Vec2(0, 1);
+    float r = width * 0.5f;
+    float half = std::max(0.0f, length * 0.5f - r);
+    if (half == 0) {
+        GetPieces(m, out);  // a circle
+        return;
+    }
+    // Corners every 60 degrees round each end, on the capsule's outline; the simulation's skin
+    // of a centimetre makes up the most the chords fall short of it.
+    const float kCos[4] = {0.0f, 0.8660254f, 0.8660254f, 0.0f};
+    const float kSin[4] = {-1.0f, -0.5f, 0.5f, 1.0f};
+    ShapePiece piece;
+    piece.kind = ShapePiece::Kind::Polygon;
+    for (float side : {1.0f, -1.0f})
+        for (int k = 0; k < 4; ++k)
+            piece.points.push_back(
+                m.Apply(offset + u * (half * side) + (u * kCos[k] + w * kSin[k]) * (r * side)));
+    out.push_back(std::move(piece));
+}
+
+bool CapsuleCollider::HasSimulationPieces() const {
+    float length = std::abs(direction != CapsuleDirection::Horizontal ? size.y : size.x);
+    float width = std::abs(direction != CapsuleDirection::Horizontal ? size.x : size.y);
+    return length > width;
+}
+
 uint64_t CapsuleCollider::ShapeHash() const {
     return Mix(Mix(Collider::ShapeHash(), size), static_cast<float>(direction));
 }

@@ -14,7 +14,12 @@ class CapsuleCollider : public Collider {
     CapsuleDirection direction = CapsuleDirection::Vertical;
 
     void Fields(FieldVisitor& v) override;
+    // Two discs and a box. The simulation collides it as one polygon whose ends are half discs
+    // of four corners (GetSimulationPieces): a ragdoll of three-piece limbs had nine contacts for
+    // each pair of limbs near each other. Rays, point tests and the mass see the round ends.
     void GetPieces(const Mat2D& m, std::vector<ShapePiece>& out) const override;
+    void GetSimulationPieces(const Mat2D& m, std::vector<ShapePiece>& out) const override;
+    bool HasSimulationPieces() const override;
 
   protected:
     uint64_t ShapeHash() const override;

@@ -52,6 +52,12 @@ class Collider : public Component {
 
     // The shape as convex pieces in the space of m (m applied to the object-local shape).
     virtual void GetPieces(const Mat2D& m, std::vector<ShapePiece>& out) const = 0;
+    // The pieces the simulation collides: GetPieces, unless the shape is better solved as fewer
+    // (a capsule is one). Queries and the body's mass still take the shape from GetPieces.
+    virtual void GetSimulationPieces(const Mat2D& m, std::vector<ShapePiece>& out) const {
+        GetPieces(m, out);
+    }
+    virtual bool HasSimulationPieces() const { return false; }
 
     void OnEnabled() override;
     void OnDisabled() override;

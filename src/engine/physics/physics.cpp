@@ -121,7 +121,7 @@ std::vector<RaycastHit> Physics::RaycastAll(Vec2 origin, Vec2 direction, float d
     p->QueryAABB(&q, box, layerMask);
     for (b2Fixture* f : q.found) {
         Collider* c = PhysicsWorld::ColliderOf(f);
-        if (c && OnMask(c, layerMask) && f->TestPoint(ToB2(origin)))
+        if (c && OnMask(c, layerMask) && PhysicsWorld::TestPoint(f, ToB2(origin)))
             hits.Add(c, PhysicsWorld::SerialOf(c), origin, -dir, 0, distance);
     }
     return hits.Sorted();
@@ -211,7 +211,8 @@ std::vector<Collider*> Physics::OverlapPointAll(Vec2 point, uint32_t layerMask) 
     box.lowerBound = ToB2(point - Vec2(1e-4f, 1e-4f));
     box.upperBound = ToB2(point + Vec2(1e-4f, 1e-4f));
     p->QueryAABB(&q, box, layerMask);
-    return Collect(q.found, layerMask, [&](b2Fixture* f) { return f->TestPoint(ToB2(point)); });
+    return Collect(q.found, layerMask,
+                   [&](b2Fixture* f) { return PhysicsWorld::TestPoint(f, ToB2(point)); });
 }
 
 Collider* Physics::OverlapPoint(Vec2 point, uint32_t layerMask) {

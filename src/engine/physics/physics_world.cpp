@@ -149,6 +149,24 @@ const b2Shape* MakeShape(const ShapePiece& piece, BuiltShape& room) {
     return nullptr;
 }
 
+// The shapes a collider's queries and mass see, in its body's frame, when the simulation
+// collides other pieces (Collider::GetSimulationPieces); false when they are its fixtures'.
+struct QueryShapes {
+    std::vector<BuiltShape> rooms;
+    std::vector<const b2Shape*> shapes;
+    bool Of(const b2Fixture* f) {
+        const Collider* c = PhysicsWorld::ColliderOf(f);
+        if (!c || !c->HasSimulationPieces()) return false;
+        std::vector<ShapePiece> pieces;
+        c->GetPieces(PhysicsWorld::BuiltRelative(c), pieces);
+        rooms.resize(pieces.size());
+        shapes.clear();
+        for (size_t i = 0; i < pieces.size(); ++i)
+            if (const b2Shape* made = MakeShape(pieces[i], rooms[i])) shapes.push_back(made);
+        return true;
+    }
+};
+
 struct QueryList final : b2QueryCallback {
     std::vector<b2Fixture*> found;
     bool ReportFixture(b2Fixture* f) override {
@@ -218,6 +236,37 @@ void PhysicsWorld::PoseOf(const GameObject* o, b2Vec2& position, float& angle) {
     const Mat2D& m = o->worldMatrix();
     position.Set(m.tx, m.ty);
     angle = (m.a == 0 && m.b == 0) ? 0.0f : std::atan2(m.b, m.a);
+}
+
+const Mat2D& PhysicsWorld::BuiltRelative(const Collider* c) {
+    return c->builtRelative_;
+}
+
+bool PhysicsWorld::RayCastFixture(const b2Fixture* f, b2RayCastOutput* out,
+                                  const b2RayCastInput& in, int child) {
+    QueryShapes query;
+    if (!query.Of(f)) return f->RayCast(out, in, child);
+    // The nearest of its pieces' hits.
+    const b2Transform& xf = f->GetBody()->GetTransform();
+    bool hit = false;
+    for (const b2Shape* s : query.shapes)
+        for (int i = 0; i < s->GetChildCount(); ++i) {
+            b2RayCastOutput o;
+            if (s->RayCast(&o, in, xf, i) && (!hit || o.fraction < out->fraction)) {
+                *out = o;
+                hit = true;
+            }
+        }
+    return hit;
+}
+
+bool PhysicsWorld::TestPoint(const b2Fixture* f, const b2Vec2& worldPoint) {
+    QueryShapes query;
+    if (!query.Of(f)) return f->TestPoint(worldPoint);
+    const b2Transform& xf = f->GetBody()->GetTransform();
+    for (const b2Shape* s : query.shapes)
+        if (s->TestPoint(xf, worldPoint)) return true;
+    return false;
 }
 
 // ---------------------------------------------------------------- registration
@@ -432,7 +481,7 @@ bool PhysicsWorld::BuildCollider(Collider* c) {
     }
     Mat2D relative = InverseRigid(RigidFrame(frameObject)) * o->worldMatrix();
     std::vector<ShapePiece> pieces;
-    c->GetPieces(relative, pieces);
+    c->GetSimulationPieces(relative, pieces);
     b2FixtureDef fd;
     fd.density = c->isTrigger ? 0.0f : std::max(0.0f, c->density);  // triggers weigh nothing
     fd.friction = std::max(0.0f, c->friction);
@@ -469,7 +518,7 @@ bool PhysicsWorld::BuildCollider(Collider* c) {
 bool PhysicsWorld::Reshape(Collider* c, const Mat2D& relative) {
     if (!c->body_) return false;
     std::vector<ShapePiece> pieces;
-    c->GetPieces(relative, pieces);
+    c->GetSimulationPieces(relative, pieces);
     std::vector<BuiltShape> rooms(pieces.size());
     std::vector<const b2Shape*> shapes;
     for (size_t i = 0; i < pieces.size(); ++i)
@@ -536,9 +585,35 @@ void PhysicsWorld::DestroyFixtures(Collider* c) {
 void PhysicsWorld::ApplyMass(Rigidbody* rb) {
     b2Body* b = rb->body_;
     if (!b || b->GetType() != b2_dynamicBody) return;
-    b->ResetMassData();
+    // The fixtures' mass as Box2D sums it; a collider the simulation collides as other pieces
+    // weighs as its own shape.
     b2MassData md;
-    b->GetMassData(&md);
+    md.mass = 0;
+    md.center.SetZero();
+    md.I = 0;
+    auto add = [&md](const b2MassData& part) {
+        md.mass += part.mass;
+        md.center += part.mass * part.center;
+        md.I += part.I;
+    };
+    for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+        if (f->GetDensity() == 0) continue;
+        QueryShapes query;
+        if (!query.Of(f)) {
+            b2MassData part;
+            f->GetMassData(&part);
+            add(part);
+            continue;
+        }
+        const Collider* c = ColliderOf(f);
+        if (c->fixtures_.empty() || c->fixtures_.front() != f) continue;  // counted once
+        for (const b2Shape* s : query.shapes) {
+            b2MassData part;
+            s->ComputeMass(&part, f->GetDensity());
+            add(part);
+        }
+    }
+    if (md.mass > 0) md.center *= 1.0f / md.mass;
     float mass = std::max(rb->mass_, 1e-4f);
     if (md.mass > 0) {
         md.I *= mass / md.mass;
@@ -1109,15 +1184,37 @@ void PhysicsWorld::QueryAABB(b2QueryCallback* callback, const b2AABB& box,
 
 void PhysicsWorld::RayCast(b2RayCastCallback* callback, const b2Vec2& from, const b2Vec2& to,
                            uint32_t parkedLayers) const {
-    world_.RayCast(callback, from, to);
-    // The same walk Box2D makes over its own tree.
+    // The walk Box2D makes over its tree (b2World::RayCast), with the capsules' own ray cast.
+    struct Simulated {
+        const b2BroadPhase* broadPhase = nullptr;
+        b2RayCastCallback* inner = nullptr;
+        float RayCastCallback(const b2RayCastInput& input, int32 id) {
+            const auto* proxy = static_cast<const b2FixtureProxy*>(broadPhase->GetUserData(id));
+            b2RayCastOutput out;
+            if (!RayCastFixture(proxy->fixture, &out, input, proxy->childIndex))
+                return input.maxFraction;
+            const float fraction = out.fraction;
+            const b2Vec2 point = (1.0f - fraction) * input.p1 + fraction * input.p2;
+            return inner->ReportFixture(proxy->fixture, point, out.normal, fraction);
+        }
+    } simulated;
+    simulated.broadPhase = &world_.GetContactManager().m_broadPhase;
+    simulated.inner = callback;
+    {
+        b2RayCastInput input;
+        input.p1 = from;
+        input.p2 = to;
+        input.maxFraction = 1.0f;
+        simulated.broadPhase->RayCast(&simulated, input);
+    }
+    // The same walk over the parked trees.
     struct Parked {
         const std::vector<ParkedProxy>* proxies = nullptr;
         b2RayCastCallback* inner = nullptr;
         float RayCastCallback(const b2RayCastInput& input, int32 id) {
             const ParkedProxy& p = (*proxies)[static_cast<size_t>(id)];
             b2RayCastOutput out;
-            if (!p.fixture->RayCast(&out, input, p.child)) return input.maxFraction;
+            if (!RayCastFixture(p.fixture, &out, input, p.child)) return input.maxFraction;
             const float fraction = out.fraction;
             const b2Vec2 point = (1.0f - fraction) * input.p1 + fraction * input.p2;
             return inner->ReportFixture(p.fixture, point, out.normal, fraction);

@@ -78,6 +78,13 @@ class PhysicsWorld final : public b2ContactListener, public b2ContactFilter {
     static Collider* ColliderOf(const b2Fixture* f) {
         return reinterpret_cast<Collider*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
     }
+    // A fixture's ray cast and point test, on the collider's own shape where the simulation
+    // collides other pieces (Collider::GetSimulationPieces: a capsule's round ends).
+    static bool RayCastFixture(const b2Fixture* f, b2RayCastOutput* out, const b2RayCastInput& in,
+                               int child);
+    static bool TestPoint(const b2Fixture* f, const b2Vec2& worldPoint);
+    // Where a collider's shapes were placed on its body when they were last built.
+    static const Mat2D& BuiltRelative(const Collider* c);
     // The order in which colliders were registered (queries and contacts sort by it).
     static uint32_t SerialOf(const Collider* c);
     // The world pose a body takes from its object: position and the angle of the x axis.
