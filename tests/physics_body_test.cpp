@@ -11,6 +11,7 @@
 #include "engine/core/world.h"
 #include "engine/engine.h"
 #include "engine/physics/box_collider.h"
+#include "engine/physics/capsule_collider.h"
 #include "engine/physics/circle_collider.h"
 #include "engine/physics/hinge_joint.h"
 #include "engine/physics/physics.h"
@@ -241,6 +242,41 @@ TEST_F(BodyScene, BodyAtRestSleepsUntilWoken) {
     EXPECT_FALSE(crate->IsSleeping());
     Frames(5);
     EXPECT_GT(crate->gameObject()->position().y, 0.6f);
+}
+
+// A capsule collides as one piece with rounded ends: lying, it rests on its flat side; standing
+// (held upright), on its end; stood on its end leaning twelve degrees, it falls over.
+TEST_F(BodyScene, CapsuleRestsOnItsSideOrItsEnd) {
+    Floor();
+    struct Case {
+        const char* name;
+        CapsuleDirection direction;
+        bool upright;
+        float restY;
+    } cases[] = {{"Lying", CapsuleDirection::Horizontal, false, 0.2f},
+                 {"Standing", CapsuleDirection::Vertical, true, 0.6f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* o = world.CreateObject(c.name);
+        o->SetLocalPosition(Vec2(0, 1.5f));
+        auto* rb = o->AddComponent<Rigidbody>();
+        rb->SetFreezeRotation(c.upright);
+        auto* capsule = o->AddComponent<CapsuleCollider>();
+        capsule->size = {0.4f, 1.2f};
+        if (c.direction == CapsuleDirection::Horizontal) capsule->size = {1.2f, 0.4f};
+        capsule->direction = c.direction;
+        Frames(100);
+        EXPECT_NEAR(o->position().y, c.restY, 0.025f);
+        EXPECT_NEAR(o->rotation(), 0, 1);
+        world.DestroyImmediate(o);
+    }
+    GameObject* o = world.CreateObject("Tipped");
+    o->SetLocalPosition(Vec2(0, 0.7f));
+    o->SetLocalRotation(12);
+    o->AddComponent<Rigidbody>();
+    o->AddComponent<CapsuleCollider>()->size = {0.4f, 1.2f};
+    Frames(150);
+    EXPECT_NEAR(o->position().y, 0.2f, 0.025f) << "it fell onto its side";
 }
 
 TEST_F(BodyScene, FrozenAxesHold) {
