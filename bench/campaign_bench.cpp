@@ -1,7 +1,9 @@
 // Whole game scenes played by the bot, headless, in game seconds per wall second.
 // BotDay/1: day 1 of a fresh campaign from the first wave to its finish. Playground/N: 60 game
-// seconds of the playground with N zombies per wave. Counters: gameSecondsPerWallSecond and the
-// slowest frame's wall time.
+// seconds of the playground with N zombies per wave. Counters: gameSecondsPerWallSecond, the
+// slowest frame's wall time, and where the frames' time went in milliseconds per game second:
+// the physics system's step, the animators and IK, the components' hooks and scheduled calls, and
+// the rest of the frame and the bot (copies, removals, sound, input...).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -14,12 +16,14 @@
 #include "campaign/campaign_game.h"
 #include "data/do.h"
 #include "data/save_load.h"
+#include "engine/anim/animation_system.h"
 #include "engine/core/asset.h"
 #include "engine/core/content.h"
 #include "engine/core/layers.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "engine/engine.h"
+#include "engine/physics/physics_system.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/log.h"
 #include "engine/platform/prefs.h"
@@ -80,6 +84,14 @@ struct Game {
         AutoplayOptions options;
         options.progress = false;
         Autoplay bot(options);
+        // The systems' places in the frame's split.
+        int physicsAt = -1, animationAt = -1;
+        for (size_t i = 0; i < world->systems().size(); ++i) {
+            const System* system = world->systems()[i].get();
+            if (dynamic_cast<const PhysicsSystem*>(system)) physicsAt = static_cast<int>(i);
+            if (dynamic_cast<const AnimationSystem*>(system)) animationAt = static_cast<int>(i);
+        }
+        double physicsMs = 0, animationMs = 0, hooksMs = 0;
         auto start = std::chrono::steady_clock::now();
         while (world->time() < seconds) {
             auto t0 = std::chrono::steady_clock::now();
@@ -88,6 +100,15 @@ struct Game {
             double ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                     .count();
+            const FrameSplit& split = world->lastFrameSplit();
+            auto systemMs = [&split](int at) {
+                return at >= 0 && at < static_cast<int>(split.systemMs.size())
+                           ? split.systemMs[static_cast<size_t>(at)]
+                           : 0.0;
+            };
+            physicsMs += systemMs(physicsAt);
+            animationMs += systemMs(animationAt);
+            hooksMs += split.fixedHooks + split.update + split.lateUpdate + split.schedules;
             if (bot.AfterFrame(*world, ms)) break;
         }
         double wall =
@@ -95,6 +116,12 @@ struct Game {
         const AutoplaySummary& s = bot.summary();
         state.counters["gameSeconds"] = s.gameSeconds;
         state.counters["gameSecondsPerWallSecond"] = s.gameSeconds / wall;
+        const double perGameSecond = s.gameSeconds > 0 ? 1 / s.gameSeconds : 0;
+        state.counters["physicsMsPerGameSecond"] = physicsMs * perGameSecond;
+        state.counters["animationMsPerGameSecond"] = animationMs * perGameSecond;
+        state.counters["hooksMsPerGameSecond"] = hooksMs * perGameSecond;
+        state.counters["restMsPerGameSecond"] =
+            (wall * 1000 - physicsMs - animationMs - hooksMs) * perGameSecond;
         state.counters["slowestFrameMs"] = s.slowestFrameMs;
         state.counters["kills"] = s.kills;
         state.counters["objects"] = static_cast<double>(CountObjects(*world));
