@@ -174,8 +174,10 @@ void Autoplay::CountKills(CampaignGame& game) {
 
 // A zombie shot in the very frame it was deployed dies before it joins the list; its corpse
 // still lies on the street, tagged, for 15 s.
+// Zombies are made at the root of the scene, so the roots are looked at, not every object.
 void Autoplay::CountCorpses(engine::World& world) {
-    for (engine::GameObject* o : world.FindGameObjectsWithTag("Zombie")) {
+    for (engine::GameObject* o : world.Roots()) {
+        if (!o->activeInHierarchy() || !o->CompareTag("Zombie")) continue;
         Zombie* zombie = o->GetComponent<Zombie>();
         if (!zombie) continue;
         Body* body = zombie->body.get();
