@@ -39,11 +39,12 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive, std::vector<GameObje
 }
 
 void GameObject::MarkTransformDirty() {
-    // Already dirty under a stamp nobody has read since: so is everything below it (an object's
-    // matrix is worked out only after its parents'), each under a stamp as new. Marking them
-    // again would tell nobody anything.
-    if (worldDirty_ && stamp_ > world_->lastStampRead()) return;
+    // Already dirty, and no stamp here or below read since: everything below is dirty too (an
+    // object's matrix is worked out only after its parents') and unread. Marking it again would
+    // tell nobody anything.
+    if (worldDirty_ && !stampRead_) return;
     worldDirty_ = true;
+    stampRead_ = false;
     stamp_ = world_->NextTransformStamp();
     for (GameObject* c : children_) c->MarkTransformDirty();
 }
@@ -144,7 +145,8 @@ Vec2 GameObject::TransformDirection(Vec2 local) const {
 }
 
 uint64_t GameObject::transformStamp() const {
-    world_->NoteStampRead();
+    // The parents learn that a stamp below them was read (those above a read one know already).
+    for (const GameObject* o = this; o && !o->stampRead_; o = o->parent_) o->stampRead_ = true;
     return stamp_;
 }
 

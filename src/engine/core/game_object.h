@@ -122,6 +122,8 @@ class GameObject {
     mutable Mat2D world_matrix_;
     mutable float worldZ_ = 0;
     mutable bool worldDirty_ = true;
+    // The stamp of this object or of one below it was read since this one was last marked.
+    mutable bool stampRead_ = false;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool isTemplate_ = false;

@@ -197,9 +197,6 @@ class World {
     // Runs created/enabled hooks for an active tree built with hooks suspended.
     void ActivateTree(GameObject* root);
     uint64_t NextTransformStamp() { return ++transformStamp_; }
-    // Stamps up to this one may have been seen by a reader of GameObject::transformStamp().
-    uint64_t lastStampRead() const { return lastStampRead_; }
-    void NoteStampRead() { lastStampRead_ = transformStamp_; }
     GameObject* NewObject(std::string name);
     void AdoptComponent(std::unique_ptr<Component> c);
     void OnRootChanged(GameObject* o, bool isRoot);
@@ -261,7 +258,6 @@ class World {
     std::unique_ptr<SceneSource> content_;
     int hooksSuspended_ = 0;
     uint64_t transformStamp_ = 1;
-    uint64_t lastStampRead_ = 0;
 
     double time_ = 0, fixedTime_ = 0, unscaledTime_ = 0, accumulator_ = 0;
     float deltaTime_ = 0, unscaledDeltaTime_ = 0, fixedDeltaTime_ = 0.02f, timeScale_ = 1;
