@@ -91,4 +91,22 @@ TEST_F(Arm, DisabledManagerLeavesTheArmAlone) {
     EXPECT_NEAR(Distance(Hand(), Vec2(1.7f, 1.9f)), 0, 1e-3f);
 }
 
+TEST_F(Arm, ManagerTakesEveryLimbBelowItInTheOrderOfItsTree) {
+    // Limbs made out of the tree's order: on a later branch first, on an inactive object, two on
+    // one object, one on the rig itself, and one outside the rig that is not governed.
+    GameObject* other = world.CreateObject("OtherArm", rig);
+    GameObject* deep = world.CreateObject("Deep", other);
+    deep->AddComponent<IKLimb>();
+    GameObject* off = world.CreateObject("Off", upper);
+    off->SetActive(false);
+    off->AddComponent<IKLimb>();
+    upper->AddComponent<IKLimb>();
+    rig->AddComponent<IKLimb>();
+    world.CreateObject("Elsewhere")->AddComponent<IKLimb>();
+    other->SetSiblingIndex(0);
+    const std::vector<IKLimb*> walked = rig->GetComponentsInChildren<IKLimb>(true);
+    ASSERT_EQ(walked.size(), 5u);
+    EXPECT_EQ(manager->Limbs(), walked);
+}
+
 }  // namespace
