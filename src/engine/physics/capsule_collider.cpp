@@ -52,8 +52,8 @@ void CapsuleCollider::GetSimulationPieces(const Mat2D& m, std::vector<ShapePiece
     }
     // Corners every 60 degrees round each end, on the capsule's outline; the simulation's skin
     // of a centimetre makes up most of what the chords fall short of it. The flat between the
-    // two corners at the tip is a third of the width wide: stood on its end, a capsule tips over
-    // only once leaning a few degrees.
+    // two corners at the tip is half the width wide: stood on its end, a capsule tips over
+    // once leaning some ten degrees (a limb's proportions).
     const float kCos[4] = {0.0f, 0.8660254f, 0.8660254f, 0.0f};
     const float kSin[4] = {-1.0f, -0.5f, 0.5f, 1.0f};
     ShapePiece piece;

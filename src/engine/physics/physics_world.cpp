@@ -613,7 +613,10 @@ void PhysicsWorld::ApplyMass(Rigidbody* rb) {
             add(part);
         }
     }
-    if (md.mass > 0) md.center *= 1.0f / md.mass;
+    if (md.mass > 0)
+        md.center *= 1.0f / md.mass;
+    else
+        md.mass = 1;  // as Box2D gives a body without solid shapes (it turns not)
     float mass = std::max(rb->mass_, 1e-4f);
     if (md.mass > 0) {
         md.I *= mass / md.mass;
