@@ -4,6 +4,7 @@
 // a street with 20 zombies alone and over 100 corpses turned scenery and 400 stains.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -183,6 +184,45 @@ void BM_StreetFrameSettledWindow(benchmark::State& state) {
     state.counters["quads"] = street.rs->lastStats().quads;
 }
 BENCHMARK(BM_StreetFrameSettledWindow)->Unit(benchmark::kMillisecond);
+
+// The settled street while the camera walks to and fro 3 pixels a frame (72 pixels to a unit):
+// a player's walk at 60 frames a second. Beside the still camera above it shows what the walk
+// costs the kept layer.
+void StreetFrameSettledWalking(benchmark::State& state, RenderBackend backend) {
+    if (backend == RenderBackend::Window && !std::getenv("DISPLAY")) {
+        state.SkipWithError("no DISPLAY");
+        return;
+    }
+    Street street(200, 400, 2000, backend, true);
+    if (street.rs->backend() != backend) {
+        state.SkipWithError("no window");
+        return;
+    }
+    GameObject* cam = Camera::main()->gameObject();
+    float x = 0, step = 3.0f / 72.0f;
+    long frames = 0, redrawn = 0;
+    for (auto _ : state) {
+        if (std::fabs(x + step) > 4) step = -step;
+        x += step;
+        cam->SetPosition(Vec3{x, 0, -10});
+        if (backend == RenderBackend::Window)
+            street.world.Frame(0.0f);
+        else
+            street.rs->DrawFrame();
+        ++frames;
+        redrawn += street.rs->lastStats().layersRedrawn;
+    }
+    state.counters["layersRedrawnPerFrame"] =
+        frames ? static_cast<double>(redrawn) / static_cast<double>(frames) : 0;
+}
+void BM_StreetFrameSettledWalkingOffscreen(benchmark::State& state) {
+    StreetFrameSettledWalking(state, RenderBackend::Offscreen);
+}
+BENCHMARK(BM_StreetFrameSettledWalkingOffscreen)->Unit(benchmark::kMillisecond);
+void BM_StreetFrameSettledWalkingWindow(benchmark::State& state) {
+    StreetFrameSettledWalking(state, RenderBackend::Window);
+}
+BENCHMARK(BM_StreetFrameSettledWalkingWindow)->Unit(benchmark::kMillisecond);
 
 void BM_StreetDrawOrder(benchmark::State& state) {
     Street street(200, 400, 2000);
