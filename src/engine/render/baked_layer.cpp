@@ -264,13 +264,14 @@ void BakedLayer::Draw(Canvas& canvas, float dx, float dy) {
                                      pictureW_, pictureH_);
         if (!texture_) return;
         SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+        // Sampled between texels: texel for texel at whole pixels, and a picture slid between
+        // them is sampled as the sprites beside it are. Set once: a scale mode changed while
+        // the frame's drawing is queued rebinds the texture under the queue (the atlas's
+        // sprites of that frame came out blank).
+        SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
         std::fill(stale_.begin(), stale_.end(), 1);  // a new texture holds nothing yet
         anyStale_ = true;
     }
-    // Texel for texel at whole pixels; a picture slid between them is sampled between texels, as
-    // the sprites drawn beside it are.
-    SDL_SetTextureScaleMode(
-        texture_, Whole(slideX_) && Whole(slideY_) ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     Upload();
     // One copy of the part that holds pixels: SDL's renderers pay more for many small copies
     // than for the clear pixels between them.
