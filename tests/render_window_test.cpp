@@ -22,7 +22,10 @@
 #include "engine/core/random.h"
 #include "engine/core/screen.h"
 #include "engine/core/world.h"
+#include "engine/render/camera.h"
 #include "engine/render/render_system.h"
+#include "engine/render/sprite.h"
+#include "engine/render/sprite_renderer.h"
 
 extern char** environ;
 
@@ -53,6 +56,61 @@ Picture RenderDemo(RenderBackend backend) {
     Picture p;
     EXPECT_TRUE(rs.ReadPixels(p.rgba, p.w, p.h));
     return p;
+}
+
+// A street of three: a green block behind, blood stains settled on it (drawn from a kept layer)
+// and a red block in front, nothing else, while the camera moves half a pixel a frame so that
+// the layer's picture slides between whole pixels and onto them. Of twelve frames, the one whose
+// centre (on the green block) is least green.
+Picture SlidingLayerFrames(RenderBackend backend) {
+    World world;
+    auto& rs = world.AddSystem<RenderSystem>(world, backend, 320, 180);
+    GameObject* camObj = world.CreateObject("Main Camera");
+    camObj->SetTag("MainCamera");
+    camObj->SetPosition(Vec3{0, 0, -10});
+    auto* cam = camObj->AddComponent<Camera>();
+    cam->orthographicSize = 2;
+    cam->backgroundColor = {0.1f, 0.1f, 0.5f, 1};
+    auto block = [](Color fill) {
+        SpriteRecipe r;
+        r.body.shape = SpriteShape::Rectangle;
+        r.body.size = {1.5f, 1.5f};
+        r.body.fill = fill;
+        return r;
+    };
+    Sprite green("green", block({0, 1, 0, 1})), red("red", block({1, 0, 0, 1}));
+    SpriteRecipe blot;
+    blot.body.shape = SpriteShape::Circle;
+    blot.body.size = {0.6f, 0.3f};
+    blot.body.fill = {0.5f, 0, 0, 1};
+    Sprite stain("stain", blot);
+    auto place = [&](const Sprite* sprite, Vec2 at, int order, bool settled) {
+        GameObject* o = world.CreateObject("Thing");
+        o->SetPosition(at);
+        auto* sr = o->AddComponent<SpriteRenderer>();
+        sr->sprite = sprite;
+        sr->sortingOrder = order;
+        sr->settled = settled;
+    };
+    place(&green, {0, 0}, -20, false);
+    for (int i = 0; i < 4; ++i) place(&stain, {-1.5f + static_cast<float>(i), -1.5f}, -10, true);
+    place(&red, {2.5f, 1.2f}, 10, false);
+    world.Frame(1 / 60.0f);
+    Picture worst;
+    int worstGreen = 256;
+    const float halfPixel = cam->orthographicSize / 180.0f;
+    for (int i = 0; i < 12; ++i) {
+        camObj->SetPosition(camObj->position() + Vec3{halfPixel, 0, 0});
+        world.Frame(1 / 60.0f);
+        Picture p;
+        EXPECT_TRUE(rs.ReadPixels(p.rgba, p.w, p.h));
+        if (p.w == 0) continue;
+        if (int g = p.At(p.w / 2, p.h / 2)[1]; g < worstGreen) {
+            worstGreen = g;
+            worst = std::move(p);
+        }
+    }
+    return worst;
 }
 
 // Xvfb on a display number of its own choosing (-displayfd) for the life of the object.
@@ -143,7 +201,8 @@ TEST(RenderPicture, DemoSceneOffscreenIsARealPicture) {
 
 // Draws the demo in a window on the display in a child process and returns its picture. The child
 // keeps the display's libraries (X, GL, the desktop bus) and their leftovers out of this process.
-bool RenderDemoInWindow(const std::string& display, Picture& out) {
+bool RenderDemoInWindow(const std::string& display, Picture& out,
+                        Picture (*draw)(RenderBackend) = RenderDemo) {
     fs::path file =
         fs::temp_directory_path() / ("deadlanes_window_" + std::to_string(getpid()) + ".rgba");
     pid_t child = fork();
@@ -153,7 +212,7 @@ bool RenderDemoInWindow(const std::string& display, Picture& out) {
         setenv("DISPLAY", display.c_str(), 1);
         // No session bus to launch: see the note on the tests' environment in CMakeLists.txt.
         setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 0);
-        Picture p = RenderDemo(RenderBackend::Window);
+        Picture p = draw(RenderBackend::Window);
         bool ok = p.w > 0 && !::testing::Test::HasFailure();
         if (FILE* f = std::fopen(file.string().c_str(), "wb")) {
             int size[2] = {p.w, p.h};
@@ -241,4 +300,17 @@ TEST(RenderPicture, WindowUnderXvfbShowsTheSamePictureAsOffscreen) {
             std::printf("picture kept: %s\n", file.string().c_str());
         }
     }
+}
+
+// A kept layer that slides with the camera in a window leaves the sprites drawn beside it in
+// place (changing its texture's scale mode while the frame was queued once drew them blank).
+TEST(RenderPicture, WindowKeepsTheSpritesBesideASlidingKeptLayer) {
+    VirtualDisplay xvfb;
+    if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
+    Picture worst;
+    ASSERT_TRUE(RenderDemoInWindow(xvfb.display(), worst, SlidingLayerFrames))
+        << "the window run failed";
+    const uint8_t* centre = worst.At(worst.w / 2, worst.h / 2);
+    EXPECT_GT(centre[1], 200) << "the green block behind the stains was not drawn in a frame";
+    EXPECT_LT(centre[2], 60);
 }
