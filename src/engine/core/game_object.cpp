@@ -106,6 +106,17 @@ void GameObject::SetPosition(Vec3 p) {
     SetLocalPosition(Vec3(local, p.z - parent_->worldZ_));
 }
 
+void GameObject::SetPosition(Vec2 p) {
+    // The world z as position() gives it, without working out this object's own matrix, which
+    // the move makes stale at once (the physics writes back every moving limb each step).
+    float z = localPosition_.z;
+    if (parent_) {
+        parent_->worldMatrix();  // brings its world z up to date
+        z = parent_->worldZ_ + localPosition_.z;
+    }
+    SetPosition(Vec3(p, z));
+}
+
 float GameObject::rotation() const {
     Vec2 x = worldMatrix().XAxis();
     return NormalizeAngle360(std::atan2(x.y, x.x) * kRad2Deg);

@@ -55,7 +55,7 @@ class GameObject {
     const Mat2D& worldMatrix() const;
     Vec3 position() const;
     void SetPosition(Vec3 p);
-    void SetPosition(Vec2 p) { SetPosition(Vec3(p, position().z)); }
+    void SetPosition(Vec2 p);  // keeps the world z
     // World rotation: the angle of the object's mirrored-or-not x axis.
     float rotation() const;
     void SetRotation(float degrees);

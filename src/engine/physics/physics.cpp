@@ -118,7 +118,7 @@ std::vector<RaycastHit> Physics::RaycastAll(Vec2 origin, Vec2 direction, float d
     b2AABB box;
     box.lowerBound = ToB2(origin - Vec2(1e-4f, 1e-4f));
     box.upperBound = ToB2(origin + Vec2(1e-4f, 1e-4f));
-    p->QueryAABB(&q, box, layerMask);
+    p->QueryLayers(&q, box, layerMask);
     for (b2Fixture* f : q.found) {
         Collider* c = PhysicsWorld::ColliderOf(f);
         if (c && OnMask(c, layerMask) && PhysicsWorld::TestPoint(f, ToB2(origin)))
@@ -144,7 +144,7 @@ std::vector<RaycastHit> Physics::CircleCastAll(Vec2 origin, float radius, Vec2 d
     b2AABB box;
     box.lowerBound = {std::min(origin.x, end.x) - radius, std::min(origin.y, end.y) - radius};
     box.upperBound = {std::max(origin.x, end.x) + radius, std::max(origin.y, end.y) + radius};
-    p->QueryAABB(&q, box, layerMask);
+    p->QueryLayers(&q, box, layerMask);
     b2CircleShape circle;
     circle.m_radius = std::max(radius, b2_linearSlop);
     HitSet hits;
@@ -183,7 +183,7 @@ std::vector<Collider*> Physics::OverlapCircleAll(Vec2 center, float radius, uint
     b2AABB box;
     box.lowerBound = ToB2(center - Vec2(radius, radius));
     box.upperBound = ToB2(center + Vec2(radius, radius));
-    p->QueryAABB(&q, box, layerMask);
+    p->QueryLayers(&q, box, layerMask);
     b2CircleShape circle;
     circle.m_p = ToB2(center);
     circle.m_radius = std::max(radius, 1e-5f);
@@ -210,7 +210,7 @@ std::vector<Collider*> Physics::OverlapPointAll(Vec2 point, uint32_t layerMask) 
     b2AABB box;
     box.lowerBound = ToB2(point - Vec2(1e-4f, 1e-4f));
     box.upperBound = ToB2(point + Vec2(1e-4f, 1e-4f));
-    p->QueryAABB(&q, box, layerMask);
+    p->QueryLayers(&q, box, layerMask);
     return Collect(q.found, layerMask,
                    [&](b2Fixture* f) { return PhysicsWorld::TestPoint(f, ToB2(point)); });
 }
@@ -233,7 +233,7 @@ std::vector<Collider*> Physics::OverlapBoxAll(Vec2 center, Vec2 size, float angl
     b2AABB box;
     poly.ComputeAABB(&box, identity, 0);
     AabbQuery q;
-    p->QueryAABB(&q, box, layerMask);
+    p->QueryLayers(&q, box, layerMask);
     return Collect(q.found, layerMask, [&](b2Fixture* f) {
         const b2Shape* s = f->GetShape();
         for (int i = 0; i < s->GetChildCount(); ++i)

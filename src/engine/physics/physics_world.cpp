@@ -1185,6 +1185,52 @@ void PhysicsWorld::QueryAABB(b2QueryCallback* callback, const b2AABB& box,
     }
 }
 
+void PhysicsWorld::QueryLayers(b2QueryCallback* callback, const b2AABB& box,
+                               uint32_t layers) const {
+    // The walk b2World::QueryAABB makes over its tree, with the layer test before the report.
+    struct Filter {
+        b2QueryCallback* inner = nullptr;
+        uint32_t layers = 0;
+        bool stopped = false;
+        bool Report(b2Fixture* f) {
+            const Collider* c = ColliderOf(f);
+            if (!c || !((layers >> c->gameObject()->layer()) & 1u)) return true;
+            stopped = !inner->ReportFixture(f);
+            return !stopped;
+        }
+    };
+    struct Simulated {
+        const b2BroadPhase* broadPhase = nullptr;
+        Filter* filter = nullptr;
+        bool QueryCallback(int32 id) {
+            const auto* proxy = static_cast<const b2FixtureProxy*>(broadPhase->GetUserData(id));
+            return filter->Report(proxy->fixture);
+        }
+    } simulated;
+    Filter filter;
+    filter.inner = callback;
+    filter.layers = layers;
+    simulated.broadPhase = &world_.GetContactManager().m_broadPhase;
+    simulated.filter = &filter;
+    simulated.broadPhase->Query(&simulated, box);
+    if (filter.stopped) return;
+    struct Parked {
+        const std::vector<ParkedProxy>* proxies = nullptr;
+        Filter* filter = nullptr;
+        bool QueryCallback(int32 id) {
+            return filter->Report((*proxies)[static_cast<size_t>(id)].fixture);
+        }
+    } parked;
+    parked.filter = &filter;
+    for (int layer = 0; layer < Layers::kCount; ++layer) {
+        const ParkedLayer& l = parked_[layer];
+        if (l.count == 0 || !((layers >> layer) & 1u)) continue;
+        parked.proxies = &l.proxies;
+        l.tree.Query(&parked, box);
+        if (filter.stopped) return;
+    }
+}
+
 void PhysicsWorld::RayCast(b2RayCastCallback* callback, const b2Vec2& from, const b2Vec2& to,
                            uint32_t parkedLayers) const {
     // The walk Box2D makes over its tree (b2World::RayCast), with the capsules' own ray cast.

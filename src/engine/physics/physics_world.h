@@ -61,6 +61,10 @@ class PhysicsWorld final : public b2ContactListener, public b2ContactFilter {
     void QueryAABB(b2QueryCallback* callback, const b2AABB& box, uint32_t parkedLayers = ~0u) const;
     void RayCast(b2RayCastCallback* callback, const b2Vec2& from, const b2Vec2& to,
                  uint32_t parkedLayers = ~0u) const;
+    // QueryAABB for a caller that wants only colliders whose object is on one of `layers` now:
+    // the others are passed over during the walk, never reported (a wide box over a crowd finds
+    // the street's few colliders of a layer without a report for every limb in it).
+    void QueryLayers(b2QueryCallback* callback, const b2AABB& box, uint32_t layers) const;
 
     b2World& world() { return world_; }
     b2Body* ground() { return ground_; }
