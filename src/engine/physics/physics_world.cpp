@@ -934,30 +934,36 @@ void PhysicsWorld::SyncIn(float dt) {
 }
 
 void PhysicsWorld::WriteBack() {
-    std::vector<std::pair<int, Rigidbody*>> moved;
+    // Parents before children, so a child's pose is set under its parent's new one: the moved
+    // bodies go by depth, in list order within a depth (the lists are kept from step to step).
+    size_t depths = 0;
     for (Rigidbody* rb : bodies_) {
         if (!rb || !rb->body_) continue;
         // Awake bodies moved; a sleeping one is written again when a parent carried its object off.
         if ((Simulated(rb) &&
              (rb->body_->IsAwake() || rb->gameObject()->transformStamp() != rb->syncStamp_)) ||
-            rb->moving_)
-            moved.emplace_back(Depth(rb->gameObject()), rb);
-    }
-    // Parents before children, so a child's pose is set under its parent's new one.
-    std::stable_sort(moved.begin(), moved.end(),
-                     [](const auto& x, const auto& y) { return x.first < y.first; });
-    for (auto& [depth, rb] : moved) {
-        b2Body* b = rb->body_;
-        GameObject* o = rb->gameObject();
-        o->SetPosition(FromB2(b->GetPosition()));
-        o->SetRotation(b->GetAngle() * kRad2Deg);
-        MarkSynced(rb);
-        if (rb->moving_) {
-            rb->moving_ = false;
-            bool keep = rb->bodyType_ == BodyType::Dynamic || rb->velocityDriven_;
-            b->SetLinearVelocity(keep ? ToB2(rb->velocityBeforeMove_) : b2Vec2_zero);
-            b->SetAngularVelocity(keep ? rb->angularBeforeMove_ : 0.0f);
+            rb->moving_) {
+            const size_t depth = static_cast<size_t>(Depth(rb->gameObject()));
+            if (depth >= movedByDepth_.size()) movedByDepth_.resize(depth + 1);
+            movedByDepth_[depth].push_back(rb);
+            depths = std::max(depths, depth + 1);
         }
+    }
+    for (size_t depth = 0; depth < depths; ++depth) {
+        for (Rigidbody* rb : movedByDepth_[depth]) {
+            b2Body* b = rb->body_;
+            GameObject* o = rb->gameObject();
+            o->SetPosition(FromB2(b->GetPosition()));
+            o->SetRotation(b->GetAngle() * kRad2Deg);
+            MarkSynced(rb);
+            if (rb->moving_) {
+                rb->moving_ = false;
+                bool keep = rb->bodyType_ == BodyType::Dynamic || rb->velocityDriven_;
+                b->SetLinearVelocity(keep ? ToB2(rb->velocityBeforeMove_) : b2Vec2_zero);
+                b->SetAngularVelocity(keep ? rb->angularBeforeMove_ : 0.0f);
+            }
+        }
+        movedByDepth_[depth].clear();
     }
 }
 

@@ -165,7 +165,8 @@ class PhysicsWorld final : public b2ContactListener, public b2ContactFilter {
     std::vector<Collider*> pendingColliders_;
     std::vector<Joint*> pendingJoints_;
     std::vector<Rigidbody*> massDirty_;
-    std::vector<Collider*> triggers_;  // trigger colliders on non-dynamic bodies
+    std::vector<std::vector<Rigidbody*>> movedByDepth_;  // WriteBack's lists, kept for reuse
+    std::vector<Collider*> triggers_;                    // trigger colliders on non-dynamic bodies
     bool triggersDirty_ = true;
     uint64_t rbRevision_ = 1;
     uint64_t layersRevision_ = 0;
