@@ -173,3 +173,49 @@ TEST_F(QueryScene, ConcavePolygonsAreSolidOnlyWhereTheyAre) {
     EXPECT_TRUE(Physics::OverlapPoint({-0.5f, 1.5f}, Physics::kAllLayers));
     EXPECT_FALSE(Physics::OverlapPoint({-1.5f, 1.5f}, Physics::kAllLayers));
 }
+
+TEST_F(QueryScene, AGroundLayersQuerySeesWhatIsOnItNow) {
+    // A lane's ground is static; queries of layers with static colliders only are answered from
+    // a list kept per layer, which must follow every way a collider comes onto a layer, leaves
+    // it, moves, or stops being static.
+    constexpr uint32_t kLane = 1u << 16;
+    auto ask = [] { return Names(Physics::OverlapBoxAll({0, 0}, {4, 2}, 0, kLane)); };
+    auto* lane = Shape("Lane", {0, 0}, 16);
+    auto* far = Shape("Far", {30, 0}, 16);
+    auto* other = Shape("Other", {0, 0.2f}, 17);
+    GameObject* mover = Shape("Mover", {20, 0}, 16)->gameObject();
+    auto* moverBody = mover->AddComponent<Rigidbody>();
+    moverBody->SetBodyType(BodyType::Static);
+    Frames(1);
+    EXPECT_EQ(ask(), "Lane");
+
+    other->gameObject()->SetLayer(16);  // between steps, before the physics has seen it
+    EXPECT_EQ(ask(), "Lane Other");
+    Frames(1);
+    EXPECT_EQ(ask(), "Lane Other");
+    lane->gameObject()->SetLayer(17);
+    EXPECT_EQ(ask(), "Other");
+
+    far->gameObject()->SetLocalPosition(Vec2(1, 0));  // a static collider carried over
+    Frames(1);
+    EXPECT_EQ(ask(), "Far Other");
+
+    moverBody->SetBodyType(BodyType::Kinematic);  // no longer static, and parked soon
+    Frames(30);
+    mover->SetLocalPosition(Vec2(-1.5f, 0));
+    Frames(1);
+    EXPECT_EQ(ask(), "Far Other Mover");
+    moverBody->SetBodyType(BodyType::Dynamic);  // falls out of the box
+    Frames(40);
+    EXPECT_EQ(ask(), "Far Other");
+    mover->SetLocalPosition(Vec2(-1.5f, 0));
+    Physics::SyncTransforms();
+    EXPECT_EQ(ask(), "Far Other Mover") << "a moving collider on the layer, between steps";
+
+    world.Destroy(other->gameObject());
+    world.Destroy(mover);
+    Frames(1);
+    EXPECT_EQ(ask(), "Far");
+    Shape("Late", {-1, 0}, 16);  // made since the last step
+    EXPECT_EQ(ask(), "Far Late");
+}

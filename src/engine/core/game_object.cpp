@@ -11,8 +11,12 @@ GameObject::GameObject(World* world, std::string name) : world_(world), name_(st
 
 GameObject::~GameObject() = default;
 
+uint64_t GameObject::layerEntries_[32] = {};
+
 void GameObject::SetLayer(int layer) {
-    layer_ = std::clamp(layer, 0, 31);
+    layer = std::clamp(layer, 0, 31);
+    if (layer != layer_) ++layerEntries_[layer];
+    layer_ = layer;
 }
 
 bool GameObject::keptAcrossScenes() const {

@@ -29,6 +29,9 @@ class GameObject {
     void SetTag(std::string tag) { tag_ = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
     int layer() const { return layer_; }
+    // How many times an object was moved onto a layer with SetLayer, over all worlds (a cache
+    // of what is on a layer knows from it whether it may be stale).
+    static uint64_t LayerEntries(int layer) { return layerEntries_[layer & 31]; }
     void SetLayer(int layer);
 
     // Active flags: activeSelf is this object's own; activeInHierarchy also needs every parent.
@@ -133,6 +136,7 @@ class GameObject {
     mutable float sinCosOf_ = std::numeric_limits<float>::quiet_NaN();  // cos_, sin_ are of it
     mutable float cos_ = 1, sin_ = 0;
     int layer_ = 0;
+    static uint64_t layerEntries_[32];
     bool destroyed_ = false;  // marked for removal at the end of the frame
     int sceneId_ = 0;
     Handle handle_;

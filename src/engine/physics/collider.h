@@ -88,6 +88,10 @@ class Collider : public Component {
     Mat2D builtRelative_;
     bool builtTrigger_ = false;
     int builtLayer_ = 0;
+    // Where the layer index of its world files it (PhysicsWorld::Index): a static collider's
+    // slot in its layer's list, or -1 for a moving one; indexLayer_ -1 when not filed.
+    int indexLayer_ = -1;
+    int indexSlot_ = -1;
     float builtDensity_ = 0, builtFriction_ = 0, builtBounciness_ = 0;
 };
 

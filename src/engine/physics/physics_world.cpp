@@ -207,6 +207,8 @@ PhysicsWorld::~PhysicsWorld() {
             c->fixtures_.clear();
             c->pairKeys_.clear();
             c->pending_ = false;
+            c->indexLayer_ = -1;
+            c->indexSlot_ = -1;
         }
     for (Joint* j : joints_)
         if (j) {
@@ -503,6 +505,7 @@ bool PhysicsWorld::BuildCollider(Collider* c) {
     c->seenStamp_ = o->transformStamp();
     c->rbRevision_ = rbRevision_;
     triggersDirty_ = true;
+    Index(c);
     if (rb) {
         if (!rb->massDirty_) {
             rb->massDirty_ = true;
@@ -563,6 +566,7 @@ bool PhysicsWorld::Reshape(Collider* c, const Mat2D& relative) {
 }
 
 void PhysicsWorld::DestroyFixtures(Collider* c) {
+    Unindex(c);
     if (!c->body_) return;
     bool own = c->ownsBody_;
     if (own) {
@@ -639,6 +643,7 @@ void PhysicsWorld::ApplyType(Rigidbody* rb) {
     // Parked bodies jointed to one that is simulated now are solved with it again.
     if (t == b2_dynamicBody) UnparkJointed(b);
     b->SetType(t);
+    IndexBody(b);
     if (t == b2_kinematicBody) {
         // An animated body again: it follows its object from now on.
         b->SetLinearVelocity(b2Vec2_zero);
@@ -911,9 +916,14 @@ void PhysicsWorld::SyncColliders() {
         if (layer != c->builtLayer_) {
             if (c->attached_) Unpark(c->attached_);  // filed under its old layer
             c->builtLayer_ = layer;
+            Index(c);
             for (b2Fixture* f : c->fixtures_) f->Refilter();
         }
     }
+    // Every built collider's layer is its object's now.
+    for (int layer = 0; layer < Layers::kCount; ++layer)
+        layerEntriesSeen_[layer] = GameObject::LayerEntries(layer);
+    layersSeen_ = true;
 }
 
 void PhysicsWorld::SyncIn(float dt) {
@@ -1191,6 +1201,53 @@ void PhysicsWorld::QueryAABB(b2QueryCallback* callback, const b2AABB& box,
     }
 }
 
+void PhysicsWorld::Index(Collider* c) {
+    Unindex(c);
+    if (!c->body_ || c->fixtures_.empty()) return;
+    const int layer = std::clamp(c->builtLayer_, 0, Layers::kCount - 1);
+    c->indexLayer_ = layer;
+    if (c->body_->GetType() == b2_staticBody) {
+        c->indexSlot_ = static_cast<int>(staticOn_[layer].size());
+        staticOn_[layer].push_back(c);
+    } else {
+        c->indexSlot_ = -1;
+        ++movingOn_[layer];
+    }
+}
+
+void PhysicsWorld::Unindex(Collider* c) {
+    if (c->indexLayer_ < 0) return;
+    const int layer = c->indexLayer_;
+    if (c->indexSlot_ < 0) {
+        --movingOn_[layer];
+    } else {
+        std::vector<Collider*>& list = staticOn_[layer];
+        Collider* last = list.back();
+        list[static_cast<size_t>(c->indexSlot_)] = last;
+        last->indexSlot_ = c->indexSlot_;
+        list.pop_back();
+    }
+    c->indexLayer_ = -1;
+    c->indexSlot_ = -1;
+}
+
+void PhysicsWorld::IndexBody(b2Body* body) {
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
+        if (Collider* c = ColliderOf(f); c && c->fixtures_.front() == f) Index(c);
+}
+
+bool PhysicsWorld::StaticOnly(uint32_t layers) const {
+    if (!layersSeen_) return false;
+    for (int layer = 0; layer < Layers::kCount; ++layer) {
+        if (!((layers >> layer) & 1u)) continue;
+        // Something may have moved onto the layer since the lists were last sure.
+        if (movingOn_[layer] != 0 || parked_[layer].count != 0 ||
+            GameObject::LayerEntries(layer) != layerEntriesSeen_[layer])
+            return false;
+    }
+    return true;
+}
+
 void PhysicsWorld::QueryLayers(b2QueryCallback* callback, const b2AABB& box,
                                uint32_t layers) const {
     // The walk b2World::QueryAABB makes over its tree, with the layer test before the report.
@@ -1216,6 +1273,24 @@ void PhysicsWorld::QueryLayers(b2QueryCallback* callback, const b2AABB& box,
     Filter filter;
     filter.inner = callback;
     filter.layers = layers;
+    if (StaticOnly(layers)) {
+        // The lists hold every collider these layers have: their fixtures' own boxes (a little
+        // wider than the shapes, as the tree's are) are all there is to look at.
+        b2AABB wide = box;
+        wide.lowerBound -= b2Vec2(b2_aabbExtension, b2_aabbExtension);
+        wide.upperBound += b2Vec2(b2_aabbExtension, b2_aabbExtension);
+        for (int layer = 0; layer < Layers::kCount; ++layer) {
+            if (!((layers >> layer) & 1u)) continue;
+            for (const Collider* c : staticOn_[layer])
+                for (b2Fixture* f : c->fixtures_)
+                    for (int i = 0; i < f->GetShape()->GetChildCount(); ++i)
+                        if (b2TestOverlap(f->GetAABB(i), wide)) {
+                            if (!filter.Report(f)) return;
+                            break;
+                        }
+        }
+        return;
+    }
     simulated.broadPhase = &world_.GetContactManager().m_broadPhase;
     simulated.filter = &filter;
     simulated.broadPhase->Query(&simulated, box);

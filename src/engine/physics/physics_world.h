@@ -139,6 +139,13 @@ class PhysicsWorld final : public b2ContactListener, public b2ContactFilter {
     void PlaceParked(Rigidbody* rb);
     void PlaceDirtyParked();
     void CompactLists();
+    // The layer index: colliders with fixtures, filed by the layer they were built on; those on
+    // static bodies are listed, the others counted. A query of layers that hold static colliders
+    // only (the lanes' ground) looks at these lists instead of walking the whole tree.
+    void Index(Collider* c);
+    void Unindex(Collider* c);
+    void IndexBody(b2Body* body);
+    bool StaticOnly(uint32_t layers) const;
 
     struct ParkedProxy {
         b2Fixture* fixture = nullptr;
@@ -165,6 +172,11 @@ class PhysicsWorld final : public b2ContactListener, public b2ContactFilter {
     std::vector<Collider*> pendingColliders_;
     std::vector<Joint*> pendingJoints_;
     std::vector<Rigidbody*> massDirty_;
+    std::vector<Collider*> staticOn_[Layers::kCount];
+    int movingOn_[Layers::kCount] = {};
+    // GameObject::LayerEntries when every built layer last matched its object's layer.
+    uint64_t layerEntriesSeen_[Layers::kCount] = {};
+    bool layersSeen_ = false;
     std::vector<std::vector<Rigidbody*>> movedByDepth_;  // WriteBack's lists, kept for reuse
     std::vector<Collider*> triggers_;                    // trigger colliders on non-dynamic bodies
     bool triggersDirty_ = true;
