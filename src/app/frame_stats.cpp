@@ -42,10 +42,14 @@ std::string Context(engine::World& world) {
     for (engine::GameObject* root : world.Roots()) objects += CountTree(root);
     char buf[200];
     if (CampaignGame* game = CampaignGame::Instance()) {
-        std::string where = game->isPlayground ? "playground" : "day " + std::to_string(game->day);
-        std::snprintf(buf, sizeof buf, "%s, wave %d/%d, %zu live zombies, %zu objects",
-                      where.c_str(), game->waveCount, game->waveTotal, game->zombies.size(),
-                      objects);
+        // The playground's waves never end, so it has no total to show.
+        std::string where = game->isPlayground
+                                ? "playground, wave " + std::to_string(game->waveCount)
+                                : "day " + std::to_string(game->day) + ", wave " +
+                                      std::to_string(game->waveCount) + "/" +
+                                      std::to_string(game->waveTotal);
+        std::snprintf(buf, sizeof buf, "%s, %zu live zombies, %zu objects", where.c_str(),
+                      game->zombies.size(), objects);
     } else
         std::snprintf(buf, sizeof buf, "scene %s, %zu objects", world.activeScene().c_str(),
                       objects);
