@@ -76,13 +76,7 @@ const Mat2D& GameObject::worldMatrix() const {
             sin_ = std::sin(r);
             sinCosOf_ = localRotation_;
         }
-        Mat2D local;
-        local.a = cos_ * localScale_.x;
-        local.b = sin_ * localScale_.x;
-        local.c = -sin_ * localScale_.y;
-        local.d = cos_ * localScale_.y;
-        local.tx = localPosition_.x;
-        local.ty = localPosition_.y;
+        Mat2D local = Mat2D::TRS(localPosition_.xy(), sin_, cos_, localScale_.xy());
         if (parent_) {
             world_matrix_ = parent_->worldMatrix() * local;
             worldZ_ = parent_->worldZ_ + localPosition_.z;

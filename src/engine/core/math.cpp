@@ -109,15 +109,7 @@ float LerpAngle(float a, float b, float t) {
 
 Mat2D Mat2D::TRS(Vec2 p, float rotationDeg, Vec2 s) {
     float r = rotationDeg * kDeg2Rad;
-    float cs = std::cos(r), sn = std::sin(r);
-    Mat2D m;
-    m.a = cs * s.x;
-    m.b = sn * s.x;
-    m.c = -sn * s.y;
-    m.d = cs * s.y;
-    m.tx = p.x;
-    m.ty = p.y;
-    return m;
+    return TRS(p, std::sin(r), std::cos(r), s);
 }
 
 Mat2D Mat2D::operator*(const Mat2D& o) const {

@@ -145,6 +145,10 @@ float LerpAngle(float a, float b, float t);
 struct Mat2D {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
     static Mat2D TRS(Vec2 position, float rotationDeg, Vec2 scale);
+    // The same from a rotation's sine and cosine worked out already (every world matrix).
+    static Mat2D TRS(Vec2 p, float sn, float cs, Vec2 s) {
+        return {cs * s.x, sn * s.x, -sn * s.y, cs * s.y, p.x, p.y};
+    }
     Mat2D operator*(const Mat2D& o) const;
     Vec2 Apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     Vec2 ApplyVector(Vec2 v) const { return {a * v.x + c * v.y, b * v.x + d * v.y}; }

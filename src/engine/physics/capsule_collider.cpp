@@ -10,16 +10,17 @@ void CapsuleCollider::Fields(FieldVisitor& v) {
     v("direction", direction);  // 0 vertical, 1 horizontal
 }
 
-void CapsuleCollider::GetPieces(const Mat2D& m, std::vector<ShapePiece>& out) const {
-    // In local space: the long axis along u, the short along w; the ends are discs of half the
-    // width.
+CapsuleCollider::Axes CapsuleCollider::LocalAxes() const {
     bool vertical = direction != CapsuleDirection::Horizontal;
     float length = std::abs(vertical ? size.y : size.x);
     float width = std::abs(vertical ? size.x : size.y);
-    Vec2 u = vertical ? Vec2(0, 1) : Vec2(1, 0);
-    Vec2 w = vertical ? Vec2(1, 0) : Vec2(0, 1);
     float r = width * 0.5f;
-    float half = std::max(0.0f, length * 0.5f - r);  // half the distance between the end centres
+    return {vertical ? Vec2(0, 1) : Vec2(1, 0), vertical ? Vec2(1, 0) : Vec2(0, 1), r,
+            std::max(0.0f, length * 0.5f - r)};
+}
+
+void CapsuleCollider::GetPieces(const Mat2D& m, std::vector<ShapePiece>& out) const {
+    auto [u, w, r, half] = LocalAxes();
     float scale = std::max(m.XAxis().Length(), m.YAxis().Length());
     for (float side : {-1.0f, 1.0f}) {
         ShapePiece disc;
@@ -39,13 +40,7 @@ void CapsuleCollider::GetPieces(const Mat2D& m, std::vector<ShapePiece>& out) co
 }
 
 void CapsuleCollider::GetSimulationPieces(const Mat2D& m, std::vector<ShapePiece>& out) const {
-    bool vertical = direction != CapsuleDirection::Horizontal;
-    float length = std::abs(vertical ? size.y : size.x);
-    float width = std::abs(vertical ? size.x : size.y);
-    Vec2 u = vertical ? Vec2(0, 1) : Vec2(1, 0);
-    Vec2 w = vertical ? Vec2(1, 0) : Vec2(0, 1);
-    float r = width * 0.5f;
-    float half = std::max(0.0f, length * 0.5f - r);
+    auto [u, w, r, half] = LocalAxes();
     if (half == 0) {
         GetPieces(m, out);  // a circle
         return;
@@ -66,9 +61,7 @@ void CapsuleCollider::GetSimulationPieces(const Mat2D& m, std::vector<ShapePiece
 }
 
 bool CapsuleCollider::HasSimulationPieces() const {
-    float length = std::abs(direction != CapsuleDirection::Horizontal ? size.y : size.x);
-    float width = std::abs(direction != CapsuleDirection::Horizontal ? size.x : size.y);
-    return length > width;
+    return LocalAxes().half > 0;
 }
 
 uint64_t CapsuleCollider::ShapeHash() const {

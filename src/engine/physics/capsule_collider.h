@@ -23,6 +23,15 @@ class CapsuleCollider : public Collider {
 
   protected:
     uint64_t ShapeHash() const override;
+
+  private:
+    // The capsule in local space: the long axis along u, the short along w; the ends are discs
+    // of radius r whose centres lie half apart from the middle (0 for a circle).
+    struct Axes {
+        Vec2 u, w;
+        float r, half;
+    };
+    Axes LocalAxes() const;
 };
 
 }  // namespace engine
