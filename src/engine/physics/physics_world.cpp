@@ -1169,6 +1169,28 @@ void PhysicsWorld::UpdateParking(float dt) {
     }
 }
 
+template <class Report>
+bool PhysicsWorld::QueryParked(const b2AABB& box, uint32_t layers, Report& report) const {
+    struct Parked {
+        const std::vector<ParkedProxy>* proxies = nullptr;
+        Report* report = nullptr;
+        bool stopped = false;
+        bool QueryCallback(int32 id) {
+            stopped = !(*report)((*proxies)[static_cast<size_t>(id)].fixture);
+            return !stopped;
+        }
+    } parked;
+    parked.report = &report;
+    for (int layer = 0; layer < Layers::kCount; ++layer) {
+        const ParkedLayer& l = parked_[layer];
+        if (l.count == 0 || !((layers >> layer) & 1u)) continue;
+        parked.proxies = &l.proxies;
+        l.tree.Query(&parked, box);
+        if (parked.stopped) return false;
+    }
+    return true;
+}
+
 void PhysicsWorld::QueryAABB(b2QueryCallback* callback, const b2AABB& box,
                              uint32_t parkedLayers) const {
     struct Stop final : b2QueryCallback {
@@ -1182,23 +1204,8 @@ void PhysicsWorld::QueryAABB(b2QueryCallback* callback, const b2AABB& box,
     stop.inner = callback;
     world_.QueryAABB(&stop, box);
     if (stop.stopped) return;
-    struct Parked {
-        const std::vector<ParkedProxy>* proxies = nullptr;
-        b2QueryCallback* inner = nullptr;
-        bool stopped = false;
-        bool QueryCallback(int32 id) {
-            stopped = !inner->ReportFixture((*proxies)[static_cast<size_t>(id)].fixture);
-            return !stopped;
-        }
-    } parked;
-    parked.inner = callback;
-    for (int layer = 0; layer < Layers::kCount; ++layer) {
-        const ParkedLayer& l = parked_[layer];
-        if (l.count == 0 || !((parkedLayers >> layer) & 1u)) continue;
-        parked.proxies = &l.proxies;
-        l.tree.Query(&parked, box);
-        if (parked.stopped) return;
-    }
+    auto report = [callback](b2Fixture* f) { return callback->ReportFixture(f); };
+    QueryParked(box, parkedLayers, report);
 }
 
 void PhysicsWorld::Index(Collider* c) {
@@ -1295,21 +1302,8 @@ void PhysicsWorld::QueryLayers(b2QueryCallback* callback, const b2AABB& box,
     simulated.filter = &filter;
     simulated.broadPhase->Query(&simulated, box);
     if (filter.stopped) return;
-    struct Parked {
-        const std::vector<ParkedProxy>* proxies = nullptr;
-        Filter* filter = nullptr;
-        bool QueryCallback(int32 id) {
-            return filter->Report((*proxies)[static_cast<size_t>(id)].fixture);
-        }
-    } parked;
-    parked.filter = &filter;
-    for (int layer = 0; layer < Layers::kCount; ++layer) {
-        const ParkedLayer& l = parked_[layer];
-        if (l.count == 0 || !((layers >> layer) & 1u)) continue;
-        parked.proxies = &l.proxies;
-        l.tree.Query(&parked, box);
-        if (filter.stopped) return;
-    }
+    auto report = [&filter](b2Fixture* f) { return filter.Report(f); };
+    QueryParked(box, layers, report);
 }
 
 void PhysicsWorld::RayCast(b2RayCastCallback* callback, const b2Vec2& from, const b2Vec2& to,

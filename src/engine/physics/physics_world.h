@@ -146,6 +146,10 @@ class PhysicsWorld final : public b2ContactListener, public b2ContactFilter {
     void Unindex(Collider* c);
     void IndexBody(b2Body* body);
     bool StaticOnly(uint32_t layers) const;
+    // Walks the parked trees of `layers` over box, giving each fixture to report (true goes on);
+    // false once report stopped the walk.
+    template <class Report>
+    bool QueryParked(const b2AABB& box, uint32_t layers, Report& report) const;
 
     struct ParkedProxy {
         b2Fixture* fixture = nullptr;

@@ -13,26 +13,35 @@
 
 namespace engine::ui {
 
+// What `ask` answers for c's dynamic type, asked once per type for each Tag and then looked up
+// by the address of its type_info.
+template <class Tag, class Value, class Ask>
+Value PerDynamicType(Component* c, Ask ask) {
+    // A small direct-mapped table in front of the map: the interface has a few dozen types.
+    struct Slot {
+        const std::type_info* type = nullptr;
+        Value value{};
+    };
+    thread_local Slot slots[128];
+    thread_local std::unordered_map<const std::type_info*, Value> known;
+    const std::type_info* type = &typeid(*c);
+    Slot& slot = slots[(reinterpret_cast<std::uintptr_t>(type) >> 3) & 127];
+    if (slot.type != type) {
+        auto it = known.find(type);
+        if (it == known.end()) it = known.emplace(type, ask(c)).first;
+        slot = {type, it->second};
+    }
+    return slot.value;
+}
+
 // The component as a T, or nullptr. T derives from Component alone (no virtual base), as every
 // interface kind does, so a known answer is a static_cast.
 template <class T>
 T* As(Component* c) {
     if (!c) return nullptr;
-    // A small direct-mapped table in front of the map: the interface has a few dozen types.
-    struct Slot {
-        const std::type_info* type = nullptr;
-        bool is = false;
-    };
-    thread_local Slot slots[64];
-    thread_local std::unordered_map<const std::type_info*, bool> known;
-    const std::type_info* type = &typeid(*c);
-    Slot& slot = slots[(reinterpret_cast<std::uintptr_t>(type) >> 3) & 63];
-    if (slot.type != type) {
-        auto it = known.find(type);
-        if (it == known.end()) it = known.emplace(type, dynamic_cast<T*>(c) != nullptr).first;
-        slot = {type, it->second};
-    }
-    return slot.is ? static_cast<T*>(c) : nullptr;
+    bool is =
+        PerDynamicType<T, bool>(c, [](Component* x) { return dynamic_cast<T*>(x) != nullptr; });
+    return is ? static_cast<T*>(c) : nullptr;
 }
 
 // The object's first T, as GameObject::GetComponent finds it.

@@ -99,8 +99,7 @@ void UiLayout::Update(World& world, int w, int h) {
 namespace {
 
 // What the layout needs to know of a component, by its dynamic type. The pass runs every frame
-// over every interface object, and a failed dynamic_cast compares type names: each type is
-// asked once, and later looked up by the address of its type_info.
+// over every interface object, so each type is asked once (PerDynamicType).
 enum Kind : unsigned {
     kRectTransform = 1u << 0,
     kContentSizeFitter = 1u << 1,
@@ -113,34 +112,22 @@ enum Kind : unsigned {
     kCanvas = 1u << 8,
 };
 
+struct LayoutKinds;
+
 unsigned KindsOf(Component* c) {
-    // A small direct-mapped table in front of the map: the interface has a few dozen types.
-    struct Slot {
-        const std::type_info* type = nullptr;
-        unsigned kinds = 0;
-    };
-    thread_local Slot slots[128];
-    thread_local std::unordered_map<const std::type_info*, unsigned> known;
-    const std::type_info* type = &typeid(*c);
-    Slot& slot = slots[(reinterpret_cast<std::uintptr_t>(type) >> 3) & 127];
-    if (slot.type == type) return slot.kinds;
-    if (auto it = known.find(type); it != known.end()) {
-        slot = {type, it->second};
-        return it->second;
-    }
-    unsigned k = 0;
-    if (dynamic_cast<RectTransform*>(c)) k |= kRectTransform;
-    if (dynamic_cast<ContentSizeFitter*>(c)) k |= kContentSizeFitter;
-    if (dynamic_cast<LayoutGroup*>(c)) k |= kLayoutGroup;
-    if (dynamic_cast<Text*>(c)) k |= kText;
-    if (dynamic_cast<CanvasGroup*>(c)) k |= kCanvasGroup;
-    if (dynamic_cast<Graphic*>(c)) k |= kGraphic;
-    if (dynamic_cast<RectMask2D*>(c)) k |= kRectMask;
-    if (dynamic_cast<ScrollRect*>(c)) k |= kScrollRect;
-    if (dynamic_cast<Canvas*>(c)) k |= kCanvas;
-    known.emplace(type, k);
-    slot = {type, k};
-    return k;
+    return PerDynamicType<LayoutKinds, unsigned>(c, [](Component* x) {
+        unsigned k = 0;
+        if (dynamic_cast<RectTransform*>(x)) k |= kRectTransform;
+        if (dynamic_cast<ContentSizeFitter*>(x)) k |= kContentSizeFitter;
+        if (dynamic_cast<LayoutGroup*>(x)) k |= kLayoutGroup;
+        if (dynamic_cast<Text*>(x)) k |= kText;
+        if (dynamic_cast<CanvasGroup*>(x)) k |= kCanvasGroup;
+        if (dynamic_cast<Graphic*>(x)) k |= kGraphic;
+        if (dynamic_cast<RectMask2D*>(x)) k |= kRectMask;
+        if (dynamic_cast<ScrollRect*>(x)) k |= kScrollRect;
+        if (dynamic_cast<Canvas*>(x)) k |= kCanvas;
+        return k;
+    });
 }
 
 // The first component of each kind on an object, as GetComponent would find it, and its
