@@ -13,9 +13,10 @@ struct CameraRegistry {
         static std::vector<Camera*> all;
         return all;
     }
+    static void SetIndex(Camera* p, size_t i) { p->registryIndex_ = i; }
     // The live entries, gaps squeezed out (callers copy from it, none walks it while it changes).
     static const std::vector<Camera*>& Live() {
-        CompactRegistry(All(), [](Camera* p, size_t i) { p->registryIndex_ = i; });
+        CompactRegistry(All(), SetIndex);
         return All();
     }
     static uint64_t NextSerial() {
@@ -27,9 +28,7 @@ struct CameraRegistry {
 DL_REGISTER_COMPONENT(Camera, void)
 
 Camera::Camera() : serial_(CameraRegistry::NextSerial()) {
-    auto& all = CameraRegistry::All();
-    registryIndex_ = all.size();
-    all.push_back(this);
+    AddToRegistry(CameraRegistry::All(), this, CameraRegistry::SetIndex);
 }
 
 Camera::~Camera() {

@@ -12,17 +12,10 @@ struct RendererRegistry {
         static std::vector<Renderer*> all;
         return all;
     }
-    static size_t& Gaps() {
-        static size_t gaps = 0;
-        return gaps;
-    }
-    static void Compact() {
-        CompactRegistry(All(), [](Renderer* p, size_t i) { p->registryIndex_ = i; });
-        Gaps() = 0;
-    }
+    static void SetIndex(Renderer* p, size_t i) { p->registryIndex_ = i; }
     // The live entries, gaps squeezed out (callers copy from it, none walks it while it changes).
     static const std::vector<Renderer*>& Live() {
-        Compact();
+        CompactRegistry(All(), SetIndex);
         return All();
     }
     static uint64_t NextSerial() {
@@ -60,18 +53,11 @@ bool IsKnownSortingLayer(const std::string& name) {
 }
 
 Renderer::Renderer() : serial_(RendererRegistry::NextSerial()) {
-    auto& all = RendererRegistry::All();
-    // A world that is never drawn (headless runs) never asks for the live list: squeeze the gaps
-    // out here once they are most of it, or every renderer ever made keeps its entry.
-    if (RendererRegistry::Gaps() > 256 && RendererRegistry::Gaps() * 2 > all.size())
-        RendererRegistry::Compact();
-    registryIndex_ = all.size();
-    all.push_back(this);
+    AddToRegistry(RendererRegistry::All(), this, RendererRegistry::SetIndex);
 }
 
 Renderer::~Renderer() {
     RendererRegistry::All()[registryIndex_] = nullptr;
-    ++RendererRegistry::Gaps();
 }
 
 size_t Renderer::RegistrySlots() {
