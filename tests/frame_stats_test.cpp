@@ -120,3 +120,26 @@ TEST(FrameStats, SpreadAndSlowestFramesOfARun) {
 }
 
 }  // namespace
+
+TEST(FrameStats, SlowFrameListLengthFromTheEnvironment) {
+    struct Case {
+        const char* value;  // nullptr: unset
+        size_t listed;
+    } cases[] = {{nullptr, 0}, {"", 0},   {"12", 12}, {"5000", 1000},
+                 {"0", 0},     {"-3", 0}, {"abc", 0}, {"5x", 0}};
+    for (const Case& c : cases) {
+        if (c.value)
+            setenv("DEADLANES_SLOW_FRAMES", c.value, 1);
+        else
+            unsetenv("DEADLANES_SLOW_FRAMES");
+        testing::internal::CaptureStderr();
+        size_t listed = deadlanes::SlowFramesFromEnvironment();
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(listed, c.listed) << (c.value ? c.value : "(unset)");
+        bool bad = c.value && *c.value && c.listed == 0;
+        EXPECT_EQ(said.find("DEADLANES_SLOW_FRAMES: expected a whole number") != std::string::npos,
+                  bad)
+            << (c.value ? c.value : "(unset)") << ": " << said;
+    }
+    unsetenv("DEADLANES_SLOW_FRAMES");
+}

@@ -98,7 +98,12 @@ size_t SlowFramesFromEnvironment() {
     if (!text || !*text) return 0;
     char* end = nullptr;
     long n = std::strtol(text, &end, 10);
-    return end && *end == '\0' && n > 0 ? static_cast<size_t>(std::min(n, 1000L)) : 0;
+    if (end && *end == '\0' && n > 0) return static_cast<size_t>(std::min(n, 1000L));
+    std::fprintf(stderr,
+                 "DEADLANES_SLOW_FRAMES: expected a whole number of 1 or more, got '%s'; no "
+                 "slow-frame list is printed (unset it, or give e.g. DEADLANES_SLOW_FRAMES=10)\n",
+                 text);
+    return 0;
 }
 
 FrameStats::FrameStats(size_t keepSlowest) : keep_(keepSlowest) {}

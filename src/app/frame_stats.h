@@ -64,7 +64,8 @@ class FrameStats {
     std::vector<std::string> systemNames_;  // the world's systems, in its order
 };
 
-// The slow-frame list's length from DEADLANES_SLOW_FRAMES (0 when unset or not a number).
+// The slow-frame list's length from DEADLANES_SLOW_FRAMES (0 when unset; a value that is not a
+// whole number of 1 or more is reported on the standard error and taken as 0).
 size_t SlowFramesFromEnvironment();
 
 }  // namespace deadlanes
