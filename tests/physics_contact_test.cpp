@@ -347,3 +347,46 @@ TEST(PhysicsLayers, EachWorldKeepsItsOwnCollisionMatrix) {
     EXPECT_TRUE(Layers::Collides(3, 4));
     Layers::Reset();
 }
+
+// A corpse's own limbs share a group: they fall through each other and still land on the ground
+// and on other bodies; a group given to bodies already touching ends their contact, and the pass
+// for pairs Box2D never makes (an animated trigger) keeps to the rule too.
+TEST_F(ContactScene, BodiesOfOneGroupPassEachOtherAndMeetEverythingElse) {
+    Box("Floor", {0, -0.5f}, {20, 1}, Kind::None);
+    const int group = Physics::NewCollisionGroup();
+    ASSERT_NE(group, 0);
+    EXPECT_NE(Physics::NewCollisionGroup(), group);
+    auto drop = [&](const char* name, Vec2 at, int inGroup) {
+        auto* rb = Box(name, at, {0.3f, 0.3f}, Kind::Dynamic)->GetComponent<Rigidbody>();
+        rb->SetGravityScale(1);
+        rb->SetCollisionGroup(inGroup);
+        return rb;
+    };
+    Rigidbody* thigh = drop("Thigh", {0, 0.15f}, group);
+    Rigidbody* chest = drop("Chest", {0, 1}, group);
+    Rigidbody* other = drop("Other", {3, 0.15f}, 0);
+    Rigidbody* onOther = drop("OnOther", {3, 1}, group);
+    Frames(60);
+    EXPECT_NEAR(thigh->position().y, 0.15f, 0.02f);
+    EXPECT_NEAR(chest->position().y, 0.15f, 0.02f) << "fell through its own thigh";
+    EXPECT_NEAR(onOther->position().y, 0.45f, 0.04f) << "rests on a body outside its group";
+    const std::string landed = Take();
+    EXPECT_EQ(landed.find("Chest +C Thigh"), std::string::npos) << landed;
+    EXPECT_NE(landed.find("OnOther +C Other"), std::string::npos) << landed;
+
+    other->SetCollisionGroup(group);
+    Frames(40);
+    EXPECT_NEAR(onOther->position().y, 0.15f, 0.02f) << "now of one group, they pass";
+    const std::string parted = Take();
+    EXPECT_NE(parted.find("OnOther -C Other"), std::string::npos) << parted;
+
+    GameObject* kick = Box("Kick", {-4, 0.5f}, {0.5f, 0.5f}, Kind::Kinematic, true);
+    GameObject* limb = Box("Limb", {-4, 0.5f}, {0.3f, 0.3f}, Kind::Kinematic);
+    kick->GetComponent<Rigidbody>()->SetCollisionGroup(group);
+    limb->GetComponent<Rigidbody>()->SetCollisionGroup(group);
+    Frames(3);
+    EXPECT_EQ(Take(), "");
+    limb->GetComponent<Rigidbody>()->SetCollisionGroup(0);
+    Frames(3);
+    EXPECT_EQ(Take(), "Kick +T Limb, Limb +T Kick");
+}

@@ -9,6 +9,7 @@
 #include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/sorting_group.h"
@@ -104,9 +105,16 @@ void Body::Die() {
     // The falling limbs land on the street and on other corpses but pass through the animated
     // limbs of the crowd still walking: a heap of fresh corpses among the walkers would shove
     // them and keep every one of them in contact (hits and kicks do not need the contact).
+    // They also pass through each other: seen from the side, a body's far arm and leg lie behind
+    // its chest and near ones in front, so they fold over each other as the corpse slumps (and a
+    // heap's step spends a third fewer contacts).
+    const int ownLimbs = engine::Physics::NewCollisionGroup();
     for (auto& ref : bodyParts)
         if (BodyPart* part = ref.get())
-            if (engine::Rigidbody* rb = part->rb.get()) rb->SetMeetsAnimated(false);
+            if (engine::Rigidbody* rb = part->rb.get()) {
+                rb->SetMeetsAnimated(false);
+                rb->SetCollisionGroup(ownLimbs);
+            }
     if (engine::AudioSource* source = audioSource.get()) engine::Destroy(source, 0.5f);
     Staticlize();
     if (Zombie* z = zombie.get()) z->Die();

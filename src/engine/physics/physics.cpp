@@ -271,6 +271,11 @@ void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
         Layers::SetCollides(a, b, !ignore);
 }
 
+int Physics::NewCollisionGroup() {
+    PhysicsWorld* p = PhysicsWorld::Current();
+    return p ? p->NewCollisionGroup() : 0;
+}
+
 bool Physics::GetIgnoreLayerCollision(int a, int b) {
     if (PhysicsWorld* p = PhysicsWorld::Current()) return !p->LayersCollide(a, b);
     return !Layers::Collides(a, b);

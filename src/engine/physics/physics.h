@@ -65,6 +65,8 @@ class Physics {
     // Layers: a mask from layer names (unknown names are skipped), and the collision matrix.
     static uint32_t GetMask(std::initializer_list<std::string> layerNames);
     static void IgnoreLayerCollision(int a, int b, bool ignore = true);
+    // A group no body of the current world has yet (Rigidbody::SetCollisionGroup); 0 without one.
+    static int NewCollisionGroup();
     static bool GetIgnoreLayerCollision(int a, int b);
 };
 

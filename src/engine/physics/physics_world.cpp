@@ -11,6 +11,7 @@
 #include "engine/physics/rigidbody.h"
 
 namespace engine {
+
 namespace {
 // The content's matrix, row by row.
 void CopyLayerMatrix(uint32_t (&masks)[Layers::kCount]) {
@@ -19,6 +20,16 @@ void CopyLayerMatrix(uint32_t (&masks)[Layers::kCount]) {
         for (int b = 0; b < Layers::kCount; ++b)
             if (Layers::Collides(a, b)) masks[a] |= 1u << b;
     }
+}
+
+const Rigidbody* RigidbodyOf(const b2Body* b) {
+    return reinterpret_cast<const Rigidbody*>(const_cast<b2Body*>(b)->GetUserData().pointer);
+}
+
+bool SameCollisionGroup(const b2Body* a, const b2Body* b) {
+    const Rigidbody* ra = RigidbodyOf(a);
+    const Rigidbody* rb = RigidbodyOf(b);
+    return ra && rb && ra->collisionGroup() != 0 && ra->collisionGroup() == rb->collisionGroup();
 }
 }  // namespace
 namespace {
@@ -657,7 +668,7 @@ void PhysicsWorld::ApplyType(Rigidbody* rb) {
     triggersDirty_ = true;
 }
 
-void PhysicsWorld::ApplyMeetsAnimated(Rigidbody* rb) {
+void PhysicsWorld::RefilterContacts(Rigidbody* rb) {
     // Box2D keeps the contacts it has until they are filtered again; Refilter flags them (they
     // end, with their exits, at the next step) and lets the broad phase pair the body anew.
     if (b2Body* b = rb->body_)
@@ -1002,6 +1013,7 @@ void PhysicsWorld::OverlapPass() {
             Collider* other = PhysicsWorld::ColliderOf(g);
             if (!other || other == trigger) return true;
             if (!physics->LayersCollide(trigger->builtLayer_, other->builtLayer_)) return true;
+            if (SameCollisionGroup(a, b)) return true;
             for (const b2JointEdge* e = b->GetJointList(); e; e = e->next)
                 if (e->other == a && !e->joint->GetCollideConnected()) return true;
             const b2Shape* sa = fixture->GetShape();
@@ -1397,7 +1409,7 @@ void PhysicsWorld::EndContact(b2Contact* contact) {
 // body: Box2D would otherwise keep a contact and a time of impact for every limb of a crowd.
 static bool PassesAnimated(b2Body* a, b2Body* b) {
     if (b->GetType() != b2_kinematicBody || a->GetType() != b2_dynamicBody) return false;
-    const auto* rb = reinterpret_cast<const Rigidbody*>(a->GetUserData().pointer);
+    const Rigidbody* rb = RigidbodyOf(a);
     return rb && !rb->meetsAnimated();
 }
 
@@ -1406,6 +1418,7 @@ bool PhysicsWorld::ShouldCollide(b2Fixture* fa, b2Fixture* fb) {
     Collider* b = ColliderOf(fb);
     if (!a || !b) return true;
     if (!LayersCollide(a->builtLayer_, b->builtLayer_)) return false;
+    if (SameCollisionGroup(fa->GetBody(), fb->GetBody())) return false;
     return !PassesAnimated(fa->GetBody(), fb->GetBody()) &&
            !PassesAnimated(fb->GetBody(), fa->GetBody());
 }

@@ -75,8 +75,9 @@ class PhysicsWorld final : public b2ContactListener, public b2ContactFilter {
     void ApplyType(Rigidbody* rb);
     void ApplyMass(Rigidbody* rb);
     void ApplyConstraints(Rigidbody* rb);
-    void ApplyMeetsAnimated(Rigidbody* rb);  // contacts it has are filtered again
-    void Teleport(Rigidbody* rb);            // body := object's pose
+    void RefilterContacts(Rigidbody* rb);  // its contacts and pairs are filtered again
+    int NewCollisionGroup() { return ++lastCollisionGroup_; }
+    void Teleport(Rigidbody* rb);    // body := object's pose
     void MarkSynced(Rigidbody* rb);  // the object's transform as it is now counts as the body's
 
     static Collider* ColliderOf(const b2Fixture* f) {
@@ -189,6 +190,7 @@ class PhysicsWorld final : public b2ContactListener, public b2ContactFilter {
     uint32_t layerMasks_[Layers::kCount] = {};
     uint32_t nextSerial_ = 1;
     float lastDt_ = 0.02f;
+    int lastCollisionGroup_ = 0;
     bool flushing_ = false;
 };
 

@@ -87,7 +87,13 @@ void Rigidbody::SetContinuous(bool on) {
 void Rigidbody::SetMeetsAnimated(bool on) {
     if (on == meetsAnimated_) return;
     meetsAnimated_ = on;
-    if (body_) physics_->ApplyMeetsAnimated(this);
+    if (body_) physics_->RefilterContacts(this);
+}
+
+void Rigidbody::SetCollisionGroup(int group) {
+    if (group == collisionGroup_) return;
+    collisionGroup_ = group;
+    if (body_) physics_->RefilterContacts(this);
 }
 
 Vec2 Rigidbody::velocity() const {

@@ -58,6 +58,11 @@ class Rigidbody : public Component {
     // would otherwise be solved against every posed limb of a crowd it falls through.
     bool meetsAnimated() const { return meetsAnimated_; }
     void SetMeetsAnimated(bool on);
+    // Bodies of one group (not 0; Physics::NewCollisionGroup) make no contacts with each other and
+    // still meet every other body: the limbs of one ragdoll, which a side view shows at different
+    // depths (the far arm behind the chest, the near one in front).
+    int collisionGroup() const { return collisionGroup_; }
+    void SetCollisionGroup(int group);
 
     Vec2 velocity() const;
     void SetVelocity(Vec2 v);
@@ -105,6 +110,7 @@ class Rigidbody : public Component {
     bool freezeX_ = false, freezeY_ = false, freezeRotation_ = false;
     bool continuous_ = false;
     bool meetsAnimated_ = true;
+    int collisionGroup_ = 0;
     Vec2 velocity_;              // initial velocity until the body exists
     float angularVelocity_ = 0;  // degrees per second
 
