@@ -379,3 +379,65 @@ TEST_F(BodyScene, ContentMakesBodiesAndCopiesKeepEveryField) {
         << "the capsule lies along x, shifted 0.1";
     EXPECT_EQ(physics->bodyCount(), 2);
 }
+
+// Fast bodies against strips as thin as a lane's ground: they stop on them whatever their speed
+// and spin, whether they meet animated bodies or not, and keep the speed the contact then takes
+// (a bouncy one bounces back up; one sliding along the street slides on).
+TEST_F(BodyScene, FastBodiesStopOnThinStripsAndKeepTheirSpeedForTheContact) {
+    auto strip = [&](const char* name, float x, BodyType type) {
+        GameObject* o = world.CreateObject(name);
+        o->SetLocalPosition(Vec2(x, -0.06f));  // top at 0
+        o->AddComponent<BoxCollider>()->size = {8, 0.12f};
+        if (type != BodyType::Static) o->AddComponent<Rigidbody>()->SetBodyType(type);
+        return o;
+    };
+    struct Case {
+        const char* name;
+        BodyType strip;
+        Vec2 size, velocity;
+        float spin;  // degrees per second
+        bool meetsAnimated;
+    } cases[] = {
+        {"shell at 8 m/s", BodyType::Static, {0.02f, 0.05f}, {0, -8}, 0, true},
+        {"shell at 30 m/s, slanting", BodyType::Static, {0.02f, 0.05f}, {4, -30}, 0, true},
+        {"limb flung down spinning", BodyType::Static, {0.4f, 0.08f}, {1, -15}, 900, false},
+        {"debris at 60 m/s", BodyType::Static, {0.1f, 0.1f}, {0, -60}, 0, false},
+        {"shell onto an animated plate", BodyType::Kinematic, {0.02f, 0.05f}, {0, -30}, 0, true},
+    };
+    std::vector<Rigidbody*> bodies;
+    float x = 0;
+    for (const Case& c : cases) {
+        strip(c.name, x, c.strip);
+        Rigidbody* rb = Body(c.name, {x - 2, 1.5f}, c.size);
+        rb->SetVelocity(c.velocity);
+        rb->SetAngularVelocity(c.spin);
+        rb->SetMeetsAnimated(c.meetsAnimated);
+        bodies.push_back(rb);
+        x += 10;
+    }
+    Frames(90);
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        const float y = bodies[i]->position().y;
+        EXPECT_GT(y, 0) << cases[i].name << ": above the strip's top, not through it";
+        EXPECT_LT(y, 0.25f) << cases[i].name << ": lying on it";
+    }
+
+    Rigidbody* ball = Body("Bouncy", {x - 2, 1.5f}, {0.1f, 0.1f});
+    strip("Under the bouncy", x, BodyType::Static);
+    ball->GetComponent<BoxCollider>()->bounciness = 0.8f;
+    ball->SetVelocity({0, -25});
+    float fastestUp = 0;
+    for (int i = 0; i < 20; ++i) {
+        Frames(1);
+        fastestUp = std::max(fastestUp, ball->velocity().y);
+    }
+    EXPECT_GT(fastestUp, 15) << "bounced back up at most of its speed";
+
+    Rigidbody* slider = Body("Slider", {x + 8, 0.05f}, {0.1f, 0.1f});
+    strip("Under the slider", x + 10, BodyType::Static);
+    Frames(10);
+    slider->SetVelocity({15, 0});
+    const float from = slider->position().x;
+    Frames(5);
+    EXPECT_GT(slider->position().x - from, 1.2f) << "slid on along the strip";
+}

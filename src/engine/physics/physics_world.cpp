@@ -1372,7 +1372,11 @@ void PhysicsWorld::RayCast(b2RayCastCallback* callback, const b2Vec2& from, cons
 void PhysicsWorld::Step(float dt, int velocityIterations, int positionIterations) {
     lastDt_ = dt;
     SyncIn(dt);
+    // Box2D's own continuous pass only for a step with a bullet awake; the guard keeps the rest
+    // from passing through the street (see FastBodyGuard).
+    world_.SetContinuousPhysics(fastGuard_.Before(world_, dt));
     world_.Step(dt, velocityIterations, positionIterations);
+    fastGuard_.After(*this, dt);
     WriteBack();
     OverlapPass();
     contacts_.Deliver();
@@ -1421,6 +1425,50 @@ bool PhysicsWorld::ShouldCollide(b2Fixture* fa, b2Fixture* fb) {
     if (SameCollisionGroup(fa->GetBody(), fb->GetBody())) return false;
     return !PassesAnimated(fa->GetBody(), fb->GetBody()) &&
            !PassesAnimated(fb->GetBody(), fa->GetBody());
+}
+
+bool PhysicsWorld::Meet(b2Fixture* a, b2Fixture* b) {
+    return ShouldCollide(a, b);
+}
+
+void PhysicsWorld::StillShapesNear(const b2Body* body, const b2AABB& box,
+                                   std::vector<b2Fixture*>& out) {
+    const Rigidbody* rb = RigidbodyOf(body);
+    uint32_t meets = 0;
+    for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+        const Collider* c = ColliderOf(f);
+        meets |= c && c->builtLayer_ >= 0 && c->builtLayer_ < Layers::kCount
+                     ? layerMasks_[c->builtLayer_]
+                     : ~0u;
+    }
+    if (rb && !rb->meetsAnimated() && layersSeen_) {
+        // It passes through animated bodies: only static shapes can stop it, and the lists of
+        // those are at hand (the broad phase would walk the whole heap around it).
+        for (int layer = 0; layer < Layers::kCount; ++layer) {
+            if (!((meets >> layer) & 1u)) continue;
+            for (Collider* c : staticOn_[layer])
+                for (b2Fixture* g : c->fixtures_)
+                    for (int j = 0; j < g->GetShape()->GetChildCount(); ++j)
+                        if (b2TestOverlap(box, g->GetAABB(j))) {
+                            out.push_back(g);
+                            break;
+                        }
+        }
+        return;
+    }
+    struct Collect final : b2QueryCallback {
+        std::vector<b2Fixture*>* out = nullptr;
+        const b2Body* self = nullptr;
+        bool ReportFixture(b2Fixture* g) override {
+            const b2Body* other = g->GetBody();
+            if (other != self && other->GetType() != b2_dynamicBody && !g->IsSensor())
+                out->push_back(g);
+            return true;
+        }
+    } collect;
+    collect.out = &out;
+    collect.self = body;
+    world_.QueryAABB(&collect, box);
 }
 
 bool PhysicsWorld::LayersCollide(int a, int b) const {

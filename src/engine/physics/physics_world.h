@@ -11,6 +11,7 @@
 #include "engine/core/layers.h"
 #include "engine/core/math.h"
 #include "engine/physics/contact_tracker.h"
+#include "engine/physics/fast_body_guard.h"
 
 namespace engine {
 
@@ -28,7 +29,9 @@ inline Vec2 FromB2(const b2Vec2& v) {
     return {v.x, v.y};
 }
 
-class PhysicsWorld final : public b2ContactListener, public b2ContactFilter {
+class PhysicsWorld final : public b2ContactListener,
+                           public b2ContactFilter,
+                           private FastBodyGuard::Surroundings {
   public:
     explicit PhysicsWorld(World& world);
     ~PhysicsWorld() override;
@@ -105,6 +108,10 @@ class PhysicsWorld final : public b2ContactListener, public b2ContactFilter {
     void SetLayersCollide(int a, int b, bool collide);
 
   private:
+    // FastBodyGuard::Surroundings
+    void StillShapesNear(const b2Body* body, const b2AABB& box,
+                         std::vector<b2Fixture*>& out) override;
+    bool Meet(b2Fixture* a, b2Fixture* b) override;
     // Moved by the simulation (dynamic, or kinematic with a velocity), not by its object.
     static bool Simulated(const Rigidbody* rb);
     // Code set the object's own transform (or its parent) since the body last matched it.
@@ -164,6 +171,7 @@ class PhysicsWorld final : public b2ContactListener, public b2ContactFilter {
     };
 
     b2World world_;
+    FastBodyGuard fastGuard_;
     ParkedLayer parked_[Layers::kCount];
     std::vector<Rigidbody*> parkedDirty_;
     int64_t stepCount_ = 0;
