@@ -42,56 +42,31 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive, std::vector<GameObje
     for (GameObject* c : children_) c->UpdateActiveInHierarchy(now, changed);
 }
 
-void GameObject::MarkTransformDirty() {
-    // Already dirty, and no stamp here or below read since: everything below is dirty too (an
-    // object's matrix is worked out only after its parents') and unread. Marking it again would
-    // tell nobody anything.
-    if (worldDirty_ && !stampRead_) return;
+void GameObject::MarkTransformDirtyNow() {
     worldDirty_ = true;
     stampRead_ = false;
     stamp_ = world_->NextTransformStamp();
     for (GameObject* c : children_) c->MarkTransformDirty();
 }
 
-void GameObject::SetLocalPosition(Vec3 p) {
-    localPosition_ = p;
-    MarkTransformDirty();
-}
-void GameObject::SetLocalRotation(float degrees) {
-    localRotation_ = degrees;
-    MarkTransformDirty();
-}
-void GameObject::SetLocalScale(Vec3 s) {
-    localScale_ = s;
-    MarkTransformDirty();
-}
-
-const Mat2D& GameObject::worldMatrix() const {
-    if (worldDirty_) {
-        // The sine and cosine of the local rotation are kept: a limb carried by its parent, or
-        // moved without turning, needs none.
-        if (!(localRotation_ == sinCosOf_)) {
-            float r = localRotation_ * kDeg2Rad;
-            cos_ = std::cos(r);
-            sin_ = std::sin(r);
-            sinCosOf_ = localRotation_;
-        }
-        Mat2D local = Mat2D::TRS(localPosition_.xy(), sin_, cos_, localScale_.xy());
-        if (parent_) {
-            world_matrix_ = parent_->worldMatrix() * local;
-            worldZ_ = parent_->worldZ_ + localPosition_.z;
-        } else {
-            world_matrix_ = local;
-            worldZ_ = localPosition_.z;
-        }
-        worldDirty_ = false;
+void GameObject::UpdateWorldMatrix() const {
+    // The sine and cosine of the local rotation are kept: a limb carried by its parent, or
+    // moved without turning, needs none.
+    if (!(localRotation_ == sinCosOf_)) {
+        float r = localRotation_ * kDeg2Rad;
+        cos_ = std::cos(r);
+        sin_ = std::sin(r);
+        sinCosOf_ = localRotation_;
     }
-    return world_matrix_;
-}
-
-Vec3 GameObject::position() const {
-    const Mat2D& m = worldMatrix();
-    return {m.tx, m.ty, worldZ_};
+    Mat2D local = Mat2D::TRS(localPosition_.xy(), sin_, cos_, localScale_.xy());
+    if (parent_) {
+        world_matrix_ = parent_->worldMatrix() * local;
+        worldZ_ = parent_->worldZ_ + localPosition_.z;
+    } else {
+        world_matrix_ = local;
+        worldZ_ = localPosition_.z;
+    }
+    worldDirty_ = false;
 }
 
 void GameObject::SetPosition(Vec3 p) {
@@ -153,10 +128,9 @@ Vec2 GameObject::TransformDirection(Vec2 local) const {
     return worldMatrix().ApplyVector(local).Normalized();
 }
 
-uint64_t GameObject::transformStamp() const {
+void GameObject::MarkStampRead() const {
     // The parents learn that a stamp below them was read (those above a read one know already).
     for (const GameObject* o = this; o && !o->stampRead_; o = o->parent_) o->stampRead_ = true;
-    return stamp_;
 }
 
 void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {

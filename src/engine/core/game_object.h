@@ -47,16 +47,34 @@ class GameObject {
     Vec3 localPosition() const { return localPosition_; }
     float localRotation() const { return localRotation_; }
     Vec3 localScale() const { return localScale_; }
-    void SetLocalPosition(Vec3 p);
+    void SetLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        MarkTransformDirty();
+    }
     void SetLocalPosition(Vec2 p) { SetLocalPosition(Vec3(p, localPosition_.z)); }
-    void SetLocalRotation(float degrees);
-    void SetLocalScale(Vec3 s);
+    void SetLocalRotation(float degrees) {
+        localRotation_ = degrees;
+        MarkTransformDirty();
+    }
+    void SetLocalScale(Vec3 s) {
+        localScale_ = s;
+        MarkTransformDirty();
+    }
     void SetLocalScale(Vec2 s) { SetLocalScale(Vec3(s, localScale_.z)); }
 
     // World transform: a 2D affine matrix that may include a reflection (negative scale faces
     // an object the other way).
-    const Mat2D& worldMatrix() const;
-    Vec3 position() const;
+    // The transform reads and writes below are inline up to their common case (a clean matrix,
+    // a stamp read before, an object dirty already): the physics reads and writes every limb
+    // each step.
+    const Mat2D& worldMatrix() const {
+        if (worldDirty_) UpdateWorldMatrix();
+        return world_matrix_;
+    }
+    Vec3 position() const {
+        const Mat2D& m = worldMatrix();
+        return {m.tx, m.ty, worldZ_};
+    }
     void SetPosition(Vec3 p);
     void SetPosition(Vec2 p);  // keeps the world z
     // World rotation: the angle of the object's mirrored-or-not x axis.
@@ -71,7 +89,10 @@ class GameObject {
     Vec2 InverseTransformPoint(Vec2 world) const { return worldMatrix().Inverse().Apply(world); }
     Vec2 TransformDirection(Vec2 local) const;
     // Increases whenever this object's or a parent's transform changes.
-    uint64_t transformStamp() const;
+    uint64_t transformStamp() const {
+        if (!stampRead_) MarkStampRead();
+        return stamp_;
+    }
 
     // Tree.
     GameObject* parent() const { return parent_; }
@@ -111,7 +132,16 @@ class GameObject {
     friend class World;
     friend class ContentBuilder;
     GameObject(World* world, std::string name);
-    void MarkTransformDirty();
+    void MarkTransformDirty() {
+        // Already dirty, and no stamp here or below read since: everything below is dirty too
+        // (an object's matrix is worked out only after its parents') and unread. Marking it
+        // again would tell nobody anything.
+        if (worldDirty_ && !stampRead_) return;
+        MarkTransformDirtyNow();
+    }
+    void MarkTransformDirtyNow();
+    void UpdateWorldMatrix() const;
+    void MarkStampRead() const;
     void UpdateActiveInHierarchy(bool parentActive, std::vector<GameObject*>& changed);
     Component* AttachComponent(std::unique_ptr<Component> c);
     template <class T>

@@ -112,29 +112,4 @@ Mat2D Mat2D::TRS(Vec2 p, float rotationDeg, Vec2 s) {
     return TRS(p, std::sin(r), std::cos(r), s);
 }
 
-Mat2D Mat2D::operator*(const Mat2D& o) const {
-    Mat2D m;
-    m.a = a * o.a + c * o.b;
-    m.b = b * o.a + d * o.b;
-    m.c = a * o.c + c * o.d;
-    m.d = b * o.c + d * o.d;
-    m.tx = a * o.tx + c * o.ty + tx;
-    m.ty = b * o.tx + d * o.ty + ty;
-    return m;
-}
-
-Mat2D Mat2D::Inverse() const {
-    float det = Determinant();
-    if (std::fabs(det) < 1e-12f) return Mat2D{};
-    float inv = 1.0f / det;
-    Mat2D m;
-    m.a = d * inv;
-    m.b = -b * inv;
-    m.c = -c * inv;
-    m.d = a * inv;
-    m.tx = -(m.a * tx + m.c * ty);
-    m.ty = -(m.b * tx + m.d * ty);
-    return m;
-}
-
 }  // namespace engine

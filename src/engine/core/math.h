@@ -149,11 +149,28 @@ struct Mat2D {
     static Mat2D TRS(Vec2 p, float sn, float cs, Vec2 s) {
         return {cs * s.x, sn * s.x, -sn * s.y, cs * s.y, p.x, p.y};
     }
-    Mat2D operator*(const Mat2D& o) const;
+    // Inline: every world matrix below a root takes one product, and every move of a child
+    // one inverse of its parent's.
+    Mat2D operator*(const Mat2D& o) const {
+        return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+                b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+    }
     Vec2 Apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     Vec2 ApplyVector(Vec2 v) const { return {a * v.x + c * v.y, b * v.x + d * v.y}; }
     float Determinant() const { return a * d - b * c; }
-    Mat2D Inverse() const;
+    Mat2D Inverse() const {
+        float det = Determinant();
+        if (std::fabs(det) < 1e-12f) return Mat2D{};
+        float inv = 1.0f / det;
+        Mat2D m;
+        m.a = d * inv;
+        m.b = -b * inv;
+        m.c = -c * inv;
+        m.d = a * inv;
+        m.tx = -(m.a * tx + m.c * ty);
+        m.ty = -(m.b * tx + m.d * ty);
+        return m;
+    }
     Vec2 XAxis() const { return {a, b}; }
     Vec2 YAxis() const { return {c, d}; }
     Vec2 Translation() const { return {tx, ty}; }
