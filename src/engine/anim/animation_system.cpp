@@ -1,6 +1,6 @@
 #include "engine/anim/animation_system.h"
 
-#include <unordered_set>
+#include <algorithm>
 
 #include "engine/anim/animator.h"
 #include "engine/anim/ik_limb.h"
@@ -34,18 +34,24 @@ void AnimationSystem::AfterLateUpdate(World& world) {
     IKLimb::Compact();
     IKManager::Compact();
     // Managed limbs are solved by their manager when it runs, and never otherwise.
-    std::unordered_set<const IKLimb*> managed;
-    std::vector<IKLimb*> solve;
+    managed_.clear();
+    solve_.clear();
     for (IKManager* m : IKManager::All()) {
         if (!m || &m->gameObject()->world() != &world || m->gameObject()->IsTemplate()) continue;
         bool on = m->IsActiveAndEnabled();
-        for (IKLimb* l : m->Limbs())
-            if (managed.insert(l).second && on) solve.push_back(l);
+        for (IKLimb* l : m->Limbs()) {
+            auto at = std::lower_bound(managed_.begin(), managed_.end(), l, std::less<>());
+            if (at != managed_.end() && *at == l) continue;
+            managed_.insert(at, l);
+            if (on) solve_.push_back(l);
+        }
     }
-    for (IKLimb* l : solve)
+    for (IKLimb* l : solve_)
         if (Runs(l, world)) l->Solve();
     for (IKLimb* l : IKLimb::All())
-        if (Runs(l, world) && !managed.count(l)) l->Solve();
+        if (Runs(l, world) &&
+            !std::binary_search(managed_.begin(), managed_.end(), l, std::less<>()))
+            l->Solve();
 }
 
 DL_REGISTER_SYSTEM(AnimationSystem, 400)
