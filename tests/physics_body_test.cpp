@@ -174,6 +174,34 @@ TEST_F(BodyScene, MovedDynamicBodyIsTeleportedAndAMovedParentLeavesItInPlace) {
     EXPECT_NEAR(limb->gameObject()->localPosition().x, -7, 1e-4f);
 }
 
+TEST_F(BodyScene, TurningBodyUnderAnUnevenlyScaledParentTakesItsShapeThere) {
+    // A limb turned by its own body under a parent stretched along x is stretched along another
+    // of its axes once turned: its shape on the body changes although the body only turned.
+    struct Case {
+        const char* name;
+        Vec2 parentScale;
+    } cases[] = {
+        {"stretched", {2, 1}}, {"stretched and mirrored", {-2, 1}}, {"even", {-1.5f, 1.5f}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* holder = world.CreateObject("Holder");
+        holder->SetLocalScale(c.parentScale);
+        Rigidbody* limb = Body("Limb", {0, 0}, {1, 0.2f}, BodyType::Dynamic, holder);
+        limb->SetGravityScale(0);
+        limb->SetAngularDrag(0);
+        limb->SetAngularVelocity(90);
+        Frames(50);  // a quarter turn, written back step by step
+        limb->SetAngularVelocity(0);
+        Frames(1);
+        EXPECT_GT(std::abs(limb->gameObject()->right().y), 0.99f);
+        const Bounds shape = limb->GetComponent<BoxCollider>()->bounds();
+        EXPECT_NEAR(Physics::Raycast({0, 5}, {0, -1}).point.y, shape.max().y, 2e-3f);
+        EXPECT_NEAR(Physics::Raycast({5, 0}, {-1, 0}).point.x, shape.max().x, 2e-3f);
+        world.Destroy(holder);
+        Frames(1);
+    }
+}
+
 TEST_F(BodyScene, HingeLimitHoldsFacingEitherWay) {
     for (bool mirrored : {false, true}) {
         SCOPED_TRACE(mirrored ? "mirrored" : "facing right");

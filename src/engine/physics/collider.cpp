@@ -1,7 +1,5 @@
 #include "engine/physics/collider.h"
 
-#include <cstring>
-
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 
@@ -35,16 +33,6 @@ void Collider::OnDisabled() {
 Rigidbody* Collider::attachedRigidbody() const {
     if (physics_ && !pending_) return attached_;
     return gameObject()->GetComponentInParent<Rigidbody>();
-}
-
-uint64_t Collider::Mix(uint64_t h, float v) {
-    uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    for (int i = 0; i < 4; ++i) {
-        h ^= (bits >> (8 * i)) & 0xffu;
-        h *= 1099511628211ull;
-    }
-    return h;
 }
 
 uint64_t Collider::ShapeHash() const {

@@ -4,6 +4,7 @@
 // It belongs to the Rigidbody on its object or on the nearest parent; without one it is static.
 // A trigger (isTrigger) reports overlaps through OnTriggerEnter/Exit and pushes nothing; a solid
 // collider reports OnCollisionEnter/Exit. The component's enabled flag switches it on and off.
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -65,7 +66,11 @@ class Collider : public Component {
   protected:
     // A digest of the shape's own fields; a change rebuilds the shape at the next step.
     virtual uint64_t ShapeHash() const;
-    static uint64_t Mix(uint64_t h, float v);
+    // A field's bits into the digest, a word at a time (every limb's digest is taken at every
+    // step); each step is one to one, so a change of any single field changes the digest.
+    static uint64_t Mix(uint64_t h, float v) {
+        return (h ^ std::bit_cast<uint32_t>(v)) * 1099511628211ull;
+    }
     static uint64_t Mix(uint64_t h, Vec2 v) { return Mix(Mix(h, v.x), v.y); }
 
   private:
@@ -76,6 +81,7 @@ class Collider : public Component {
     PhysicsWorld* physics_ = nullptr;
     b2Body* body_ = nullptr;  // the body the fixtures live on
     bool ownsBody_ = false;   // a static body of its own (no Rigidbody)
+    bool onOwnBody_ = false;  // attached_ is on this collider's own object
     Rigidbody* attached_ = nullptr;
     std::vector<b2Fixture*> fixtures_;
     std::vector<uint64_t> pairKeys_;  // contact pairs it is part of

@@ -56,6 +56,9 @@ b2BodyType ToB2Type(BodyType t) {
 }
 
 float WrapAngle(float a) {
+    // remainder gives a itself over [-pi, pi] (half of 2 pi rounds to a quotient of 0, the even
+    // one); the turns of a step are there, and the call is not cheap.
+    if (std::abs(a) <= kPi) return a;
     return std::remainder(a, 2.0f * kPi);
 }
 
@@ -100,6 +103,27 @@ bool Near(const Mat2D& x, const Mat2D& y, float worldReach) {
     const float offset = 1e-4f + 4e-6f * worldReach;
     return close(x.a, y.a, linear) && close(x.b, y.b, linear) && close(x.c, y.c, linear) &&
            close(x.d, y.d, linear) && close(x.tx, y.tx, offset) && close(x.ty, y.ty, offset);
+}
+
+// Whether the axes of w (its columns) have, to far within Near's tolerance, the lengths and the
+// angle between them of `built`'s. A collider on its own body's object is placed on the body by
+// its world matrix turned so that the x axis lies along the body's: a placement fixed by the axes'
+// lengths, their angle and the sign of the determinant, never by where the object is or how it
+// is turned. A turn under a parent of uneven scale changes that angle (shear) or the lengths,
+// a new scale the lengths and a mirror the sign, and all of those go on to Near. The test takes
+// the squared lengths, the dot product and the determinant, which turning leaves alone.
+bool SameAxes(const Mat2D& w, const Mat2D& built) {
+    const float xx = built.a * built.a + built.b * built.b;
+    const float yy = built.c * built.c + built.d * built.d;
+    const float scale = xx + yy;
+    // An x axis short next to the y axis makes the turned axes sensitive: left to Near.
+    if (!(xx >= 1e-2f * scale) || !(scale > 1e-12f)) return false;
+    // Rounding only: a hundredth of what Near allows, and less.
+    const float tolerance = 1e-6f * scale;
+    auto close = [tolerance](float p, float q) { return std::abs(p - q) <= tolerance; };
+    return close(w.a * w.a + w.b * w.b, xx) && close(w.c * w.c + w.d * w.d, yy) &&
+           close(w.a * w.c + w.b * w.d, built.a * built.c + built.b * built.d) &&
+           close(w.a * w.d - w.b * w.c, built.a * built.d - built.b * built.c);
 }
 
 int Depth(const GameObject* o) {
@@ -214,6 +238,7 @@ PhysicsWorld::~PhysicsWorld() {
             c->physics_ = nullptr;
             c->body_ = nullptr;
             c->ownsBody_ = false;
+            c->onOwnBody_ = false;
             c->attached_ = nullptr;
             c->fixtures_.clear();
             c->pairKeys_.clear();
@@ -506,6 +531,7 @@ bool PhysicsWorld::BuildCollider(Collider* c) {
         if ((fd.shape = MakeShape(piece, shape))) c->fixtures_.push_back(body->CreateFixture(&fd));
     c->body_ = body;
     c->attached_ = rb;
+    c->onOwnBody_ = rb && rb->gameObject() == o;
     c->builtRelative_ = relative;
     c->builtHash_ = c->ShapeHash();
     c->builtTrigger_ = c->isTrigger;
@@ -593,6 +619,7 @@ void PhysicsWorld::DestroyFixtures(Collider* c) {
     c->fixtures_.clear();
     c->body_ = nullptr;
     c->ownsBody_ = false;
+    c->onOwnBody_ = false;
     c->attached_ = nullptr;
     triggersDirty_ = true;
 }
@@ -878,8 +905,7 @@ void PhysicsWorld::SyncColliders() {
         const GameObject* o = c->gameObject();
         bool rebuild = false;
         // A body added or removed above it may take the collider over.
-        bool onOwnBody = c->attached_ && c->attached_->gameObject() == o;
-        if (!onOwnBody && c->rbRevision_ != rbRevision_) {
+        if (!c->onOwnBody_ && c->rbRevision_ != rbRevision_) {
             c->rbRevision_ = rbRevision_;
             bool wait = false;
             Rigidbody* want = FindAttached(c, wait);
@@ -891,26 +917,32 @@ void PhysicsWorld::SyncColliders() {
             rebuild = true;
         if (!rebuild) {
             uint64_t stamp = o->transformStamp();
+            // Every moving limb comes by here each step, written back or animated. On its own
+            // body it keeps its placement while its axes keep their lengths and angle (the test
+            // is far tighter than Near's, so Near would pass it too).
             if (stamp != c->seenStamp_) {
                 c->seenStamp_ = stamp;
-                const GameObject* frame = c->attached_ ? c->attached_->gameObject() : o;
                 const Mat2D& world = o->worldMatrix();
-                Mat2D relative = InverseRigid(RigidFrame(frame)) * world;
-                // Scaled, mirrored or moved on its body: the same pieces take the new placement
-                // in place (contacts and proxies stay); a shape that now breaks into other
-                // pieces is built again.
-                if (!Near(relative, c->builtRelative_, std::abs(world.tx) + std::abs(world.ty)) &&
-                    !Reshape(c, relative)) {
-                    rebuild = true;
-                } else if (c->ownsBody_) {
-                    b2Vec2 p;
-                    float a;
-                    PoseOf(o, p, a);
-                    b2Body* b = c->body_;
-                    if ((p - b->GetPosition()).LengthSquared() > kPoseEpsilon * kPoseEpsilon ||
-                        std::abs(WrapAngle(a - b->GetAngle())) > kPoseEpsilon) {
-                        b->SetTransform(p, a);
-                        WakeAround(b);
+                if (!c->onOwnBody_ || !SameAxes(world, c->builtRelative_)) {
+                    const GameObject* frame = c->attached_ ? c->attached_->gameObject() : o;
+                    Mat2D relative = InverseRigid(RigidFrame(frame)) * world;
+                    // Scaled, mirrored or moved on its body: the same pieces take the new
+                    // placement in place (contacts and proxies stay); a shape that now breaks
+                    // into other pieces is built again.
+                    if (!Near(relative, c->builtRelative_,
+                              std::abs(world.tx) + std::abs(world.ty)) &&
+                        !Reshape(c, relative)) {
+                        rebuild = true;
+                    } else if (c->ownsBody_) {
+                        b2Vec2 p;
+                        float a;
+                        PoseOf(o, p, a);
+                        b2Body* b = c->body_;
+                        if ((p - b->GetPosition()).LengthSquared() > kPoseEpsilon * kPoseEpsilon ||
+                            std::abs(WrapAngle(a - b->GetAngle())) > kPoseEpsilon) {
+                            b->SetTransform(p, a);
+                            WakeAround(b);
+                        }
                     }
                 }
             }
