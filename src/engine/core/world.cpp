@@ -768,11 +768,16 @@ void World::Frame(float dt) {
     time_ += deltaTime_;
     split_.systemMs.assign(systems_.size(), 0.0);
     // Runs one phase of every system, adding each one's time to its total.
+    // One clock read per system: each one's end is the next one's start.
     auto systemsPhase = [this](auto&& phase) {
+        auto start = Clock::now();
         for (size_t i = 0; i < systems_.size(); ++i) {
-            auto start = Clock::now();
             phase(*systems_[i]);
-            if (i < split_.systemMs.size()) split_.systemMs[i] += MsSince(start);
+            const auto end = Clock::now();
+            if (i < split_.systemMs.size())
+                split_.systemMs[i] +=
+                    std::chrono::duration<double, std::milli>(end - start).count();
+            start = end;
         }
     };
     auto timed = [](double& into, auto&& work) {
