@@ -374,9 +374,8 @@ float Animator::ReadValue(int index) const {
     return c ? Channel(*c, p) : std::nanf("");
 }
 
-void Animator::WriteValue(int index, float v) {
+void Animator::WriteValue(World& world, int index, float v) {
     const Binding& b = bindings_[index];
-    World& world = gameObject()->world();
     GameObject* o = world.ObjectAt(b.object);
     if (!o) return;
     AnimProperty p = b.property;
@@ -449,7 +448,10 @@ float Animator::SampleTime(const Run& run) const {
 }
 
 float Animator::StateValue(const Run& run, float sampleTime, int binding) const {
-    const AnimState& s = controller->states[run.state];
+    return StateValue(controller->states[run.state], sampleTime, binding);
+}
+
+float Animator::StateValue(const AnimState& s, float sampleTime, int binding) const {
     int track = binding < static_cast<int>(s.bindingTrack.size()) ? s.bindingTrack[binding] : -1;
     if (track < 0) {
         if (!controller->writeDefaults) return std::nanf("");
@@ -461,6 +463,17 @@ float Animator::StateValue(const Run& run, float sampleTime, int binding) const 
 }
 
 void Animator::Sample() {
+    if (!fading_) {
+        // One state: its track for each binding, straight to the objects.
+        World& world = gameObject()->world();
+        const AnimState& s = controller->states[current_.state];
+        const float t = SampleTime(current_);
+        for (int b : sampleOrder_) {
+            float v = StateValue(s, t, b);
+            if (!std::isnan(v)) WriteValue(world, b, v);
+        }
+        return;
+    }
     const float w = fading_ && fadeDuration_ > 0 ? Clamp01(fadeElapsed_ / fadeDuration_) : 1;
     const float currentTime = SampleTime(current_);
     const float nextTime = fading_ ? SampleTime(next_) : 0;
@@ -484,7 +497,7 @@ void Animator::Sample() {
         } else {
             v = StateValue(current_, currentTime, b);
         }
-        if (!std::isnan(v)) WriteValue(b, v);
+        if (!std::isnan(v)) WriteValue(gameObject()->world(), b, v);
     }
 }
 

@@ -109,8 +109,9 @@ class Animator : public Component {
     // Where in its clip a state's run samples this frame.
     float SampleTime(const Run& run) const;
     float StateValue(const Run& run, float sampleTime, int binding) const;
+    float StateValue(const AnimState& state, float sampleTime, int binding) const;
     float ReadValue(int binding) const;
-    void WriteValue(int binding, float value);
+    void WriteValue(World& world, int binding, float value);
     void Sample();
     void CollectEvents(const Run& run, std::vector<PendingEvent>& out) const;
     void FireEvents(const std::vector<PendingEvent>& events);
