@@ -159,6 +159,25 @@ TEST_F(QueryScene, ShapesFollowScaleAndMirroringOfTheirParents) {
     }
 }
 
+TEST_F(QueryScene, RaysSeeACapsuleAsItIsAfterItsFieldsChange) {
+    // Rays test a capsule's round ends, kept from one query to the next: a new size or offset
+    // must show in the next ray, before the step and after it.
+    auto* capsule = Shape<CapsuleCollider>("Capsule", {0, 0}, 0);
+    capsule->gameObject()->AddComponent<Rigidbody>()->SetBodyType(BodyType::Kinematic);
+    capsule->size = {2, 0.5f};
+    capsule->direction = CapsuleDirection::Horizontal;
+    Frames(1);
+    EXPECT_NEAR(Physics::Raycast({5, 0}, {-1, 0}).point.x, 1, 1e-4f);
+    capsule->size = {1.5f, 0.5f};
+    EXPECT_NEAR(Physics::Raycast({5, 0}, {-1, 0}).point.x, 0.75f, 1e-4f) << "before the step";
+    Frames(1);
+    EXPECT_NEAR(Physics::Raycast({5, 0}, {-1, 0}).point.x, 0.75f, 1e-4f) << "after it";
+    capsule->offset = {0.5f, 0};
+    Frames(1);
+    EXPECT_NEAR(Physics::Raycast({5, 0}, {-1, 0}).point.x, 1.25f, 1e-4f) << "moved on its object";
+    EXPECT_NEAR(Physics::Raycast({0.5f, 5}, {0, -1}).point.y, 0.25f, 1e-4f);
+}
+
 TEST_F(QueryScene, ConcavePolygonsAreSolidOnlyWhereTheyAre) {
     // An L: the notch at the top right is empty.
     auto* l = Shape<PolygonCollider>("L", {0, 0}, 0);

@@ -6,6 +6,7 @@
 // collider reports OnCollisionEnter/Exit. The component's enabled flag switches it on and off.
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -18,6 +19,10 @@ namespace engine {
 
 class PhysicsWorld;
 class ContactTracker;
+struct QueryShapeCache;
+struct QueryShapeCacheDelete {
+    void operator()(QueryShapeCache* cache) const;  // the cache is the physics' own type
+};
 class Rigidbody;
 
 // A convex piece of a collider's shape in some space.
@@ -99,6 +104,8 @@ class Collider : public Component {
     int indexLayer_ = -1;
     int indexSlot_ = -1;
     float builtDensity_ = 0, builtFriction_ = 0, builtBounciness_ = 0;
+    std::unique_ptr<QueryShapeCache, QueryShapeCacheDelete>
+        queryShapes_;  // made by the first query that needs them
 };
 
 }  // namespace engine

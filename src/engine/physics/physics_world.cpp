@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 #include "engine/core/layers.h"
 #include "engine/core/world.h"
@@ -153,13 +155,6 @@ bool UsablePolygon(const std::vector<Vec2>& in, b2Vec2* out, int& n) {
     return std::abs(area) * 0.5f > 1e-6f;
 }
 
-// Room for the Box2D shape of one piece.
-struct BuiltShape {
-    b2CircleShape circle;
-    b2PolygonShape polygon;
-    b2EdgeShape edge;
-};
-
 // The Box2D shape of a piece, made in `room`; nullptr when the piece is too small or flat to
 // collide.
 const b2Shape* MakeShape(const ShapePiece& piece, BuiltShape& room) {
@@ -183,24 +178,6 @@ const b2Shape* MakeShape(const ShapePiece& piece, BuiltShape& room) {
     }
     return nullptr;
 }
-
-// The shapes a collider's queries and mass see, in its body's frame, when the simulation
-// collides other pieces (Collider::GetSimulationPieces); false when they are its fixtures'.
-struct QueryShapes {
-    std::vector<BuiltShape> rooms;
-    std::vector<const b2Shape*> shapes;
-    bool Of(const b2Fixture* f) {
-        const Collider* c = PhysicsWorld::ColliderOf(f);
-        if (!c || !c->HasSimulationPieces()) return false;
-        std::vector<ShapePiece> pieces;
-        c->GetPieces(PhysicsWorld::BuiltRelative(c), pieces);
-        rooms.resize(pieces.size());
-        shapes.clear();
-        for (size_t i = 0; i < pieces.size(); ++i)
-            if (const b2Shape* made = MakeShape(pieces[i], rooms[i])) shapes.push_back(made);
-        return true;
-    }
-};
 
 struct QueryList final : b2QueryCallback {
     std::vector<b2Fixture*> found;
@@ -280,14 +257,41 @@ const Mat2D& PhysicsWorld::BuiltRelative(const Collider* c) {
     return c->builtRelative_;
 }
 
+void QueryShapeCacheDelete::operator()(QueryShapeCache* cache) const {
+    delete cache;
+}
+
+const std::vector<const b2Shape*>* PhysicsWorld::QueryShapesOf(const b2Fixture* f) {
+    Collider* c = ColliderOf(f);
+    if (!c || !c->HasSimulationPieces()) return nullptr;
+    // Made again only when the placement or the shape's fields changed: a ray over a crowd
+    // tests many limbs, and making a polygon is the dear part of the test.
+    auto& cache = c->queryShapes_;
+    const uint64_t hash = c->ShapeHash();
+    if (cache && cache->hash == hash &&
+        std::memcmp(&cache->relative, &c->builtRelative_, sizeof(Mat2D)) == 0)
+        return &cache->shapes;
+    if (!cache) cache.reset(new QueryShapeCache);
+    std::vector<ShapePiece> pieces;
+    c->GetPieces(c->builtRelative_, pieces);
+    cache->rooms.resize(pieces.size());
+    cache->shapes.clear();
+    for (size_t i = 0; i < pieces.size(); ++i)
+        if (const b2Shape* made = MakeShape(pieces[i], cache->rooms[i]))
+            cache->shapes.push_back(made);
+    cache->relative = c->builtRelative_;
+    cache->hash = hash;
+    return &cache->shapes;
+}
+
 bool PhysicsWorld::RayCastFixture(const b2Fixture* f, b2RayCastOutput* out,
                                   const b2RayCastInput& in, int child) {
-    QueryShapes query;
-    if (!query.Of(f)) return f->RayCast(out, in, child);
+    const std::vector<const b2Shape*>* shapes = QueryShapesOf(f);
+    if (!shapes) return f->RayCast(out, in, child);
     // The nearest of its pieces' hits.
     const b2Transform& xf = f->GetBody()->GetTransform();
     bool hit = false;
-    for (const b2Shape* s : query.shapes)
+    for (const b2Shape* s : *shapes)
         for (int i = 0; i < s->GetChildCount(); ++i) {
             b2RayCastOutput o;
             if (s->RayCast(&o, in, xf, i) && (!hit || o.fraction < out->fraction)) {
@@ -299,10 +303,10 @@ bool PhysicsWorld::RayCastFixture(const b2Fixture* f, b2RayCastOutput* out,
 }
 
 bool PhysicsWorld::TestPoint(const b2Fixture* f, const b2Vec2& worldPoint) {
-    QueryShapes query;
-    if (!query.Of(f)) return f->TestPoint(worldPoint);
+    const std::vector<const b2Shape*>* shapes = QueryShapesOf(f);
+    if (!shapes) return f->TestPoint(worldPoint);
     const b2Transform& xf = f->GetBody()->GetTransform();
-    for (const b2Shape* s : query.shapes)
+    for (const b2Shape* s : *shapes)
         if (s->TestPoint(xf, worldPoint)) return true;
     return false;
 }
@@ -640,8 +644,8 @@ void PhysicsWorld::ApplyMass(Rigidbody* rb) {
     };
     for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
         if (f->GetDensity() == 0) continue;
-        QueryShapes query;
-        if (!query.Of(f)) {
+        const std::vector<const b2Shape*>* shapes = QueryShapesOf(f);
+        if (!shapes) {
             b2MassData part;
             f->GetMassData(&part);
             add(part);
@@ -649,7 +653,7 @@ void PhysicsWorld::ApplyMass(Rigidbody* rb) {
         }
         const Collider* c = ColliderOf(f);
         if (c->fixtures_.empty() || c->fixtures_.front() != f) continue;  // counted once
-        for (const b2Shape* s : query.shapes) {
+        for (const b2Shape* s : *shapes) {
             b2MassData part;
             s->ComputeMass(&part, f->GetDensity());
             add(part);

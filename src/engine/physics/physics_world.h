@@ -29,6 +29,22 @@ inline Vec2 FromB2(const b2Vec2& v) {
     return {v.x, v.y};
 }
 
+// Room for the Box2D shape of one piece.
+struct BuiltShape {
+    b2CircleShape circle;
+    b2PolygonShape polygon;
+    b2EdgeShape edge;
+};
+
+// The shapes a collider's queries and mass see when the simulation collides others (see
+// PhysicsWorld::QueryShapesOf), with the placement and shape digest they were made for.
+struct QueryShapeCache {
+    Mat2D relative;
+    uint64_t hash = 0;
+    std::vector<BuiltShape> rooms;
+    std::vector<const b2Shape*> shapes;  // into rooms
+};
+
 class PhysicsWorld final : public b2ContactListener,
                            public b2ContactFilter,
                            private FastBodyGuard::Surroundings {
@@ -91,6 +107,9 @@ class PhysicsWorld final : public b2ContactListener,
     static bool RayCastFixture(const b2Fixture* f, b2RayCastOutput* out, const b2RayCastInput& in,
                                int child);
     static bool TestPoint(const b2Fixture* f, const b2Vec2& worldPoint);
+    // The shapes a fixture's collider shows queries and the mass, in its body's frame, when the
+    // simulation collides other pieces; nullptr when they are its fixtures'.
+    static const std::vector<const b2Shape*>* QueryShapesOf(const b2Fixture* f);
     // Where a collider's shapes were placed on its body when they were last built.
     static const Mat2D& BuiltRelative(const Collider* c);
     // The order in which colliders were registered (queries and contacts sort by it).
