@@ -46,6 +46,8 @@ class AudioSource : public Component {
     void SetTime(float seconds);
     float clipLength() const;
     size_t oneShotCount() const { return shots_.size(); }
+    // Has a clip or a one-shot under way (paused or not): the only sources Advance changes.
+    bool HasVoices() const { return playing_ || !shots_.empty(); }
 
     void OnEnabled() override;
     void OnDisabled() override;

@@ -38,10 +38,11 @@ void AudioSystem::PollInput(World& world) {
     const float dt = world.unscaledDeltaTime();
     const bool paused = AudioListener::IsPaused();
     const float volume = AudioListener::GetVolume();
-    // A copy: advancing may not add or remove sources, but be safe against it.
-    std::vector<AudioSource*> sources = AudioSource::All();
-    for (AudioSource* s : sources)
-        if (s->gameObject() && &s->gameObject()->world() == &world)
+    // A copy: advancing may not add or remove sources, but be safe against it. Most sources
+    // (every zombie has one) are silent: those are passed before their object is looked at.
+    sources_.assign(AudioSource::All().begin(), AudioSource::All().end());
+    for (AudioSource* s : sources_)
+        if (s->HasVoices() && s->gameObject() && &s->gameObject()->world() == &world)
             s->Advance(dt, *backend_, paused, volume);
 }
 

@@ -3,6 +3,7 @@
 // headless runs and when no device opens) and, at the start of every frame, advances every
 // source by the real time that passed, pausing and resuming voices with the AudioListener.
 #include <memory>
+#include <vector>
 
 #include "engine/core/system.h"
 
@@ -10,6 +11,7 @@ namespace engine {
 
 struct EngineOptions;
 class AudioBackend;
+class AudioSource;
 
 class AudioSystem : public System {
   public:
@@ -25,6 +27,7 @@ class AudioSystem : public System {
 
   private:
     std::unique_ptr<AudioBackend> backend_;
+    std::vector<AudioSource*> sources_;  // this frame's copy of the list, kept warm
     bool device_ = false;
 };
 
