@@ -178,6 +178,26 @@ TEST_F(QueryScene, RaysSeeACapsuleAsItIsAfterItsFieldsChange) {
     EXPECT_NEAR(Physics::Raycast({0.5f, 5}, {0, -1}).point.y, 0.25f, 1e-4f);
 }
 
+TEST_F(QueryScene, AnAnimatedLimbLeftAloneIsFoundWhereItGrewAndMoved) {
+    // An animated limb with nothing near leaves the simulation's broad phase and is filed in a
+    // tree of its own, whose boxes must follow the shape when it grows or moves.
+    GameObject* parent = world.CreateObject("Parent");
+    auto* limb = Shape<BoxCollider>("Limb", {0, 0}, 0, parent);
+    limb->size = {1, 1};
+    limb->gameObject()->AddComponent<Rigidbody>()->SetBodyType(BodyType::Kinematic);
+    Frames(40);
+    EXPECT_FALSE(Physics::Raycast({5, 0.7f}, {-1, 0}).collider);
+    parent->SetLocalScale(Vec2(1.5f, 1.5f));
+    Frames(1);
+    EXPECT_NEAR(Physics::Raycast({5, 0.7f}, {-1, 0}).point.x, 0.75f, 1e-4f) << "grown";
+    for (int i = 1; i <= 10; ++i) {  // walked off a little at a time
+        parent->SetLocalPosition(Vec2(0.03f * static_cast<float>(i), 0));
+        Frames(1);
+    }
+    EXPECT_NEAR(Physics::Raycast({5, 0.7f}, {-1, 0}).point.x, 1.05f, 1e-4f) << "moved";
+    EXPECT_NEAR(Physics::Raycast({1, -5}, {0, 1}).point.y, -0.75f, 1e-4f) << "at its new end";
+}
+
 TEST_F(QueryScene, ConcavePolygonsAreSolidOnlyWhereTheyAre) {
     // An L: the notch at the top right is empty.
     auto* l = Shape<PolygonCollider>("L", {0, 0}, 0);

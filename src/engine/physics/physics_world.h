@@ -164,6 +164,8 @@ class PhysicsWorld final : public b2ContactListener,
     void Unpark(Rigidbody* rb, bool enable = true);
     void UnparkJointed(b2Body* body);
     void PlaceParked(Rigidbody* rb);
+    // The next placing of a parked body's proxies works their boxes out again (its shapes changed).
+    void ForgetParkedBoxes(Rigidbody* rb);
     void PlaceDirtyParked();
     void CompactLists();
     // The layer index: colliders with fixtures, filed by the layer they were built on; those on
@@ -181,6 +183,13 @@ class PhysicsWorld final : public b2ContactListener,
     struct ParkedProxy {
         b2Fixture* fixture = nullptr;
         int child = 0;
+        // For placing it again (see PlaceParked): the shape's box as last worked out, the body's
+        // transform then, the box the tree keeps, and how far the shape reaches from the body's
+        // origin (below 0: not known, the box is worked out at the next placing).
+        b2AABB box;
+        b2Transform at;
+        b2AABB fat;
+        float reach = -1;
     };
     // The parked fixtures of one layer: a query from a layer looks only at the layers it meets.
     struct ParkedLayer {
