@@ -468,9 +468,6 @@ void Animator::Sample() {
         World& world = gameObject()->world();
         const AnimState& s = controller->states[current_.state];
         const float t = SampleTime(current_);
-        for (int b : sampleOrder_)
-            if (const GameObject* o = world.ObjectAt(bindings_[static_cast<size_t>(b)].object))
-                o->PrefetchTransform();
         for (int b : sampleOrder_) {
             float v = StateValue(s, t, b);
             if (!std::isnan(v)) WriteValue(world, b, v);

@@ -88,12 +88,6 @@ class GameObject {
     Vec2 TransformPoint(Vec2 local) const { return worldMatrix().Apply(local); }
     Vec2 InverseTransformPoint(Vec2 world) const { return worldMatrix().Inverse().Apply(world); }
     Vec2 TransformDirection(Vec2 local) const;
-    // Asks the processor for the transform's memory ahead of a write to it (many objects
-    // written in a row, such as a rig's limbs, then wait for memory once instead of each).
-    void PrefetchTransform() const {
-        __builtin_prefetch(&worldDirty_, 1);
-        __builtin_prefetch(&localScale_, 1);
-    }
     // Increases whenever this object's or a parent's transform changes.
     uint64_t transformStamp() const {
         if (!stampRead_) MarkStampRead();
