@@ -24,8 +24,9 @@ void CopyLayerMatrix(uint32_t (&masks)[Layers::kCount]) {
     }
 }
 
-const Rigidbody* RigidbodyOf(const b2Body* b) {
-    return reinterpret_cast<const Rigidbody*>(const_cast<b2Body*>(b)->GetUserData().pointer);
+// The body's component (nullptr for the world's ground and a static collider's own body).
+Rigidbody* RigidbodyOf(const b2Body* b) {
+    return reinterpret_cast<Rigidbody*>(const_cast<b2Body*>(b)->GetUserData().pointer);
 }
 
 bool SameCollisionGroup(const b2Body* a, const b2Body* b) {
@@ -719,20 +720,14 @@ void PhysicsWorld::ApplyMass(Rigidbody* rb) {
             add(part);
         }
     }
-    if (md.mass > 0)
-        md.center *= 1.0f / md.mass;
-    else
-        md.mass = 1;  // as Box2D gives a body without solid shapes (it turns not)
-    float mass = std::max(rb->mass_, 1e-4f);
+    // The body weighs its own mass, spread as its shapes are; without a solid shape it does not
+    // turn (as Box2D leaves such a body), its centre at its origin.
+    const float mass = std::max(rb->mass_, 1e-4f);
     if (md.mass > 0) {
+        md.center *= 1.0f / md.mass;
         md.I *= mass / md.mass;
-        md.mass = mass;
-    } else {
-        // No solid shape: a small disc's worth of inertia about the body's origin.
-        md.mass = mass;
-        md.center.SetZero();
-        md.I = mass * 0.01f;
     }
+    md.mass = mass;
     b->SetMassData(&md);
 }
 
@@ -849,7 +844,7 @@ bool PhysicsWorld::TryCreateJoint(Joint* j) {
     if (other == own->body_) return false;
     if (own->body_->GetType() == b2_dynamicBody || other->GetType() == b2_dynamicBody) {
         Unpark(own);
-        if (auto* rb = reinterpret_cast<Rigidbody*>(other->GetUserData().pointer)) Unpark(rb);
+        if (auto* rb = RigidbodyOf(other)) Unpark(rb);
     }
     j->joint_ = j->Create(*this, own->body_, other);
     return j->joint_ != nullptr;
@@ -869,8 +864,7 @@ void PhysicsWorld::DestroyJointsOf(b2Body* body) {
             reinterpret_cast<Joint*>(u)->joint_ = nullptr;
         } else {
             b2Body* held = joint->GetBodyA() == ground_ ? joint->GetBodyB() : joint->GetBodyA();
-            if (auto* rb = reinterpret_cast<Rigidbody*>(held->GetUserData().pointer))
-                rb->constraint_ = nullptr;
+            if (auto* rb = RigidbodyOf(held)) rb->constraint_ = nullptr;
         }
         world_.DestroyJoint(joint);
     }
@@ -979,37 +973,9 @@ void PhysicsWorld::SyncColliders() {
                          c->friction != c->builtFriction_ || c->bounciness != c->builtBounciness_ ||
                          c->ShapeHash() != c->builtHash_))
             rebuild = true;
-        if (!rebuild) {
-            uint64_t stamp = o->transformStamp();
-            // Every moving limb comes by here each step, written back or animated. On its own
-            // body it keeps its placement while its axes keep their lengths and angle (the test
-            // is far tighter than Near's, so Near would pass it too).
-            if (stamp != c->seenStamp_) {
-                c->seenStamp_ = stamp;
-                const Mat2D& world = o->worldMatrix();
-                if (!c->onOwnBody_ || !SameAxes(world, c->builtRelative_)) {
-                    const GameObject* frame = c->attached_ ? c->attached_->gameObject() : o;
-                    Mat2D relative = InverseRigid(RigidFrame(frame)) * world;
-                    // Scaled, mirrored or moved on its body: the same pieces take the new
-                    // placement in place (contacts and proxies stay); a shape that now breaks
-                    // into other pieces is built again.
-                    if (!Near(relative, c->builtRelative_,
-                              std::abs(world.tx) + std::abs(world.ty)) &&
-                        !Reshape(c, relative)) {
-                        rebuild = true;
-                    } else if (c->ownsBody_) {
-                        b2Vec2 p;
-                        float a;
-                        PoseOf(o, p, a);
-                        b2Body* b = c->body_;
-                        if ((p - b->GetPosition()).LengthSquared() > kPoseEpsilon * kPoseEpsilon ||
-                            std::abs(WrapAngle(a - b->GetAngle())) > kPoseEpsilon) {
-                            b->SetTransform(p, a);
-                            WakeAround(b);
-                        }
-                    }
-                }
-            }
+        if (!rebuild && o->transformStamp() != c->seenStamp_) {
+            c->seenStamp_ = o->transformStamp();
+            rebuild = !FollowObject(c);
         }
         if (rebuild) {
             DestroyFixtures(c);
@@ -1031,6 +997,34 @@ void PhysicsWorld::SyncColliders() {
     for (int layer = 0; layer < Layers::kCount; ++layer)
         layerEntriesSeen_[layer] = GameObject::LayerEntries(layer);
     layersSeen_ = true;
+}
+
+bool PhysicsWorld::FollowObject(Collider* c) {
+    const GameObject* o = c->gameObject();
+    const Mat2D& world = o->worldMatrix();
+    // Every moving limb comes by here each step, written back or animated. On its own body it
+    // keeps its placement while its axes keep their lengths and angle (the test is far tighter
+    // than Near's, so Near would pass it too).
+    if (c->onOwnBody_ && SameAxes(world, c->builtRelative_)) return true;
+    const GameObject* frame = c->attached_ ? c->attached_->gameObject() : o;
+    Mat2D relative = InverseRigid(RigidFrame(frame)) * world;
+    // Scaled, mirrored or moved on its body: the same pieces take the new placement in place
+    // (contacts and proxies stay); a shape that now breaks into other pieces is built again.
+    if (!Near(relative, c->builtRelative_, std::abs(world.tx) + std::abs(world.ty)) &&
+        !Reshape(c, relative))
+        return false;
+    if (!c->ownsBody_) return true;
+    // A static collider of its own follows its object.
+    b2Vec2 p;
+    float a;
+    PoseOf(o, p, a);
+    b2Body* b = c->body_;
+    if ((p - b->GetPosition()).LengthSquared() > kPoseEpsilon * kPoseEpsilon ||
+        std::abs(WrapAngle(a - b->GetAngle())) > kPoseEpsilon) {
+        b->SetTransform(p, a);
+        WakeAround(b);
+    }
+    return true;
 }
 
 void PhysicsWorld::SyncIn(float dt) {
@@ -1198,7 +1192,7 @@ void PhysicsWorld::Unpark(Rigidbody* rb, bool enable) {
 
 void PhysicsWorld::UnparkJointed(b2Body* body) {
     for (b2JointEdge* e = body->GetJointList(); e; e = e->next)
-        if (auto* rb = reinterpret_cast<Rigidbody*>(e->other->GetUserData().pointer)) Unpark(rb);
+        if (auto* rb = RigidbodyOf(e->other)) Unpark(rb);
 }
 
 void PhysicsWorld::PlaceParked(Rigidbody* rb) {
@@ -1251,7 +1245,7 @@ void PhysicsWorld::UpdateParking(float dt) {
             std::vector<Rigidbody*>* wake = nullptr;
             bool QueryCallback(int32 id) {
                 b2Fixture* f = layer->proxies[static_cast<size_t>(id)].fixture;
-                auto* rb = reinterpret_cast<Rigidbody*>(f->GetBody()->GetUserData().pointer);
+                auto* rb = RigidbodyOf(f->GetBody());
                 if (rb && rb->nearStep_ != step) {
                     rb->nearStep_ = step;
                     wake->push_back(rb);
@@ -1312,6 +1306,21 @@ bool PhysicsWorld::QueryParked(const b2AABB& box, uint32_t layers, Report& repor
         parked.proxies = &l.proxies;
         l.tree.Query(&parked, box);
         if (parked.stopped) return false;
+    }
+    return true;
+}
+
+template <class Report>
+bool PhysicsWorld::QueryStatic(const b2AABB& box, uint32_t layers, Report& report) const {
+    for (int layer = 0; layer < Layers::kCount; ++layer) {
+        if (!((layers >> layer) & 1u)) continue;
+        for (const Collider* c : staticOn_[layer])
+            for (b2Fixture* f : c->fixtures_)
+                for (int i = 0; i < f->GetShape()->GetChildCount(); ++i)
+                    if (b2TestOverlap(f->GetAABB(i), box)) {
+                        if (!report(f)) return false;
+                        break;
+                    }
     }
     return true;
 }
@@ -1411,16 +1420,8 @@ void PhysicsWorld::QueryLayers(b2QueryCallback* callback, const b2AABB& box,
         b2AABB wide = box;
         wide.lowerBound -= b2Vec2(b2_aabbExtension, b2_aabbExtension);
         wide.upperBound += b2Vec2(b2_aabbExtension, b2_aabbExtension);
-        for (int layer = 0; layer < Layers::kCount; ++layer) {
-            if (!((layers >> layer) & 1u)) continue;
-            for (const Collider* c : staticOn_[layer])
-                for (b2Fixture* f : c->fixtures_)
-                    for (int i = 0; i < f->GetShape()->GetChildCount(); ++i)
-                        if (b2TestOverlap(f->GetAABB(i), wide)) {
-                            if (!filter.Report(f)) return;
-                            break;
-                        }
-        }
+        auto report = [&filter](b2Fixture* f) { return filter.Report(f); };
+        QueryStatic(wide, layers, report);
         return;
     }
     simulated.broadPhase = &world_.GetContactManager().m_broadPhase;
@@ -1557,16 +1558,11 @@ void PhysicsWorld::StillShapesNear(const b2Body* body, const b2AABB& box,
     if (rb && !rb->meetsAnimated() && layersSeen_) {
         // It passes through animated bodies: only static shapes can stop it, and the lists of
         // those are at hand (the broad phase would walk the whole heap around it).
-        for (int layer = 0; layer < Layers::kCount; ++layer) {
-            if (!((meets >> layer) & 1u)) continue;
-            for (Collider* c : staticOn_[layer])
-                for (b2Fixture* g : c->fixtures_)
-                    for (int j = 0; j < g->GetShape()->GetChildCount(); ++j)
-                        if (b2TestOverlap(box, g->GetAABB(j))) {
-                            out.push_back(g);
-                            break;
-                        }
-        }
+        auto keep = [&out](b2Fixture* g) {
+            out.push_back(g);
+            return true;
+        };
+        QueryStatic(box, meets, keep);
         return;
     }
     struct Collect final : b2QueryCallback {

@@ -150,6 +150,9 @@ class PhysicsWorld final : public b2ContactListener,
     void WakeAround(b2Body* body);
     void SyncBodies(float dt);
     void SyncColliders();
+    // A built collider whose object moved: its shapes take their new placement on the body, and a
+    // static one of its own goes where its object is; false when it must be built again.
+    bool FollowObject(Collider* c);
     void SyncJoints();
     void WriteBack();
     void OverlapPass();
@@ -179,6 +182,10 @@ class PhysicsWorld final : public b2ContactListener,
     // false once report stopped the walk.
     template <class Report>
     bool QueryParked(const b2AABB& box, uint32_t layers, Report& report) const;
+    // The same over the kept lists of static colliders of `layers` (see Index): each fixture
+    // with a child's box over `box`, once.
+    template <class Report>
+    bool QueryStatic(const b2AABB& box, uint32_t layers, Report& report) const;
 
     struct ParkedProxy {
         b2Fixture* fixture = nullptr;
