@@ -474,30 +474,28 @@ void Animator::Sample() {
         }
         return;
     }
-    const float w = fading_ && fadeDuration_ > 0 ? Clamp01(fadeElapsed_ / fadeDuration_) : 1;
+    // A cross-fade from the current state (or the pose it left) to the next.
+    World& world = gameObject()->world();
+    const float w = fadeDuration_ > 0 ? Clamp01(fadeElapsed_ / fadeDuration_) : 1;
     const float currentTime = SampleTime(current_);
-    const float nextTime = fading_ ? SampleTime(next_) : 0;
+    const float nextTime = SampleTime(next_);
     for (int b : sampleOrder_) {
         const size_t i = static_cast<size_t>(b);
+        float from = fadeFromSnapshot_ ? (i < snapshot_.size() ? snapshot_[i] : std::nanf(""))
+                                       : StateValue(current_, currentTime, b);
+        float to = StateValue(next_, nextTime, b);
+        if (std::isnan(from) && std::isnan(to)) continue;
+        if (std::isnan(from)) from = ReadValue(b);
+        if (std::isnan(to)) to = ReadValue(b);
+        const AnimProperty p = bindings_[i].property;
         float v;
-        if (fading_) {
-            float from = fadeFromSnapshot_ ? (i < snapshot_.size() ? snapshot_[i] : std::nanf(""))
-                                           : StateValue(current_, currentTime, b);
-            float to = StateValue(next_, nextTime, b);
-            if (std::isnan(from) && std::isnan(to)) continue;
-            if (std::isnan(from)) from = ReadValue(b);
-            if (std::isnan(to)) to = ReadValue(b);
-            AnimProperty p = bindings_[i].property;
-            if (IsDiscrete(p))
-                v = w < 0.5f ? from : to;
-            else if (p == AnimProperty::Rotation || p == AnimProperty::RotationOffset)
-                v = LerpAngle(from, to, w);
-            else
-                v = Lerp(from, to, w);
-        } else {
-            v = StateValue(current_, currentTime, b);
-        }
-        if (!std::isnan(v)) WriteValue(gameObject()->world(), b, v);
+        if (IsDiscrete(p))
+            v = w < 0.5f ? from : to;
+        else if (p == AnimProperty::Rotation || p == AnimProperty::RotationOffset)
+            v = LerpAngle(from, to, w);
+        else
+            v = Lerp(from, to, w);
+        if (!std::isnan(v)) WriteValue(world, b, v);
     }
 }
 
