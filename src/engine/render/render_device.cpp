@@ -108,14 +108,15 @@ const DeviceTexture* RenderDevice::SpriteTexture(const Sprite* sprite) {
 int RenderDevice::PrepareSprites(const std::vector<const Sprite*>& sprites) {
     std::vector<const Sprite*> todo;
     std::vector<float> densities;
-    std::vector<char> queued;
+    // Nearly every frame every sprite has its texture: those are passed first, and only the
+    // few new ones are looked for among those queued already.
     for (const Sprite* s : sprites) {
         if (!s) continue;
-        if (s->id() >= queued.size()) queued.resize(s->id() + 64, 0);
-        if (queued[s->id()]) continue;
-        queued[s->id()] = 1;
         const float wanted = WantedDensity(s);
         if (HasTexture(s, wanted)) continue;
+        if (std::any_of(todo.begin(), todo.end(),
+                        [s](const Sprite* t) { return t->id() == s->id(); }))
+            continue;
         todo.push_back(s);
         densities.push_back(wanted);
     }
