@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <typeinfo>
-#include <unordered_map>
 
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
