@@ -199,10 +199,11 @@ TEST(RenderPicture, DemoSceneOffscreenIsARealPicture) {
     fs::remove(file);
 }
 
-// Draws the demo in a window on the display in a child process and returns its picture. The child
-// keeps the display's libraries (X, GL, the desktop bus) and their leftovers out of this process.
-bool RenderDemoInWindow(const std::string& display, Picture& out,
-                        Picture (*draw)(RenderBackend) = RenderDemo) {
+// Runs `draw` (the demo unless told otherwise) in a window on the display in a child process and
+// returns its picture. The child keeps the display's libraries (X, GL, the desktop bus) and their
+// leftovers out of this process.
+bool DrawInWindow(const std::string& display, Picture& out,
+                  Picture (*draw)(RenderBackend) = RenderDemo) {
     fs::path file =
         fs::temp_directory_path() / ("deadlanes_window_" + std::to_string(getpid()) + ".rgba");
     pid_t child = fork();
@@ -259,7 +260,7 @@ TEST(RenderPicture, WindowUnderXvfbShowsTheSamePictureAsOffscreen) {
     VirtualDisplay xvfb;
     if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
     Picture window;
-    ASSERT_TRUE(RenderDemoInWindow(xvfb.display(), window)) << "the window run failed";
+    ASSERT_TRUE(DrawInWindow(xvfb.display(), window)) << "the window run failed";
     Picture offscreen = RenderDemo(RenderBackend::Offscreen);
     Screen::SetSize(1280, 720);
 
@@ -308,8 +309,7 @@ TEST(RenderPicture, WindowKeepsTheSpritesBesideASlidingKeptLayer) {
     VirtualDisplay xvfb;
     if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
     Picture worst;
-    ASSERT_TRUE(RenderDemoInWindow(xvfb.display(), worst, SlidingLayerFrames))
-        << "the window run failed";
+    ASSERT_TRUE(DrawInWindow(xvfb.display(), worst, SlidingLayerFrames)) << "the window run failed";
     const uint8_t* centre = worst.At(worst.w / 2, worst.h / 2);
     EXPECT_GT(centre[1], 200) << "the green block behind the stains was not drawn in a frame";
     EXPECT_LT(centre[2], 60);
