@@ -8,7 +8,7 @@ PACKAGES=(
   # toolchain
   build-essential cmake ninja-build pkg-config git clang libclang-rt-14-dev clang-format
   # libraries the game links
-  libbox2d-dev libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev fonts-dejavu-core
+  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev fonts-dejavu-core
   nlohmann-json3-dev libssl-dev openssl libcurl4-openssl-dev libcli11-dev
   # the game server: HTTP, its embedded store, PostgreSQL's client (and a server for its tests)
   libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql
