@@ -22,14 +22,15 @@ build() {
   cmake --preset "$1" --log-level=WARNING -DDEADLANES_WERROR=ON && cmake --build --preset "$1" -j "$jobs"
 }
 
-# Every C++ file of the tree follows .clang-format; the ones that do not are listed.
+# Every C++ file of the tree follows .clang-format (the physics library's copy in third_party keeps
+# its own style); the ones that do not are listed.
 stage "format"
 if ! command -v clang-format >/dev/null 2>&1; then
   echo "format: clang-format is not installed (scripts/setup.sh installs it)"
   failed+=("format")
 else
   if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    mapfile -d '' sources < <(git -C "$root" ls-files -z -- '*.h' '*.cpp')
+    mapfile -d '' sources < <(git -C "$root" ls-files -z -- '*.h' '*.cpp' ':!third_party')
   else
     mapfile -d '' sources < <(find src tests bench fuzz -name '*.h' -print0 -o -name '*.cpp' -print0)
   fi
