@@ -29,6 +29,14 @@ std::unique_ptr<System> PhysicsSystem::Create(World& world, const EngineOptions&
     return std::make_unique<PhysicsSystem>(world);
 }
 
+void PhysicsSystem::SetWorkerThreads(int threads) {
+    PhysicsWorld::SetWorkerThreads(threads);
+}
+
+int PhysicsSystem::workerThreads() {
+    return PhysicsWorld::WorkerThreads();
+}
+
 void PhysicsSystem::FixedStep(World&, float dt) {
     impl_->Step(dt, velocityIterations, positionIterations);
 }

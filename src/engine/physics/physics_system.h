@@ -32,6 +32,12 @@ class PhysicsSystem final : public System {
     // Bodies at rest stop being simulated until something touches them (on by default).
     void SetAllowSleeping(bool allow);
 
+    // Threads that help every world's step through its independent islands and contacts, for the
+    // whole process (the results are the same for any number): -1, the default, one per core
+    // beside the main thread's (at most 7); 0 steps on the calling thread only. Set between steps.
+    static void SetWorkerThreads(int threads);
+    static int workerThreads();
+
     int bodyCount() const;     // Box2D bodies, static ones of colliders included
     int contactCount() const;  // Box2D contacts
     PhysicsWorld& impl() { return *impl_; }

@@ -11,6 +11,7 @@
 #include "engine/physics/joint.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/platform/worker_pool.h"
 
 namespace engine {
 
@@ -33,6 +34,32 @@ bool SameCollisionGroup(const b2Body* a, const b2Body* b) {
     const Rigidbody* ra = RigidbodyOf(a);
     const Rigidbody* rb = RigidbodyOf(b);
     return ra && rb && ra->collisionGroup() != 0 && ra->collisionGroup() == rb->collisionGroup();
+}
+}  // namespace
+namespace {
+// The threads every world's step shares (see PhysicsSystem::SetWorkerThreads), made at the
+// first step that can use them.
+class PoolRunner final : public b2TaskRunner {
+  public:
+    explicit PoolRunner(int threads) : pool_(threads) {}
+    int32 GetConcurrency() const override { return pool_.concurrency(); }
+    void Run(int32 count, void (*work)(int32 index, void* context), void* context) override {
+        pool_.Run(count, work, context);
+    }
+
+  private:
+    WorkerPool pool_;
+};
+
+int g_workerThreads = -1;
+std::unique_ptr<PoolRunner> g_runner;
+
+b2TaskRunner* SharedRunner() {
+    const int threads = PhysicsWorld::WorkerThreads();
+    if (threads == 0) return nullptr;
+    if (!g_runner || g_runner->GetConcurrency() != threads + 1)
+        g_runner = std::make_unique<PoolRunner>(threads);
+    return g_runner.get();
 }
 }  // namespace
 namespace {
@@ -1483,8 +1510,17 @@ void PhysicsWorld::RayCast(b2RayCastCallback* callback, const b2Vec2& from, cons
     }
 }
 
+void PhysicsWorld::SetWorkerThreads(int threads) {
+    g_workerThreads = std::max(-1, threads);
+}
+
+int PhysicsWorld::WorkerThreads() {
+    return g_workerThreads < 0 ? WorkerPool::DefaultThreads() : g_workerThreads;
+}
+
 void PhysicsWorld::Step(float dt, int velocityIterations, int positionIterations) {
     lastDt_ = dt;
+    world_.SetTaskRunner(SharedRunner());
     SyncIn(dt);
     // Box2D's own continuous pass only for a step with a bullet awake; the guard keeps the rest
     // from passing through the street (see FastBodyGuard).

@@ -71,6 +71,9 @@ class PhysicsWorld final : public b2ContactListener,
     // The part of the step before the simulation: objects' poses, shapes and layers to Box2D.
     void SyncIn(float dt);
     void Step(float dt, int velocityIterations, int positionIterations);
+    // See PhysicsSystem::SetWorkerThreads.
+    static void SetWorkerThreads(int threads);
+    static int WorkerThreads();
     // Moved objects, changed shapes and layers into Box2D now, between steps (teleporting).
     void SyncTransformsNow();
 

@@ -52,6 +52,8 @@ public:
 	b2ContactFilter* m_contactFilter;
 	b2ContactListener* m_contactListener;
 	b2BlockAllocator* m_allocator;
+	// Deadlanes: the world's task runner (see b2World::SetTaskRunner), or nullptr.
+	class b2TaskRunner* m_taskRunner;
 };
 
 #endif

@@ -40,6 +40,22 @@ class b2Draw;
 class b2Fixture;
 class b2Joint;
 
+/// Deadlanes: runs pieces of the step's work that share nothing, perhaps at the same time on
+/// other threads. The step's results do not depend on how many run at once.
+class B2_API b2TaskRunner
+{
+public:
+	virtual ~b2TaskRunner() {}
+
+	/// How many pieces can run at the same time (1: one after another).
+	virtual int32 GetConcurrency() const = 0;
+
+	/// Runs work(i, context) once for every i in [0, count) and returns when all have run.
+	virtual void Run(int32 count, void (*work)(int32 index, void* context), void* context) = 0;
+};
+
+struct b2IslandScratch;
+
 /// The world class manages all physics entities, dynamic simulation,
 /// and asynchronous queries. The world also contains efficient memory
 /// management facilities.
@@ -56,6 +72,12 @@ public:
 	/// Register a destruction listener. The listener is owned by you and must
 	/// remain in scope.
 	void SetDestructionListener(b2DestructionListener* listener);
+
+	/// Deadlanes: the runner the step hands its independent islands and contacts to; nullptr
+	/// (the default) solves them one after another on the calling thread. The runner is owned
+	/// by you and must outlive the world or be unset first.
+	void SetTaskRunner(b2TaskRunner* runner);
+	b2TaskRunner* GetTaskRunner() const { return m_taskRunner; }
 
 	/// Register a contact filter to provide specific control over collision.
 	/// Otherwise the default filter is used (b2_defaultFilter). The listener is
@@ -257,6 +279,10 @@ private:
 	bool m_subStepping;
 
 	bool m_stepComplete;
+
+	// Deadlanes: see SetTaskRunner; the islands of a step as Solve collects them.
+	b2TaskRunner* m_taskRunner;
+	b2IslandScratch* m_islandScratch;
 
 	b2Profile m_profile;
 };

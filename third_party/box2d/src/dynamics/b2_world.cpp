@@ -38,7 +38,10 @@
 #include "box2d/b2_timer.h"
 #include "box2d/b2_world.h"
 
+#include <algorithm>
+#include <memory>
 #include <new>
+#include <vector>
 
 b2World::b2World(const b2Vec2& gravity)
 {
@@ -69,10 +72,15 @@ b2World::b2World(const b2Vec2& gravity)
 	m_contactManager.m_allocator = &m_blockAllocator;
 
 	memset(&m_profile, 0, sizeof(b2Profile));
+
+	m_taskRunner = nullptr;
+	m_islandScratch = nullptr;
 }
 
 b2World::~b2World()
 {
+	delete m_islandScratch;
+
 	// Some shapes allocate using b2Alloc.
 	b2Body* b = m_bodyList;
 	while (b)
@@ -90,6 +98,12 @@ b2World::~b2World()
 
 		b = bNext;
 	}
+}
+
+void b2World::SetTaskRunner(b2TaskRunner* runner)
+{
+	m_taskRunner = runner;
+	m_contactManager.m_taskRunner = runner;
 }
 
 void b2World::SetDestructionListener(b2DestructionListener* listener)
@@ -391,23 +405,103 @@ void b2World::SetAllowSleeping(bool flag)
 }
 
 // Find islands, integrate and solve constraints, solve position constraints
+// Deadlanes: the step's islands, collected before any is solved, and the groups of threads'
+// work they are solved in. Islands never share a dynamic or kinematic body, a contact or a joint,
+// but they share static bodies, whose island index each island's solver writes; islands joined
+// by a static body are solved in one piece of work, one after the other, in the order they were
+// found. Each island's solution depends on nothing outside it, so the order of the pieces and
+// the threads they run on change nothing.
+struct b2IslandRecord
+{
+	int32 bodyStart, bodyCount;
+	int32 contactStart, contactCount;
+	int32 jointStart, jointCount;
+};
+
+struct b2IslandPiece
+{
+	std::vector<int32> islands;
+	int32 maxBodies = 0, maxContacts = 0, maxJoints = 0;
+	long long work = 0;
+	b2Profile profile;
+	std::unique_ptr<b2StackAllocator> allocator;
+};
+
+struct b2IslandScratch
+{
+	std::vector<b2Body*> bodies;
+	std::vector<b2Contact*> contacts;
+	std::vector<b2Joint*> joints;
+	std::vector<b2IslandRecord> islands;
+	std::vector<int32> parent;  // union-find over islands, by shared static bodies
+	std::vector<int32> group;   // the group's index among groups, by root island
+	std::vector<int32> groupOrder;
+	std::vector<long long> groupWork;
+	std::vector<int32> groupPiece;
+	std::vector<b2IslandPiece> pieces;
+
+	const b2TimeStep* step = nullptr;
+	b2Vec2 gravity;
+	bool allowSleep = true;
+	b2ContactListener* listener = nullptr;
+
+	int32 Find(int32 i)
+	{
+		while (parent[i] != i)
+		{
+			parent[i] = parent[parent[i]];
+			i = parent[i];
+		}
+		return i;
+	}
+
+	void SolveIsland(b2Island& island, int32 index, b2Profile& sum) const
+	{
+		const b2IslandRecord& r = islands[index];
+		island.Clear();
+		for (int32 i = 0; i < r.bodyCount; ++i) island.Add(bodies[r.bodyStart + i]);
+		for (int32 i = 0; i < r.contactCount; ++i) island.Add(contacts[r.contactStart + i]);
+		for (int32 i = 0; i < r.jointCount; ++i) island.Add(joints[r.jointStart + i]);
+		b2Profile profile;
+		island.Solve(&profile, *step, gravity, allowSleep);
+		sum.solveInit += profile.solveInit;
+		sum.solveVelocity += profile.solveVelocity;
+		sum.solvePosition += profile.solvePosition;
+	}
+
+	static void SolvePiece(int32 index, void* context)
+	{
+		b2IslandScratch* scratch = static_cast<b2IslandScratch*>(context);
+		b2IslandPiece& piece = scratch->pieces[index];
+		b2Island island(b2Max(piece.maxBodies, 1), b2Max(piece.maxContacts, 1),
+						b2Max(piece.maxJoints, 1), piece.allocator.get(), scratch->listener);
+		for (int32 i : piece.islands) scratch->SolveIsland(island, i, piece.profile);
+	}
+};
+
 void b2World::Solve(const b2TimeStep& step)
 {
 	m_profile.solveInit = 0.0f;
 	m_profile.solveVelocity = 0.0f;
 	m_profile.solvePosition = 0.0f;
 
-	// Size the island for the worst case.
-	b2Island island(m_bodyCount,
-					m_contactManager.m_contactCount,
-					m_jointCount,
-					&m_stackAllocator,
-					m_contactManager.m_contactListener);
+	if (m_islandScratch == nullptr)
+	{
+		m_islandScratch = new b2IslandScratch;
+	}
+	b2IslandScratch& scratch = *m_islandScratch;
+	scratch.bodies.clear();
+	scratch.contacts.clear();
+	scratch.joints.clear();
+	scratch.islands.clear();
+	scratch.parent.clear();
 
 	// Clear all the island flags.
 	for (b2Body* b = m_bodyList; b; b = b->m_next)
 	{
 		b->m_flags &= ~b2Body::e_islandFlag;
+		// Deadlanes: the last island a static body was found in (see below).
+		b->m_islandIndex = -1;
 	}
 	for (b2Contact* c = m_contactManager.m_contactList; c; c = c->m_next)
 	{
@@ -418,7 +512,7 @@ void b2World::Solve(const b2TimeStep& step)
 		j->m_islandFlag = false;
 	}
 
-	// Build and simulate all awake islands.
+	// Build all awake islands.
 	int32 stackSize = m_bodyCount;
 	b2Body** stack = (b2Body**)m_stackAllocator.Allocate(stackSize * sizeof(b2Body*));
 	for (b2Body* seed = m_bodyList; seed; seed = seed->m_next)
@@ -440,7 +534,12 @@ void b2World::Solve(const b2TimeStep& step)
 		}
 
 		// Reset island and stack.
-		island.Clear();
+		b2IslandRecord record;
+		record.bodyStart = int32(scratch.bodies.size());
+		record.contactStart = int32(scratch.contacts.size());
+		record.jointStart = int32(scratch.joints.size());
+		const int32 islandIndex = int32(scratch.islands.size());
+		scratch.parent.push_back(islandIndex);
 		int32 stackCount = 0;
 		stack[stackCount++] = seed;
 		seed->m_flags |= b2Body::e_islandFlag;
@@ -451,7 +550,7 @@ void b2World::Solve(const b2TimeStep& step)
 			// Grab the next body off the stack and add it to the island.
 			b2Body* b = stack[--stackCount];
 			b2Assert(b->IsEnabled() == true);
-			island.Add(b);
+			scratch.bodies.push_back(b);
 
 			// To keep islands as small as possible, we don't
 			// propagate islands across static bodies.
@@ -489,7 +588,7 @@ void b2World::Solve(const b2TimeStep& step)
 					continue;
 				}
 
-				island.Add(contact);
+				scratch.contacts.push_back(contact);
 				contact->m_flags |= b2Contact::e_islandFlag;
 
 				b2Body* other = ce->other;
@@ -521,7 +620,7 @@ void b2World::Solve(const b2TimeStep& step)
 					continue;
 				}
 
-				island.Add(je->joint);
+				scratch.joints.push_back(je->joint);
 				je->joint->m_islandFlag = true;
 
 				if (other->m_flags & b2Body::e_islandFlag)
@@ -535,25 +634,138 @@ void b2World::Solve(const b2TimeStep& step)
 			}
 		}
 
-		b2Profile profile;
-		island.Solve(&profile, step, m_gravity, m_allowSleep);
-		m_profile.solveInit += profile.solveInit;
-		m_profile.solveVelocity += profile.solveVelocity;
-		m_profile.solvePosition += profile.solvePosition;
-
-		// Post solve cleanup.
-		for (int32 i = 0; i < island.m_bodyCount; ++i)
+		record.bodyCount = int32(scratch.bodies.size()) - record.bodyStart;
+		for (int32 i = record.bodyStart; i < int32(scratch.bodies.size()); ++i)
 		{
-			// Allow static bodies to participate in other islands.
-			b2Body* b = island.m_bodies[i];
-			if (b->GetType() == b2_staticBody)
+			b2Body* b = scratch.bodies[i];
+			if (b->GetType() != b2_staticBody)
 			{
-				b->m_flags &= ~b2Body::e_islandFlag;
+				continue;
 			}
+			// Deadlanes: islands that share a static body are solved in one piece of work.
+			if (b->m_islandIndex >= 0)
+			{
+				int32 other = scratch.Find(b->m_islandIndex);
+				int32 self = scratch.Find(islandIndex);
+				if (other != self)
+				{
+					scratch.parent[b2Max(other, self)] = b2Min(other, self);
+				}
+			}
+			b->m_islandIndex = islandIndex;
+			// Allow static bodies to participate in other islands.
+			b->m_flags &= ~b2Body::e_islandFlag;
 		}
+		record.contactCount = int32(scratch.contacts.size()) - record.contactStart;
+		record.jointCount = int32(scratch.joints.size()) - record.jointStart;
+		scratch.islands.push_back(record);
 	}
 
 	m_stackAllocator.Free(stack);
+
+	// Deadlanes: solve the islands, groups of them at the same time when a runner is set.
+	scratch.step = &step;
+	scratch.gravity = m_gravity;
+	scratch.allowSleep = m_allowSleep;
+	scratch.listener = m_contactManager.m_contactListener;
+	const int32 islandCount = int32(scratch.islands.size());
+	const int32 concurrency = m_taskRunner ? b2Max(m_taskRunner->GetConcurrency(), 1) : 1;
+
+	// The groups, numbered in the order their first islands were found, and their work.
+	scratch.group.assign(islandCount, -1);
+	scratch.groupWork.clear();
+	for (int32 i = 0; i < islandCount; ++i)
+	{
+		int32 root = scratch.Find(i);
+		if (scratch.group[root] < 0)
+		{
+			scratch.group[root] = int32(scratch.groupWork.size());
+			scratch.groupWork.push_back(0);
+		}
+		const b2IslandRecord& r = scratch.islands[i];
+		scratch.groupWork[scratch.group[root]] += 1 + r.bodyCount + 2 * (r.contactCount + r.jointCount);
+	}
+	const int32 groupCount = int32(scratch.groupWork.size());
+	const int32 pieceCount = b2Max(1, b2Min(concurrency, groupCount));
+
+	if ((int32)scratch.pieces.size() < pieceCount)
+	{
+		scratch.pieces.resize(pieceCount);
+	}
+	for (int32 p = 0; p < pieceCount; ++p)
+	{
+		b2IslandPiece& piece = scratch.pieces[p];
+		piece.islands.clear();
+		piece.maxBodies = piece.maxContacts = piece.maxJoints = 0;
+		piece.work = 0;
+		memset(&piece.profile, 0, sizeof(b2Profile));
+		if (piece.allocator == nullptr && pieceCount > 1)
+		{
+			piece.allocator.reset(new b2StackAllocator);
+		}
+	}
+
+	if (pieceCount == 1)
+	{
+		// One after another on this thread, in the order they were found.
+		b2IslandPiece& piece = scratch.pieces[0];
+		for (int32 i = 0; i < islandCount; ++i)
+		{
+			const b2IslandRecord& r = scratch.islands[i];
+			piece.maxBodies = b2Max(piece.maxBodies, r.bodyCount);
+			piece.maxContacts = b2Max(piece.maxContacts, r.contactCount);
+			piece.maxJoints = b2Max(piece.maxJoints, r.jointCount);
+		}
+		b2Island island(b2Max(piece.maxBodies, 1), b2Max(piece.maxContacts, 1),
+						b2Max(piece.maxJoints, 1), &m_stackAllocator, scratch.listener);
+		for (int32 i = 0; i < islandCount; ++i)
+		{
+			scratch.SolveIsland(island, i, piece.profile);
+		}
+	}
+	else
+	{
+		// The largest groups first, each to the piece with the least work so far.
+		scratch.groupOrder.resize(groupCount);
+		for (int32 g = 0; g < groupCount; ++g)
+		{
+			scratch.groupOrder[g] = g;
+		}
+		std::stable_sort(scratch.groupOrder.begin(), scratch.groupOrder.end(),
+			[&scratch](int32 a, int32 b) { return scratch.groupWork[a] > scratch.groupWork[b]; });
+		std::vector<int32>& groupPiece = scratch.groupPiece;
+		groupPiece.assign(groupCount, 0);
+		for (int32 g : scratch.groupOrder)
+		{
+			int32 best = 0;
+			for (int32 p = 1; p < pieceCount; ++p)
+			{
+				if (scratch.pieces[p].work < scratch.pieces[best].work)
+				{
+					best = p;
+				}
+			}
+			groupPiece[g] = best;
+			scratch.pieces[best].work += scratch.groupWork[g];
+		}
+		for (int32 i = 0; i < islandCount; ++i)
+		{
+			b2IslandPiece& piece = scratch.pieces[groupPiece[scratch.group[scratch.Find(i)]]];
+			const b2IslandRecord& r = scratch.islands[i];
+			piece.islands.push_back(i);
+			piece.maxBodies = b2Max(piece.maxBodies, r.bodyCount);
+			piece.maxContacts = b2Max(piece.maxContacts, r.contactCount);
+			piece.maxJoints = b2Max(piece.maxJoints, r.jointCount);
+		}
+		m_taskRunner->Run(pieceCount, &b2IslandScratch::SolvePiece, &scratch);
+	}
+
+	for (int32 p = 0; p < pieceCount; ++p)
+	{
+		m_profile.solveInit += scratch.pieces[p].profile.solveInit;
+		m_profile.solveVelocity += scratch.pieces[p].profile.solveVelocity;
+		m_profile.solvePosition += scratch.pieces[p].profile.solvePosition;
+	}
 
 	{
 		b2Timer timer;

@@ -1,0 +1,99 @@
+#include "engine/platform/worker_pool.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace engine {
+
+namespace {
+// A thread looks out for the next job this long before it sleeps: a physics step posts its jobs
+// a fraction of a millisecond apart, and waking a sleeping thread takes about as long as a job.
+constexpr auto kWatchBeforeSleep = std::chrono::microseconds(300);
+}  // namespace
+
+WorkerPool::WorkerPool(int threads) {
+    threads = std::max(0, threads);
+    threads_.reserve(static_cast<size_t>(threads));
+    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Loop(); });
+}
+
+WorkerPool::~WorkerPool() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    generation_.fetch_add(1, std::memory_order_release);
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+}
+
+int WorkerPool::DefaultThreads() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores <= 1 ? 0 : static_cast<int>(std::min(cores - 1, 7u));
+}
+
+void WorkerPool::Drain(Job& job) {
+    for (int i = job.next.fetch_add(1, std::memory_order_relaxed); i < job.count;
+         i = job.next.fetch_add(1, std::memory_order_relaxed)) {
+        job.work(i, job.context);
+        job.left.fetch_sub(1, std::memory_order_acq_rel);
+    }
+}
+
+void WorkerPool::Run(int count, Work work, void* context) {
+    if (count <= 0) return;
+    if (threads_.empty() || count == 1) {
+        for (int i = 0; i < count; ++i) work(i, context);
+        return;
+    }
+    Job job;
+    job.work = work;
+    job.context = context;
+    job.count = count;
+    job.left.store(count, std::memory_order_relaxed);
+    {
+        std::lock_guard lock(mutex_);
+        job_ = &job;
+    }
+    generation_.fetch_add(1, std::memory_order_release);
+    wake_.notify_all();
+    Drain(job);
+    while (job.left.load(std::memory_order_acquire) > 0) std::this_thread::yield();
+    // No thread takes the job from here on; the ones still inside it are about to leave.
+    {
+        std::lock_guard lock(mutex_);
+        job_ = nullptr;
+    }
+    while (inside_.load(std::memory_order_acquire) > 0) std::this_thread::yield();
+}
+
+void WorkerPool::Loop() {
+    uint64_t seen = 0;
+    for (;;) {
+        uint64_t now = generation_.load(std::memory_order_acquire);
+        if (now == seen) {
+            const auto until = std::chrono::steady_clock::now() + kWatchBeforeSleep;
+            while (now == seen && std::chrono::steady_clock::now() < until) {
+                std::this_thread::yield();
+                now = generation_.load(std::memory_order_acquire);
+            }
+        }
+        Job* job = nullptr;
+        {
+            std::unique_lock lock(mutex_);
+            if (now == seen)
+                wake_.wait(lock, [&] {
+                    return stop_ || generation_.load(std::memory_order_acquire) != seen;
+                });
+            if (stop_) return;
+            seen = generation_.load(std::memory_order_acquire);
+            job = job_;
+            if (job) inside_.fetch_add(1, std::memory_order_acq_rel);
+        }
+        if (!job) continue;
+        Drain(*job);
+        inside_.fetch_sub(1, std::memory_order_acq_rel);
+    }
+}
+
+}  // namespace engine
