@@ -167,6 +167,7 @@ public:
 
 protected:
 	friend class b2ContactManager;
+	friend struct b2CollideScratch;  // Deadlanes: the narrow phase on worker threads
 	friend class b2World;
 	friend class b2ContactSolver;
 	friend class b2Body;
@@ -209,6 +210,13 @@ protected:
 	virtual ~b2Contact() {}
 
 	void Update(b2ContactListener* listener);
+
+	// Deadlanes: Update in two halves. The first works out the new manifold (and whether the
+	// shapes touch) from the bodies' transforms, changing nothing but this contact's manifold:
+	// different contacts can do it at the same time. The second, given the manifold from before,
+	// sets the flags, wakes the bodies and calls the listener.
+	bool UpdateManifold(b2Manifold* oldManifold);
+	void FinishUpdate(const b2Manifold& oldManifold, bool touching, b2ContactListener* listener);
 
 	static b2ContactRegister s_registers[b2Shape::e_typeCount][b2Shape::e_typeCount];
 	static bool s_initialized;

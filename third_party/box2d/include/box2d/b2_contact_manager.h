@@ -36,6 +36,9 @@ class B2_API b2ContactManager
 {
 public:
 	b2ContactManager();
+	~b2ContactManager();
+	b2ContactManager(const b2ContactManager&) = delete;
+	b2ContactManager& operator=(const b2ContactManager&) = delete;
 
 	// Broad-phase callback.
 	void AddPair(void* proxyUserDataA, void* proxyUserDataB);
@@ -54,6 +57,12 @@ public:
 	b2BlockAllocator* m_allocator;
 	// Deadlanes: the world's task runner (see b2World::SetTaskRunner), or nullptr.
 	class b2TaskRunner* m_taskRunner;
+
+private:
+	bool Filtered(b2Contact* c);
+	bool ProxiesOverlap(const b2Contact* c) const;
+	// Deadlanes: Collide's lists, kept from step to step.
+	struct b2CollideScratch* m_collideScratch;
 };
 
 #endif
