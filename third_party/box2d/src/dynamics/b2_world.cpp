@@ -43,6 +43,80 @@
 #include <new>
 #include <vector>
 
+// Deadlanes: the step's islands, collected before any is solved, and the groups of threads'
+// work they are solved in. Islands never share a dynamic or kinematic body, a contact or a joint,
+// but they share static bodies, whose island index each island's solver writes; islands joined
+// by a static body are solved in one piece of work, one after the other, in the order they were
+// found. Each island's solution depends on nothing outside it, so the order of the pieces and
+// the threads they run on change nothing.
+struct b2IslandRecord
+{
+	int32 bodyStart, bodyCount;
+	int32 contactStart, contactCount;
+	int32 jointStart, jointCount;
+};
+
+struct b2IslandPiece
+{
+	std::vector<int32> islands;
+	int32 maxBodies = 0, maxContacts = 0, maxJoints = 0;
+	long long work = 0;
+	b2Profile profile;
+	std::unique_ptr<b2StackAllocator> allocator;
+};
+
+struct b2IslandScratch
+{
+	std::vector<b2Body*> bodies;
+	std::vector<b2Contact*> contacts;
+	std::vector<b2Joint*> joints;
+	std::vector<b2IslandRecord> islands;
+	std::vector<int32> parent;  // union-find over islands, by shared static bodies
+	std::vector<int32> group;   // the group's index among groups, by root island
+	std::vector<int32> groupOrder;
+	std::vector<long long> groupWork;
+	std::vector<int32> groupPiece;
+	std::vector<b2IslandPiece> pieces;
+
+	const b2TimeStep* step = nullptr;
+	b2Vec2 gravity;
+	bool allowSleep = true;
+	b2ContactListener* listener = nullptr;
+
+	int32 Find(int32 i)
+	{
+		while (parent[i] != i)
+		{
+			parent[i] = parent[parent[i]];
+			i = parent[i];
+		}
+		return i;
+	}
+
+	void SolveIsland(b2Island& island, int32 index, b2Profile& sum) const
+	{
+		const b2IslandRecord& r = islands[index];
+		island.Clear();
+		for (int32 i = 0; i < r.bodyCount; ++i) island.Add(bodies[r.bodyStart + i]);
+		for (int32 i = 0; i < r.contactCount; ++i) island.Add(contacts[r.contactStart + i]);
+		for (int32 i = 0; i < r.jointCount; ++i) island.Add(joints[r.jointStart + i]);
+		b2Profile profile;
+		island.Solve(&profile, *step, gravity, allowSleep);
+		sum.solveInit += profile.solveInit;
+		sum.solveVelocity += profile.solveVelocity;
+		sum.solvePosition += profile.solvePosition;
+	}
+
+	static void SolvePiece(int32 index, void* context)
+	{
+		b2IslandScratch* scratch = static_cast<b2IslandScratch*>(context);
+		b2IslandPiece& piece = scratch->pieces[index];
+		b2Island island(b2Max(piece.maxBodies, 1), b2Max(piece.maxContacts, 1),
+						b2Max(piece.maxJoints, 1), piece.allocator.get(), scratch->listener);
+		for (int32 i : piece.islands) scratch->SolveIsland(island, i, piece.profile);
+	}
+};
+
 b2World::b2World(const b2Vec2& gravity)
 {
 	m_destructionListener = nullptr;
@@ -405,80 +479,6 @@ void b2World::SetAllowSleeping(bool flag)
 }
 
 // Find islands, integrate and solve constraints, solve position constraints
-// Deadlanes: the step's islands, collected before any is solved, and the groups of threads'
-// work they are solved in. Islands never share a dynamic or kinematic body, a contact or a joint,
-// but they share static bodies, whose island index each island's solver writes; islands joined
-// by a static body are solved in one piece of work, one after the other, in the order they were
-// found. Each island's solution depends on nothing outside it, so the order of the pieces and
-// the threads they run on change nothing.
-struct b2IslandRecord
-{
-	int32 bodyStart, bodyCount;
-	int32 contactStart, contactCount;
-	int32 jointStart, jointCount;
-};
-
-struct b2IslandPiece
-{
-	std::vector<int32> islands;
-	int32 maxBodies = 0, maxContacts = 0, maxJoints = 0;
-	long long work = 0;
-	b2Profile profile;
-	std::unique_ptr<b2StackAllocator> allocator;
-};
-
-struct b2IslandScratch
-{
-	std::vector<b2Body*> bodies;
-	std::vector<b2Contact*> contacts;
-	std::vector<b2Joint*> joints;
-	std::vector<b2IslandRecord> islands;
-	std::vector<int32> parent;  // union-find over islands, by shared static bodies
-	std::vector<int32> group;   // the group's index among groups, by root island
-	std::vector<int32> groupOrder;
-	std::vector<long long> groupWork;
-	std::vector<int32> groupPiece;
-	std::vector<b2IslandPiece> pieces;
-
-	const b2TimeStep* step = nullptr;
-	b2Vec2 gravity;
-	bool allowSleep = true;
-	b2ContactListener* listener = nullptr;
-
-	int32 Find(int32 i)
-	{
-		while (parent[i] != i)
-		{
-			parent[i] = parent[parent[i]];
-			i = parent[i];
-		}
-		return i;
-	}
-
-	void SolveIsland(b2Island& island, int32 index, b2Profile& sum) const
-	{
-		const b2IslandRecord& r = islands[index];
-		island.Clear();
-		for (int32 i = 0; i < r.bodyCount; ++i) island.Add(bodies[r.bodyStart + i]);
-		for (int32 i = 0; i < r.contactCount; ++i) island.Add(contacts[r.contactStart + i]);
-		for (int32 i = 0; i < r.jointCount; ++i) island.Add(joints[r.jointStart + i]);
-		b2Profile profile;
-		island.Solve(&profile, *step, gravity, allowSleep);
-		sum.solveInit += profile.solveInit;
-		sum.solveVelocity += profile.solveVelocity;
-		sum.solvePosition += profile.solvePosition;
-	}
-
-	static void SolvePiece(int32 index, void* context)
-	{
-		b2IslandScratch* scratch = static_cast<b2IslandScratch*>(context);
-		b2IslandPiece& piece = scratch->pieces[index];
-		b2Island island(b2Max(piece.maxBodies, 1), b2Max(piece.maxContacts, 1),
-						b2Max(piece.maxJoints, 1), piece.allocator.get(), scratch->listener);
-		for (int32 i : piece.islands) scratch->SolveIsland(island, i, piece.profile);
-	}
-};
-
 void b2World::Solve(const b2TimeStep& step)
 {
 	m_profile.solveInit = 0.0f;
