@@ -46,6 +46,7 @@ class PoolRunner final : public b2TaskRunner {
     void Run(int32 count, void (*work)(int32 index, void* context), void* context) override {
         pool_.Run(count, work, context);
     }
+    void WakeUp() { pool_.WakeUp(); }
 
   private:
     WorkerPool pool_;
@@ -54,7 +55,7 @@ class PoolRunner final : public b2TaskRunner {
 int g_workerThreads = -1;
 std::unique_ptr<PoolRunner> g_runner;
 
-b2TaskRunner* SharedRunner() {
+PoolRunner* SharedRunner() {
     const int threads = PhysicsWorld::WorkerThreads();
     if (threads == 0) return nullptr;
     if (!g_runner || g_runner->GetConcurrency() != threads + 1)
@@ -1520,7 +1521,10 @@ int PhysicsWorld::WorkerThreads() {
 
 void PhysicsWorld::Step(float dt, int velocityIterations, int positionIterations) {
     lastDt_ = dt;
-    world_.SetTaskRunner(SharedRunner());
+    // The threads wake while the bodies are brought up to date, ready for the step's work.
+    PoolRunner* runner = SharedRunner();
+    if (runner) runner->WakeUp();
+    world_.SetTaskRunner(runner);
     SyncIn(dt);
     // Box2D's own continuous pass only for a step with a bullet awake; the guard keeps the rest
     // from passing through the street (see FastBodyGuard).

@@ -67,6 +67,12 @@ void WorkerPool::Run(int count, Work work, void* context) {
     while (inside_.load(std::memory_order_acquire) > 0) std::this_thread::yield();
 }
 
+void WorkerPool::WakeUp() {
+    if (threads_.empty()) return;
+    generation_.fetch_add(1, std::memory_order_release);
+    wake_.notify_all();
+}
+
 void WorkerPool::Loop() {
     uint64_t seen = 0;
     for (;;) {

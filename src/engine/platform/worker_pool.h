@@ -27,6 +27,10 @@ class WorkerPool {
     // by the owner only, one job at a time.
     void Run(int count, Work work, void* context);
 
+    // Tells sleeping threads that jobs come soon: they wake and look out for them (as after a
+    // job) instead of waking only when the next job is posted.
+    void WakeUp();
+
     // Threads worth starting beside the main one on this machine: one per core left, at most 7.
     static int DefaultThreads();
 

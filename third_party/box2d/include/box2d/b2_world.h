@@ -30,6 +30,7 @@
 #include "b2_stack_allocator.h"
 #include "b2_time_step.h"
 #include "b2_world_callbacks.h"
+#include "b2_task_runner.h"
 
 struct b2AABB;
 struct b2BodyDef;
@@ -39,20 +40,6 @@ class b2Body;
 class b2Draw;
 class b2Fixture;
 class b2Joint;
-
-/// Deadlanes: runs pieces of the step's work that share nothing, perhaps at the same time on
-/// other threads. The step's results do not depend on how many run at once.
-class B2_API b2TaskRunner
-{
-public:
-	virtual ~b2TaskRunner() {}
-
-	/// How many pieces can run at the same time (1: one after another).
-	virtual int32 GetConcurrency() const = 0;
-
-	/// Runs work(i, context) once for every i in [0, count) and returns when all have run.
-	virtual void Run(int32 count, void (*work)(int32 index, void* context), void* context) = 0;
-};
 
 struct b2IslandScratch;
 
