@@ -27,7 +27,6 @@
 #include "b2_settings.h"
 #include "b2_collision.h"
 #include "b2_dynamic_tree.h"
-#include "b2_task_runner.h"
 
 struct B2_API b2Pair
 {
@@ -80,11 +79,6 @@ public:
 	template <typename T>
 	void UpdatePairs(T* callback);
 
-	/// Deadlanes: UpdatePairs with the tree queries of the moved proxies shared out to the
-	/// runner's threads (nullptr: none); the callback gets the same pairs in the same order.
-	template <typename T>
-	void UpdatePairs(T* callback, b2TaskRunner* runner);
-
 	/// Query an AABB for overlapping proxies. The callback class
 	/// is called for each proxy that overlaps the supplied AABB.
 	template <typename T>
@@ -122,11 +116,6 @@ private:
 	void UnBufferMove(int32 proxyId);
 
 	bool QueryCallback(int32 proxyId);
-
-	// Deadlanes: fills the pair buffer from the queries of the moved proxies, as the loop in
-	// UpdatePairs did, on the runner's threads when it has more than one.
-	void FindPairs(b2TaskRunner* runner);
-	struct b2PairScratch* m_pairScratch;
 
 	b2DynamicTree m_tree;
 
@@ -183,17 +172,25 @@ inline float b2BroadPhase::GetTreeQuality() const
 template <typename T>
 void b2BroadPhase::UpdatePairs(T* callback)
 {
-	UpdatePairs(callback, nullptr);
-}
-
-template <typename T>
-void b2BroadPhase::UpdatePairs(T* callback, b2TaskRunner* runner)
-{
 	// Reset pair buffer
 	m_pairCount = 0;
 
 	// Perform tree queries for all moving proxies.
-	FindPairs(runner);
+	for (int32 i = 0; i < m_moveCount; ++i)
+	{
+		m_queryProxyId = m_moveBuffer[i];
+		if (m_queryProxyId == e_nullProxy)
+		{
+			continue;
+		}
+
+		// We have to query the tree with the fat AABB so that
+		// we don't fail to create a pair that may touch later.
+		const b2AABB& fatAABB = m_tree.GetFatAABB(m_queryProxyId);
+
+		// Query tree, create pairs and add them pair buffer.
+		m_tree.Query(this, fatAABB);
+	}
 
 	// Send pairs to caller
 	for (int32 i = 0; i < m_pairCount; ++i)

@@ -21,126 +21,10 @@
 // SOFTWARE.
 
 #include "box2d/b2_broad_phase.h"
-
-#include <vector>
 #include <string.h>
-
-// Deadlanes: the pairs the queries of a run of moved proxies find, one list per piece of work.
-struct b2PairScratch
-{
-	static constexpr int32 kPerPiece = 16;
-
-	struct Piece
-	{
-		const b2DynamicTree* tree = nullptr;
-		int32 queryProxyId = b2_nullNode;
-		std::vector<b2Pair> pairs;
-
-		// b2BroadPhase::QueryCallback, into this piece's list.
-		bool QueryCallback(int32 proxyId)
-		{
-			if (proxyId == queryProxyId)
-			{
-				return true;
-			}
-			if (tree->WasMoved(proxyId) && proxyId > queryProxyId)
-			{
-				return true;
-			}
-			pairs.push_back({b2Min(proxyId, queryProxyId), b2Max(proxyId, queryProxyId)});
-			return true;
-		}
-	};
-
-	const b2DynamicTree* tree = nullptr;
-	const int32* moves = nullptr;
-	int32 moveCount = 0;
-	std::vector<Piece> pieces;
-
-	static void Query(int32 index, void* context)
-	{
-		b2PairScratch* scratch = static_cast<b2PairScratch*>(context);
-		Piece& piece = scratch->pieces[index];
-		piece.tree = scratch->tree;
-		piece.pairs.clear();
-		const int32 end = b2Min(scratch->moveCount, (index + 1) * kPerPiece);
-		for (int32 i = index * kPerPiece; i < end; ++i)
-		{
-			piece.queryProxyId = scratch->moves[i];
-			if (piece.queryProxyId == b2BroadPhase::e_nullProxy)
-			{
-				continue;
-			}
-			scratch->tree->Query(&piece, scratch->tree->GetFatAABB(piece.queryProxyId));
-		}
-	}
-};
-
-void b2BroadPhase::FindPairs(b2TaskRunner* runner)
-{
-	const int32 pieceCount = (m_moveCount + b2PairScratch::kPerPiece - 1) / b2PairScratch::kPerPiece;
-	if (runner == nullptr || runner->GetConcurrency() < 2 || pieceCount < 2)
-	{
-		for (int32 i = 0; i < m_moveCount; ++i)
-		{
-			m_queryProxyId = m_moveBuffer[i];
-			if (m_queryProxyId == e_nullProxy)
-			{
-				continue;
-			}
-
-			// We have to query the tree with the fat AABB so that
-			// we don't fail to create a pair that may touch later.
-			const b2AABB& fatAABB = m_tree.GetFatAABB(m_queryProxyId);
-
-			// Query tree, create pairs and add them pair buffer.
-			m_tree.Query(this, fatAABB);
-		}
-		return;
-	}
-
-	if (m_pairScratch == nullptr)
-	{
-		m_pairScratch = new b2PairScratch;
-	}
-	b2PairScratch& scratch = *m_pairScratch;
-	scratch.tree = &m_tree;
-	scratch.moves = m_moveBuffer;
-	scratch.moveCount = m_moveCount;
-	if ((int32)scratch.pieces.size() < pieceCount)
-	{
-		scratch.pieces.resize(pieceCount);
-	}
-	runner->Run(pieceCount, &b2PairScratch::Query, &scratch);
-
-	// In the order of the moves, as one loop over them finds them.
-	int32 total = 0;
-	for (int32 p = 0; p < pieceCount; ++p)
-	{
-		total += int32(scratch.pieces[p].pairs.size());
-	}
-	if (total > m_pairCapacity)
-	{
-		b2Free(m_pairBuffer);
-		m_pairCapacity = b2Max(total, m_pairCapacity + (m_pairCapacity >> 1));
-		m_pairBuffer = (b2Pair*)b2Alloc(m_pairCapacity * sizeof(b2Pair));
-	}
-	m_pairCount = 0;
-	for (int32 p = 0; p < pieceCount; ++p)
-	{
-		const std::vector<b2Pair>& pairs = scratch.pieces[p].pairs;
-		if (!pairs.empty())
-		{
-			memcpy(m_pairBuffer + m_pairCount, pairs.data(), pairs.size() * sizeof(b2Pair));
-			m_pairCount += int32(pairs.size());
-		}
-	}
-}
 
 b2BroadPhase::b2BroadPhase()
 {
-	m_pairScratch = nullptr;
-
 	m_proxyCount = 0;
 
 	m_pairCapacity = 16;
@@ -154,7 +38,6 @@ b2BroadPhase::b2BroadPhase()
 
 b2BroadPhase::~b2BroadPhase()
 {
-	delete m_pairScratch;
 	b2Free(m_moveBuffer);
 	b2Free(m_pairBuffer);
 }
