@@ -51,6 +51,8 @@ TEST(AppCli, BadFlagsGiveOneLineAndExitNonZero) {
           Case{"--bogus", "--bogus: not an option of deadlanes (see --help)"},
           Case{"--scene", "--scene: expected a value, got nothing"},
           Case{"--seed x1", "--seed: expected a whole number of 0 or more, got 'x1'"},
+          Case{"--physics-threads 65",
+               "--physics-threads: expected a whole number from 0 to 64, got '65'"},
           Case{"--headless --screenshot out.bmp", "needs a .png"},
           Case{"--headless --scene NoSuchScene --frames 1", "no scene 'NoSuchScene'"}}) {
         Result r = RunGame(c.args);
@@ -100,6 +102,16 @@ TEST(AppCli, HeadlessRunsAreReproducible) {
     };
     EXPECT_FALSE(hash(a.output).empty());
     EXPECT_EQ(hash(a.output), hash(b.output));
+    // The playground's fights and falling corpses play the same on the physics threads as on
+    // the main thread alone.
+    TempDir aloneData, helpedData;
+    const std::string fight =
+        "--headless --scene PlaygroundGame --autoplay --seconds 12 --seed 9 --print-state-hash ";
+    Result alone = RunGame(fight + "--physics-threads 0 --data-dir " + aloneData.path.string());
+    Result helped = RunGame(fight + "--physics-threads 3 --data-dir " + helpedData.path.string());
+    ASSERT_EQ(alone.code, 0) << alone.output;
+    EXPECT_FALSE(hash(alone.output).empty());
+    EXPECT_EQ(hash(alone.output), hash(helped.output));
 }
 
 TEST(AppCli, SaveCommandReadsTheSettingsAsTheGameDoes) {

@@ -28,6 +28,7 @@
 #include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "engine/engine.h"
+#include "engine/physics/physics_system.h"
 #include "engine/platform/app_services.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/log.h"
@@ -353,6 +354,10 @@ int AppMain(int argc, char** argv) {
     app.add_option("--frames", framesText, "Run this many frames, then exit");
     app.add_option("--seconds", secondsText, "Run this many seconds of game time, then exit");
     app.add_option("--seed", seedText, "Seed of the random generator");
+    std::string threadsText;
+    app.add_option("--physics-threads", threadsText,
+                   "Threads that help the physics step, 0 to 64 (default: one per spare core, "
+                   "at most 3); the game plays the same on any number");
     app.add_option("--data-dir", flags.dataDir, "Folder of saves, preferences and settings");
     app.add_option("--config", flags.config,
                    "Settings file to use instead of the data folder's settings.json");
@@ -389,14 +394,17 @@ int AppMain(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return Fail(FlagError(e));
     }
-    long long frames = flags.frames, seed = flags.seed, every = flags.every, width = 0, height = 0;
+    long long frames = flags.frames, seed = flags.seed, every = flags.every, width = 0, height = 0,
+              threads = -1;
     for (auto problem : {WholeFlag("--frames", framesText, 0, LLONG_MAX, frames),
                          RealFlag("--seconds", secondsText, flags.seconds),
                          WholeFlag("--seed", seedText, 0, LLONG_MAX, seed),
                          WholeFlag("--every", everyText, 1, LLONG_MAX, every),
                          WholeFlag("--width", widthText, 64, 8192, width),
-                         WholeFlag("--height", heightText, 64, 8192, height)})
+                         WholeFlag("--height", heightText, 64, 8192, height),
+                         WholeFlag("--physics-threads", threadsText, 0, 64, threads)})
         if (problem) return Fail(*problem);
+    if (!threadsText.empty()) engine::PhysicsSystem::SetWorkerThreads(static_cast<int>(threads));
     flags.frames = static_cast<long>(frames);
     flags.seed = seed;
     flags.every = static_cast<long>(every);

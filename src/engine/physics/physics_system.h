@@ -34,7 +34,7 @@ class PhysicsSystem final : public System {
 
     // Threads that help every world's step through its independent islands and contacts, for the
     // whole process (the results are the same for any number): -1, the default, one per core
-    // beside the main thread's (at most 7); 0 steps on the calling thread only. Set between steps.
+    // beside the main thread's (at most 3); 0 steps on the calling thread only. Set between steps.
     static void SetWorkerThreads(int threads);
     static int workerThreads();
 

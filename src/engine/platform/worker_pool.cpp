@@ -29,7 +29,7 @@ WorkerPool::~WorkerPool() {
 
 int WorkerPool::DefaultThreads() {
     const unsigned cores = std::thread::hardware_concurrency();
-    return cores <= 1 ? 0 : static_cast<int>(std::min(cores - 1, 7u));
+    return cores <= 1 ? 0 : static_cast<int>(std::min(cores - 1, 3u));
 }
 
 void WorkerPool::Drain(Job& job) {

@@ -31,7 +31,8 @@ class WorkerPool {
     // job) instead of waking only when the next job is posted.
     void WakeUp();
 
-    // Threads worth starting beside the main one on this machine: one per core left, at most 7.
+    // Threads worth starting beside the main one on this machine: one per core left, at most 3
+    // (the step's largest island bounds what more could give).
     static int DefaultThreads();
 
   private:
@@ -48,10 +49,10 @@ class WorkerPool {
     std::vector<std::thread> threads_;
     std::mutex mutex_;
     std::condition_variable wake_;
-    Job* job_ = nullptr;                    // under mutex_
-    std::atomic<uint64_t> generation_{0};   // a new job was posted
-    std::atomic<int> inside_{0};            // threads working on the posted job
-    bool stop_ = false;                     // under mutex_
+    Job* job_ = nullptr;                   // under mutex_
+    std::atomic<uint64_t> generation_{0};  // a new job was posted
+    std::atomic<int> inside_{0};           // threads working on the posted job
+    bool stop_ = false;                    // under mutex_
 };
 
 }  // namespace engine
