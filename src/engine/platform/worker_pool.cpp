@@ -6,9 +6,23 @@
 namespace engine {
 
 namespace {
-// A thread looks out for the next job this long before it sleeps: a physics step posts its jobs
-// a fraction of a millisecond apart, and waking a sleeping thread takes about as long as a job.
-constexpr auto kWatchBeforeSleep = std::chrono::microseconds(300);
+// A thread looks out for the next job this long before it sleeps: the jobs of one physics step
+// come tens of microseconds apart, and waking a sleeping thread takes about as long as a job
+// (the step wakes the threads as it starts, see WakeUp). Longer costs a core's time for nothing
+// between steps.
+constexpr auto kWatchBeforeSleep = std::chrono::microseconds(100);
+
+// One turn of a wait that expects the awaited change within microseconds: the core is told it is
+// spinning (no system call), and every few dozen turns the thread offers its core to the others
+// (several programs or pools may share few cores).
+void Relax(int& turn) {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__) || defined(__arm__)
+    asm volatile("yield");
+#endif
+    if (++turn % 64 == 0) std::this_thread::yield();
+}
 }  // namespace
 
 WorkerPool::WorkerPool(int threads) {
@@ -58,13 +72,13 @@ void WorkerPool::Run(int count, Work work, void* context) {
     generation_.fetch_add(1, std::memory_order_release);
     wake_.notify_all();
     Drain(job);
-    while (job.left.load(std::memory_order_acquire) > 0) std::this_thread::yield();
+    for (int turn = 0; job.left.load(std::memory_order_acquire) > 0;) Relax(turn);
     // No thread takes the job from here on; the ones still inside it are about to leave.
     {
         std::lock_guard lock(mutex_);
         job_ = nullptr;
     }
-    while (inside_.load(std::memory_order_acquire) > 0) std::this_thread::yield();
+    for (int turn = 0; inside_.load(std::memory_order_acquire) > 0;) Relax(turn);
 }
 
 void WorkerPool::WakeUp() {
@@ -79,9 +93,9 @@ void WorkerPool::Loop() {
         uint64_t now = generation_.load(std::memory_order_acquire);
         if (now == seen) {
             const auto until = std::chrono::steady_clock::now() + kWatchBeforeSleep;
-            while (now == seen && std::chrono::steady_clock::now() < until) {
-                std::this_thread::yield();
-                now = generation_.load(std::memory_order_acquire);
+            for (int turn = 0; now == seen; now = generation_.load(std::memory_order_acquire)) {
+                Relax(turn);
+                if (turn % 16 == 0 && std::chrono::steady_clock::now() >= until) break;
             }
         }
         Job* job = nullptr;
