@@ -22,7 +22,25 @@
 
 #include "box2d/b2_timer.h"
 
-#if defined(_WIN32)
+// Deadlanes: the game reads no step profile (b2World::GetProfile), and the step reads the clock
+// a dozen times and each island's solve three times more; without B2_PROFILE the timers read
+// nothing and give 0.
+#if !defined(B2_PROFILE)
+
+b2Timer::b2Timer()
+{
+}
+
+void b2Timer::Reset()
+{
+}
+
+float b2Timer::GetMilliseconds() const
+{
+	return 0.0f;
+}
+
+#elif defined(_WIN32)
 
 double b2Timer::s_invFrequency = 0.0;
 
