@@ -65,9 +65,9 @@ DL_REGISTER_COMPONENT(ThreadsHookLog, void)
 
 // Four piles of boxes and hinged pairs of discs, each dropped onto a ground of its own (islands
 // that share a ground are solved together; piles on different grounds at the same time), and one
-// pile spread over two grounds. Returns every body's pose after the run, bit for bit, and the hooks
-// the bodies heard.
-std::string RunPiles(int threads, std::string& hooks) {
+// pile spread over two grounds. Returns every body's pose after the run, bit for bit, the hooks
+// the bodies heard, and how many bodies slept before the late drops.
+std::string RunPiles(int threads, std::string& hooks, int& sleeping) {
     PhysicsSystem::SetWorkerThreads(threads);
     Layers::Reset();
     Random::Seed(11);
@@ -108,7 +108,19 @@ std::string RunPiles(int threads, std::string& hooks) {
     // Falls across the gap between the last two grounds: one island over two of them.
     for (int i = 0; i < 6; ++i)
         make("S" + std::to_string(i), {21.0f + i * 0.45f, 3.0f + i * 0.2f}, false);
-    for (int f = 0; f < 240; ++f) world.Frame(0.02f);
+    // Some piles are asleep by now; a crate dropped on each wakes them again, contact by
+    // contact (a contact whose bodies both sleep is looked at again once an earlier one in the
+    // same step has woken one of them).
+    auto asleep = [&] {
+        int n = 0;
+        for (GameObject* o : bodies) n += o->GetComponent<Rigidbody>()->IsSleeping();
+        return n;
+    };
+    for (int f = 0; f < 350; ++f) world.Frame(0.02f);
+    sleeping = asleep();
+    for (int pile = 0; pile < 4; ++pile)
+        make("Late" + std::to_string(pile), {pile * 6.0f, 6.0f}, false);
+    for (int f = 0; f < 100; ++f) world.Frame(0.02f);
     std::string poses;
     char buf[96];
     for (GameObject* o : bodies) {
@@ -132,16 +144,20 @@ uint64_t Fnv(const std::string& s) {
 
 TEST(PhysicsThreads, PilesComeToRestAlikeOnAnyNumberOfThreads) {
     std::string alone;
-    const std::string poses = RunPiles(0, alone);
+    int sleeping = 0;
+    const std::string poses = RunPiles(0, alone, sleeping);
     ASSERT_FALSE(alone.empty());
+    EXPECT_GT(sleeping, 25) << "piles should have gone to sleep before the late drops";
+    EXPECT_NE(alone.find("Late"), std::string::npos) << "the late crates should have landed";
     for (int threads : {1, 3, 7}) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
         std::string hooks;
-        EXPECT_EQ(RunPiles(threads, hooks), poses);
+        int asleep = 0;
+        EXPECT_EQ(RunPiles(threads, hooks, asleep), poses);
         EXPECT_EQ(hooks, alone);
     }
     // The same run as the physics library's own step gave it before the step was split into
     // pieces for threads (poses and hooks as printed by this test then).
-    EXPECT_EQ(Fnv(poses), 0x86aedf4b4d91a21aull) << std::hex << Fnv(poses);
-    EXPECT_EQ(Fnv(alone), 0x798fa5d94ab92395ull) << std::hex << Fnv(alone);
+    EXPECT_EQ(Fnv(poses), 0x1be78ea8f31e0fd1ull) << std::hex << Fnv(poses);
+    EXPECT_EQ(Fnv(alone), 0x5ce9f7a0129c69b7ull) << std::hex << Fnv(alone);
 }
