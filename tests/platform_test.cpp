@@ -242,6 +242,10 @@ TEST_F(SettingsTest, ProblemsAreOneLineEachNamingFileAndPosition) {
         {"{ \"windowWith\": 800, /* \"x\": */ \"colour\": 1 }",
          {cfg + ":1:17: key 'windowWith': not a known setting (did you mean 'windowWidth'?)",
           cfg + ":1:43: key 'colour': not a known setting"}},
+        // A key with a control character in it is shown as JSON writes it: one line each.
+        {"{ \"wi\\ndowWidth\": 800, \"a\\u0001\": 1 }",
+         {cfg + ":1:19: key 'wi\\ndowWidth': not a known setting (did you mean 'windowWidth'?)",
+          cfg + ":1:35: key 'a\\u0001': not a known setting"}},
         // Out of range, at both ends and just past them.
         {"{ \"windowWidth\": -5, \"volume\": 1.01 }",
          {cfg + ":1:18: key 'windowWidth': expected a whole number from 320 to 7680, got -5",

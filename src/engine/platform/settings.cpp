@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -137,6 +138,27 @@ size_t EditDistance(const std::string& a, const std::string& b) {
     return row[b.size()];
 }
 
+// A key as the messages show it: control characters (a "\n" in the file's key) as they are
+// written in JSON, so that every message stays one line.
+std::string KeyText(const std::string& key) {
+    std::string out;
+    for (char ch : key) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7f) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\u%04x", c);
+            out += code;
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
 std::string UnknownKeyLine(const std::string& where, const std::string& key, const Json& defaults) {
     std::string best;
     size_t bestDistance = 3;  // suggest only close spellings
@@ -147,7 +169,7 @@ std::string UnknownKeyLine(const std::string& where, const std::string& key, con
             best = known;
         }
     }
-    std::string line = where + ": key '" + key + "': not a known setting";
+    std::string line = where + ": key '" + KeyText(key) + "': not a known setting";
     if (!best.empty()) line += " (did you mean '" + best + "'?)";
     return line;
 }
