@@ -663,17 +663,18 @@ void b2World::Solve(const b2TimeStep& step)
 
 	m_stackAllocator.Free(stack);
 
-	// Deadlanes: solve the islands, groups of them at the same time when a runner is set.
+	// Deadlanes: solve the islands, groups of them at the same time when a runner is set and
+	// there is enough work to share.
 	scratch.step = &step;
 	scratch.gravity = m_gravity;
 	scratch.allowSleep = m_allowSleep;
 	scratch.listener = m_contactManager.m_contactListener;
 	const int32 islandCount = int32(scratch.islands.size());
-	const int32 concurrency = m_taskRunner ? b2Max(m_taskRunner->GetConcurrency(), 1) : 1;
 
 	// The groups, numbered in the order their first islands were found, and their work.
 	scratch.group.assign(islandCount, -1);
 	scratch.groupWork.clear();
+	long long totalWork = 0;
 	for (int32 i = 0; i < islandCount; ++i)
 	{
 		int32 root = scratch.Find(i);
@@ -683,10 +684,18 @@ void b2World::Solve(const b2TimeStep& step)
 			scratch.groupWork.push_back(0);
 		}
 		const b2IslandRecord& r = scratch.islands[i];
-		scratch.groupWork[scratch.group[root]] += 1 + r.bodyCount + 2 * (r.contactCount + r.jointCount);
+		const long long work = 1 + r.bodyCount + 2 * (r.contactCount + r.jointCount);
+		scratch.groupWork[scratch.group[root]] += work;
+		totalWork += work;
 	}
 	const int32 groupCount = int32(scratch.groupWork.size());
-	const int32 pieceCount = b2Max(1, b2Min(concurrency, groupCount));
+	// Below this much work (a few dozen bodies) handing pieces to threads costs more than it saves.
+	const long long kShareFrom = 256;
+	int32 pieceCount = 1;
+	if (m_taskRunner != nullptr && totalWork >= kShareFrom)
+	{
+		pieceCount = b2Max(1, b2Min(m_taskRunner->GetConcurrency(), groupCount));
+	}
 
 	if ((int32)scratch.pieces.size() < pieceCount)
 	{
@@ -699,33 +708,17 @@ void b2World::Solve(const b2TimeStep& step)
 		piece.maxBodies = piece.maxContacts = piece.maxJoints = 0;
 		piece.work = 0;
 		memset(&piece.profile, 0, sizeof(b2Profile));
-		if (piece.allocator == nullptr && pieceCount > 1)
+		if (piece.allocator == nullptr)
 		{
 			piece.allocator.reset(new b2StackAllocator);
 		}
 	}
 
-	if (pieceCount == 1)
+	// The largest groups first, each to the piece with the least work so far; the islands of a
+	// piece in the order they were found.
+	scratch.groupPiece.assign(groupCount, 0);
+	if (pieceCount > 1)
 	{
-		// One after another on this thread, in the order they were found.
-		b2IslandPiece& piece = scratch.pieces[0];
-		for (int32 i = 0; i < islandCount; ++i)
-		{
-			const b2IslandRecord& r = scratch.islands[i];
-			piece.maxBodies = b2Max(piece.maxBodies, r.bodyCount);
-			piece.maxContacts = b2Max(piece.maxContacts, r.contactCount);
-			piece.maxJoints = b2Max(piece.maxJoints, r.jointCount);
-		}
-		b2Island island(b2Max(piece.maxBodies, 1), b2Max(piece.maxContacts, 1),
-						b2Max(piece.maxJoints, 1), &m_stackAllocator, scratch.listener);
-		for (int32 i = 0; i < islandCount; ++i)
-		{
-			scratch.SolveIsland(island, i, piece.profile);
-		}
-	}
-	else
-	{
-		// The largest groups first, each to the piece with the least work so far.
 		scratch.groupOrder.resize(groupCount);
 		for (int32 g = 0; g < groupCount; ++g)
 		{
@@ -733,8 +726,6 @@ void b2World::Solve(const b2TimeStep& step)
 		}
 		std::stable_sort(scratch.groupOrder.begin(), scratch.groupOrder.end(),
 			[&scratch](int32 a, int32 b) { return scratch.groupWork[a] > scratch.groupWork[b]; });
-		std::vector<int32>& groupPiece = scratch.groupPiece;
-		groupPiece.assign(groupCount, 0);
 		for (int32 g : scratch.groupOrder)
 		{
 			int32 best = 0;
@@ -745,19 +736,26 @@ void b2World::Solve(const b2TimeStep& step)
 					best = p;
 				}
 			}
-			groupPiece[g] = best;
+			scratch.groupPiece[g] = best;
 			scratch.pieces[best].work += scratch.groupWork[g];
 		}
-		for (int32 i = 0; i < islandCount; ++i)
-		{
-			b2IslandPiece& piece = scratch.pieces[groupPiece[scratch.group[scratch.Find(i)]]];
-			const b2IslandRecord& r = scratch.islands[i];
-			piece.islands.push_back(i);
-			piece.maxBodies = b2Max(piece.maxBodies, r.bodyCount);
-			piece.maxContacts = b2Max(piece.maxContacts, r.contactCount);
-			piece.maxJoints = b2Max(piece.maxJoints, r.jointCount);
-		}
+	}
+	for (int32 i = 0; i < islandCount; ++i)
+	{
+		b2IslandPiece& piece = scratch.pieces[scratch.groupPiece[scratch.group[scratch.Find(i)]]];
+		const b2IslandRecord& r = scratch.islands[i];
+		piece.islands.push_back(i);
+		piece.maxBodies = b2Max(piece.maxBodies, r.bodyCount);
+		piece.maxContacts = b2Max(piece.maxContacts, r.contactCount);
+		piece.maxJoints = b2Max(piece.maxJoints, r.jointCount);
+	}
+	if (pieceCount > 1)
+	{
 		m_taskRunner->Run(pieceCount, &b2IslandScratch::SolvePiece, &scratch);
+	}
+	else
+	{
+		b2IslandScratch::SolvePiece(0, &scratch);
 	}
 
 	for (int32 p = 0; p < pieceCount; ++p)
