@@ -33,10 +33,6 @@ void PhysicsSystem::SetWorkerThreads(int threads) {
     PhysicsWorld::SetWorkerThreads(threads);
 }
 
-int PhysicsSystem::workerThreads() {
-    return PhysicsWorld::WorkerThreads();
-}
-
 void PhysicsSystem::FixedStep(World&, float dt) {
     impl_->Step(dt, velocityIterations, positionIterations);
 }

@@ -36,7 +36,6 @@ class PhysicsSystem final : public System {
     // whole process (the results are the same for any number): -1, the default, one per core
     // beside the main thread's (at most 3); 0 steps on the calling thread only. Set between steps.
     static void SetWorkerThreads(int threads);
-    static int workerThreads();
 
     int bodyCount() const;     // Box2D bodies, static ones of colliders included
     int contactCount() const;  // Box2D contacts

@@ -35,8 +35,7 @@ bool SameCollisionGroup(const b2Body* a, const b2Body* b) {
     const Rigidbody* rb = RigidbodyOf(b);
     return ra && rb && ra->collisionGroup() != 0 && ra->collisionGroup() == rb->collisionGroup();
 }
-}  // namespace
-namespace {
+
 // The threads every world's step shares (see PhysicsSystem::SetWorkerThreads), made at the
 // first step that can use them.
 class PoolRunner final : public b2TaskRunner {
@@ -62,8 +61,11 @@ PoolRunner* SharedRunner() {
         g_runner = std::make_unique<PoolRunner>(threads);
     return g_runner.get();
 }
-}  // namespace
-namespace {
+
+// With fewer contacts than this the step keeps about all its work on the calling thread (the
+// step's own thresholds), so the threads are not woken ahead of it.
+constexpr int kShareFromContacts = 128;
+
 // A kinematic body further than this from its object's pose jumps there instead of moving
 // (a fresh placement, not an animation).
 constexpr float kTeleportDistance = 2.0f;
@@ -1516,14 +1518,16 @@ void PhysicsWorld::SetWorkerThreads(int threads) {
 }
 
 int PhysicsWorld::WorkerThreads() {
-    return g_workerThreads < 0 ? WorkerPool::DefaultThreads() : g_workerThreads;
+    if (g_workerThreads >= 0) return g_workerThreads;
+    static const int machine = WorkerPool::DefaultThreads();  // asks the system: once
+    return machine;
 }
 
 void PhysicsWorld::Step(float dt, int velocityIterations, int positionIterations) {
     lastDt_ = dt;
     // The threads wake while the bodies are brought up to date, ready for the step's work.
     PoolRunner* runner = SharedRunner();
-    if (runner) runner->WakeUp();
+    if (runner && world_.GetContactCount() >= kShareFromContacts) runner->WakeUp();
     world_.SetTaskRunner(runner);
     SyncIn(dt);
     // Box2D's own continuous pass only for a step with a bullet awake; the guard keeps the rest
