@@ -65,16 +65,23 @@ DL_REGISTER_COMPONENT(ThreadsHookLog, void)
 
 // Four piles of boxes and hinged pairs of discs, each dropped onto a ground of its own (islands
 // that share a ground are solved together; piles on different grounds at the same time), and one
-// pile spread over two grounds. Returns every body's pose after the run, bit for bit, the hooks
-// the bodies heard, and how many bodies slept before the late drops.
-std::string RunPiles(int threads, std::string& hooks, int& sleeping) {
+// pile spread over two grounds. Once some piles have gone to sleep, a crate is dropped on each:
+// it wakes its pile contact by contact (a contact whose bodies both sleep is looked at again once
+// an earlier one in the same step has woken one of them).
+struct PileRun {
+    std::string poses;  // every body's pose at the end, bit for bit
+    std::string hooks;  // the contact hooks the bodies heard, in order
+    int sleeping = 0;   // bodies asleep before the late drops
+};
+
+PileRun RunPiles(int threads) {
     PhysicsSystem::SetWorkerThreads(threads);
     Layers::Reset();
     Random::Seed(11);
     World world;
     world.AddSystem<PhysicsSystem>();
-    hooks.clear();
-    gHooks = &hooks;
+    PileRun run;
+    gHooks = &run.hooks;
     std::vector<GameObject*> bodies;
     auto make = [&](const std::string& name, Vec2 at, bool disc) {
         GameObject* o = world.CreateObject(name);
@@ -108,30 +115,21 @@ std::string RunPiles(int threads, std::string& hooks, int& sleeping) {
     // Falls across the gap between the last two grounds: one island over two of them.
     for (int i = 0; i < 6; ++i)
         make("S" + std::to_string(i), {21.0f + i * 0.45f, 3.0f + i * 0.2f}, false);
-    // Some piles are asleep by now; a crate dropped on each wakes them again, contact by
-    // contact (a contact whose bodies both sleep is looked at again once an earlier one in the
-    // same step has woken one of them).
-    auto asleep = [&] {
-        int n = 0;
-        for (GameObject* o : bodies) n += o->GetComponent<Rigidbody>()->IsSleeping();
-        return n;
-    };
     for (int f = 0; f < 350; ++f) world.Frame(0.02f);
-    sleeping = asleep();
+    for (GameObject* o : bodies) run.sleeping += o->GetComponent<Rigidbody>()->IsSleeping();
     for (int pile = 0; pile < 4; ++pile)
         make("Late" + std::to_string(pile), {pile * 6.0f, 6.0f}, false);
     for (int f = 0; f < 100; ++f) world.Frame(0.02f);
-    std::string poses;
     char buf[96];
     for (GameObject* o : bodies) {
         std::snprintf(buf, sizeof buf, "%a %a %a|", o->position().x, o->position().y,
                       o->rotation());
-        poses += buf;
+        run.poses += buf;
     }
     gHooks = nullptr;
     PhysicsSystem::SetWorkerThreads(-1);
     Layers::Reset();
-    return poses;
+    return run;
 }
 
 uint64_t Fnv(const std::string& s) {
@@ -143,21 +141,18 @@ uint64_t Fnv(const std::string& s) {
 }  // namespace
 
 TEST(PhysicsThreads, PilesComeToRestAlikeOnAnyNumberOfThreads) {
-    std::string alone;
-    int sleeping = 0;
-    const std::string poses = RunPiles(0, alone, sleeping);
-    ASSERT_FALSE(alone.empty());
-    EXPECT_GT(sleeping, 25) << "piles should have gone to sleep before the late drops";
-    EXPECT_NE(alone.find("Late"), std::string::npos) << "the late crates should have landed";
+    const PileRun alone = RunPiles(0);
+    ASSERT_FALSE(alone.hooks.empty());
+    EXPECT_GT(alone.sleeping, 25) << "piles should have gone to sleep before the late drops";
+    EXPECT_NE(alone.hooks.find("Late"), std::string::npos) << "the late crates should have landed";
     for (int threads : {1, 3, 7}) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
-        std::string hooks;
-        int asleep = 0;
-        EXPECT_EQ(RunPiles(threads, hooks, asleep), poses);
-        EXPECT_EQ(hooks, alone);
+        const PileRun helped = RunPiles(threads);
+        EXPECT_EQ(helped.poses, alone.poses);
+        EXPECT_EQ(helped.hooks, alone.hooks);
     }
     // The same run as the physics library's own step gave it before the step was split into
     // pieces for threads (poses and hooks as printed by this test then).
-    EXPECT_EQ(Fnv(poses), 0x1be78ea8f31e0fd1ull) << std::hex << Fnv(poses);
-    EXPECT_EQ(Fnv(alone), 0x5ce9f7a0129c69b7ull) << std::hex << Fnv(alone);
+    EXPECT_EQ(Fnv(alone.poses), 0x1be78ea8f31e0fd1ull) << std::hex << Fnv(alone.poses);
+    EXPECT_EQ(Fnv(alone.hooks), 0x5ce9f7a0129c69b7ull) << std::hex << Fnv(alone.hooks);
 }
