@@ -1,16 +1,21 @@
 // The main menu on its real scene: the continue button, the new-campaign question with the day,
 // naming that leads into the campaign, where continue goes, the first start's bookkeeping and the
-// stream of zombies behind the menu.
+// stream of zombies behind the menu, and a layout where nothing covers anything on narrow and wide
+// screens.
 #include <gtest/gtest.h>
 
 #include "bodies/body.h"
 #include "bodies/zombie.h"
 #include "data/config.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/screen.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/app_services.h"
 #include "engine/platform/prefs.h"
+#include "engine/text/localization.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "frontend/main_menu.h"
 #include "support/screen_scene.h"
@@ -26,6 +31,10 @@ class MenuScreen : public ScreenScene {
         ScreenScene::SetUp();
         for (const char* s : {"CampaignGame", "CampaignPrepare", "CampaignShop", "PlaygroundGame"})
             Stub(s);
+    }
+    void TearDown() override {
+        ScreenScene::TearDown();
+        engine::Screen::SetSize(1280, 720);
     }
     MainMenu* Menu() { return Get<MainMenu>("Menu"); }
     bool Shown(const std::string& path) {
@@ -198,4 +207,66 @@ TEST_F(MenuScreen, WalkersLeaveThroughTheMenusExitAndAreRemoved) {
     // With one a second at their walking speed, only those still crossing the street are alive.
     Seconds(30);
     EXPECT_LE(menu->zombies.size(), alive + 3) << "the exit removes them as fast as they come";
+}
+
+namespace {
+
+// What a piece of the menu covers on the screen: a text's letters where it has them (a title box
+// may be wider than its word), else the piece's rectangle.
+engine::ui::Rect Covered(engine::GameObject* o) {
+    auto* rt = o->GetComponent<engine::ui::RectTransform>();
+    engine::ui::Rect r = rt->screenRect();
+    auto* text = o->GetComponent<engine::ui::Text>();
+    if (!text) return r;
+    const float ppu = rt->canvas()->pixelsPerUnit();
+    const engine::ui::TextLayoutResult& l = text->Layout(r.width / ppu, ppu, r.height / ppu);
+    engine::Vec2 f = engine::ui::Text::AlignmentFactors(text->alignment);
+    return {r.x + (r.width - l.width) * f.x, r.y + (r.height - l.height) * (1 - f.y), l.width,
+            l.height};
+}
+
+}  // namespace
+
+TEST_F(MenuScreen, NothingCoversAnythingFromFourByThreeToTwentyByNine) {
+    // With a campaign under way the column is at its tallest (continue is shown).
+    DO::Campaign().day = 3;
+    SaveCampaign();
+    DO::Player().playerName = "Somebody With A Long Name";
+    SavePlayer();
+    const std::vector<std::string> pieces = {"Menu/MenuView/Title",
+                                             "Menu/MenuView/Subtitle",
+                                             "Menu/MenuView/NamePlate",
+                                             "Menu/MenuView/SettingsButton",
+                                             "Menu/MenuView/SoundButton",
+                                             "Menu/MenuView/Buttons/NewCampaign",
+                                             "Menu/MenuView/Buttons/Continue",
+                                             "Menu/MenuView/Buttons/Playground",
+                                             "Menu/MenuView/Buttons/Links",
+                                             "Menu/MenuView/Buttons/Quit",
+                                             "Menu/Version"};
+    for (const char* lang : {"en", "de"}) {
+        for (auto [w, h] : {std::pair{1024, 768}, std::pair{1280, 720}, std::pair{2400, 1080}}) {
+            SCOPED_TRACE(std::string(lang) + " at " + std::to_string(w) + "x" + std::to_string(h));
+            engine::Screen::SetSize(w, h);
+            engine::Localization::SetLanguage(lang);
+            Forget();
+            Open("Main");
+            std::vector<std::pair<std::string, engine::ui::Rect>> covered;
+            for (const std::string& path : pieces) {
+                ASSERT_TRUE(Shown(path)) << path;
+                engine::ui::Rect r = Covered(Obj(path));
+                EXPECT_GE(r.x, 0) << path;
+                EXPECT_GE(r.y, 0) << path;
+                EXPECT_LE(r.xMax(), w) << path;
+                EXPECT_LE(r.yMax(), h) << path;
+                for (const auto& [other, o] : covered) {
+                    engine::ui::Rect both = r.Intersect(o);
+                    EXPECT_TRUE(both.width <= 0.5f || both.height <= 0.5f)
+                        << path << " covers " << other << " by " << both.width << "x" << both.height
+                        << " px";
+                }
+                covered.emplace_back(path, r);
+            }
+        }
+    }
 }
