@@ -5,6 +5,10 @@
 #include "engine/input/input.h"
 #include "engine/input/input_system.h"
 #include "engine/platform/app_services.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/event_trigger.h"
+#include "engine/ui/image.h"
 
 using namespace engine;
 
@@ -130,6 +134,56 @@ TEST_F(InputWorld, TouchPhasesOverFrames) {
     Input::InjectTouch(9, {1, 1}, TouchPhase::Moved);  // never went down: ignored
     Step();
     EXPECT_EQ(Input::touchCount(), 1);
+}
+
+// What the UI sees of a press and a release, by frame, for the mouse and a finger: a quick click
+// or tap whose press and release fall into one frame still presses and clicks.
+TEST_F(InputWorld, TheUiSeesEveryPressAndReleaseAlsoWithinOneFrame) {
+    enum Act { Press, Release };
+    struct Case {
+        const char* name;
+        std::vector<std::vector<Act>> frames;
+        int downs, ups, clicks;
+    } cases[] = {
+        {"press and hold", {{Press}, {}}, 1, 0, 0},
+        {"press, release the next frame", {{Press}, {Release}}, 1, 1, 1},
+        {"press and release in one frame", {{Press, Release}}, 1, 1, 1},
+        {"two quick taps in a row", {{Press, Release}, {Press, Release}}, 2, 2, 2},
+        {"release while up", {{Release}}, 0, 0, 0},
+    };
+    const Vec2 at{640, 360};
+    for (bool touch : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(touch ? "finger: " : "mouse: ") + c.name);
+            Input::Reset();
+            World w;
+            w.AddSystem<InputSystem>(false);
+            ui::EventSystem events;
+            GameObject* canvas = w.CreateObject("Canvas");
+            canvas->AddComponent<ui::Canvas>();
+            GameObject* area = w.CreateObject("Area", canvas);
+            area->AddComponent<ui::Image>();  // no RectTransform: fills the screen
+            auto* trigger = area->AddComponent<ui::EventTrigger>();
+            int downs = 0, ups = 0, clicks = 0;
+            trigger->AddListener(ui::kPointerDown, [&](const PointerEvent&) { ++downs; });
+            trigger->AddListener(ui::kPointerUp, [&](const PointerEvent&) { ++ups; });
+            trigger->AddListener(ui::kPointerClick, [&](const PointerEvent&) { ++clicks; });
+            for (const auto& frame : c.frames) {
+                for (Act a : frame) {
+                    if (touch)
+                        Input::InjectTouch(5, at,
+                                           a == Press ? TouchPhase::Began : TouchPhase::Ended);
+                    else
+                        Input::InjectMouse(at, a == Press ? 1 : 0);
+                }
+                w.Frame(1.0f / 60);
+                events.Process(w, 1280, 720);
+            }
+            EXPECT_EQ(downs, c.downs);
+            EXPECT_EQ(ups, c.ups);
+            EXPECT_EQ(clicks, c.clicks);
+        }
+    }
 }
 
 TEST_F(InputWorld, TypedTextLastsOneFrame) {

@@ -88,11 +88,12 @@ void ApplyTouch(State& s, const QueuedEvent& e) {
                            [&](const Touch& t) { return t.fingerId == e.code; });
     if (e.phase == TouchPhase::Began) {
         if (it == s.touches.end()) {
-            s.touches.push_back(Touch{e.code, e.position, {}, TouchPhase::Began});
+            s.touches.push_back(Touch{e.code, e.position, {}, TouchPhase::Began, true});
         } else {
             it->deltaPosition = e.position - it->position;
             it->position = e.position;
             it->phase = TouchPhase::Began;
+            it->pressedThisFrame = true;
         }
         return;
     }
@@ -370,6 +371,7 @@ void Input::BeginFrame() {
     for (Touch& t : s.touches) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {};
+        t.pressedThisFrame = false;
     }
     // Handlers of the low-memory notice may queue more events: those wait for the next frame.
     std::vector<QueuedEvent> events;

@@ -26,6 +26,9 @@ struct Touch {
     Vec2 position;       // screen pixels, y up
     Vec2 deltaPosition;  // since the last frame
     TouchPhase phase = TouchPhase::Began;
+    // Went down this frame. Stays true when the finger was also lifted within the frame (a quick
+    // tap, phase Ended), so a reader still sees the press.
+    bool pressedThisFrame = false;
 };
 
 enum class GamepadButton : int {

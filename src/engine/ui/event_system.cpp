@@ -216,6 +216,9 @@ void EventSystem::Process(World& world, int w, int h) {
     if (!touches.empty()) {
         for (const Touch& t : touches) {
             bool down = t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
+            // A finger down and up within one frame is a tap: press first, as for the mouse.
+            if (t.phase == TouchPhase::Ended && t.pressedThisFrame)
+                ProcessPointer(t.fingerId, t.position, true, 0);
             ProcessPointer(t.fingerId, t.position, down, 0);
         }
     }

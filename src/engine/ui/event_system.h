@@ -5,7 +5,8 @@
 // control that is its own drag handler, such as a slider; past a small threshold otherwise, which
 // then cancels the click). Pressing selects the nearest Selectable (or clears the selection).
 // The mouse also hovers controls. While fingers touch the screen the mouse is ignored, so the
-// mouse events the system makes from touches do not count twice.
+// mouse events the system makes from touches do not count twice. A press and release within
+// one frame (a quick click or tap) is delivered as both, so it still clicks.
 #include <map>
 
 #include "engine/core/handle.h"
