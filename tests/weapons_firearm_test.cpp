@@ -10,8 +10,11 @@
 #include "data/do.h"
 #include "engine/anim/animator.h"
 #include "engine/core/time.h"
+#include "engine/physics/box_collider.h"
 #include "engine/physics/collision.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/line_renderer.h"
 #include "engine/render/particle_system.h"
 #include "support/armoury.h"
 #include "weapons/bullet_fire.h"
@@ -60,6 +63,81 @@ TEST_F(Firearm, PenetrationIsSpentOnEachLimbInTurn) {
     // Colliders that are not live limbs are passed through and cost nothing.
     c->gameObject()->SetTag("Ground");
     EXPECT_EQ(Weapon::Penetrate({0, 1.1f}, {1, 0}, 15, 120).size(), 2u);
+}
+
+// Walkers of a few limbs side by side across the line of fire, on lane 3.
+class Shots : public Armoury {
+  protected:
+    Body* Walker(float x, float health, int limbs, float resistance) {
+        engine::GameObject* root = world->CreateObject("Walker");
+        root->SetActive(false);
+        root->SetPosition(Vec3(x, 0, 0));
+        Body* body = root->AddComponent<Body>();
+        body->health = health;
+        for (int i = 0; i < limbs; ++i) {
+            engine::GameObject* limb = Child(root, "Limb" + std::to_string(i), {0.35f * i, 1.05f});
+            limb->SetTag("Body");
+            limb->SetLayer(Layers::NameToLayer("Body3"));
+            auto* rb = limb->AddComponent<Rigidbody>();
+            rb->SetBodyType(BodyType::Kinematic);
+            auto* box = limb->AddComponent<BoxCollider>();
+            box->size = Vec2(0.3f, 0.6f);
+            BodyPart* part = limb->AddComponent<BodyPart>();
+            part->resistance = resistance;
+            part->rb = rb;
+            part->col = box;
+        }
+        root->SetActive(true);  // the body gathers its limbs
+        Physics::SyncTransforms();
+        return body;
+    }
+    static int Hits(Body* b) {
+        int n = 0;
+        for (auto& p : b->bodyParts) n += p.get() ? p->hitCount : 0;
+        return n;
+    }
+};
+
+// A shot strikes each limb before it looks at the next, so a zombie it kills no longer stands in
+// its way: the corpse's other limbs are street by then and cost it nothing.
+TEST_F(Shots, AShotGoesOnPastTheCorpseOfAZombieItKills) {
+    struct Case {
+        float health;
+        int kills;
+        int thirdHits;
+    } cases[] = {
+        // 260 through limbs of 100: the first walker's two limbs and the second's first.
+        {1e6f, 0, 0},
+        // Each dies at its first limb: 100 + 100 + 100 >= 260, the third dies too.
+        {1, 3, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.health);
+        Weapon* w = Hold("Rifle2", false);
+        w->gameObject()->SetPosition(Vec3(0, 1, 0));
+        w->recoil = 0;
+        ASSERT_FLOAT_EQ(w->penetration, 260);
+        Body* row[] = {Walker(3, k.health, 2, 100), Walker(5, k.health, 2, 100),
+                       Walker(7, k.health, 2, 100)};
+        w->Fire();
+        int kills = 0;
+        for (Body* b : row) kills += b->isDead;
+        EXPECT_EQ(kills, k.kills);
+        EXPECT_EQ(Hits(row[0]), k.kills ? 1 : 2);
+        EXPECT_EQ(Hits(row[2]), k.thirdHits);
+        // The tracer ends in the limb that used the shot up.
+        engine::GameObject* tracer = world->Find("BulletLine(Clone)");
+        ASSERT_NE(tracer, nullptr);
+        float stopX = k.kills ? 7 : 5;
+        EXPECT_NEAR(tracer->GetComponent<LineRenderer>()->GetPosition(1).x, stopX - 0.15f, 1e-3f);
+        // A dead body's own component goes with its death: clear the row by its objects.
+        engine::GameObject* roots[] = {row[0]->gameObject(), row[1]->gameObject(),
+                                       row[2]->gameObject()};
+        Frames(3);
+        for (engine::GameObject* o : roots) world->Destroy(o);
+        world->Destroy(w->gameObject());
+        Frames(1);
+    }
 }
 
 TEST_F(Firearm, AFanSpreadsItsRaysOneStepApartAndAnEvenFanLeansNegative) {

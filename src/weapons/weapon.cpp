@@ -441,57 +441,64 @@ void Weapon::ShotRaycast(Vec2 direction, float length) {
     BulletFire* f = bulletFire.get();
     GameObject* muzzleObject = f ? f->gameObject() : gameObject();
     Vec2 muzzle(muzzleObject->position().x, muzzleObject->position().y);
-    bool stopped = false;
-    std::vector<ShotHit> hits = Penetrate(muzzle, direction, length, penetration, &stopped);
 
     LineRenderer* tracer = nullptr;
     LineRenderer* line = bulletLine.get();
+    Vec2 tracerStart;
     if (line && (!f || f->isFlash())) {
         float start = length <= 30 ? Random::Range(0.0f, 0.2f) * length : 1;
         tracer = Instantiate(line, Vec3(0, 0, 0), 0);
-        if (tracer) {
-            Vec2 a = muzzle + direction * start;
-            // A stopped shot's tracer ends in the limb that stopped it.
-            Vec2 b = stopped ? hits.back().point : muzzle + direction * length;
-            tracer->SetPositions({Vec3(a.x, a.y, 0), Vec3(b.x, b.y, 0)});
-            tracer->SetWidth(damage / 600 + 0.02f);
-            tracer->gameObject()->SetActive(true);
-            Destroy(tracer->gameObject(), kTracerLife);
-        }
+        tracerStart = muzzle + direction * start;
     }
 
-    for (const ShotHit& hit : hits) {
-        BodyPart* part = hit.part;
-        GameObject* o = part->gameObject();
-        GameObject* attach = attachObjectStruck.get();
-        // A limb that burns already is not set on fire again.
-        if (attach && attach->GetComponent<BodyPartFire>() && part->onFire.get()) attach = nullptr;
-        if (attach && !part->isFireproof) {
-            if (GameObject* copy = Instantiate(attach, Vec3(hit.point, 0), 0)) {
-                copy->SetParent(o, true);
-                copy->SetLocalPosition(Vec3(0, 0, 0));
-                copy->SetActive(true);
-                if (auto* fire = copy->GetComponent<BodyPartFire>()) {
-                    part->onFire = fire;
-                    fire->damage = damage;
+    // Each limb is struck before the ray looks at the next: a shot that kills a zombie goes on
+    // past its corpse, whose other limbs lie on the street by then.
+    bool stopped = false;
+    std::vector<ShotHit> hits =
+        Penetrate(muzzle, direction, length, penetration, &stopped, [&](const ShotHit& hit) {
+            BodyPart* part = hit.part;
+            GameObject* attach = attachObjectStruck.get();
+            // A limb that burns already is not set on fire again.
+            if (attach && attach->GetComponent<BodyPartFire>() && part->onFire.get())
+                attach = nullptr;
+            if (attach && !part->isFireproof) {
+                if (GameObject* copy = Instantiate(attach, Vec3(hit.point, 0), 0)) {
+                    copy->SetParent(part->gameObject(), true);
+                    copy->SetLocalPosition(Vec3(0, 0, 0));
+                    copy->SetActive(true);
+                    if (auto* fire = copy->GetComponent<BodyPartFire>()) {
+                        part->onFire = fire;
+                        fire->damage = damage;
+                    }
                 }
             }
-        }
-        part->Struck(this, direction, hit.point);
+            part->Struck(this, direction, hit.point);
+        });
+
+    if (tracer) {
+        // A stopped shot's tracer ends in the limb that stopped it.
+        Vec2 b = stopped ? hits.back().point : muzzle + direction * length;
+        tracer->SetPositions({Vec3(tracerStart.x, tracerStart.y, 0), Vec3(b.x, b.y, 0)});
+        tracer->SetWidth(damage / 600 + 0.02f);
+        tracer->gameObject()->SetActive(true);
+        Destroy(tracer->gameObject(), kTracerLife);
     }
 }
 
 std::vector<ShotHit> Weapon::Penetrate(Vec2 origin, Vec2 direction, float length, float budget,
-                                       bool* stopped) {
+                                       bool* stopped,
+                                       const std::function<void(const ShotHit&)>& onHit) {
     std::vector<ShotHit> out;
     if (stopped) *stopped = false;
     for (const RaycastHit& hit :
          Physics::RaycastAll(origin, direction, length, Ground::shootableLayerMask)) {
         GameObject* o = hit.gameObject();
+        // Looked at only now: an earlier hit of this ray may have killed the limb's body.
         if (!o || !o->CompareTag("Body")) continue;
         BodyPart* part = o->GetComponent<BodyPart>();
         if (!part) continue;
         out.push_back({part, hit.point, hit.distance});
+        if (onHit) onHit(out.back());
         budget -= part->resistance;
         if (budget <= 0) {
             if (stopped) *stopped = true;

@@ -4,6 +4,7 @@
 // is (a ray, a fan of rays or a launched projectile), how rays spend their penetration on the limbs
 // they pass, what the shot looks and sounds like, and it runs the reload with the hand fetching the
 // new magazine from the rig.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -135,8 +136,11 @@ class Weapon : public engine::Component {
     // The live limbs (tagged "Body", with a BodyPart) a ray over the lanes' body layers meets,
     // nearest first, up to and including the one whose resistance uses up `budget`; `stopped`
     // tells whether one did. Shots, and the picture of a laser beam, pass through bodies so.
+    // `onHit` is handed each limb before the next one is looked at: a limb whose body it kills
+    // turns the body's other limbs to "Ground", and they cost the ray nothing further on.
     static std::vector<ShotHit> Penetrate(engine::Vec2 origin, engine::Vec2 direction, float length,
-                                          float budget, bool* stopped = nullptr);
+                                          float budget, bool* stopped = nullptr,
+                                          const std::function<void(const ShotHit&)>& onHit = {});
     // The directions of a fan of `count` rays in the muzzle's own space: (20, i - count / 2)
     // normalised, i = 0 .. count - 1, so an even fan leans one step to the negative side.
     static std::vector<engine::Vec2> FanDirections(int count);
