@@ -7,13 +7,16 @@
 #include <vector>
 
 #include "campaign/item_bar.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/content.h"
 #include "engine/input/input.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "support/items_scene.h"
 #include "tools/tool.h"
+#include "weapons/weapon.h"
 
 using namespace engine;
 using namespace deadlanes;
@@ -170,6 +173,46 @@ TEST_F(ItemBarTest, ConfirmOnABlockedSpotIsRefusedAndTheGhostStays) {
     EXPECT_EQ(P()->placingTool.get(), nullptr);
     EXPECT_TRUE(Game()->toolsView->activeSelf());
     EXPECT_FALSE(Game()->toolsConfirmView->activeSelf());
+}
+
+TEST_F(ItemBarTest, ConfirmDuringAReloadIsRefusedAloudAndWaitsForItsEnd) {
+    CampaignModel& c = DO::Campaign();
+    c.stageItems.clear();
+    c.availableItems = {"M686", "SuperShorty", "FruitKnife", "SurvivorSuit", "Roadblock"};
+    c.playerHealth = c.playerMaxHealth = 1e6f;
+    Open();
+    P()->rb->SetPosition(Vec2(-4, -1.434f));
+    Seconds(0.05f);
+    ItemBar::ChoosePlaceTools(*Game(), Button("Roadblock"));
+    Seconds(0.05f);
+    Tool* ghost = P()->placingTool.get();
+    ASSERT_NE(ghost, nullptr);
+    ASSERT_TRUE(ghost->placeable);
+    Weapon* gun = P()->weapon.get();
+    ASSERT_NE(gun, nullptr);
+    gun->Reload();
+    ASSERT_TRUE(gun->onReload);
+
+    auto* confirm = Game()->toolsConfirmView->Find("Confirm")->GetComponent<ui::Button>();
+    AudioSource* sound = Game()->audioSource.get();
+    size_t shots = sound->oneShotCount();
+    ItemBar::ConfirmPlaceTools(*Game());
+    EXPECT_EQ(sound->oneShotCount(), shots + 1) << "the fail sound, as for a blocked spot";
+    EXPECT_FALSE(confirm->interactable) << "the confirm button waits for the reload";
+    Seconds(0.1f);
+    EXPECT_EQ(P()->placingTool.get(), ghost) << "the ghost stays for another try";
+    EXPECT_TRUE(Game()->toolsConfirmView->activeSelf());
+    EXPECT_TRUE(c.stageItems.empty());
+    EXPECT_EQ(Owned("Roadblock"), 1);
+
+    for (int i = 0; i < 300 && gun->onReload; ++i) Seconds(1 / 60.0f);
+    ASSERT_FALSE(gun->onReload);
+    Seconds(0.05f);
+    EXPECT_TRUE(confirm->interactable) << "the reload is over";
+    confirm->Press();
+    Seconds(1.2f);
+    ASSERT_EQ(c.stageItems.size(), 1u);
+    EXPECT_EQ(Owned("Roadblock"), 0);
 }
 
 TEST_F(ItemBarTest, PlacingByKeyboardMouseAndPad) {

@@ -75,6 +75,21 @@ int CountOf(GameObject* button) {
     return n;
 }
 
+void PlayFail(CampaignGame& game) {
+    if (AudioSource* source = game.audioSource.get(); source && game.placeToolFailAudio)
+        source->PlayOneShot(game.placeToolFailAudio);
+}
+
+// The confirm control's own button.
+Button* ConfirmButton(CampaignGame& game) {
+    return ChildComponent<Button>(game.toolsConfirmView.get(), "Confirm");
+}
+
+bool Reloading(const Player* player) {
+    const Weapon* weapon = player ? player->weapon.get() : nullptr;
+    return weapon && weapon->onReload;
+}
+
 }  // namespace
 
 int ItemBar::CountOwned(const std::string& name) {
@@ -232,8 +247,7 @@ void ItemBar::ChoosePlaceTools(CampaignGame& game, GameObject* itemButtonView) {
         if (!tool) world.Destroy(ghost);  // a catalogue tool without its Tool cannot be placed
     }
     if (!tool) {
-        if (AudioSource* source = game.audioSource.get(); source && game.placeToolFailAudio)
-            source->PlayOneShot(game.placeToolFailAudio);
+        PlayFail(game);
         if (player) player->placingTool = nullptr;
         game.placingToolItemButtonView = nullptr;
         return;
@@ -245,6 +259,7 @@ void ItemBar::ChoosePlaceTools(CampaignGame& game, GameObject* itemButtonView) {
         confirm->SetPosition(itemButtonView->position());
         confirm->SetActive(true);
     }
+    if (Button* button = ConfirmButton(game)) button->SetInteractable(true);
 }
 
 void ItemBar::ConfirmPlaceTools(CampaignGame& game) {
@@ -252,13 +267,17 @@ void ItemBar::ConfirmPlaceTools(CampaignGame& game) {
     // Once confirmed, the tool is on its way until the animation ends: a second confirm (the
     // button and a click on the street together) would spend a second unit and throw again.
     if (player && player->isPlacingItem) return;
-    if (player)
-        if (Weapon* weapon = player->weapon.get(); weapon && weapon->onReload) return;
+    if (Reloading(player)) {
+        // Hands busy with the magazine: refused like any other confirm, and the confirm button
+        // waits, greyed, until the reload is over (FollowPlayer). The ghost stays for then.
+        PlayFail(game);
+        if (Button* confirm = ConfirmButton(game)) confirm->SetInteractable(false);
+        return;
+    }
     Tool* ghost = PlacingTool(game);
     GameObject* button = game.placingToolItemButtonView.get();
     if (!ghost || !ghost->placeable || !button || !player) {
-        if (AudioSource* source = game.audioSource.get(); source && game.placeToolFailAudio)
-            source->PlayOneShot(game.placeToolFailAudio);
+        PlayFail(game);
     } else {
         const std::string itemName = button->name();
         PlayerBody* body = player->body.get();
@@ -337,11 +356,16 @@ void ItemBar::CancelPlaceTools(CampaignGame& game) {
     game.placingToolItemButtonView = nullptr;
     SetShown(game.toolsView, true);
     SetShown(game.toolsConfirmView, false);
+    if (Button* confirm = ConfirmButton(game)) confirm->SetInteractable(true);
 }
 
 void ItemBar::FollowPlayer(CampaignGame& game) {
     Tool* ghost = PlacingTool(game);
     Player* player = game.player.get();
+    // A confirm refused during a reload waits for its end.
+    if (Button* confirm = ConfirmButton(game);
+        confirm && !confirm->interactable && !Reloading(player))
+        confirm->SetInteractable(true);
     if (!ghost || !player || !ghost->onPlace) return;
     Vec3 p = player->gameObject()->position();
     ghost->gameObject()->SetPosition(Vec3(p.x + kGhostOffsetX, p.y + kGhostOffsetY, 0));

@@ -37,7 +37,8 @@ class ItemBar {
     static void ChoosePlaceTools(CampaignGame& game, engine::GameObject* itemButtonView);
     static void ConfirmPlaceTools(CampaignGame& game);
     static void CancelPlaceTools(CampaignGame& game);
-    // Every physics step while placing: keeps the ghost beside the player.
+    // Every physics step: keeps the ghost beside the player, and gives the confirm button back
+    // once the reload that made it wait is over.
     static void FollowPlayer(CampaignGame& game);
 
     // The units of a name in an owned list.
