@@ -116,6 +116,12 @@ TEST_F(Catalogue, CheckNamesEachBrokenEntryWithItsFile) {
     AddItem("Grenade", R"("itemType": 0, "template": "/")");  // a tool the game throws
     AddItem("Gold50", R"("itemType": 6, "title": "fifty")");  // not a number
     AddItem("Extra", R"("itemType": 4, "quantity": 0)");      // never adds anything
+    // Gold prices: cost / 100 in whole numbers, so only a cost of 1 to 99 rounds to nothing.
+    AddItem("Cheap", R"("itemType": 3, "template": "/", "cost": 99)");
+    AddItem("Hundred", R"("itemType": 3, "template": "/", "cost": 100)");
+    AddItem("Free", R"("itemType": 3, "template": "/", "cost": 0)");
+    AddItem("Unlisted", R"("itemType": 3, "template": "/", "cost": 50, "showable": false)");
+    AddItem("Gold5", R"("itemType": 6, "title": "5", "cost": 50)");  // sold for money only
     std::vector<std::string> problems = ItemCatalogue::Check(world);
     auto has = [&](const std::string& a, const std::string& b) {
         for (auto& p : problems)
@@ -124,12 +130,17 @@ TEST_F(Catalogue, CheckNamesEachBrokenEntryWithItsFile) {
     };
     EXPECT_TRUE(has("content/Items/Roadblock.json", "\"template\""));
     EXPECT_FALSE(has("content/Items/Roadblock.json", "no English term")) << "its terms exist";
-    EXPECT_TRUE(has("content/Items/Grenade.json", "type\" is Weapon"));
+    EXPECT_TRUE(
+        has("content/Items/Grenade.json", "\"itemType\" is Weapon, the game uses it as Tool"))
+        << "the field the content sets";
     EXPECT_TRUE(has("content/Items/Grenade.json", "no English term \"Item/Grenade\""));
     EXPECT_TRUE(has("content/Items/Gold50.json", "\"title\""));
     EXPECT_TRUE(has("content/Items/Extra.json", "\"quantity\""));
     EXPECT_TRUE(has("content/Items/M686.json", "missing")) << "a name the game needs";
     EXPECT_TRUE(has("content/Items/ClaymoreMine.json", "missing"));
+    EXPECT_TRUE(has("content/Items/Cheap.json", "\"cost\" 99 gives a gold price of 0"));
+    for (const char* sound : {"Hundred", "Free", "Unlisted", "Gold5"})
+        EXPECT_FALSE(has(std::string("content/Items/") + sound + ".json", "\"cost\"")) << sound;
 }
 
 TEST(CatalogueContent, EveryEntryOfTheGamesCatalogueIsSound) {

@@ -32,6 +32,7 @@ class ShopScreen : public ScreenScene {
         AddItem("TestBox", R"("itemType": 3, "cost": 60)");
         AddItem("TestJar", R"("itemType": 3, "cost": 70)");
         AddItem("TestCrate", R"("itemType": 3, "cost": 1500, "buyableAfterDay": 6)");
+        AddItem("TestPin", R"("itemType": 3, "cost": 40, "buyableAfterDay": 4)");
         AddItem("TestGold", R"("itemType": 6, "title": "250", "cost": 5000)");
         AddItem("TestM686Plus", R"("itemType": 0, "cost": 800, "requireItem": "Items/M686")");
         AddItem("TestOld", R"("itemType": 3, "cost": 10, "unbuyableAfterDay": 2)");
@@ -139,6 +140,53 @@ TEST_F(ShopScreen, GoldBuysAnItemDaysEarlyAtASurcharge) {
               1);
     EXPECT_TRUE(Shown(crate, "Action/BoughtText"));
     EXPECT_EQ(PlayerOnDisk().gold, 3);
+}
+
+TEST_F(ShopScreen, NothingSellsForNoGold) {
+    CampaignModel c;
+    c.day = 1;
+    OpenShop(c, 0);
+    struct Case {
+        const char* name;
+        int day;
+        int gold;
+    } cases[] = {
+        {"TestCan", 1, 1},     // 50 / 100 rounds to nothing
+        {"Breakfast", 1, 1},   // 100 / 100
+        {"TestPin", 1, 2},     // 40: 1, and 1 x 3 days early / 2 more
+        {"TestCrate", 6, 15},  // 1500 on its day
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(CampaignShop::GoldPrice(*Row(k.name).item, k.day, true), k.gold) << k.name;
+
+    // With no gold the gold button of a cheap item refuses, as for any other price.
+    const CampaignShop::Row& can = Row("TestCan");
+    EXPECT_EQ(can.goldCost, 1);
+    engine::GameObject* gold = can.view->Find("Action/GoldButton");
+    EXPECT_EQ(gold->Find("Text")->GetComponent<engine::ui::Text>()->GetText(), "1");
+    gold->GetComponent<engine::ui::Button>()->Press();
+    EXPECT_EQ(AlertText(), Tr("NotEnoughGold"));
+    EXPECT_TRUE(DO::Campaign().dayShoppingItems.empty());
+    EXPECT_EQ(std::count(DO::Campaign().availableItems.begin(), DO::Campaign().availableItems.end(),
+                         "TestCan"),
+              0);
+    DO::Player().gold = 1;
+    gold->GetComponent<engine::ui::Button>()->Press();
+    EXPECT_EQ(DO::Player().gold, 0);
+    EXPECT_EQ(DO::Campaign().goldUsed, 1);
+    EXPECT_TRUE(Shown(can, "Action/BoughtText"));
+}
+
+TEST_F(ShopScreen, RowsComeByDayThenCost) {
+    OpenShop(CampaignModel{});
+    const auto& rows = Shop()->rows();
+    ASSERT_GT(rows.size(), 10u);
+    auto key = [](const CampaignShop::Row& r) {
+        return std::pair(r.item->buyableAfterDay, r.item->cost);
+    };
+    for (size_t i = 1; i < rows.size(); ++i)
+        EXPECT_LE(key(rows[i - 1]), key(rows[i]))
+            << rows[i - 1].view->name() << " before " << rows[i].view->name();
 }
 
 TEST_F(ShopScreen, NotEnoughMoneyOrGoldChangesNothing) {

@@ -6,10 +6,10 @@
 #include "data/config.h"
 #include "data/do.h"
 #include "data/item.h"
+#include "data/item_catalogue.h"
 #include "data/save_load.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
-#include "engine/core/content.h"
 #include "engine/core/world.h"
 #include "engine/platform/app_services.h"
 #include "engine/text/localization.h"
@@ -113,7 +113,8 @@ void CampaignShop::OnCreated() {
 }
 
 int CampaignShop::GoldPrice(const Item& item, int day, bool dayCheck) {
-    int g = item.cost / Config::goldExRate;
+    // Nothing is given away for gold: a cheap item still costs one.
+    int g = std::max(item.cost / Config::goldExRate, 1);
     if (dayCheck && day < item.buyableAfterDay) g = g + g * (item.buyableAfterDay - day) / 2;
     return g;
 }
@@ -157,12 +158,8 @@ void CampaignShop::OnStarted() {
         SavePlayer();
     }
 
-    std::vector<Item*> items = gameObject()->world().content().LoadAll<Item>("Items/");
-    std::stable_sort(items.begin(), items.end(), [](const Item* a, const Item* b) {
-        if (a->buyableAfterDay != b->buyableAfterDay)
-            return a->buyableAfterDay < b->buyableAfterDay;
-        return a->cost < b->cost;
-    });
+    std::vector<Item*> items =
+        ItemCatalogue::SortForShop(ItemCatalogue::LoadAll(gameObject()->world()));
     engine::GameObject* list = itemListView.get();
     engine::GameObject* rowTemplate = itemViewTemplate.get();
     if (items.empty() || !list || !rowTemplate) return;
@@ -375,11 +372,7 @@ std::string CampaignShop::ItemDetails(const Item& item) {
             if (!w) break;
             const ChargeConfig* charge =
                 w->chargeConfigs.empty() ? nullptr : &w->chargeConfigs.back();
-            std::string mode = charge                              ? "SemiAuto"
-                               : w->automatic                      ? "FullAuto"
-                               : w->autoCocking && w->capacity > 1 ? "SemiAuto"
-                                                                   : "Manual";
-            text += Line("FiringMode", Tr(mode));
+            text += Line("FiringMode", Tr(w->FireMode()));
             std::string damage = Plain(w->damage);
             if (charge) damage += " - " + Plain(charge->damage);
             if (w->burstCount >= 1) damage += " x " + std::to_string(w->burstCount);

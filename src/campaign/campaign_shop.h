@@ -56,8 +56,8 @@ class CampaignShop : public engine::Component {
 
     // The details text of an item (ShowItemDetails shows it).
     static std::string ItemDetails(const Item& item);
-    // The gold price on a day: cost / goldExRate, and before buyableAfterDay (with the day check)
-    // half of that once more for every day early.
+    // The gold price on a day: cost / goldExRate but at least 1, and before buyableAfterDay (with
+    // the day check) half of that once more for every day early.
     static int GoldPrice(const Item& item, int day, bool dayCheck);
     // The message of how many more items may be bought: its term, and the text with the number.
     static std::string MessageTerm(int left, int buyMax);

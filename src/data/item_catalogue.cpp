@@ -4,6 +4,7 @@
 #include <set>
 
 #include "campaign/campaign_game.h"
+#include "data/config.h"
 #include "data/player_model.h"
 #include "data/playground_model.h"
 #include "engine/core/content.h"
@@ -100,6 +101,15 @@ std::vector<std::string> ItemCatalogue::Check(World& world) {
         if (item->type == ItemType::Gold && item->GoldAmount() <= 0)
             problems.push_back(file + ": a gold pack's \"title\" must be the gold it gives, as " +
                                "decimal digits (is \"" + item->title + "\")");
+        // The shop's gold price is the cost in whole hundreds; one that rounds to nothing would
+        // be charged as 1 gold, far from what the money price says.
+        const bool goldPrice = item->showable && item->type != ItemType::Gold;
+        if (goldPrice && item->cost > 0 && item->cost / Config::goldExRate == 0)
+            problems.push_back(file + ": \"cost\" " + std::to_string(item->cost) +
+                               " gives a gold price of 0 (cost / " +
+                               std::to_string(Config::goldExRate) +
+                               ", whole numbers) and the shop would ask 1; set it to at least " +
+                               std::to_string(Config::goldExRate));
         if (item->quantity < 1)
             problems.push_back(file + ": \"quantity\" must be at least 1 (is " +
                                std::to_string(item->quantity) + ")");
@@ -115,7 +125,7 @@ std::vector<std::string> ItemCatalogue::Check(World& world) {
             problems.push_back(FileOf(role.name) + ": missing; the game needs the item \"" +
                                role.name + "\" (type " + ItemTypeName(role.type) + ")");
         else if (it != byName.end() && it->second->type != role.type)
-            problems.push_back(FileOf(role.name) + ": \"type\" is " +
+            problems.push_back(FileOf(role.name) + ": \"itemType\" is " +
                                ItemTypeName(it->second->type) + ", the game uses it as " +
                                ItemTypeName(role.type));
     }

@@ -33,8 +33,9 @@ class ItemCatalogue {
     static Item* Get(const std::string& name);
 
     // Checks the catalogue's content: every entry's template resolves, the names the game refers
-    // to exist with their type, every title and description has an English term, and the records'
-    // default item lists name catalogue entries. Each problem names the entry's file.
+    // to exist with their type, every title and description has an English term, every priced
+    // entry sold for gold costs at least one gold, and the records' default item lists name
+    // catalogue entries. Each problem names the entry's file.
     static std::vector<std::string> Check(engine::World& world);
 };
 
