@@ -7,6 +7,7 @@
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/core/asset.h"
+#include "engine/core/content.h"
 #include "engine/core/world.h"
 #include "engine/platform/log.h"
 #include "engine/render/sprite.h"
@@ -305,6 +306,57 @@ TEST_F(AnimatorScene, OffsetsAddToThePoseAtBinding) {
     animator->Play("Kick", 0);  // Kick drives the arm's rotation itself; the offset goes back to 0
     Run(0.05f);
     EXPECT_NEAR(arm->localPosition().x, 2, 1e-4f);
+}
+
+// A rig animated on a child sends its events to the object the animator names (the behaviour on
+// the root); without that, every event nobody hears is a problem of the template that names the
+// template, the object, the clip and the method.
+TEST_F(AnimatorScene, EventsGoToTheNamedReceiverAndUnheardOnesAreContentProblems) {
+    const std::string rig = R"({ "name": "Dog", "components": [ { "type": "AnimProbe" } ],
+        "children": [ { "name": "Rig",
+          "components": [ { "type": "Animator", "controller": "Rig" RECEIVER } ],
+          "children": [ { "name": "Arm", "children": [ { "name": "Hand" } ] },
+                        { "name": "Body", "children": [ { "name": "HeadRb" } ] },
+                        { "name": "KickCollider" } ] } ] })";
+    auto withReceiver = [&](const std::string& receiver) {
+        std::string text = rig;
+        text.replace(text.find("RECEIVER"), 8, receiver);
+        return text;
+    };
+    world.content().ClearErrors();
+    ASSERT_NE(world.content().AddTemplateText("Zombies/Deaf", withReceiver("")), nullptr);
+    const std::vector<std::string> problems = world.content().errors();
+    struct Unheard {
+        const char* method;
+        int clips;  // one line per clip that calls it
+    };
+    for (Unheard u : {Unheard{"Say", 1}, {"Add", 2}, {"Grab", 1}, {"Sound", 1}, {"Stop", 1}}) {
+        int lines = 0;
+        for (auto& p : problems)
+            lines += p.rfind("Zombies/Deaf.json: Dog/Rig: Animator: event '" +
+                                 std::string(u.method) + "' of clip ",
+                             0) == 0 &&
+                     p.find("no component of Dog/Rig has a method") != std::string::npos;
+        EXPECT_EQ(lines, u.clips) << u.method;
+    }
+    EXPECT_EQ(problems.size(), 6u);
+
+    world.content().ClearErrors();
+    GameObject* heard =
+        world.content().AddTemplateText("Zombies/Heard", withReceiver(R"(, "eventReceiver": "/")"));
+    ASSERT_NE(heard, nullptr);
+    EXPECT_TRUE(world.content().errors().empty()) << world.content().errors().front();
+    // A copy sends to its own root.
+    GameObject* copy = Instantiate(heard, Vec3(0, 0, 0), 0);
+    auto* copied = copy->Find("Rig")->GetComponent<Animator>();
+    EXPECT_EQ(copied->EventReceiver(), copy);
+    copied->SetBool("walking", true);
+    copied->Play("Walk", 0);
+    Run(1.1f);
+    EXPECT_EQ(Count("Add"), 1);
+    ASSERT_EQ(Count("Grab"), 1);
+    for (auto& c : calls)
+        if (c.method == "Grab") EXPECT_EQ(c.object, copy->Find("Rig/Body/HeadRb"));
 }
 
 TEST(AnimationContent, BadFilesNameTheFileAndPlace) {

@@ -1193,3 +1193,56 @@ TEST_F(ZombieStreet, ABiteThroughNoArmourSpraysOntoTheZombiesLane) {
         Frames(1);
     }
 }
+
+// The dog's rig and its animator sit on a child, "DogBody", while its Zombie is on the root: the
+// bite clip's event must still bite, by the player's hurt rule (the day scales the dog's damage
+// and then the hurt), never faster than the dog's attackSleep.
+TEST_F(ZombieStreet, ADogBitesThePlayerThroughItsBiteAnimation) {
+    game->isPlayground = false;
+    struct Case {
+        int day;
+        float perBite;  // 12 damage, times the dog's day scaling, times the hurt's day factor
+    } cases[] = {{1, 12}, {400, 12 * 2.7f * 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "day " << c.day);
+        game->day = c.day;
+        DO::Campaign().day = c.day;
+        DO::Campaign().playerHealth = 1e6f;
+        Zombie* dog = Spawn("ZombieDog", 1);
+        Frames(1);
+        dog->CheckCatchPlayer(player->gameObject());
+        Frames(100);  // 2 s at the player
+        const float lost = 1e6f - DO::Campaign().playerHealth;
+        const float bites = lost / c.perBite;
+        EXPECT_GE(bites, 1) << "the dog never bit";
+        EXPECT_NEAR(bites, std::round(bites), 1e-3f) << "whole bites of " << c.perBite;
+        EXPECT_LE(bites, 2 / dog->attackSleep + 1);
+        dog->CheckReleasePlayer(player->gameObject());
+        Destroy(dog->gameObject());
+        Frames(1);
+    }
+}
+
+// A dog knocked back or down gets up by its animation (which also lets weapons knock it again)
+// and runs on toward the player; before, it stood frozen for good and its wave never ended.
+TEST_F(ZombieStreet, AKnockedBackDogGetsUpAndRunsOn) {
+    game->isPlayground = false;
+    game->day = 11;  // no rest: it gets up as soon as its animation lets it
+    DO::Campaign().day = 11;
+    for (const char* animation : {"knockback", "fallDownBack", "kneelDown"}) {
+        SCOPED_TRACE(animation);
+        Zombie* dog = Spawn("ZombieDog", 30);
+        Frames(5);
+        dog->body->health = 1e6f;
+        dog->Knockback(100, animation);
+        EXPECT_FALSE(dog->isMoveable);
+        Frames(200);  // 4 s
+        EXPECT_TRUE(dog->isMoveable);
+        EXPECT_TRUE(dog->isWeaponKnockbackable);
+        const float x = dog->gameObject()->position().x;
+        Frames(25);
+        EXPECT_LT(dog->gameObject()->position().x, x - 0.5f) << "it runs toward the player";
+        Destroy(dog->gameObject());
+        Frames(1);
+    }
+}

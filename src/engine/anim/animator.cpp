@@ -62,6 +62,38 @@ void Animator::Fields(FieldVisitor& v) {
     v("controller", controller);
     v("speed", speed);
     v("unscaledTime", unscaledTime);
+    v("eventReceiver", eventReceiver);
+}
+
+GameObject* Animator::EventReceiver() const {
+    GameObject* r = eventReceiver.get();
+    return r ? r : gameObject();
+}
+
+void Animator::CheckContent(std::vector<std::string>& problems) const {
+    if (!controller) return;
+    const GameObject* receiver = EventReceiver();
+    std::set<std::string> reported;
+    for (const AnimState& state : controller->states) {
+        const AnimationClip* clip = state.clip;
+        if (!clip) continue;
+        for (const AnimEvent& e : clip->events) {
+            if (!reported.insert(clip->name() + "/" + e.method).second) continue;
+            bool heard = false;
+            for (const Component* c : receiver->components())
+                if (c->GetClass().FindMethod(e.method)) heard = true;
+            if (!heard)
+                problems.push_back("event '" + e.method + "' of clip " + clip->name() +
+                                   " has no receiver: no component of " + receiver->Path() +
+                                   " has a method '" + e.method +
+                                   "' (add one there, or point the animator's "
+                                   "\"eventReceiver\" at the object that has it)");
+            if (e.hasObject && !e.objectPath.empty() && !gameObject()->Find(e.objectPath))
+                problems.push_back("event '" + e.method + "' of clip " + clip->name() +
+                                   " names the object '" + e.objectPath + "', which is not below " +
+                                   gameObject()->Path());
+        }
+    }
 }
 
 void Animator::RegisterMethods(MethodTable<Animator>& m) {
@@ -533,8 +565,9 @@ void Animator::FireEvents(const std::vector<PendingEvent>& events) {
         if (e.hasObject)
             arg =
                 Arg::Object(e.objectPath.empty() ? gameObject() : gameObject()->Find(e.objectPath));
+        GameObject* receiver = EventReceiver();
         std::vector<Handle> receivers;
-        for (Component* c : gameObject()->components()) receivers.push_back(c->handle());
+        for (Component* c : receiver->components()) receivers.push_back(c->handle());
         bool heard = false;
         for (Handle h : receivers) {
             Component* c = world.ComponentAt(h);
@@ -544,7 +577,7 @@ void Animator::FireEvents(const std::vector<PendingEvent>& events) {
         }
         if (!heard && warned.insert(pe.clip->name() + "/" + e.method).second)
             Log::Warning("Animation event '" + e.method + "' of clip " + pe.clip->name() +
-                         " has no receiver on " + gameObject()->Path());
+                         " has no receiver on " + receiver->Path());
     }
 }
 

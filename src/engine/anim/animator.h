@@ -10,8 +10,10 @@
 //
 // Events: each time playback passes an event's time (once per loop for looping clips, also while
 // cross-fading, for both the old and the new state's clip) its method is called on every component
-// of this object that has it. A disabled animator holds its pose and fires nothing; enabling it
-// again continues where it stopped.
+// of the event receiver that has it: this object, or the one `eventReceiver` names (a rig on a
+// child whose behaviour sits on the root). An event that no component there hears is a content
+// fault, reported by the content check. A disabled animator holds its pose and fires nothing;
+// enabling it again continues where it stopped.
 //
 // Play switches the state at once: GetCurrentStateName() answers the new state right away.
 // During a cross-fade the current state is still the one being left (IsInTransition() is true and
@@ -35,6 +37,13 @@ class Animator : public Component {
     const AnimatorController* controller = nullptr;
     float speed = 1;            // multiplies every state's speed
     bool unscaledTime = false;  // runs on real time (menus that animate while the game is paused)
+    Ref<GameObject> eventReceiver;  // whose components hear the events; none: this object
+
+    // The object whose components hear the events.
+    GameObject* EventReceiver() const;
+    // Every event of the controller's clips must reach a component that has its method, and an
+    // event's object argument must name an object below this one.
+    void CheckContent(std::vector<std::string>& problems) const;
 
     void Fields(FieldVisitor& v) override;
     static void RegisterMethods(MethodTable<Animator>& m);

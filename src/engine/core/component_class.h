@@ -19,6 +19,9 @@ class GameObject;
 class AudioClip;
 
 using Method = std::function<void(Component&, const Arg&)>;
+// Problems a component of a template or scene can have that no single field shows (an animation
+// event that nothing hears): one line each, without the file, which the content loader adds.
+using ContentCheck = std::function<void(const Component&, std::vector<std::string>& problems)>;
 
 // The step hooks a class overrides: the world runs each only for the components that have it.
 enum StepHook : uint8_t {
@@ -36,6 +39,7 @@ struct ComponentClass {
     uint8_t stepHooks = kAllStepHooks;                   // StepHook bits
     const ComponentClass* Base() const;
     std::unordered_map<std::string, Method> methods;
+    ContentCheck checkContent;  // null unless the class has CheckContent (see ComponentRegistrar)
     // Looks the method up in this class and its bases.
     const Method* FindMethod(const std::string& methodName) const;
     bool IsA(const ComponentClass& other) const;
@@ -130,6 +134,12 @@ struct ComponentRegistrar {
             MethodTable<T> table(c);
             T::RegisterMethods(table);
         }
+        // void CheckContent(std::vector<std::string>& problems) const: run by the content loader
+        // on every component of a finished template or scene.
+        if constexpr (requires(const T& t, std::vector<std::string>& p) { t.CheckContent(p); })
+            c.checkContent = [](const Component& comp, std::vector<std::string>& problems) {
+                static_cast<const T&>(comp).CheckContent(problems);
+            };
     }
 };
 

@@ -441,6 +441,19 @@ std::string Stem(const std::string& resourcePath) {
     return slash == std::string::npos ? resourcePath : resourcePath.substr(slash + 1);
 }
 
+// The checks of the component classes over a finished tree (every field and object in place).
+void CheckComponents(const GameObject* o, const std::string& file,
+                     std::vector<std::string>& errors) {
+    for (const Component* c : o->components()) {
+        const ComponentClass& cls = c->GetClass();
+        if (!cls.checkContent) continue;
+        std::vector<std::string> problems;
+        cls.checkContent(*c, problems);
+        for (auto& p : problems) errors.push_back(file + ": " + o->Path() + ": " + cls.name + ": " + p);
+    }
+    for (const GameObject* child : o->children()) CheckComponents(child, file, errors);
+}
+
 }  // namespace
 
 // ----------------------------------------------------------------------------------------------
@@ -737,6 +750,7 @@ GameObject* Content::LoadTemplate(const std::string& resourcePath) {
                           : Stem(key));
         impl_->templates[key] = root;  // before fields, so references back to this template resolve
         builder.ApplyFields({Scope{root, nullptr}});
+        CheckComponents(root, file, errs);
     } else {
         impl_->templates[key] = nullptr;
     }
@@ -814,6 +828,7 @@ bool Content::BuildScene(const std::string& name, std::vector<GameObject*>& root
         if (GameObject* r = builder.Build(objects[i], nullptr, "/objects/" + std::to_string(i)))
             roots.push_back(r);
     builder.ApplyFields({Scope{nullptr, &roots}});
+    for (GameObject* r : roots) CheckComponents(r, file, errs);
     for (auto& e : errs) AddError(e);
     return errs.empty();
 }
