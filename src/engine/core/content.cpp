@@ -449,7 +449,8 @@ void CheckComponents(const GameObject* o, const std::string& file,
         if (!cls.checkContent) continue;
         std::vector<std::string> problems;
         cls.checkContent(*c, problems);
-        for (auto& p : problems) errors.push_back(file + ": " + o->Path() + ": " + cls.name + ": " + p);
+        for (auto& p : problems)
+            errors.push_back(file + ": " + o->Path() + ": " + cls.name + ": " + p);
     }
     for (const GameObject* child : o->children()) CheckComponents(child, file, errors);
 }
