@@ -1,13 +1,20 @@
 // The end-of-day log upload and its outbox: a log the server could not take waits in the data
-// folder and is sent at the next start; the server keeps it once.
+// folder and is sent at the next start; the server keeps it once. Only the game server's answer
+// delivers a log, only its final refusal moves one to "rejected/", and nothing is ever deleted.
 #include <gtest/gtest.h>
 
 #include "support/fresh_data_folder.h"
 #include "support/net_faults.h"
+#include "support/stand_in_servers.h"
 #include "support/test_game_server.h"
 
+#include <dlfcn.h>
+#include <netdb.h>
+
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -18,10 +25,29 @@
 #include "engine/core/world.h"
 #include "engine/net/net_system.h"
 #include "engine/platform/file_io.h"
+#include "engine/platform/log.h"
 #include "engine/platform/settings.h"
 #include "online/api.h"
 #include "online/day_log_upload.h"
 #include "online/log_outbox.h"
+#include "online/upload_reply.h"
+
+#include <nlohmann/json.hpp>
+
+// A DNS server that takes the query and never answers, for one name: the lookup of
+// "never-answers.test" hangs for seconds (as the system resolver does before it gives up), every
+// other name resolves as usual. Name lookups of the game run on libcurl's resolver thread, which
+// calls this.
+extern "C" int getaddrinfo(const char* node, const char* service, const struct addrinfo* hints,
+                           struct addrinfo** res) {
+    using Real = int (*)(const char*, const char*, const struct addrinfo*, struct addrinfo**);
+    static Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "getaddrinfo"));
+    if (node && std::string(node) == "never-answers.test") {
+        std::this_thread::sleep_for(std::chrono::seconds(6));
+        return EAI_AGAIN;
+    }
+    return real(node, service, hints, res);
+}
 
 namespace {
 
@@ -36,6 +62,7 @@ class UploadOutboxTest : public deadlanes::testing::FreshDataFolder {
     void TearDown() override {
         world_.reset();
         LogOutbox::Reset();
+        DayLogUpload::Reset();
         Api::Reset();
         FreshDataFolder::TearDown();
     }
@@ -43,16 +70,17 @@ class UploadOutboxTest : public deadlanes::testing::FreshDataFolder {
     void Restart() {
         world_.reset();
         LogOutbox::Reset();
+        DayLogUpload::Reset();
         Api::Reset();
         world_ = std::make_unique<engine::World>();
-        world_->AddSystem<engine::net::NetSystem>();
+        net_ = &world_->AddSystem<engine::net::NetSystem>();
     }
     void Settle() {
         auto start = std::chrono::steady_clock::now();
         do {
             world_->Frame(1.0f / 60);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        } while (DayLogUpload::inFlight() > 0 &&
+        } while ((DayLogUpload::inFlight() > 0 || DayLogUpload::queued() > 0) &&
                  std::chrono::steady_clock::now() - start < std::chrono::seconds(5));
     }
     std::string CampaignJson(int day, long long income) {
@@ -62,7 +90,38 @@ class UploadOutboxTest : public deadlanes::testing::FreshDataFolder {
         c.playerName = "Ann";
         return c.ToJson();
     }
+    // The log of a campaign day, enciphered as the game posts it.
+    static std::string DayLog(const std::string& campaign, int day) {
+        return AES256().Encrypt("{\"campaignGuid\":\"" + campaign +
+                                    "\",\"playerGuid\":\"p\","
+                                    "\"playerName\":\"Ann\",\"day\":" +
+                                    std::to_string(day) +
+                                    ",\"totalIncome\":100,\"dayFinish\":true}",
+                                Config::encryptionKey());
+    }
+    // The logs moved to "rejected/", oldest first.
+    std::vector<LogOutbox::Entry> Rejected() {
+        std::vector<std::string> files;
+        std::error_code ec;
+        for (auto& f : std::filesystem::directory_iterator(LogOutbox::RejectedFolder(), ec))
+            files.push_back(f.path().string());
+        std::sort(files.begin(), files.end());
+        std::vector<LogOutbox::Entry> all;
+        for (auto& f : files) {
+            auto j = nlohmann::json::parse(engine::ReadTextFile(f).value_or("{}"));
+            EXPECT_TRUE(j["reason"].is_string()) << f;
+            for (auto& e : j["entries"]) all.push_back({e["id"], e["data"], "", 0});
+        }
+        std::sort(all.begin(), all.end(), [](auto& a, auto& b) { return a.id < b.id; });
+        return all;
+    }
+    static int Count(const std::string& text, const std::string& what) {
+        int n = 0;
+        for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    }
     std::unique_ptr<engine::World> world_;
+    engine::net::NetSystem* net_ = nullptr;
 };
 
 TEST_F(UploadOutboxTest, LogTheServerCouldNotTakeIsSentAtTheNextStartAndCountedOnce) {
@@ -96,28 +155,100 @@ TEST_F(UploadOutboxTest, LogTheServerCouldNotTakeIsSentAtTheNextStartAndCountedO
     EXPECT_EQ(rows[0].totalIncome, 700);
 }
 
-TEST_F(UploadOutboxTest, EachUploadIsEncipheredAfreshAndARefusedLogIsNotKept) {
+TEST_F(UploadOutboxTest, EachUploadIsEncipheredAfreshAndAWrongKeyKeepsTheLogsUntilItIsFixed) {
     Api::endpoint =
         "http://127.0.0.1:" + std::to_string(deadlanes::testing::RefusedPort()) + "/game/zub/";
-    std::string json = CampaignJson(2, 100);
-    DayLogUpload::Send(json);
+    std::string day2 = CampaignJson(2, 100);
+    DayLogUpload::Send(day2);
     Settle();
-    DayLogUpload::Send(json);
+    DayLogUpload::Send(day2);
+    Settle();
+    DayLogUpload::Send(CampaignJson(3, 200));
     Settle();
     auto entries = LogOutbox::Entries();
-    ASSERT_EQ(entries.size(), 2u);
+    ASSERT_EQ(entries.size(), 3u);
     EXPECT_NE(entries[0].data, entries[1].data);  // a new salt each time
-    EXPECT_EQ(AES256().Decrypt(entries[1].data, Config::encryptionKey()), json);
+    EXPECT_EQ(AES256().Decrypt(entries[1].data, Config::encryptionKey()), day2);
 
-    // A server with another passphrase answers 400: sending again would never help.
+    // A server with another passphrase cannot read them: they stay, with its reason said once.
     server::ServerConfig other;
     other.encryptionKey = "another passphrase";
-    deadlanes::testing::TestGameServer server(other);
-    Api::endpoint = server.endpoint();
+    {
+        deadlanes::testing::TestGameServer wrong(other);
+        Api::endpoint = wrong.endpoint();
+        engine::LogCapture log;
+        for (int start = 0; start < 2; ++start) {
+            DayLogUpload::SendPending();
+            Settle();
+        }
+        EXPECT_EQ(LogOutbox::Entries().size(), 3u);
+        EXPECT_TRUE(Rejected().empty());
+        EXPECT_EQ(wrong.store().LogCount(), 0);
+        EXPECT_EQ(Count(log.Text(), "cannot be deciphered with this server's passphrase"), 1)
+            << log.Text();
+    }
+    // The key fixed: every day arrives, once.
+    Restart();
+    deadlanes::testing::TestGameServer right;
+    Api::endpoint = right.endpoint();
     DayLogUpload::SendPending();
     Settle();
     EXPECT_TRUE(LogOutbox::Entries().empty());
-    EXPECT_EQ(server.store().LogCount(), 0);
+    EXPECT_EQ(right.store().LogCount(), 2);
+}
+
+TEST_F(UploadOutboxTest, OnlyTheGameServersAnswerDeliversAndOnlyItsFinalRefusalRejects) {
+    deadlanes::testing::TestGameServer game;
+    deadlanes::testing::StandInServers others;
+    enum Expect { Delivered, Kept, MovedAside };
+    struct Case {
+        const char* what;
+        std::string endpoint;
+        std::string log;
+        Expect expect;
+        const char* line;  // in the one line logged
+    } cases[] = {
+        {"the game server's acknowledgement", game.endpoint(), DayLog("c1", 1), Delivered, ""},
+        {"the game server's answer to a day it has", game.endpoint(), DayLog("c1", 1), Delivered,
+         ""},
+        {"another server's 200 that is not a page", others.endpoint("/plain"), DayLog("c2", 1),
+         Delivered, ""},
+        {"a sign-in portal's page", others.endpoint("/portal"), DayLog("c3", 1), Kept, "web page"},
+        {"a page sent without its type", others.endpoint("/bare"), DayLog("c3", 1), Kept,
+         "web page"},
+        {"a redirect to another host", others.endpoint("/moved"), DayLog("c3", 1), Kept,
+         "redirected to localhost"},
+        {"a 404 of a web server", others.endpoint("/nowhere"), DayLog("c3", 1), Kept, "HTTP 404"},
+        {"a 400 of a proxy", others.endpoint("/proxy400"), DayLog("c3", 1), Kept, "HTTP 400"},
+        {"the game server: not a campaign log", game.endpoint(),
+         AES256().Encrypt("{\"day\":3}", Config::encryptionKey()), MovedAside, "campaignGuid"},
+        {"the game server: not JSON", game.endpoint(),
+         AES256().Encrypt("day 3", Config::encryptionKey()), Kept, "passphrase"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        std::filesystem::remove_all(LogOutbox::RejectedFolder());
+        engine::DeleteFile(LogOutbox::FilePath());
+        LogOutbox::Reset();
+        LogOutbox::Add(c.log);
+        Api::endpoint = c.endpoint;
+        engine::LogCapture log;
+        DayLogUpload::SendPending();
+        Settle();
+        auto waiting = LogOutbox::Entries();
+        auto rejected = Rejected();
+        EXPECT_EQ(waiting.size(), c.expect == Kept ? 1u : 0u);
+        ASSERT_EQ(rejected.size(), c.expect == MovedAside ? 1u : 0u);
+        if (c.expect == MovedAside) EXPECT_EQ(rejected[0].data, c.log);  // as it was, to resend
+        if (c.expect == Delivered) {
+            EXPECT_EQ(log.Text(), "");
+        } else {
+            EXPECT_EQ(Count(log.Text(), "day log not"), 1) << log.Text();
+            EXPECT_NE(log.Text().find(c.line), std::string::npos) << log.Text();
+        }
+    }
+    EXPECT_EQ(game.store().LogCount(), 1);
 }
 
 TEST_F(UploadOutboxTest, OutboxIsBoundedAndADamagedOneIsSetAside) {
@@ -138,6 +269,78 @@ TEST_F(UploadOutboxTest, OutboxIsBoundedAndADamagedOneIsSetAside) {
     LogOutbox::Reset();
     ASSERT_EQ(LogOutbox::Entries().size(), 1u);
     EXPECT_EQ(LogOutbox::Entries()[0].data, "log6");
+}
+
+TEST_F(UploadOutboxTest, AFullOutboxWarnsOnceKeepsTheOldestAsideAndSendsAFewAtATime) {
+    nlohmann::json handMade{{"entries", nlohmann::json::array()}};
+    for (int i = 1; i <= 5000; ++i)
+        handMade["entries"].push_back({{"id", i}, {"data", "log" + std::to_string(i)}});
+    std::ofstream(LogOutbox::FilePath()) << handMade.dump();
+    deadlanes::testing::LoopbackSocket silent(true);
+    Api::endpoint = silent.base() + "/game/zub/";
+    engine::LogCapture log;
+    DayLogUpload::SendPending();
+    for (int i = 0; i < 5; ++i) world_->Frame(1.0f / 60);
+    EXPECT_EQ(net_->inFlight(), DayLogUpload::maxInFlight);
+    EXPECT_EQ(Count(log.Text(), "outbox: full"), 1) << log.Text().substr(0, 2000);
+    DayLogUpload::Send(CampaignJson(4, 100));  // one more drops one more, without a new line
+    EXPECT_EQ(Count(log.Text(), "outbox: full"), 1);
+    auto waiting = LogOutbox::Entries();
+    ASSERT_EQ(waiting.size(), LogOutbox::maxEntries());
+    EXPECT_EQ(waiting.front().data, "log4972");
+    auto aside = Rejected();
+    ASSERT_EQ(aside.size(), 4971u);
+    EXPECT_EQ(aside.front().data, "log1");
+    EXPECT_EQ(aside.back().data, "log4971");
+}
+
+TEST_F(UploadOutboxTest, AnOutboxThatCannotBeWrittenSaysSoOnceAndTheNextStartSendsTheDay) {
+    Api::endpoint =
+        "http://127.0.0.1:" + std::to_string(deadlanes::testing::RefusedPort()) + "/game/zub/";
+    std::filesystem::create_directory(LogOutbox::FilePath());  // no file can go there
+    CampaignModel& c = DO::Campaign();
+    c.dayFinish = true;
+    std::string json = CampaignJson(5, 900);
+    ASSERT_TRUE(SaveLoad::SaveString("Campaign", json));
+    {
+        engine::LogCapture log;
+        DayLogUpload::Send(json);
+        Settle();
+        EXPECT_EQ(Count(log.Text(), "could not be kept"), 1) << log.Text();
+        EXPECT_NE(log.Text().find("could not be kept in " + LogOutbox::FilePath()),
+                  std::string::npos)
+            << log.Text();
+        EXPECT_EQ(DayLogUpload::unkeptLogs(), 1);
+    }
+    // The game ends before the server is back; the next start finds the day in the save.
+    std::filesystem::remove(LogOutbox::FilePath());
+    Restart();
+    deadlanes::testing::TestGameServer server;
+    Api::endpoint = server.endpoint();
+    DayLogUpload::SendPendingAtStart();
+    Settle();
+    EXPECT_EQ(server.store().LogCount(), 1);
+    EXPECT_TRUE(LogOutbox::Entries().empty());
+    // Known as delivered from then on: a later start sends nothing.
+    Restart();
+    DayLogUpload::SendPendingAtStart();
+    EXPECT_TRUE(LogOutbox::Entries().empty());
+    EXPECT_EQ(DayLogUpload::inFlight(), 0u);
+}
+
+TEST_F(UploadOutboxTest, QuittingWhileTheServersNameIsLookedUpIsAtOnceAndKeepsTheLog) {
+    Api::endpoint = "http://never-answers.test/game/zub/";
+    DayLogUpload::Send(CampaignJson(2, 100));
+    for (int i = 0; i < 10; ++i) {
+        world_->Frame(1.0f / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(DayLogUpload::inFlight(), 1u);
+    auto t0 = std::chrono::steady_clock::now();
+    world_.reset();  // the network system goes with its world, as when the game quits
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 0.25);
+    LogOutbox::Reset();
+    EXPECT_EQ(LogOutbox::Entries().size(), 1u);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 namespace {
 
 using namespace deadlanes::server;
+namespace UploadCode = deadlanes::UploadCode;
 constexpr const char* kForm = "application/x-www-form-urlencoded";
 
 std::string Encrypt(const std::string& json,
@@ -92,37 +93,43 @@ TEST_F(UploadTest, AnythingButACampaignLogIsRefusedWithAReasonAndStoresNothing) 
         std::string type;
         int status;
         const char* reason;
+        const char* code;  // what the game acts on: only a final code drops the log
     };
     const std::string player =
         R"({"initialized":true,"playerGuid":"p1","playerName":"Ann","gold":3,"reachedDay":4})";
     Case cases[] = {
-        {"no form", engine::UrlEscape(Encrypt(kCampaign)), "text/plain", 415, "form"},
-        {"no data field", "other=1", kForm, 400, "\"data\""},
-        {"broken encoding", "data=%zz", kForm, 400, "\"data\""},
-        {"empty data", "data=", kForm, 400, "empty"},
-        {"not Base64", "data=%3C%3E%3C%3E", kForm, 400, "deciphered"},
+        {"no form", engine::UrlEscape(Encrypt(kCampaign)), "text/plain", 415, "form",
+         UploadCode::kNotAForm},
+        {"no data field", "other=1", kForm, 400, "\"data\"", UploadCode::kNoData},
+        {"broken encoding", "data=%zz", kForm, 400, "\"data\"", UploadCode::kNoData},
+        {"empty data", "data=", kForm, 400, "empty", UploadCode::kNoData},
+        {"not Base64", "data=%3C%3E%3C%3E", kForm, 400, "deciphered", UploadCode::kWrongKey},
         {"wrong passphrase", "data=" + engine::UrlEscape(Encrypt(kCampaign, "other")), kForm, 400,
-         "deciphered"},
-        {"unsalted Base64", "data=aGVsbG8gd29ybGQ%3D", kForm, 400, "not an enciphered"},
+         "deciphered", UploadCode::kWrongKey},
+        {"unsalted Base64", "data=aGVsbG8gd29ybGQ%3D", kForm, 400, "not an enciphered",
+         UploadCode::kNotALog},
+        // Text that deciphers to noise is what a wrong passphrase gives now and then.
         {"not JSON", "data=" + engine::UrlEscape(Encrypt("day 7, 1234567")), kForm, 400,
-         "not JSON"},
-        {"a list", "data=" + engine::UrlEscape(Encrypt("[1,2]")), kForm, 400, "not a JSON object"},
+         "passphrase", UploadCode::kWrongKey},
+        {"a list", "data=" + engine::UrlEscape(Encrypt("[1,2]")), kForm, 400, "not a JSON object",
+         UploadCode::kNotALog},
         {"the player record", "data=" + engine::UrlEscape(Encrypt(player)), kForm, 400,
-         "campaignGuid"},
+         "campaignGuid", UploadCode::kNotALog},
         {"day as text",
          "data=" + engine::UrlEscape(Encrypt(R"({"campaignGuid":"c","playerGuid":"p",)"
                                              R"("day":"7","totalIncome":1})")),
-         kForm, 400, "\"day\""},
+         kForm, 400, "\"day\"", UploadCode::kNotALog},
         {"negative income",
          "data=" + engine::UrlEscape(Encrypt(R"({"campaignGuid":"c","playerGuid":"p",)"
                                              R"("day":7,"totalIncome":-5})")),
-         kForm, 400, "\"totalIncome\""},
+         kForm, 400, "\"totalIncome\"", UploadCode::kNotALog},
         {"huge name",
          "data=" + engine::UrlEscape(Encrypt(R"({"campaignGuid":"c","playerGuid":"p","day":1,)"
                                              R"("totalIncome":1,"playerName":")" +
                                              std::string(300, 'n') + "\"}")),
-         kForm, 400, "\"playerName\""},
-        {"oversized", "data=" + std::string(5000, 'A'), kForm, 413, "too large"},
+         kForm, 400, "\"playerName\"", UploadCode::kNotALog},
+        {"oversized", "data=" + std::string(5000, 'A'), kForm, 413, "too large",
+         UploadCode::kTooLarge},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -131,6 +138,7 @@ TEST_F(UploadTest, AnythingButACampaignLogIsRefusedWithAReasonAndStoresNothing) 
         auto j = nlohmann::json::parse(r.body);
         EXPECT_EQ(j["ok"], false);
         EXPECT_NE(j["error"].get<std::string>().find(c.reason), std::string::npos) << r.body;
+        EXPECT_EQ(j["code"], c.code);
     }
     EXPECT_EQ(store_->LogCount(), 0);
 }

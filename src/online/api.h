@@ -34,6 +34,9 @@ class Api {
         // The outcome once done (Success, ConnectionError or ProtocolError) and the HTTP status.
         engine::net::HttpResult result() const;
         long status() const;
+        // The transfer as it ended (reply body, its type, where it came from); nullptr before
+        // the first step.
+        const engine::net::HttpRequest* transfer() const { return http_.get(); }
 
       private:
         friend class Api;

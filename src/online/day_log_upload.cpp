@@ -1,71 +1,166 @@
 #include "online/day_log_upload.h"
 
+#include <cctype>
+#include <deque>
 #include <memory>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "data/aes256.h"
 #include "data/config.h"
+#include "data/save_load.h"
 #include "engine/net/net_system.h"
 #include "engine/platform/log.h"
 #include "online/api.h"
 #include "online/log_outbox.h"
+#include "online/upload_reply.h"
 
 namespace deadlanes {
 namespace {
 
+using engine::net::HttpRequest;
 using engine::net::HttpResult;
 
-std::set<long long>& InFlight() {
-    static std::set<long long> ids;
-    return ids;
+struct State {
+    std::set<long long> inFlight;
+    std::deque<long long> round;     // ids of the current round waiting for a free slot
+    std::set<std::string> reported;  // reasons already logged in this run
+    int unkept = 0;
+};
+
+State& S() {
+    static State s;
+    return s;
 }
 
 // Marks an outbox entry as on its way for as long as its sequence lives: a sequence dropped
 // with its world (quitting) frees the entry for the next start.
 struct InFlightMark {
     long long id;
-    explicit InFlightMark(long long i) : id(i) { InFlight().insert(id); }
-    ~InFlightMark() { InFlight().erase(id); }
+    explicit InFlightMark(long long i) : id(i) { S().inFlight.insert(id); }
+    ~InFlightMark() { S().inFlight.erase(id); }
     InFlightMark(const InFlightMark&) = delete;
     InFlightMark& operator=(const InFlightMark&) = delete;
 };
 
-// What the server's answer means for the entry: taken, refused for good, or worth a retry.
-enum class Outcome { Taken, Refused, Retry };
-
-Outcome Judge(const Api::Request& r) {
-    if (r.result() == HttpResult::Success) return Outcome::Taken;
-    long s = r.status();
-    if (r.result() == HttpResult::ProtocolError && s >= 400 && s < 500 && s != 408 && s != 429)
-        return Outcome::Refused;
-    return Outcome::Retry;
+void ReportOnce(engine::LogLevel level, const std::string& line) {
+    if (!S().reported.insert(line).second) return;
+    engine::Log::Write(level, line);
 }
 
-void SendEntry(long long id, const std::string& data) {
+bool IsPage(const HttpRequest& r) {
+    std::string type;
+    for (char c : r.responseContentType)
+        type += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (type.rfind("text/html", 0) == 0 || type.rfind("application/xhtml", 0) == 0) return true;
+    for (char c : r.responseBody) {
+        if (std::isspace(static_cast<unsigned char>(c))) continue;
+        return c == '<';
+    }
+    return false;
+}
+
+// Campaign GUID and day of a campaign record's JSON ("" and 0 when it has none).
+std::pair<std::string, int> CampaignDay(const std::string& json) {
+    auto j = nlohmann::json::parse(json, nullptr, false);
+    if (!j.is_object()) return {"", 0};
+    auto guid = j.find("campaignGuid");
+    auto day = j.find("day");
+    if (guid == j.end() || !guid->is_string() || day == j.end() || !day->is_number_integer())
+        return {"", 0};
+    return {guid->get<std::string>(), day->get<int>()};
+}
+
+void StartNext();
+
+void SendEntry(const LogOutbox::Entry& entry) {
     auto* net = engine::net::NetSystem::Current();
-    if (!net || InFlight().count(id)) return;
-    auto mark = std::make_shared<InFlightMark>(id);
-    auto request = Api::Post(DayLogUpload::path, data, nullptr);
+    if (!net || S().inFlight.count(entry.id)) return;
+    auto mark = std::make_shared<InFlightMark>(entry.id);
+    auto request = Api::Post(DayLogUpload::path, entry.data, nullptr);
     request->Step();
-    net->Run([request, mark] {
+    net->Run([request, mark]() mutable {
         if (request->Step()) return true;
-        switch (Judge(*request)) {
-            case Outcome::Taken:
+        const HttpRequest* reply = request->transfer();
+        if (!reply) return false;
+        DayLogUpload::Verdict v = DayLogUpload::Judge(request->url(), *reply);
+        switch (v.outcome) {
+            case DayLogUpload::Outcome::Taken:
                 LogOutbox::Remove(mark->id);
                 break;
-            case Outcome::Refused:
-                engine::Log::Warning("day log refused by the server (HTTP " +
-                                     std::to_string(request->status()) + "); it is dropped");
-                LogOutbox::Remove(mark->id);
+            case DayLogUpload::Outcome::Refused:
+                if (auto kept = LogOutbox::Reject(mark->id, v.why))
+                    engine::Log::Warning("day log not taken: " + v.why + "; it is moved to " +
+                                         *kept);
                 break;
-            case Outcome::Retry:
-                break;  // stays in the outbox for the next start or day
+            case DayLogUpload::Outcome::Retry:
+                // The server is not taking logs now: the rest of the round waits as well.
+                S().round.clear();
+                ReportOnce(reply->result == HttpResult::ConnectionError ? engine::LogLevel::Debug
+                                                                        : engine::LogLevel::Warning,
+                           "day log not delivered: " + v.why +
+                               "; it stays in the outbox and is sent again with the next "
+                               "day's log or at the next start");
+                break;
         }
+        mark.reset();
+        StartNext();
         return false;
     });
 }
 
+void StartNext() {
+    State& s = S();
+    if (!engine::net::NetSystem::Current()) return;
+    while (s.inFlight.size() < DayLogUpload::maxInFlight && !s.round.empty()) {
+        long long id = s.round.front();
+        s.round.pop_front();
+        if (s.inFlight.count(id)) continue;
+        for (const auto& e : LogOutbox::Entries())
+            if (e.id == id) {
+                SendEntry(e);
+                break;
+            }
+    }
+}
+
 }  // namespace
+
+DayLogUpload::Verdict DayLogUpload::Judge(const std::string& sentUrl, const HttpRequest& r) {
+    using engine::net::UrlHost;
+    if (r.result == HttpResult::ConnectionError || r.result == HttpResult::InProgress)
+        return {Outcome::Retry, "no answer from " + sentUrl + " (" + r.error + ")"};
+    std::string sentHost = UrlHost(sentUrl);
+    std::string host = r.effectiveUrl.empty() ? sentHost : UrlHost(r.effectiveUrl);
+    if (host != sentHost)
+        return {Outcome::Retry, "the upload to " + sentHost + " was redirected to " + host +
+                                    " (a network sign-in page?), which is not the game server"};
+    std::string status = "HTTP " + std::to_string(r.status);
+    if (r.status >= 200 && r.status < 300) {
+        if (IsPage(r))
+            return {Outcome::Retry, sentHost + " answered " + status +
+                                        " with a web page instead of the game "
+                                        "server's acknowledgement (a network sign-in page?)"};
+        auto j = nlohmann::json::parse(r.responseBody, nullptr, false);
+        if (j.is_object() && j.contains("ok") && j["ok"] == false)
+            return {Outcome::Retry, sentHost + " answered " + status + " without taking it"};
+        return {Outcome::Taken, ""};
+    }
+    auto j = nlohmann::json::parse(r.responseBody, nullptr, false);
+    bool gameServer = r.status >= 400 && j.is_object() && j.contains("ok") && j["ok"] == false &&
+                      j.contains("code") && j["code"].is_string();
+    if (!gameServer)
+        return {Outcome::Retry, status + " from " + sentUrl +
+                                    ", which is not an answer of the "
+                                    "game server (is apiEndpoint right?)"};
+    std::string code = j["code"].get<std::string>();
+    std::string error =
+        j.contains("error") && j["error"].is_string() ? j["error"].get<std::string>() : code;
+    std::string why =
+        "the game server at " + sentHost + " answered " + status + ": " + error + " (" + code + ")";
+    return {UploadCode::IsFinal(code) ? Outcome::Refused : Outcome::Retry, why};
+}
 
 void DayLogUpload::Send(const std::string& campaignJson) {
     std::string encrypted;
@@ -80,16 +175,68 @@ void DayLogUpload::Send(const std::string& campaignJson) {
 
 void DayLogUpload::SendEncrypted(const std::string& encryptedLog) {
     if (encryptedLog.empty()) return;
-    LogOutbox::Add(encryptedLog);
+    std::pair<std::string, int> day{"", 0};
+    try {
+        day = CampaignDay(AES256().Decrypt(encryptedLog, Config::encryptionKey()));
+    } catch (const std::exception&) {
+        // Not enciphered with the game's passphrase: kept and sent as it is.
+    }
+    std::string error;
+    LogOutbox::Add(encryptedLog, day.first, day.second, &error);
+    if (!error.empty()) {
+        ++S().unkept;
+        engine::Log::Error("The day's log could not be kept in " + LogOutbox::FilePath() + ": " +
+                           error +
+                           ". It is sent now; if it does not reach the game server "
+                           "before the game ends, the next start sends it from the saved "
+                           "campaign. Free some space in the data folder.");
+    }
     SendPending();
 }
 
 void DayLogUpload::SendPending() {
-    for (const auto& e : LogOutbox::Entries()) SendEntry(e.id, e.data);
+    State& s = S();
+    s.round.clear();
+    for (const auto& e : LogOutbox::Entries())
+        if (!s.inFlight.count(e.id)) s.round.push_back(e.id);
+    StartNext();
+}
+
+void DayLogUpload::SendPendingAtStart() {
+    try {
+        if (auto text = SaveLoad::LoadString("Campaign")) {
+            auto j = nlohmann::json::parse(*text, nullptr, false);
+            auto [campaign, day] = CampaignDay(*text);
+            bool finished = j.is_object() && j.contains("dayFinish") && j["dayFinish"] == true;
+            if (finished && !campaign.empty() && !LogOutbox::Knows(campaign, day)) {
+                engine::Log::Info("day log: the log of day " + std::to_string(day) +
+                                  " of the saved campaign was not kept; it is sent again");
+                LogOutbox::Add(AES256().Encrypt(*text, Config::encryptionKey()), campaign, day);
+            }
+        }
+    } catch (const std::exception&) {
+        // A campaign that cannot be read is reported where the game loads it.
+    }
+    SendPending();
 }
 
 std::size_t DayLogUpload::inFlight() {
-    return InFlight().size();
+    return S().inFlight.size();
+}
+
+std::size_t DayLogUpload::queued() {
+    return S().round.size();
+}
+
+int DayLogUpload::unkeptLogs() {
+    return S().unkept;
+}
+
+void DayLogUpload::Reset() {
+    State& s = S();
+    s.round.clear();
+    s.reported.clear();
+    s.unkept = 0;
 }
 
 }  // namespace deadlanes

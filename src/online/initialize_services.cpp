@@ -11,7 +11,7 @@ DL_REGISTER_COMPONENT(InitializeServices, void)
 void InitializeServices::OnStarted() {
     if (launched) return;
     launched = true;
-    DayLogUpload::SendPending();
+    DayLogUpload::SendPendingAtStart();
     auto launch = std::make_shared<Launch>();
     if (auto* net = engine::net::NetSystem::Current())
         net->Run([launch] { return launch->Step(); });

@@ -19,8 +19,9 @@ std::string Dump(const Json& j) {
     return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-Reply Refuse(int status, const std::string& why) {
-    return {status, Dump(Json{{"ok", false}, {"error", why}})};
+// Every refusal names its reason with a code (UploadCode) besides the text for people.
+Reply Refuse(int status, const char* code, const std::string& why) {
+    return {status, Dump(Json{{"ok", false}, {"code", code}, {"error", why}})};
 }
 
 int HexValue(char c) {
@@ -139,25 +140,32 @@ std::string GameServer::CountryOf(const std::string& headerValue) const {
 Reply GameServer::AddLog(const std::string& formBody, const std::string& contentType,
                          const std::string& countryHeaderValue) {
     if (contentType.rfind("application/x-www-form-urlencoded", 0) != 0)
-        return Refuse(415,
+        return Refuse(415, UploadCode::kNotAForm,
                       "expected a form (application/x-www-form-urlencoded) with the field "
                       "\"data\"");
-    if (formBody.size() > config_.maxRequestBytes) return Refuse(413, "the request is too large");
+    if (formBody.size() > config_.maxRequestBytes)
+        return Refuse(413, UploadCode::kTooLarge, "the request is too large");
     std::optional<std::string> data = FormValue(formBody, "data");
-    if (!data) return Refuse(400, "the form has no readable field \"data\"");
-    if (data->empty()) return Refuse(400, "the field \"data\" is empty");
+    if (!data) return Refuse(400, UploadCode::kNoData, "the form has no readable field \"data\"");
+    if (data->empty()) return Refuse(400, UploadCode::kNoData, "the field \"data\" is empty");
+    // A log enciphered with another passphrase mostly fails the padding check, but now and then
+    // it deciphers to noise: text that is not JSON counts as deciphered with the wrong key too,
+    // so the game keeps it until the passphrases agree.
+    const std::string wrongKey = "\"data\" cannot be deciphered with this server's passphrase";
     std::string clear;
     try {
         clear = AES256().Decrypt(*data, config_.encryptionKey);
-    } catch (const DataError&) {
-        return Refuse(400, "\"data\" cannot be deciphered with this server's passphrase");
     } catch (const std::exception&) {
-        return Refuse(400, "\"data\" cannot be deciphered with this server's passphrase");
+        return Refuse(400, UploadCode::kWrongKey, wrongKey);
     }
-    if (clear.empty()) return Refuse(400, "\"data\" is not an enciphered log");
+    if (clear.empty())
+        return Refuse(400, UploadCode::kNotALog, "\"data\" is not an enciphered log");
+    if (Json::parse(clear, nullptr, false).is_discarded())
+        return Refuse(400, UploadCode::kWrongKey,
+                      wrongKey + " (it deciphers to text that is not JSON)");
     std::string why;
     std::optional<CampaignLog> log = ReadCampaign(clear, &why);
-    if (!log) return Refuse(400, why);
+    if (!log) return Refuse(400, UploadCode::kNotALog, why);
     log->country = CountryOf(countryHeaderValue);
     try {
         Store::AddResult r = store_.AddLog(*log);
@@ -169,7 +177,8 @@ Reply GameServer::AddLog(const std::string& formBody, const std::string& content
         return {200, Dump(Json{{"ok", true}, {"stored", true}})};
     } catch (const StoreFailure& e) {
         std::fprintf(stderr, "deadlanes-server: storing a log failed: %s\n", e.what());
-        return Refuse(503, "the store is not available; send the log again later");
+        return Refuse(503, UploadCode::kStoreUnavailable,
+                      "the store is not available; send the log again later");
     }
 }
 
@@ -186,7 +195,7 @@ Reply GameServer::GetRanking(const std::string& type) {
         return {200, Dump(Json{{"data", std::move(data)}})};
     } catch (const StoreFailure& e) {
         std::fprintf(stderr, "deadlanes-server: reading the board failed: %s\n", e.what());
-        return Refuse(503, "the store is not available");
+        return Refuse(503, UploadCode::kStoreUnavailable, "the store is not available");
     }
 }
 
@@ -207,9 +216,9 @@ void GameServer::Mount(httplib::Server& http) {
         if (action == "GetRanking")
             send(res, GetRanking(req.get_param_value("type")));
         else if (action == "AddLog")
-            send(res, Refuse(405, "AddLog takes a POST"));
+            send(res, Refuse(405, UploadCode::kWrongMethod, "AddLog takes a POST"));
         else
-            send(res, Refuse(404, "unknown action \"" + action + "\""));
+            send(res, Refuse(404, UploadCode::kUnknownAction, "unknown action \"" + action + "\""));
     });
     http.Post(route, [this, send](const httplib::Request& req, httplib::Response& res) {
         std::string action = req.get_param_value("action");
@@ -219,9 +228,9 @@ void GameServer::Mount(httplib::Server& http) {
                                       : req.get_header_value(config_.countryHeader.c_str());
             send(res, AddLog(req.body, req.get_header_value("Content-Type"), country));
         } else if (action == "GetRanking") {
-            send(res, Refuse(405, "GetRanking takes a GET"));
+            send(res, Refuse(405, UploadCode::kWrongMethod, "GetRanking takes a GET"));
         } else {
-            send(res, Refuse(404, "unknown action \"" + action + "\""));
+            send(res, Refuse(404, UploadCode::kUnknownAction, "unknown action \"" + action + "\""));
         }
     });
     http.set_error_handler([send](const httplib::Request&, httplib::Response& res) {
@@ -230,7 +239,10 @@ void GameServer::Mount(httplib::Server& http) {
                           : res.status == 404 ? "no such path; the game's requests go to "
                                                 "/game/zub//api.php"
                                               : "the request was refused";
-        send(res, Refuse(res.status, why));
+        const char* code = res.status == 413   ? UploadCode::kTooLarge
+                           : res.status == 404 ? UploadCode::kUnknownAction
+                                               : UploadCode::kBadRequest;
+        send(res, Refuse(res.status, code, why));
     });
 }
 

@@ -4,12 +4,14 @@
 //   POST ...api.php?action=AddLog     form field "data": a day log enciphered with the passphrase
 //   GET  ...api.php?action=GetRanking&type=T   the board as {"data": [...]}; "gold" is the board
 //                                              of campaigns that used gold, any other type the rest
-// An upload is deciphered, checked to be a campaign record and stored; anything else gets a 4xx
-// with the reason as {"ok": false, "error": "..."}. A store failure gets 503, so the game keeps
-// the log and sends it again.
+// An upload is deciphered, checked to be a campaign record and stored; the answer is the
+// acknowledgement of online/upload_reply.h, and anything else a refusal with its reason code
+// (the code for the game, the text for people). A store failure gets 503, so the game keeps the
+// log and sends it again.
 #include <optional>
 #include <string>
 
+#include "online/upload_reply.h"
 #include "server/server_config.h"
 #include "server/store.h"
 

@@ -23,6 +23,9 @@ class HttpRequest {
     HttpResult result = HttpResult::InProgress;
     long status = 0;  // HTTP status of the reply, 0 without one
     std::string responseBody;
+    std::string responseContentType;  // the reply's Content-Type header, "" without one
+    // Where the reply came from: the URL after the redirects that were followed.
+    std::string effectiveUrl;
     std::string error;  // why a transfer failed, for debug lines
 
     bool isDone() const { return result != HttpResult::InProgress; }
@@ -33,5 +36,9 @@ class HttpRequest {
 
 // "data=..." with every byte outside the unreserved set percent-encoded.
 std::string FormField(const std::string& name, const std::string& value);
+
+// The host of an http(s) URL, lower-cased, without user, port, path or brackets; "" when the
+// text has no "scheme://".
+std::string UrlHost(const std::string& url);
 
 }  // namespace engine::net

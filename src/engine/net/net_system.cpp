@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <mutex>
 
@@ -18,6 +19,24 @@ DL_REGISTER_SYSTEM(NetSystem, 600)
 
 std::string FormField(const std::string& name, const std::string& value) {
     return UrlEscape(name) + "=" + UrlEscape(value);
+}
+
+std::string UrlHost(const std::string& url) {
+    std::size_t scheme = url.find("://");
+    if (scheme == std::string::npos) return "";
+    std::size_t start = scheme + 3;
+    std::size_t end = url.find_first_of("/?#", start);
+    std::string authority = url.substr(start, end == std::string::npos ? end : end - start);
+    if (std::size_t at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
+    std::string host;
+    if (!authority.empty() && authority[0] == '[') {
+        std::size_t close = authority.find(']');
+        host = authority.substr(1, close == std::string::npos ? close : close - 1);
+    } else {
+        host = authority.substr(0, authority.find(':'));
+    }
+    for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return host;
 }
 
 struct NetSystem::Transfer {
@@ -103,6 +122,8 @@ void NetSystem::Send(std::shared_ptr<HttpRequest> request) {
     request->result = HttpResult::InProgress;
     request->status = 0;
     request->responseBody.clear();
+    request->responseContentType.clear();
+    request->effectiveUrl = request->url;
     request->error.clear();
     auto t = std::make_unique<Transfer>();
     t->request = request;
@@ -117,6 +138,11 @@ void NetSystem::Send(std::shared_ptr<HttpRequest> request) {
     CURL* e = t->easy;
     curl_easy_setopt(e, CURLOPT_URL, request->url.c_str());
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+#if LIBCURL_VERSION_NUM >= 0x075700
+    // Removing a transfer whose name lookup still runs leaves the resolver thread to end on its
+    // own instead of waiting for it: quitting never waits on a DNS server that does not answer.
+    curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
+#endif
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
@@ -132,6 +158,8 @@ void NetSystem::Send(std::shared_ptr<HttpRequest> request) {
     curl_easy_setopt(e, CURLOPT_USERAGENT, agent.c_str());  // copied by libcurl
     if (request->method == "POST") {
         curl_easy_setopt(e, CURLOPT_POST, 1L);
+        // A redirected form stays a POST (http to https, say); it does not become a GET.
+        curl_easy_setopt(e, CURLOPT_POSTREDIR, static_cast<long>(CURL_REDIR_POST_ALL));
         curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
                          static_cast<curl_off_t>(request->body.size()));
         curl_easy_setopt(e, CURLOPT_POSTFIELDS, request->body.c_str());  // request outlives it
@@ -154,6 +182,12 @@ void NetSystem::Send(std::shared_ptr<HttpRequest> request) {
 
 void NetSystem::Finish(Transfer& t, int curlCode) {
     HttpRequest& r = *t.request;
+    char* text = nullptr;
+    if (curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &text) == CURLE_OK && text)
+        r.effectiveUrl = text;
+    text = nullptr;
+    if (curl_easy_getinfo(t.easy, CURLINFO_CONTENT_TYPE, &text) == CURLE_OK && text)
+        r.responseContentType = text;
     if (curlCode == CURLE_OK) {
         long code = 0;
         curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
