@@ -1246,3 +1246,33 @@ TEST_F(ZombieStreet, AKnockedBackDogGetsUpAndRunsOn) {
         Frames(1);
     }
 }
+
+TEST_F(ZombieStreet, AZombieThatTurnsAroundStaysOnItsFeet) {
+    // Zombies come from the right; one that gets past the player turns to face +x, and back
+    // again once the player is past it. Mirrored, its root keeps its angle: head up, feet on
+    // its lane, whichever way it faces.
+    const char* kinds[] = {"ZombieWalking", "ZombieRunner", "ZombieBrute",
+                           "ZombieVomiter", "ZombieRider",  "ZombieDog"};
+    std::vector<Ref<Zombie>> zombies;
+    for (int i = 0; i < 6; ++i) zombies.emplace_back(Spawn(kinds[i], -3 - 0.4f * i));
+    GameObject* p = player->gameObject();
+    auto upright = [&](const char* when) {
+        for (auto& ref : zombies) {
+            Zombie* z = ref.get();
+            ASSERT_NE(z, nullptr);
+            GameObject* root = z->gameObject();
+            GameObject* chest = root->FindDeep("ChestRb");
+            ASSERT_NE(chest, nullptr);
+            EXPECT_NEAR(root->up().y, 1, 1e-4f) << root->name() << " " << when;
+            EXPECT_GT(chest->position().y, root->position().y + 0.3f)
+                << root->name() << " " << when;
+        }
+    };
+    Frames(10);
+    for (auto& ref : zombies) EXPECT_EQ(ref->gameObject()->localScale().x, -1) << "faces +x";
+    upright("facing +x");
+    p->SetPosition(Vec3(-12, p->position().y, 0));
+    Frames(10);
+    for (auto& ref : zombies) EXPECT_EQ(ref->gameObject()->localScale().x, 1) << "faces -x";
+    upright("facing -x again");
+}

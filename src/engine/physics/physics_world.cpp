@@ -274,6 +274,12 @@ struct QueryList final : b2QueryCallback {
         return true;
     }
 };
+
+// Its own scale faces it the other way (one axis reversed).
+bool Mirrored(const GameObject* o) {
+    const Vec3 s = o->localScale();
+    return (s.x < 0) != (s.y < 0);
+}
 }  // namespace
 
 // ---------------------------------------------------------------- life
@@ -825,8 +831,11 @@ bool PhysicsWorld::Simulated(const Rigidbody* rb) {
 
 bool PhysicsWorld::MovedByCode(const Rigidbody* rb) {
     const GameObject* o = rb->gameObject();
+    // A body faced the other way by its own scale takes the mirrored pose's angle (its x axis
+    // turns round): written back with the old angle, the mirrored object would stand on its head.
     return o->localPosition().xy() != rb->syncLocalPos_ ||
-           o->localRotation() != rb->syncLocalRot_ || o->parent() != rb->syncParent_;
+           o->localRotation() != rb->syncLocalRot_ || o->parent() != rb->syncParent_ ||
+           Mirrored(o) != rb->syncMirrored_;
 }
 
 void PhysicsWorld::MarkSynced(Rigidbody* rb) {
@@ -834,6 +843,7 @@ void PhysicsWorld::MarkSynced(Rigidbody* rb) {
     rb->syncStamp_ = o->transformStamp();
     rb->syncLocalPos_ = o->localPosition().xy();
     rb->syncLocalRot_ = o->localRotation();
+    rb->syncMirrored_ = Mirrored(o);
     rb->syncParent_ = o->parent();
 }
 

@@ -132,6 +132,7 @@ class Rigidbody : public Component {
     uint64_t syncStamp_ = 0;
     Vec2 syncLocalPos_;
     float syncLocalRot_ = 0;
+    bool syncMirrored_ = false;  // its own scale faced it the other way
     const GameObject* syncParent_ = nullptr;
     // Parked: an animated body that nothing simulated can meet, kept out of Box2D's broad phase
     // (its fixtures sit in the layer's own tree for queries) until something comes near.
