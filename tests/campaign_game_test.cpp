@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "bodies/zombie.h"
@@ -130,6 +131,16 @@ TEST(DayRules, BookedIncome) {
     EXPECT_EQ(CampaignGame::FormatGameTime(7), "00:07");
 }
 
+TEST(DayRules, TheGameTimeRoundsTheWholeSecondsBeforeSplittingThem) {
+    struct Case {
+        float seconds;
+        const char* shown;
+    } cases[] = {{59.5f, "01:00"}, {119.6f, "02:00"}, {3599.5f, "60:00"}, {119.4f, "01:59"},
+                 {0.4f, "00:00"},  {-3, "00:00"},     {6000.2f, "100:00"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CampaignGame::FormatGameTime(c.seconds), c.shown) << c.seconds << " s";
+}
+
 TEST_F(DayLoop, DayOneStartsWithAWaveAndCountsOneOfThree) {
     CampaignGame* game = MakeGame(1);
     EXPECT_EQ(CampaignGame::Instance(), game);
@@ -212,6 +223,69 @@ TEST_F(DayLoop, TheLastKillOfTheLastWaveFinishesTheDayAndBooksIt) {
     // The log is the same record, enciphered with the game's key.
     ASSERT_FALSE(posted.empty());
     EXPECT_EQ(AES256().Decrypt(posted, Config::encryptionKey()), saved->ToJson());
+}
+
+// The day ends 2 s after its last kill. A player who dies in those 2 s has lost the day: the
+// campaign goes (or an extra life is spent on the same day) and nothing is booked or uploaded.
+// Once the day is booked, nothing can hurt the player while the scene fades out.
+TEST_F(DayLoop, DyingAfterTheLastKillLosesTheDayAndAfterTheBookingNothingHurts) {
+    struct Case {
+        const char* what;
+        bool extraLife;
+        float biteAfter;  // seconds after the last kill
+        bool booked;
+    } cases[] = {{"no extra life", false, 1, false},
+                 {"an extra life", true, 1, false},
+                 {"bitten once the day is booked", false, 2.5f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SaveLoad::DeleteString("Campaign");
+        DO::Reset();
+        DO::Campaign().playerMaxHealth = 120;
+        DO::Campaign().playerHealth = 80;
+        if (c.extraLife) DO::Campaign().availableItems = {"Clone"};
+        SaveLoad::SaveString("Campaign", DO::Campaign().ToJson());
+        int posts = 0;
+        CampaignGame::logPoster = [&](const std::string&, const std::string&) { ++posts; };
+        GameObject* hero = world.CreateObject("Player");
+        auto* player = hero->AddComponent<Player>();
+        CampaignGame* game = MakeGame(3, [&](CampaignGame& g) { g.player = player; });
+        for (int w = 1; w <= 3; ++w) {
+            game->NextWave();
+            KillWave(game);
+        }
+        ASSERT_EQ(game->waveCount, 3);
+        Seconds(c.biteAfter);
+        ASSERT_TRUE(game->finished);
+        player->Hurt(500);
+        Seconds(3);
+
+        EXPECT_EQ(game->dayFinished, c.booked);
+        EXPECT_EQ(posts, c.booked ? 1 : 0);
+        EXPECT_EQ(player->isDead, !c.booked);
+        auto saved = SaveLoad::Exists("Campaign")
+                         ? CampaignModel::FromJson(*SaveLoad::LoadString("Campaign"))
+                         : std::nullopt;
+        if (c.booked) {
+            ASSERT_TRUE(saved);
+            EXPECT_TRUE(saved->dayFinish);
+            EXPECT_EQ(saved->day, 3);
+            EXPECT_FLOAT_EQ(DO::Campaign().playerHealth, 80);
+        } else if (c.extraLife) {
+            ASSERT_TRUE(saved);
+            EXPECT_FALSE(saved->dayFinish) << "the same day is played again";
+            EXPECT_EQ(saved->day, 3);
+            EXPECT_TRUE(saved->availableItems.empty());
+            EXPECT_FLOAT_EQ(saved->playerHealth, 120);
+        } else {
+            EXPECT_FALSE(saved) << "the lost campaign is not saved again";
+            EXPECT_EQ(DO::Campaign().day, 1);
+            EXPECT_FALSE(DO::Campaign().dayFinish);
+        }
+        engine::Destroy(game->gameObject());
+        engine::Destroy(hero);
+        world.Frame(0.02f);
+    }
 }
 
 TEST_F(DayLoop, HitmanSuitAddsFiveHundredAtTheEndOfTheDay) {
@@ -299,28 +373,36 @@ TEST_F(DayLoop, AnExtraLifeIsUsedOneAtATime) {
     EXPECT_EQ(saved->day, 4);  // the campaign goes on
 }
 
-TEST_F(DayLoop, ZombieCapHoldsInTheCampaignOnly) {
+// One slow frame runs up to 12 physics steps, each may send a zombie, and a new zombie lists
+// itself only on the next frame: the cap counts zombies sent and not yet killed.
+TEST_F(DayLoop, TheZombieCapHoldsOnASlowFrameInTheCampaignOnly) {
     GameObject* zombieTemplate = world.content().AddTemplateText(
         "Zombies/Walker", R"({"name": "Walker", "components": [{"type": "Zombie"}]})");
     ASSERT_NE(zombieTemplate, nullptr);
     GameObject* lane = world.CreateObject("Lane");
     lane->SetPosition(engine::Vec3(0, -1, 0));
     Ground::groundColliders = {lane};
-    for (bool playground : {false, true}) {
+    DO::Playground().totalZombiePreWave = 4;
+    struct Case {
+        bool playground;
+        int sentInASlowFrame, sentAfterAKill;
+    } cases[] = {{false, 2, 3}, {true, 4, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.playground ? "playground" : "campaign");
         CampaignGame* game = MakeGame(2, [&](CampaignGame& g) {
-            g.isPlayground = playground;
+            g.isPlayground = c.playground;
             g.maxZombieInMap = 2;
         });
         game->zombieSeed = {zombieTemplate};
-        GameObject* idle = world.CreateObject("Idle");
-        idle->SetActive(false);  // never starts, so never lists itself
-        for (int i = 0; i < 2; ++i) game->zombies.emplace_back(idle->AddComponent<Zombie>());
-        int before = game->zombieCount;
-        game->AddZombie();
-        EXPECT_EQ(game->zombieCount, before + (playground ? 1 : 0)) << "playground " << playground;
-        game->zombies.clear();
-        game->AddZombie();
-        EXPECT_EQ(game->zombieCount, before + (playground ? 2 : 1));
+        game->NextWave();
+        ASSERT_EQ(game->zombieTotal, 4);
+        world.Frame(0.24f);
+        EXPECT_EQ(game->zombieCount, c.sentInASlowFrame);
+        CampaignGame::zombieKillCount = 1;
+        world.Frame(0.24f);
+        EXPECT_EQ(game->zombieCount, c.sentAfterAKill);
+        for (GameObject* r : world.Roots())
+            if (r->name() == "Walker(Clone)") engine::Destroy(r);
         engine::Destroy(game->gameObject());
         world.Frame(0.02f);
     }
@@ -384,6 +466,37 @@ TEST_F(DayLoop, StatusBarShowsHealthRoundedUpMoneyAndGold) {
     EXPECT_EQ(bar->healthView->text, "100/105");
     EXPECT_EQ(bar->balanceView->text, "$99");
     EXPECT_EQ(bar->goldView->text, "1,500");
+}
+
+// Game over resets the campaign record (or heals the player for the extra life) while the panel
+// comes up: the bar behind it keeps showing how the day ended.
+TEST_F(DayLoop, BehindTheGameOverPanelTheBarKeepsTheFiguresOfTheDeath) {
+    for (bool extraLife : {false, true}) {
+        SCOPED_TRACE(extraLife ? "an extra life" : "no extra life");
+        DO::Reset();
+        CampaignModel& campaign = DO::Campaign();
+        campaign.playerMaxHealth = 120;
+        campaign.playerHealth = 30;
+        campaign.balance = 4321;
+        if (extraLife) campaign.availableItems = {"Clone"};
+        DO::Player().gold = 7;
+        GameObject* o = world.CreateObject("Status");
+        auto* bar = o->AddComponent<StatusBar>();
+        bar->healthView = world.CreateObject("H", o)->AddComponent<engine::ui::Text>();
+        bar->balanceView = world.CreateObject("B", o)->AddComponent<engine::ui::Text>();
+        bar->goldView = world.CreateObject("G", o)->AddComponent<engine::ui::Text>();
+        CampaignGame* game = MakeGame(4);
+        EXPECT_EQ(bar->healthView->text, "30/120");
+        DO::Campaign().playerHealth = -6;  // the last bite, in the same frame as the death
+        game->Gameover();
+        Seconds(1);
+        EXPECT_EQ(bar->healthView->text, "0/120");
+        EXPECT_EQ(bar->balanceView->text, "$4,321");
+        EXPECT_EQ(bar->goldView->text, "7");
+        engine::Destroy(game->gameObject());
+        engine::Destroy(o);
+        world.Frame(0.02f);
+    }
 }
 
 TEST_F(DayLoop, HeartbeatSpeedsUpBelowFiftyAndStopsAfterDeath) {

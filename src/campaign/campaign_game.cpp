@@ -7,6 +7,7 @@
 #include "bodies/body.h"
 #include "bodies/zombie.h"
 #include "campaign/item_bar.h"
+#include "campaign/status_bar.h"
 #include "data/aes256.h"
 #include "data/config.h"
 #include "data/do.h"
@@ -380,7 +381,7 @@ void CampaignGame::OnFixedUpdate() {
 
 void CampaignGame::AddZombie() {
     if (zombieSeed.empty()) return;
-    if (!isPlayground && static_cast<int>(zombies.size()) >= maxZombieInMap) return;
+    if (!isPlayground && LiveZombies() >= maxZombieInMap) return;
     if (Ground::groundColliders.empty()) return;
     engine::GameObject* lane =
         Ground::groundColliders[static_cast<size_t>(engine::Random::Range(
@@ -397,7 +398,7 @@ void CampaignGame::AddZombie() {
                 zombieDeployDistance + static_cast<float>(DO::Playground().zombieDistance));
     } else {
         x = playerX + zombieDeployDistance;
-        int live = static_cast<int>(zombies.size());
+        int live = LiveZombies();
         if (Now() - waveStartTime < 2 && live > 0)
             x += static_cast<float>(engine::Random::Range(0, 2 * live));
     }
@@ -416,8 +417,13 @@ void CampaignGame::AddZombie() {
 
 // ---- the end of the day ----
 
+int CampaignGame::LiveZombies() const {
+    return std::max(zombieCount - zombieKillCount, 0);
+}
+
 void CampaignGame::Finish() {
-    if (isPlayground) return;
+    // A player who died after the last kill has lost the day: game over has the campaign now.
+    if (isPlayground || isPlayerDead() || dayFinished) return;
     CampaignModel& campaign = DO::Campaign();
     if (campaign.suit == "HitmanSuit") campaign.balance += 500;
     dayIncome = BookedIncome(dayIncome, day);
@@ -435,6 +441,7 @@ void CampaignGame::Finish() {
     PostLog(json);
     SaveLoad::SaveString("Campaign", json);
     dayFinished = true;
+    exited = true;  // the day is booked: nothing on the street may hurt the player any more
     FadeTo(isSkipFinishScene ? "CampaignShop" : "CampaignFinish");
 }
 
@@ -457,6 +464,10 @@ void CampaignGame::PostLog(const std::string& json) {
 
 void CampaignGame::Gameover() {
     if (isPlayground) return;
+    CancelInvoke("Finish");  // a day lost after its last kill is not finished 2 s later
+    // The bar keeps the figures of the death; the record changes below (an extra life, the
+    // lost campaign) belong to the next scene.
+    for (StatusBar* bar : gameObject()->world().FindObjectsOfType<StatusBar>(true)) bar->Freeze();
     CampaignModel& campaign = DO::Campaign();
     if (campaign.goldUsed > 0) {
         if (Ranking* r = ranking.get()) {
@@ -647,9 +658,10 @@ int CampaignGame::BookedIncome(int income, int day) {
 }
 
 std::string CampaignGame::FormatGameTime(float seconds) {
-    double s = std::max(0.0f, seconds);
+    // Whole seconds first: 119.6 s is 02:00, never 01:60.
+    long long s = std::llround(std::max(0.0, static_cast<double>(seconds)));
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%02.0f:%02.0f", std::floor(s / 60), std::fmod(s, 60));
+    std::snprintf(buf, sizeof buf, "%02lld:%02lld", s / 60, s % 60);
     return buf;
 }
 

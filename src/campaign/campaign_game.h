@@ -95,7 +95,8 @@ class CampaignGame : public engine::Component {
     static inline ItemCache itemCache;
     static inline int zombieKillCount = 0;  // zombies killed in this scene
     static inline int dayIncome = 0;        // money earned in this scene
-    static inline bool exited = false;      // the player left for the menu: no more damage
+    static inline bool exited = false;      // the player left for the menu, or the day is booked:
+                                            // no more damage
     static inline float framerate = 60;     // 1 / smoothed frame time
     // Adds money to this scene's income (a zombie's death, a pet's kill).
     static void Income(int money);
@@ -197,8 +198,11 @@ class CampaignGame : public engine::Component {
     static int RetryGoldForDay(int day) { return 10 * day - 10; }
     // "mm:ss" of a number of seconds, as the game-over statistics show it.
     static std::string FormatGameTime(float seconds);
-    // The player character is absent or dead.
+    // The player character is dead.
     bool isPlayerDead() const;
+    // Zombies sent and not yet killed. A new zombie lists itself in `zombies` only when it
+    // starts, a frame later, so the cap counts this instead.
+    int LiveZombies() const;
     // The end of the day's log: the enciphered campaign record is handed to logPoster (the web
     // client's upload) with the request path; the last one is kept for a look.
     static inline std::function<void(const std::string& path, const std::string& data)> logPoster;

@@ -1,5 +1,6 @@
 #include "campaign/status_bar.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "data/do.h"
@@ -27,17 +28,26 @@ void StatusBar::RegisterMethods(engine::MethodTable<StatusBar>& m) {
 }
 
 void StatusBar::Refresh() {
+    if (frozen_) return;
     const CampaignModel& campaign = DO::Campaign();
     // Every step asks; the texts are made again only when a figure (or the language) changed.
-    Shown now{std::ceil(static_cast<double>(campaign.playerHealth)), campaign.playerMaxHealth,
-              campaign.balance, DO::Player().gold, engine::Localization::language()};
+    // The last bite may take health below 0; the bar shows 0.
+    const double health = std::max(0.0, std::ceil(static_cast<double>(campaign.playerHealth)));
+    Shown now{health, campaign.playerMaxHealth, campaign.balance, DO::Player().gold,
+              engine::Localization::language()};
     if (shown_ && *shown_ == now) return;
     shown_ = now;
     if (auto* t = healthView.get())
-        t->SetText(engine::FormatNumber(std::ceil(static_cast<double>(campaign.playerHealth)), "") +
-                   "/" + engine::FormatNumber(campaign.playerMaxHealth, ""));
+        t->SetText(engine::FormatNumber(health, "") + "/" +
+                   engine::FormatNumber(campaign.playerMaxHealth, ""));
     if (auto* t = balanceView.get()) t->SetText("$" + engine::FormatNumber(campaign.balance, "n0"));
     if (auto* t = goldView.get()) t->SetText(engine::FormatNumber(DO::Player().gold, "n0"));
+}
+
+void StatusBar::Freeze() {
+    frozen_ = false;
+    Refresh();
+    frozen_ = true;
 }
 
 void StatusBar::GoToMainMenu() {

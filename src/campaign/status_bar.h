@@ -28,8 +28,12 @@ class StatusBar : public engine::Component {
     void GoToMainMenu();
     void Setting() {}
 
-    // Writes the three texts from the records.
+    // Writes the three texts from the records (nothing once frozen).
     void Refresh();
+    // Shows the records' figures now and keeps them for the rest of the scene: game over resets
+    // the records behind the panel, and the bar must go on showing how the day ended.
+    void Freeze();
+    bool frozen() const { return frozen_; }
 
   private:
     struct Shown {
@@ -41,6 +45,7 @@ class StatusBar : public engine::Component {
         bool operator==(const Shown&) const = default;
     };
     std::optional<Shown> shown_;  // the figures the texts show
+    bool frozen_ = false;
 };
 
 }  // namespace deadlanes
