@@ -51,13 +51,23 @@ void BodyPartFire::OnStarted() {
 void BodyPartFire::Hurt() {
     BodyPart* part = bodyPart.get();
     Body* body = part ? part->body.get() : nullptr;
-    if (!body) return;
+    // A limb stops being one when its body dies (whatever killed it) or it comes off: the fire
+    // has nothing left to burn and dies down.
+    if (!body || body->isDead) {
+        BurnOut();
+        return;
+    }
     damage = std::min(maxDamage, damage * 1.5f);
     body->health -= damage;
     if (body->health <= 0) {
-        Invoke("StopFire", 5);
         body->Die();
+        BurnOut();
     }
+}
+
+void BodyPartFire::BurnOut() {
+    CancelInvoke("Hurt");
+    if (!IsInvoking("StopFire")) Invoke("StopFire", 5);
 }
 
 void BodyPartFire::StopFire() {

@@ -1,6 +1,7 @@
 #pragma once
 // A fire burning on one limb: every `interval` seconds it burns the body for a damage that grows
-// by half each time up to `maxDamage`, and the first fire on a zombie is heard.
+// by half each time up to `maxDamage`, and the first fire on a zombie is heard. Once the body is
+// dead, however it died, the fire burns out: flames and sound stop 5 s later.
 #include <vector>
 
 #include "engine/core/component.h"
@@ -32,6 +33,10 @@ class BodyPartFire : public engine::Component {
 
     void Hurt();
     void StopFire();
+
+  private:
+    // No more burns; the flames and the sound stop 5 s later.
+    void BurnOut();
 };
 
 }  // namespace deadlanes

@@ -47,7 +47,8 @@ void Vomit::OnParticleTrigger() {
     engine::ParticleSystem* system = ps.get();
     Body* b = body.get();
     Player* player = Player::Instance();
-    if (!system || !b || !player) return;
+    // Vomit still in the air when its zombie dies hurts nobody.
+    if (!system || !b || b->isDead || !player) return;
     int count = system->GetTriggerParticles(engine::ParticleTriggerEvent::Enter, enter);
     PlayerBody* rig = player->body.get();
     Zombie* zombie = b->zombie.get();
