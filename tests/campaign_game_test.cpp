@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "bodies/body.h"
 #include "bodies/zombie.h"
 #include "campaign/campaign_game.h"
 #include "campaign/heartbeat.h"
@@ -17,14 +19,22 @@
 #include "data/save_load.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/animator_controller.h"
+#include "engine/core/asset.h"
 #include "engine/core/content.h"
+#include "engine/core/layers.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/render/camera_shake.h"
+#include "engine/render/sprite.h"
+#include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "hazards/ground.h"
 #include "player/player.h"
 #include "support/fresh_data_folder.h"
+#include "support/headless_world.h"
+#include "tools/swap_pool.h"
 
 using namespace deadlanes;
 using engine::GameObject;
@@ -570,4 +580,84 @@ TEST_F(DayLoop, AnUnknownPlacedItemStopsTheRebuildWithoutHarm) {
     EXPECT_EQ(posts, 1);
     EXPECT_EQ(game->waveTotal, 3);                    // the day goes on
     EXPECT_EQ(DO::Campaign().stageItems.size(), 3u);  // nothing of the record is lost
+}
+
+namespace {
+
+const std::string kContent = std::string(DEADLANES_SOURCE_DIR) + "/content";
+
+// The two game scenes of the real content, headless.
+class GameScenes : public deadlanes::testing::FreshDataFolder {
+  protected:
+    std::unique_ptr<engine::World> world;
+
+    void SetUp() override {
+        FreshDataFolder::SetUp();
+        std::vector<std::string> errors;
+        if (!engine::Sprite::Find("ZombieHeadA")) engine::Assets::LoadAll(kContent, errors);
+        ASSERT_TRUE(engine::Layers::Load(kContent, errors));
+        for (auto& e : errors) ADD_FAILURE() << e;
+        engine::Random::Seed(3);
+    }
+    void TearDown() override {
+        world.reset();
+        engine::Input::Reset();
+        engine::CameraShake::Reset();
+        Ground::groundColliders.clear();
+        SwapPool::pool.clear();
+        engine::Layers::Reset();
+        FreshDataFolder::TearDown();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) world->Frame(1 / 60.0f);
+    }
+};
+
+}  // namespace
+
+// A zombie walks up to the player and bites: the screen flashes red over the street, then
+// clears, in the campaign and in the playground.
+TEST_F(GameScenes, ABiteFlashesTheScreenRedInBothGameScenes) {
+    for (const char* scene : {"CampaignGame", "PlaygroundGame"}) {
+        SCOPED_TRACE(scene);
+        DO::Reset();
+        world = deadlanes::testing::MakeHeadlessWorld(kContent);
+        ASSERT_TRUE(world->LoadSceneNow(scene));
+        Frames(5);
+        Player* player = Player::Instance();
+        ASSERT_NE(player, nullptr);
+        engine::Animator* overlay = player->gameAnimator.get();
+        ASSERT_NE(overlay, nullptr) << "the player's hurt flash is wired";
+        GameObject* flashObject = overlay->gameObject()->Find("HurtFlash");
+        ASSERT_NE(flashObject, nullptr);
+        auto* flash = flashObject->GetComponent<engine::ui::Image>();
+        ASSERT_NE(flash, nullptr);
+        EXPECT_FLOAT_EQ(flash->color.a, 0) << "no flash before a hit";
+
+        int lane = player->groundLayer - Ground::groundTotal - 15;  // Ground1 is layer 16
+        GameObject* ground = Ground::groundColliders.at(static_cast<size_t>(lane - 1)).get();
+        GameObject* copy = world->Instantiate(
+            world->content().LoadTemplate("Zombies/ZombieWalking"),
+            engine::Vec3(player->gameObject()->position().x + 1.5f, ground->position().y, 0), 0);
+        auto* zombie = copy->GetComponent<Zombie>();
+        zombie->player = player;
+        zombie->body->SetColliderLayer(ground->layer());
+
+        const float health = DO::Campaign().playerHealth;
+        float brightest = 0;
+        int frame = 0;
+        for (; frame < 60 * 10 && !overlay->IsInState("HurtPlayer"); ++frame) Frames(1);
+        ASSERT_TRUE(overlay->IsInState("HurtPlayer")) << "bitten within 10 s";
+        if (std::string(scene) == "CampaignGame") EXPECT_LT(DO::Campaign().playerHealth, health);
+        for (int i = 0; i < 10; ++i) {
+            Frames(1);
+            brightest = std::max(brightest, flash->color.a);
+        }
+        EXPECT_GT(brightest, 0.3f) << "the flash shows";
+        engine::Destroy(copy);  // no more bites
+        Frames(60);
+        EXPECT_FLOAT_EQ(flash->color.a, 0) << "and fades";
+        world.reset();
+        Ground::groundColliders.clear();
+    }
 }

@@ -347,7 +347,8 @@ void Player::Hurt(float damge) {
             source->Play();
         }
     }
-    if (Animator* overlay = gameAnimator.get()) overlay->Play("HurtPlayer");
+    // Every hit flashes from the start, also one that comes while the last flash fades.
+    if (Animator* overlay = gameAnimator.get()) overlay->Play("HurtPlayer", 0);
 }
 
 void Player::Die() {
