@@ -140,13 +140,8 @@ bool HasDisplay() {
     return (x && *x) || (w && *w);
 }
 
-std::string ChooseScene(engine::World& world, const std::string& wanted) {
-    if (!wanted.empty()) return wanted;
-    // The menu when it exists; until then the first scene there is.
-    if (world.content().HasScene("Main")) return "Main";
-    auto names = world.content().SceneNames();
-    return names.empty() ? "" : names.front();
-}
+// The game starts at its menu; any other scene only when asked for with --scene.
+const char* const kStartScene = "Main";
 
 int RunGame(const Flags& flags) {
     using namespace engine;
@@ -189,7 +184,13 @@ int RunGame(const Flags& flags) {
     Assets::LoadAll(content, errors);
 
     if (flags.checkContent) {
+        // The problems are printed below, once each.
+        world.content().SetLogProblems(false);
         auto problems = world.content().CheckAll();
+        if (!world.content().HasScene(kStartScene))
+            problems.push_back(content + "/Scenes/" + kStartScene +
+                               ".json: missing; the game starts with the menu scene \"" +
+                               kStartScene + "\"");
         errors.insert(errors.end(), problems.begin(), problems.end());
         auto catalogue = deadlanes::ItemCatalogue::Check(world);
         errors.insert(errors.end(), catalogue.begin(), catalogue.end());
@@ -207,17 +208,19 @@ int RunGame(const Flags& flags) {
         return Fail("content has problems; run with --check-content for the full list");
     }
 
-    std::string scene = ChooseScene(world, flags.scene);
-    if (scene.empty()) return Fail("no scene in " + content + "/Scenes");
+    const std::string scene = flags.scene.empty() ? kStartScene : flags.scene;
     if (!world.content().HasScene(scene)) {
         std::string known;
         for (auto& n : world.content().SceneNames()) known += (known.empty() ? "" : ", ") + n;
+        if (flags.scene.empty())
+            return Fail("no menu scene: " + content + "/Scenes/" + kStartScene +
+                        ".json is missing (the game starts there; other scenes: " +
+                        (known.empty() ? "none" : known) + ", chosen with --scene)");
         return Fail("no scene '" + scene + "' (known: " + known + ")");
     }
-    if (!world.LoadSceneNow(scene) || !world.content().errors().empty()) {
-        for (auto& e : world.content().errors()) std::fprintf(stderr, "%s\n", e.c_str());
+    // The scene's problems are in the log already.
+    if (!world.LoadSceneNow(scene) || !world.content().errors().empty())
         if (!world.content().errors().empty()) return Fail("scene '" + scene + "' has problems");
-    }
     Log::Info("Deadlanes " + AppVersion() + ": scene " + scene + ", seed " + std::to_string(seed) +
               (options.headless ? ", headless" : ""));
 

@@ -472,7 +472,7 @@ Content::~Content() = default;
 
 void Content::AddError(const std::string& e) {
     errors_.push_back(e);
-    Log::Error(e);
+    if (logProblems_) Log::Error(e);
 }
 
 namespace {
@@ -652,6 +652,17 @@ class Builder {
     // Children without "extends" override the child of the same name when there is one.
     void ApplyChildren(GameObject* o, const Json& kids, const std::string& pointer) {
         if (!kids.is_array()) return Error(pointer, "expected a list of objects");
+        if (depth_ + 1 >= Content::kMaxObjectDepth) {
+            // Reported once, at the first object too deep; nothing below it is built.
+            if (!tooDeep_)
+                Error(Shorten(pointer), "objects nest more than " +
+                                            std::to_string(Content::kMaxObjectDepth) +
+                                            " levels deep (the children here and below are "
+                                            "left out); make the tree flatter");
+            tooDeep_ = true;
+            return;
+        }
+        ++depth_;
         for (size_t i = 0; i < kids.size(); ++i) {
             const Json& k = kids[i];
             std::string kptr = pointer + "/" + std::to_string(i);
@@ -679,12 +690,22 @@ class Builder {
             else
                 Build(k, o, kptr);
         }
+        --depth_;
+    }
+
+    // A long JSON pointer keeps its start and its end.
+    static std::string Shorten(const std::string& pointer) {
+        return pointer.size() <= 120
+                   ? pointer
+                   : pointer.substr(0, 60) + "/.../" + pointer.substr(pointer.size() - 50);
     }
 
     World& world_;
     Content& content_;
     std::string file_;
     bool isTemplate_;
+    int depth_ = 0;  // of the objects whose children are being built, in this file
+    bool tooDeep_ = false;
     std::vector<std::string>& errors_;
     std::vector<PendingFields> pending_;
 };
@@ -732,6 +753,11 @@ GameObject* Content::LoadTemplate(const std::string& resourcePath) {
     }
     if (impl_->loading.count(key)) {
         AddError(file + ": 'extends' goes round in a circle through '" + key + "'");
+        return nullptr;
+    }
+    if (impl_->loading.size() >= kMaxExtendsChain) {
+        AddError(file + ": 'extends' goes through more than " + std::to_string(kMaxExtendsChain) +
+                 " templates in a row to reach '" + key + "'; let fewer templates build on others");
         return nullptr;
     }
     Json doc;

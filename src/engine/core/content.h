@@ -58,10 +58,18 @@ class Content final : public SceneSource {
     // Loads every template and scene and returns every problem found.
     std::vector<std::string> CheckAll();
     const std::vector<std::string>& errors() const { return errors_; }
+    // Whether each problem is also logged as it is found (on by default; a caller that prints
+    // errors() itself turns it off, so that no problem is printed twice).
+    void SetLogProblems(bool on) { logProblems_ = on; }
     void ClearErrors() { errors_.clear(); }
     void AddError(const std::string& e);
     // Forgets loaded templates (their objects are removed).
     void Clear();
+
+    // Objects nest at most this deep in one file (the game's deepest tree has 8 levels), and
+    // at most this many templates build on one another through "extends".
+    static constexpr int kMaxObjectDepth = 64;
+    static constexpr size_t kMaxExtendsChain = 64;
 
   private:
     struct Impl;
@@ -69,6 +77,7 @@ class Content final : public SceneSource {
     std::string folder_;
     std::vector<std::string> errors_;
     int quietMissing_ = 0;
+    bool logProblems_ = true;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -74,6 +74,27 @@ static size_t SkipString(const std::string& text, size_t i) {
     return text.size();
 }
 
+// Arrays and objects nest at most this deep. Deeper text is refused before it is parsed, so that
+// nothing that walks a value by recursion (printing it in a message, copying it) runs out of
+// stack; the game's own files nest a few dozen levels at most.
+constexpr int kMaxJsonNesting = 512;
+
+// Where the text first opens more than kMaxJsonNesting brackets, or npos.
+static size_t FirstTooDeep(const std::string& text) {
+    int depth = 0;
+    for (size_t i = SkipBlank(text, 0); i < text.size(); i = SkipBlank(text, i)) {
+        char c = text[i];
+        if (c == '"') {
+            i = SkipString(text, i);
+            continue;
+        }
+        if ((c == '{' || c == '[') && ++depth > kMaxJsonNesting) return i;
+        if (c == '}' || c == ']') --depth;
+        ++i;
+    }
+    return std::string::npos;
+}
+
 std::map<std::string, std::pair<int, int>> JsonMemberPositions(const std::string& text) {
     std::map<std::string, std::pair<int, int>> out;
     int depth = 0;
@@ -124,6 +145,14 @@ std::string JsonMemberWhere(const std::string& file, const std::string& text,
 
 bool ParseJsonText(const std::string& file, const std::string& text, nlohmann::ordered_json& out,
                    std::vector<std::string>& errors) {
+    if (size_t at = FirstTooDeep(text); at != std::string::npos) {
+        int line = 0, column = 0;
+        LineColumn(text, at, line, column);
+        errors.push_back(file + ":" + std::to_string(line) + ":" + std::to_string(column) +
+                         ": arrays and objects nest more than " + std::to_string(kMaxJsonNesting) +
+                         " levels deep here (children of children, or a value); make it flatter");
+        return false;
+    }
     try {
         out = nlohmann::ordered_json::parse(text, nullptr, true, /*ignore_comments=*/true);
         return true;
