@@ -326,6 +326,16 @@ TEST_F(UploadOutboxTest, AnOutboxThatCannotBeWrittenSaysSoOnceAndTheNextStartSen
     DayLogUpload::SendPendingAtStart();
     EXPECT_TRUE(LogOutbox::Entries().empty());
     EXPECT_EQ(DayLogUpload::inFlight(), 0u);
+    // Nor is the day added twice when its log waits in an outbox written before logs were
+    // noted with their campaign and day.
+    nlohmann::json old{{"entries", {{{"id", 1}, {"data", SaveLoad::Encrypt(json)}}}}};
+    ASSERT_TRUE(engine::WriteTextFileAtomic(LogOutbox::FilePath(), old.dump()));
+    Restart();
+    Api::endpoint =
+        "http://127.0.0.1:" + std::to_string(deadlanes::testing::RefusedPort()) + "/game/zub/";
+    DayLogUpload::SendPendingAtStart();
+    Settle();
+    EXPECT_EQ(LogOutbox::Entries().size(), 1u);
 }
 
 TEST_F(UploadOutboxTest, QuittingWhileTheServersNameIsLookedUpIsAtOnceAndKeepsTheLog) {

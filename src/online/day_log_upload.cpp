@@ -72,6 +72,22 @@ std::pair<std::string, int> CampaignDay(const std::string& json) {
     return {guid->get<std::string>(), day->get<int>()};
 }
 
+// Whether a log of that campaign's day waits in the outbox or was settled; logs kept before the
+// outbox noted their campaign and day are deciphered to tell.
+bool Known(const std::string& campaign, int day) {
+    if (LogOutbox::Knows(campaign, day)) return true;
+    for (const auto& e : LogOutbox::Entries()) {
+        if (!e.campaign.empty()) continue;
+        try {
+            if (CampaignDay(AES256().Decrypt(e.data, Config::encryptionKey())) ==
+                std::make_pair(campaign, day))
+                return true;
+        } catch (const std::exception&) {
+        }
+    }
+    return false;
+}
+
 void StartNext();
 
 void SendEntry(const LogOutbox::Entry& entry) {
@@ -208,7 +224,7 @@ void DayLogUpload::SendPendingAtStart() {
             auto j = nlohmann::json::parse(*text, nullptr, false);
             auto [campaign, day] = CampaignDay(*text);
             bool finished = j.is_object() && j.contains("dayFinish") && j["dayFinish"] == true;
-            if (finished && !campaign.empty() && !LogOutbox::Knows(campaign, day)) {
+            if (finished && !campaign.empty() && !Known(campaign, day)) {
                 engine::Log::Info("day log: the log of day " + std::to_string(day) +
                                   " of the saved campaign was not kept; it is sent again");
                 LogOutbox::Add(AES256().Encrypt(*text, Config::encryptionKey()), campaign, day);
