@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -34,11 +35,12 @@ struct BotRun {
 
 class Autoplay : public deadlanes::testing::FreshDataFolder {
   protected:
-    BotRun Play(const std::string& args) {
+    BotRun Play(const std::string& args, const std::string& env = "") {
         std::string summaryFile = dir_ + "/summary.json";
         std::remove(summaryFile.c_str());
-        std::string cmd = std::string(DEADLANES_BINARY) + " --headless --autoplay --data-dir '" +
-                          dir_ + "' --summary '" + summaryFile + "' " + args + " 2>&1";
+        std::string cmd = env + " " + std::string(DEADLANES_BINARY) +
+                          " --headless --autoplay --data-dir '" + dir_ + "' --summary '" +
+                          summaryFile + "' " + args + " 2>&1";
         BotRun run;
         deadlanes::testing::CommandRun ran = deadlanes::testing::RunCommand(cmd);
         run.code = ran.code;
@@ -138,4 +140,59 @@ TEST_F(Autoplay, ASceneWithoutAGameIsAFailure) {
     BotRun run = Play("--scene RenderDemo");
     EXPECT_NE(run.code, 0) << run.output;
     EXPECT_NE(run.output.find("no game controller"), std::string::npos) << run.output;
+}
+
+// With tools and thrown items in the record the day's play uses them: a tool set down on the
+// street (its unit leaves the record and a stage item joins it) and a grenade thrown.
+TEST_F(Autoplay, TheDaySetsToolsDownAndThrowsItemsAndTheRecordKeepsThem) {
+    CampaignModel c;
+    c.day = 4;
+    c.stageItems.clear();
+    c.availableItems = {"M686",      "SuperShorty",  "FruitKnife", "SurvivorSuit",
+                        "Roadblock", "SpikeBarrier", "Grenade",    "Grenade"};
+    ASSERT_TRUE(SaveLoad::SaveString("Campaign", c.ToJson()));
+    BotRun run = Play("--scene CampaignGame --seed 6");
+    ASSERT_EQ(run.code, 0) << run.output;
+    ASSERT_EQ(run.summary["result"], "finished") << run.output;
+    const Json& placed = run.summary["placed"];
+    const Json& thrown = run.summary["thrown"];
+    EXPECT_GE(placed.value("Roadblock", 0) + placed.value("SpikeBarrier", 0), 2) << placed.dump();
+    EXPECT_GE(thrown.value("Grenade", 0), 1) << thrown.dump();
+
+    Forget();
+    const CampaignModel& after = DO::Campaign();
+    auto owned = [&after](const char* name) {
+        return std::count(after.availableItems.begin(), after.availableItems.end(), name);
+    };
+    EXPECT_EQ(owned("Roadblock"), 1 - placed.value("Roadblock", 0));
+    EXPECT_EQ(owned("SpikeBarrier"), 1 - placed.value("SpikeBarrier", 0));
+    EXPECT_EQ(owned("Grenade"), 2 - thrown.value("Grenade", 0));
+    // Each tool set down is on the record's street unless the zombies broke it.
+    EXPECT_LE(after.stageItems.size(),
+              static_cast<size_t>(placed.value("Roadblock", 0) + placed.value("SpikeBarrier", 0)));
+    EXPECT_FALSE(after.stageItems.empty()) << "no tool set down stands on the street";
+}
+
+// A wave that cannot end (zombies that neither die nor come on) is given up on after 60 game
+// seconds, with what is left on the street.
+TEST_F(Autoplay, AStalledWaveEndsTheRunWithWhatIsLeftOnTheStreet) {
+    namespace fs = std::filesystem;
+    const std::string content = dir_ + "/content";
+    fs::copy(std::string(DEADLANES_SOURCE_DIR) + "/content", content, fs::copy_options::recursive);
+    for (const fs::directory_entry& e : fs::directory_iterator(content + "/Zombies")) {
+        std::ifstream in(e.path());
+        std::string text{std::istreambuf_iterator<char>(in), {}};
+        in.close();
+        text = std::regex_replace(text, std::regex("\"health\": [0-9.]+"), "\"health\": 1000000");
+        text = std::regex_replace(text, std::regex("\"speed\": [0-9.]+"), "\"speed\": 0.01");
+        std::ofstream(e.path(), std::ios::trunc) << text;
+    }
+    BotRun run = Play("--scene CampaignGame --seed 2", "DEADLANES_CONTENT_DIR='" + content + "'");
+    EXPECT_EQ(run.code, 4) << run.output;
+    const std::string why = run.summary.value("failure", "");
+    EXPECT_NE(why.find("stuck: no kill and no wave change for 60 game seconds"), std::string::npos)
+        << run.output;
+    EXPECT_NE(why.find("left on the street: Zombie"), std::string::npos) << why;
+    EXPECT_NE(why.find(" at ("), std::string::npos) << why;
+    EXPECT_LT(run.summary["gameSeconds"].get<double>(), 90);
 }

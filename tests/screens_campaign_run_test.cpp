@@ -8,8 +8,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <regex>
+#include <vector>
 
 #include "support/fresh_data_folder.h"
 #include "support/run_command.h"
@@ -27,11 +32,12 @@ struct GameRun {
 
 class CampaignRunTest : public FreshDataFolder {
   protected:
-    GameRun Play(const std::string& args) {
+    GameRun Play(const std::string& args, const std::string& env = "") {
         const std::string summary = dir_ + "/summary.json";
         std::remove(summary.c_str());
-        std::string cmd = std::string(DEADLANES_BINARY) + " --headless --autoplay --data-dir " +
-                          dir_ + " --summary " + summary + " " + args + " 2>&1";
+        std::string cmd = env + (env.empty() ? "" : " ") + std::string(DEADLANES_BINARY) +
+                          " --headless --autoplay --data-dir " + dir_ + " --summary " + summary +
+                          " " + args + " 2>&1";
         GameRun r;
         deadlanes::testing::CommandRun ran = deadlanes::testing::RunCommand(cmd);
         r.code = ran.code;
@@ -99,4 +105,202 @@ TEST_F(CampaignRunTest, StartedAgainItContinuesTheCampaignWhereItStopped) {
     Forget();
     EXPECT_EQ(DO::Player().playerName, "Autoplay") << "named once";
     EXPECT_GE(DO::Campaign().day, 2);
+}
+
+namespace {
+
+// A copy of the game's content in the test's folder, with some files changed by `edit`: the
+// game reads it through DEADLANES_CONTENT_DIR.
+std::string EditedContent(
+    const std::string& dir,
+    const std::vector<std::pair<std::string, std::function<std::string(std::string)>>>& edits) {
+    namespace fs = std::filesystem;
+    const std::string to = dir + "/content";
+    fs::copy(std::string(DEADLANES_SOURCE_DIR) + "/content", to, fs::copy_options::recursive);
+    for (auto& [file, edit] : edits) {
+        std::ifstream in(to + "/" + file);
+        std::string text{std::istreambuf_iterator<char>(in), {}};
+        in.close();
+        std::ofstream(to + "/" + file, std::ios::trunc) << edit(text);
+    }
+    return to;
+}
+
+// Units a purchase of the catalogue entry adds ("quantity", 1 when the entry does not say).
+int UnitsPerPurchase(const std::string& name) {
+    std::ifstream in(std::string(DEADLANES_SOURCE_DIR) + "/content/Items/" + name + ".json");
+    std::string text{std::istreambuf_iterator<char>(in), {}};
+    std::smatch m;
+    return std::regex_search(text, m, std::regex("\"quantity\": ([0-9]+)")) ? std::stoi(m[1]) : 1;
+}
+
+std::map<std::string, int> Total(const nlohmann::json& days, const char* field) {
+    std::map<std::string, int> total;
+    for (const auto& day : days)
+        for (auto& [name, n] : day[field].items()) total[name] += n.get<int>();
+    return total;
+}
+
+}  // namespace
+
+// The bot sets down every kind of tool it owns and throws every kind of thrown item, in front of
+// where it stands (the zombies' side), and what left the bar is what the record no longer owns.
+TEST_F(CampaignRunTest, EveryToolItOwnsIsSetDownOrThrownAndTheRecordCountsThem) {
+    CampaignModel c;
+    c.day = 6;
+    c.balance = 0;
+    for (const char* name : {"Roadblock", "SpikeBarrier", "ClaymoreMine", "CheckPoint", "Grenade",
+                             "Grenade", "Banana"})
+        c.availableItems.push_back(name);
+    ASSERT_TRUE(SaveLoad::SaveString("Campaign", c.ToJson()));
+    std::map<std::string, int> before;
+    for (const std::string& name : c.availableItems) before[name] += 1;
+    const size_t stagedBefore = c.stageItems.size();
+
+    GameRun r = Play("--days 2 --seed 3");
+    ASSERT_EQ(r.code, 0) << r.output;
+    ASSERT_EQ(r.summary["result"], "finished") << r.output;
+    const auto& days = r.summary["days"];
+    auto placed = Total(days, "placed");
+    auto thrown = Total(days, "thrown");
+    for (const char* tool : {"Roadblock", "SpikeBarrier", "ClaymoreMine", "CheckPoint"})
+        EXPECT_GE(placed[tool], 1) << tool << " never set down\n" << r.output;
+    for (const char* item : {"Grenade", "Banana"})
+        EXPECT_GE(thrown[item], 1) << item << " never thrown\n" << r.output;
+
+    Forget();
+    const CampaignModel& after = DO::Campaign();
+    std::map<std::string, int> bought;
+    for (const auto& day : days)
+        for (const auto& name : day["bought"]) bought[name.get<std::string>()] += 1;
+    for (auto& [name, n] : before) {
+        if (name != "Roadblock" && name != "SpikeBarrier" && name != "ClaymoreMine" &&
+            name != "CheckPoint" && name != "Grenade" && name != "Banana")
+            continue;
+        int perPurchase = UnitsPerPurchase(name);
+        int owned = static_cast<int>(
+            std::count(after.availableItems.begin(), after.availableItems.end(), name));
+        EXPECT_EQ(owned, n + perPurchase * bought[name] - placed[name] - thrown[name]) << name;
+    }
+    // What was set down stands in the record, where the zombies come from (not behind the start).
+    int newlyStaged = 0;
+    for (size_t i = stagedBefore; i < after.stageItems.size(); ++i) {
+        const StageItem& s = after.stageItems[i];
+        ++newlyStaged;
+        EXPECT_GT(placed[s.name], 0) << s.name;
+        EXPECT_GE(s.pos.x, -1.0f) << s.name;
+        EXPECT_LE(s.pos.y, 0.0f) << s.name;
+        EXPECT_GE(s.pos.y, -2.5f) << s.name;
+    }
+    EXPECT_GT(newlyStaged, 0);
+}
+
+// Per day: the health it began with, the lowest it fell to and the health it ended with (0 for a
+// game over), and the day's game time.
+TEST_F(CampaignRunTest, EachDayReportsItsHealthAndGameTime) {
+    struct Case {
+        int day;
+        float health;
+        const char* result;
+    } cases[] = {{1, 100, "finished"}, {25, 1, "gameover"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.result);
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        Forget();
+        CampaignModel c;
+        c.day = k.day;
+        c.playerHealth = k.health;
+        ASSERT_TRUE(SaveLoad::SaveString("Campaign", c.ToJson()));
+        GameRun r = Play("--days 1 --seed 2");
+        ASSERT_EQ(r.code, 0) << r.output;
+        ASSERT_EQ(r.summary["days"].size(), 1u) << r.output;
+        const auto& d = r.summary["days"][0];
+        EXPECT_EQ(d["result"], k.result);
+        EXPECT_EQ(d["healthStart"].get<float>(), k.health);
+        float lowest = d["healthLowest"].get<float>(), end = d["healthEnd"].get<float>();
+        EXPECT_LE(lowest, std::min(k.health, end));
+        if (std::string(k.result) == "gameover") {
+            EXPECT_EQ(end, 0);
+            EXPECT_LE(lowest, 0);
+        } else {
+            EXPECT_GT(end, 0);
+        }
+        EXPECT_TRUE(d["placed"].is_object() && d["thrown"].is_object()) << d.dump();
+        double seconds = d["dayGameSeconds"].get<double>();
+        EXPECT_GT(seconds, 5);
+        EXPECT_LE(seconds, r.summary["gameSeconds"].get<double>());
+    }
+}
+
+// A wave whose zombies cannot be killed makes no progress: after 60 game seconds the bot gives
+// up, names what is left on the street, and exits non-zero.
+TEST_F(CampaignRunTest, AWaveThatMakesNoProgressIsGivenUpOnWithWhatIsLeftOnTheStreet) {
+    auto immortal = [](std::string text) {
+        text = std::regex_replace(text, std::regex("\"health\": [0-9.]+"), "\"health\": 1000000");
+        return std::regex_replace(text, std::regex("\"speed\": [0-9.]+"), "\"speed\": 0.01");
+    };
+    std::string content = EditedContent(dir_, {{"Bodies/ZombieBase.json", immortal},
+                                               {"Zombies/ZombieWalking.json", immortal},
+                                               {"Zombies/ZombieDog.json", immortal},
+                                               {"Zombies/ZombieRunner.json", immortal}});
+    GameRun r = Play("--days 1 --seed 1", "DEADLANES_CONTENT_DIR=" + content);
+    EXPECT_EQ(r.code, 3) << r.output;
+    EXPECT_EQ(r.summary["result"], "stuck") << r.output;
+    const std::string why = r.summary["failure"];
+    EXPECT_NE(why.find("made no progress"), std::string::npos) << why;
+    EXPECT_NE(why.find("60 game seconds"), std::string::npos) << why;
+    EXPECT_NE(why.find("ZombieWalking at ("), std::string::npos) << why;
+    EXPECT_NE(why.find("playing "), std::string::npos) << "its state" << why;
+    EXPECT_NE(why.find("the player at ("), std::string::npos) << why;
+    EXPECT_LT(r.summary["gameSeconds"].get<double>(), 90);
+}
+
+// A dialog over the menu: the unreadable player file is answered as a person would ("Start
+// fresh") and the day is played; a dialog that does not close, or one the bot does not know,
+// ends the run with a message instead of clicks behind it for ever.
+TEST_F(CampaignRunTest, ADialogIsAnsweredOrTheRunStopsWithAMessage) {
+    struct Case {
+        const char* name;
+        std::string file;  // content file changed, "" for none
+        std::function<std::string(std::string)> edit;
+        int code;
+        const char* says;
+    } cases[] = {
+        {"answered", "", nullptr, 0, "answered \"Start fresh\""},
+        {"its button does nothing", "Ui/PlayerDataCheck.json",
+         [](std::string t) {
+             size_t at = t.find("\"type\": \"Button\",");
+             return t.insert(at + 17, " \"interactable\": false,");
+         },
+         3, "does not close"},
+        {"a dialog it does not know", "Scenes/Main.json",
+         [](std::string t) {
+             return std::regex_replace(t, std::regex("\"name\": \"PlayerDataCheck\""),
+                                       "\"name\": \"FileCheck\"");
+         },
+         3, "is covered by FileCheck/Message"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        Forget();
+        std::ofstream(dir_ + "/Player.data") << "%% not a player record %%\n";
+        std::string env;
+        if (!k.file.empty())
+            env = "DEADLANES_CONTENT_DIR=" + EditedContent(dir_, {{k.file, k.edit}});
+        GameRun r = Play("--days 1 --seed 1", env);
+        EXPECT_EQ(r.code, k.code) << r.output;
+        EXPECT_NE(r.output.find(k.says), std::string::npos) << r.output;
+        if (k.code == 0) {
+            EXPECT_EQ(r.summary["result"], "finished") << r.output;
+        } else {
+            EXPECT_EQ(r.summary["result"], "stuck") << r.output;
+            EXPECT_NE(r.output.find("Your player file could not be read."), std::string::npos)
+                << "the message names what the dialog says\n"
+                << r.output;
+            EXPECT_LT(r.summary["gameSeconds"].get<double>(), 90) << r.output;
+        }
+    }
 }

@@ -67,33 +67,6 @@ std::string Clock(double seconds) {
     return buf;
 }
 
-// Where the player and the live zombies are, for a stuck run's message.
-std::string WhereTheyAre(CampaignGame& game) {
-    std::string text;
-    char buf[160];
-    if (Player* p = game.player.get()) {
-        engine::Vec3 at = p->gameObject()->position();
-        std::snprintf(buf, sizeof buf, "; the player at (%.1f, %.1f)", static_cast<double>(at.x),
-                      static_cast<double>(at.y));
-        text += buf;
-    }
-    int shown = 0;
-    for (auto& ref : game.zombies) {
-        Zombie* z = ref.get();
-        if (!z || shown == 5) continue;
-        ++shown;
-        engine::GameObject* o = z->gameObject();
-        Body* body = z->body.get();
-        engine::Vec3 at = body ? body->gameObject()->position() : o->position();
-        std::snprintf(
-            buf, sizeof buf, "%s%s at (%.1f, %.1f)%s%s", shown == 1 ? "; zombies: " : ", ",
-            KindOf(o->name()).c_str(), static_cast<double>(at.x), static_cast<double>(at.y),
-            o->activeInHierarchy() ? "" : " inactive", body && body->isDead ? " dead" : "");
-        text += buf;
-    }
-    return text;
-}
-
 }  // namespace
 
 std::string AutoplaySummary::ToJson() const {
@@ -108,6 +81,10 @@ std::string AutoplaySummary::ToJson() const {
     j["balance"] = balance;
     j["gold"] = gold;
     j["health"] = health;
+    j["placed"] = nlohmann::ordered_json::object();
+    for (auto& [name, n] : placed) j["placed"][name] = n;
+    j["thrown"] = nlohmann::ordered_json::object();
+    for (auto& [name, n] : thrown) j["thrown"][name] = n;
     j["gameSeconds"] = gameSeconds;
     j["wallSeconds"] = wallSeconds;
     j["frames"] = frames;
@@ -139,6 +116,8 @@ Autoplay::Autoplay(AutoplayOptions options) : options_(std::move(options)) {
 
 void Autoplay::BeforeFrame(engine::World& world) {
     player_.Step(world);
+    summary_.placed = player_.placed();
+    summary_.thrown = player_.thrown();
 }
 
 // A zombie takes itself off the game's list when it dies: each one that was on the list last
@@ -262,9 +241,9 @@ bool Autoplay::AfterFrame(engine::World& world, double frameMs) {
         char buf[200];
         std::snprintf(buf, sizeof buf,
                       "stuck: no kill and no wave change for %.0f game seconds while %zu zombies "
-                      "live (wave %d, %d kills)",
+                      "live (wave %d, %d kills); left on the street: ",
                       options_.stuckSeconds, game->zombies.size(), summary_.waves, summary_.kills);
-        summary_.failure = buf + WhereTheyAre(*game);
+        summary_.failure = buf + DescribeStreet(*game);
         return true;
     }
     Progress(false);

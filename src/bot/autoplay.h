@@ -25,8 +25,8 @@ namespace deadlanes {
 class Zombie;
 
 struct AutoplayOptions {
-    std::string summaryFile;    // --summary FILE: the summary as one JSON object
-    double stuckSeconds = 120;  // no kill and no wave change for this long while zombies live
+    std::string summaryFile;   // --summary FILE: the summary as one JSON object
+    double stuckSeconds = 60;  // no kill and no wave change for this long while zombies live
     bool progress = true;
     double maxGameSeconds = 40 * 60;  // a day that takes longer ends the run as "running"
 };
@@ -41,6 +41,8 @@ struct AutoplaySummary {
     int balance = 0;
     int gold = 0;
     float health = 0;
+    std::map<std::string, int> placed;  // tools set down, by name
+    std::map<std::string, int> thrown;  // items thrown, by name
     double gameSeconds = 0;
     double wallSeconds = 0;
     long frames = 0;

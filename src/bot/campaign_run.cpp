@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -14,16 +15,20 @@
 #include "data/do.h"
 #include "data/item.h"
 #include "data/save_load.h"
+#include "data/stage_item.h"
 #include "engine/core/content.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
 #include "frontend/alert.h"
+#include "player/player.h"
+#include "tools/tool.h"
 
 namespace deadlanes {
 
@@ -92,6 +97,44 @@ std::string Clock(double seconds) {
     return buf;
 }
 
+// The texts a person reads on a panel, joined.
+std::string TextsUnder(GameObject* o, size_t most = 3) {
+    std::string out;
+    size_t n = 0;
+    std::vector<GameObject*> stack{o};
+    while (!stack.empty() && n < most) {
+        GameObject* at = stack.back();
+        stack.pop_back();
+        if (!at || !at->activeInHierarchy()) continue;
+        if (auto* t = at->GetComponent<engine::ui::Text>(); t && !t->GetText().empty()) {
+            out += (out.empty() ? "\"" : " / \"") + t->GetText() + "\"";
+            ++n;
+        }
+        const auto& children = at->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+    }
+    return out.empty() ? "no text" : out;
+}
+
+std::string PathOf(const GameObject* o) {
+    std::string path;
+    for (; o; o = o->parent()) path = o->name() + (path.empty() ? "" : "/" + path);
+    return path;
+}
+
+bool Within(const GameObject* o, const GameObject* ancestor) {
+    for (; o; o = o->parent())
+        if (o == ancestor) return true;
+    return false;
+}
+
+std::string Names(const std::map<std::string, int>& counts) {
+    std::string out;
+    for (auto& [name, n] : counts)
+        out += (out.empty() ? "" : ", ") + name + (n > 1 ? " x" + std::to_string(n) : "");
+    return out.empty() ? "-" : out;
+}
+
 std::string Joined(const std::vector<std::string>& names) {
     std::string out;
     for (const std::string& n : names)
@@ -115,6 +158,14 @@ std::string CampaignRunSummary::ToJson() const {
         o["gold"] = d.gold;
         o["bought"] = d.bought;
         o["equipped"] = d.equipped;
+        o["healthStart"] = d.healthStart;
+        o["healthLowest"] = d.healthLowest;
+        o["healthEnd"] = d.healthEnd;
+        o["placed"] = nlohmann::ordered_json::object();
+        for (auto& [name, n] : d.placed) o["placed"][name] = n;
+        o["thrown"] = nlohmann::ordered_json::object();
+        for (auto& [name, n] : d.thrown) o["thrown"][name] = n;
+        o["dayGameSeconds"] = d.dayGameSeconds;
         j["days"].push_back(o);
     }
     j["gameSeconds"] = gameSeconds;
@@ -146,10 +197,39 @@ void CampaignRun::MarkProgress(engine::World& world) {
 
 // A press now and the release on the next frame, at the control's centre; false when the
 // control is not on the screen.
+GameObject* CampaignRun::Covering(GameObject* control) const {
+    auto* rt = control ? control->GetComponent<engine::ui::RectTransform>() : nullptr;
+    engine::ui::EventSystem* events = engine::ui::EventSystem::current();
+    if (!rt || !events) return nullptr;
+    GameObject* hit = events->RaycastObject(rt->screenRect().center());
+    // Nothing there that takes a pointer (a label over the button) lets the click through too.
+    if (!hit || Within(hit, control) || Within(control, hit)) return nullptr;
+    return hit;
+}
+
 bool CampaignRun::Click(GameObject* target) {
     if (!Visible(target)) return false;
     auto* rt = target->GetComponent<engine::ui::RectTransform>();
     if (!rt || rt->screenRect().width <= 0) return false;
+    if (GameObject* cover = Covering(target)) {
+        // Something is in front of it: a person sees the panel and does not click through it.
+        GameObject* root = cover;
+        while (root->parent()) root = root->parent();
+        const std::string what = PathOf(cover);
+        if (what != coveredBy_) {
+            coveredBy_ = what;
+            coveredSince_ = engine::World::Current() ? engine::World::Current()->unscaledTime() : 0;
+        } else if (engine::World::Current() &&
+                   engine::World::Current()->unscaledTime() - coveredSince_ > 10) {
+            Fail("stuck", "the " + PathOf(target) + " control on the " +
+                              engine::World::Current()->activeScene() + " screen is covered by " +
+                              what + " (it reads " + TextsUnder(root) +
+                              ") and the bot knows no answer to it; close it by hand or teach "
+                              "the bot (src/bot/campaign_run.cpp) how a person answers it");
+        }
+        return false;
+    }
+    coveredBy_.clear();
     clickAt_ = rt->screenRect().center();
     Input::InjectMouse(clickAt_, 1);
     clickPhase_ = 1;
@@ -174,12 +254,7 @@ void CampaignRun::BeforeFrame(engine::World& world) {
         return;
     }
     if (world.fadeOverlay().a > 0) return;  // on the way to another screen
-    // A message box in the way is read and closed first.
-    if (Alert* alert = Alert::Instance(); alert && alert->IsShown()) {
-        GameObject* close = alert->gameObject()->Find("Canvas/Box/Close");
-        if (Click(close)) MarkProgress(world);
-        return;
-    }
+    if (AnswerDialog(world)) return;
     const std::string& scene = world.activeScene();
     if (scene == "Main")
         OnMenu(world);
@@ -189,6 +264,51 @@ void CampaignRun::BeforeFrame(engine::World& world) {
         OnFinish(world);
     else if (scene == "CampaignShop")
         OnShop(world);
+}
+
+bool CampaignRun::AnswerDialog(engine::World& world) {
+    // The dialogs the game puts over a screen, each with the answer a person gives to go on
+    // playing: a message box is read and closed; an unreadable player file is started afresh
+    // (its text stays kept for a report).
+    struct Dialog {
+        GameObject* panel;
+        GameObject* answer;
+    };
+    std::vector<Dialog> dialogs;
+    if (Alert* alert = Alert::Instance(); alert && alert->IsShown())
+        dialogs.push_back({alert->gameObject(), alert->gameObject()->Find("Canvas/Box/Close")});
+    if (GameObject* message = Find(world, "PlayerDataCheck/Message"); CanvasShown(message))
+        dialogs.push_back({message, message->Find("Box/Reset")});
+    if (dialogs.empty()) {
+        dialogShown_.clear();
+        dialogAnswers_ = 0;
+        return false;
+    }
+    const Dialog& d = dialogs.back();  // the later one is drawn in front
+    const std::string what = PathOf(d.panel);
+    const std::string text = TextsUnder(d.panel->Find("Box") ? d.panel->Find("Box") : d.panel, 1);
+    if (what != dialogShown_) {
+        dialogShown_ = what;
+        dialogAnswers_ = 0;
+    }
+    if (dialogAnswers_ >= 5) {
+        Fail("stuck", "the dialog " + what + " on the " + world.activeScene() + " screen (" + text +
+                          ") does not close after " + std::to_string(dialogAnswers_) +
+                          " answers; close it by hand, or look at what its button does");
+        return true;
+    }
+    if (Click(d.answer)) {
+        ++dialogAnswers_;
+        const std::string label = TextsUnder(d.answer, 1);
+        std::printf("autoplay: the %s screen shows %s; answered %s\n", world.activeScene().c_str(),
+                    text.c_str(), label == "no text" ? d.answer->name().c_str() : label.c_str());
+        std::fflush(stdout);
+        MarkProgress(world);
+    } else if (!Visible(d.answer)) {
+        Fail("stuck", "the dialog " + what + " on the " + world.activeScene() + " screen (" + text +
+                          ") shows no button the bot can answer it with");
+    }
+    return true;
 }
 
 void CampaignRun::OnMenu(engine::World& world) {
@@ -290,6 +410,47 @@ void CampaignRun::OnPrepare(engine::World& world) {
     if (Click(Find(world, "Screen/Start"))) MarkProgress(world);
 }
 
+void CampaignRun::CloseDay(engine::World& world, bool lost) {
+    if (dayClosed_ || summary_.days.empty()) return;
+    dayClosed_ = true;
+    CampaignRunDay& day = Today();
+    day.healthEnd = lost ? 0.0f : DO::Campaign().playerHealth;
+    day.healthLowest = std::min(day.healthLowest, day.healthEnd);
+    day.placed = player_.placed();
+    day.thrown = player_.thrown();
+    for (const auto* used : {&day.placed, &day.thrown})
+        for (auto& [name, n] : *used) usedBefore_[name] += n;
+    day.dayGameSeconds = world.time() - dayStartedAt_;
+}
+
+void CampaignRun::CheckStreet(engine::World& world) {
+    // Every tool the record keeps on the street stands there again, where it was set down.
+    std::vector<Tool*> standing;
+    for (GameObject* root : world.Roots())
+        if (Tool* tool = root->GetComponent<Tool>(); tool && tool->placed && root->activeSelf())
+            standing.push_back(tool);
+    std::string missing;
+    for (const StageItem& item : DO::Campaign().stageItems) {
+        auto it = std::find_if(standing.begin(), standing.end(), [&item](Tool* t) {
+            engine::Vec3 at = t->gameObject()->position();
+            return Item::StripClone(t->gameObject()->name()) == item.name &&
+                   std::fabs(at.x - item.pos.x) < 0.5f && std::fabs(at.y - item.pos.y) < 0.5f;
+        });
+        if (it != standing.end()) {
+            standing.erase(it);
+            continue;
+        }
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "%s%s at (%.1f, %.1f)", missing.empty() ? "" : ", ",
+                      item.name.c_str(), static_cast<double>(item.pos.x),
+                      static_cast<double>(item.pos.y));
+        missing += buf;
+    }
+    if (!missing.empty())
+        Fail("broken", "day " + std::to_string(DO::Campaign().day) +
+                           " began without tools its record keeps on the street: " + missing);
+}
+
 void CampaignRun::OnGame(engine::World& world) {
     player_.Step(world);
     CampaignGame* game = CampaignGame::Instance();
@@ -306,6 +467,7 @@ void CampaignRun::OnGame(engine::World& world) {
         if (world.unscaledTime() - gameOverAt_ > 3) {
             Today().result = "gameover";
             summary_.result = "gameover";
+            CloseDay(world, true);
             over_ = true;
         }
     }
@@ -354,8 +516,9 @@ void CampaignRun::OnShop(engine::World& world) {
         return;
     }
     const CampaignModel& c = DO::Campaign();
-    // The policy, in order: heal when hurt, a better gun, a better suit, a melee weapon,
-    // a defence for the street, training; never a gold pack. Only what money buys now.
+    // The policy, in order: heal when hurt, a better gun, a kind of tool never tried, a better
+    // suit, a melee weapon, a defence for the street, training; never a gold pack. Only what
+    // money buys now.
     auto score = [&](const CampaignShop::Row& r) -> int {
         Item* item = r.item.get();
         if (!item) return -1;
@@ -369,8 +532,14 @@ void CampaignRun::OnShop(engine::World& world) {
                 return 700 + std::min(item->cost / 100, 99);
             case ItemType::MeleeWeapon:
                 return 600 + std::min(item->cost / 100, 99);
-            case ItemType::Tool:
-                return 500;
+            case ItemType::Tool: {
+                // A kind of tool it has never had a go with is tried before more of the same:
+                // the play-test covers every tool the shop sells.
+                bool tried = usedBefore_.count(name) > 0 ||
+                             std::find(c.availableItems.begin(), c.availableItems.end(), name) !=
+                                 c.availableItems.end();
+                return tried ? 500 : 750;
+            }
             case ItemType::Pet:
                 return 450;
             case ItemType::Service:
@@ -443,6 +612,22 @@ bool CampaignRun::CheckDayRecords() {
             why += " bought " + name + " is not among the owned items;";
     }
     if (!campaign->dayShoppingFinish) why += " the shop's visit is not marked as left;";
+    // The tools: what the day began with, less what it set down and threw, plus what the shop
+    // sold (a purchase may hold several units), is what the record owns now.
+    std::map<std::string, int> expected = toolsAtStart_;
+    for (const auto* used : {&day.placed, &day.thrown})
+        for (auto& [name, n] : *used) expected[name] -= n;
+    for (const std::string& name : day.bought)
+        if (Item* item = CatalogueItem(*engine::World::Current(), name);
+            item && item->type == ItemType::Tool)
+            expected[name] += std::max(item->quantity, 0);
+    for (auto& [name, n] : expected) {
+        int owned = static_cast<int>(
+            std::count(campaign->availableItems.begin(), campaign->availableItems.end(), name));
+        if (owned != n)
+            why += " " + std::to_string(owned) + " " + name + " owned, " + std::to_string(n) +
+                   " expected (placed and thrown as the bar showed);";
+    }
     if (!why.empty()) {
         Fail("broken", "after day " + std::to_string(day.day) + ":" + why);
         return false;
@@ -474,12 +659,22 @@ bool CampaignRun::AfterFrame(engine::World& world) {
                 day.equipped = {c.primaryWeapon, c.secondaryWeapon, c.meleeWeapon, c.suit,
                                 c.pet == "Init" ? "" : c.pet};
             }
+            day.healthStart = day.healthLowest = DO::Campaign().playerHealth;
+            toolsAtStart_.clear();
+            for (const std::string& name : DO::Campaign().availableItems)
+                if (Item* item = CatalogueItem(world, name); item && item->type == ItemType::Tool)
+                    toolsAtStart_[name] += 1;
             summary_.days.push_back(day);
             pendingDay_ = CampaignRunDay{};
+            player_.SetUsedBefore(usedBefore_);
+            dayStartedAt_ = world.time();
+            gameFrames_ = 0;
+            dayClosed_ = false;
             lastKills_ = lastWave_ = -1;
             gameOverAt_ = -1;
         }
         if (before == "CampaignGame") {
+            CloseDay(world, false);
             player_.Release();
             if (now == "CampaignFinish" || now == "CampaignShop") {
                 Today().result = "finished";
@@ -511,10 +706,26 @@ bool CampaignRun::AfterFrame(engine::World& world) {
             }
         }
     }
-    if (!over_ && world.unscaledTime() - lastProgressAt_ > options_.stuckSeconds)
-        Fail("stuck", "no progress on " + now + " for " +
+    if (now == "CampaignGame" && !dayClosed_) {
+        CampaignRunDay& day = Today();
+        day.healthLowest = std::min(day.healthLowest, DO::Campaign().playerHealth);
+        if (++gameFrames_ == 3) CheckStreet(world);
+    }
+    // The balance as the shop shows it, read every frame: the last purchase of a visit starts
+    // the fade to the next screen, and the label still shows during it.
+    if (now == "CampaignShop") shownBalance_ = TextOf(world, "Screen/Balance/Value");
+    if (!over_ && world.unscaledTime() - lastProgressAt_ > options_.stuckSeconds) {
+        std::string why = "no progress on " + now + " for " +
                           std::to_string(static_cast<int>(options_.stuckSeconds)) +
-                          " s of game time");
+                          " s of game time";
+        if (CampaignGame* game = CampaignGame::Instance(); game && now == "CampaignGame")
+            why = "wave " + std::to_string(game->waveCount) + "/" +
+                  std::to_string(game->waveTotal) + " of day " + std::to_string(game->day) +
+                  " made no progress (no kill, no new wave) for " +
+                  std::to_string(static_cast<int>(options_.stuckSeconds)) +
+                  " game seconds; left on the street: " + DescribeStreet(*game);
+        Fail("stuck", why);
+    }
     if (!over_) Progress(world, false);
     return over_;
 }
@@ -537,15 +748,18 @@ void CampaignRun::Progress(engine::World& world, bool last) {
 }
 
 int CampaignRun::Finish(engine::World& world) {
+    CloseDay(world, false);
     player_.Release();
     if (!over_) summary_.result = "running";
     Progress(world, true);
     for (const CampaignRunDay& d : summary_.days)
         std::printf(
-            "day %d  %-8s  kills %3d  income $%d  balance $%d  gold %d  bought %s  "
-            "equipped %s\n",
-            d.day, d.result.c_str(), d.kills, std::max(d.income, 0), d.balance, d.gold,
-            Joined(d.bought).c_str(), Joined(d.equipped).c_str());
+            "day %d  %-8s  kills %3d  health %.0f>%.0f>%.0f  %.0f s  income $%d  balance $%d  "
+            "gold %d  bought %s  equipped %s  placed %s  thrown %s\n",
+            d.day, d.result.c_str(), d.kills, static_cast<double>(d.healthStart),
+            static_cast<double>(d.healthLowest), static_cast<double>(d.healthEnd), d.dayGameSeconds,
+            std::max(d.income, 0), d.balance, d.gold, Joined(d.bought).c_str(),
+            Joined(d.equipped).c_str(), Names(d.placed).c_str(), Names(d.thrown).c_str());
     std::printf("campaign run %s after %zu day%s: %.0f game s in %.1f wall s (%.0fx)\n",
                 summary_.result.c_str(), summary_.days.size(), summary_.days.size() == 1 ? "" : "s",
                 summary_.gameSeconds, summary_.wallSeconds,

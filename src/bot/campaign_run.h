@@ -10,6 +10,7 @@
 //   while (...) { run.BeforeFrame(world); world.Frame(dt); if (run.AfterFrame(world)) break; }
 //   return run.Finish(world);
 #include <chrono>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,12 @@ struct CampaignRunDay {
     int gold = 0;
     std::vector<std::string> bought;
     std::vector<std::string> equipped;  // primary, secondary, melee, suit, companion
+    float healthStart = 0;              // the player's health when the day began
+    float healthLowest = 0;             // the lowest it fell to during the day
+    float healthEnd = 0;                // when the day ended (0 for a game over)
+    std::map<std::string, int> placed;  // tools set down on the street, by name
+    std::map<std::string, int> thrown;  // items thrown, by name
+    double dayGameSeconds = 0;          // game time of the day's play
 };
 
 struct CampaignRunSummary {
@@ -80,6 +87,15 @@ class CampaignRun {
     void Progress(engine::World& world, bool last);
     void MarkProgress(engine::World& world);
     void Fail(const std::string& result, const std::string& why);
+    // A message box or a dialog over the screen: answered as a person would (true while it
+    // keeps the bot busy), or the run given up on when it does not close.
+    bool AnswerDialog(engine::World& world);
+    // Where a click at the control would land: the control itself, or what covers it.
+    engine::GameObject* Covering(engine::GameObject* control) const;
+    // The day's play ends: its health, tools and time go to the day's record.
+    void CloseDay(engine::World& world, bool lost);
+    // The street rebuilt at the day's start holds every tool the record says stands on it.
+    void CheckStreet(engine::World& world);
     CampaignRunDay& Today();
     // The record on disk, read as a new start of the game would.
     bool CheckDayRecords();
@@ -98,13 +114,22 @@ class CampaignRun {
     int lastKills_ = -1;
     int lastWave_ = -1;
     bool typedName_ = false;
-    bool equipDone_ = false;     // the prepare screen's choices are made
-    int shopClicks_ = 0;         // purchases tried in this visit
-    int equipTries_ = 0;         // slot and row clicks on this prepare screen
-    int scrolls_ = 0;            // wheel turns on this screen
-    double gameOverAt_ = -1;     // game time the game-over screen was first seen
-    CampaignRunDay pendingDay_;  // what the prepare screen equipped for the coming day
-    std::string shownBalance_;   // the shop's balance text as last seen
+    bool equipDone_ = false;                 // the prepare screen's choices are made
+    int shopClicks_ = 0;                     // purchases tried in this visit
+    int equipTries_ = 0;                     // slot and row clicks on this prepare screen
+    int scrolls_ = 0;                        // wheel turns on this screen
+    double gameOverAt_ = -1;                 // game time the game-over screen was first seen
+    CampaignRunDay pendingDay_;              // what the prepare screen equipped for the coming day
+    std::string shownBalance_;               // the shop's balance text as last seen
+    std::map<std::string, int> usedBefore_;  // tools placed and items thrown on earlier days
+    std::map<std::string, int> toolsAtStart_;  // tool units owned when the day began
+    double dayStartedAt_ = 0;                  // game time the day's scene was entered
+    int gameFrames_ = 0;                       // frames in the day's scene
+    bool dayClosed_ = true;
+    std::string dialogShown_;  // the dialog being answered, and how often it was answered
+    int dialogAnswers_ = 0;
+    std::string coveredBy_;  // what covered the control the bot last meant to click
+    double coveredSince_ = 0;
     int finishedDays_ = 0;
     bool over_ = false;
     bool tty_ = false;

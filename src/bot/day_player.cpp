@@ -8,10 +8,15 @@
 #include "bodies/body.h"
 #include "bodies/zombie.h"
 #include "campaign/campaign_game.h"
+#include "campaign/item_bar.h"
+#include "data/do.h"
+#include "data/item.h"
+#include "engine/anim/animator.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
@@ -34,9 +39,16 @@ namespace {
 constexpr float kKeepAway = 2.2f;      // walks back when a zombie comes closer than this
 constexpr float kFireRange = 13.0f;    // opens fire on zombies nearer than this
 constexpr float kWalkOnBeyond = 9.0f;  // walks toward the zombies when the nearest is further
+constexpr int kCloseInAfter = 600;     // frames of firing without a kill before it goes closer
+constexpr float kCloseInTo = 3.0f;     // and how close it goes
 constexpr int kKickEvery = 30;
 constexpr int kRestBeforeWave = 90;  // frames of rest before it calls the next wave itself
-constexpr int kMaxToolsPerRest = 1;
+constexpr int kMaxToolsPerRest = 2;
+constexpr int kThrowEvery = 240;         // frames between two throws
+constexpr float kThrowFrom = 4.0f;       // a zombie this far ahead, or further, is a throw's mark
+constexpr float kThrowTo = 9.5f;         // and no further than this
+constexpr int kRefusalsPerUnit = 7;      // refused confirms before it gives a unit up for the day
+constexpr int kStepAsideFor = 40;        // frames it walks on (up the street) for a free spot
 constexpr float kStreetEnd = 24.0f;      // it does not walk on past this x
 constexpr float kStreetStart = -6.0f;    // nor back past this one
 constexpr int kSwitchAimAfter = 240;     // frames of firing without a kill before it aims elsewhere
@@ -109,14 +121,14 @@ void DayPlayer::Tap(Key key) {
     Input::InjectKeyUp(key);
 }
 
+// A click as a hand makes it: the button goes down on this frame and up on the next. (Down and
+// up in one frame is a click as well, but then the tool a bar button chooses sees the same
+// press as a tap on the street, and a release and a press in one frame never reach the button.)
 void DayPlayer::Click(Vec2 screen) {
-    if (mouseDown_) {
-        Input::InjectMouseButton(0, false);
-        mouseDown_ = false;
-    }
     mouse_ = screen;
     Input::InjectMouse(screen, 1);
-    Input::InjectMouse(screen, 0);
+    releaseAt_ = screen;
+    releasePending_ = true;
 }
 
 void DayPlayer::Release() {
@@ -124,33 +136,209 @@ void DayPlayer::Release() {
     HoldKey(Key::D, walkingOn_, false);
     if (mouseDown_) Input::InjectMouseButton(0, false);
     mouseDown_ = false;
+    if (releasePending_) Input::InjectMouse(releaseAt_, 0);
+    releasePending_ = false;
 }
 
-// Clicks the first tool button that has units left, in the bar's order.
-bool DayPlayer::PlaceATool(CampaignGame& game, Player& player) {
+std::string DescribeStreet(CampaignGame& game, int most) {
+    std::string text;
+    int shown = 0, live = 0;
+    char buf[240];
+    for (auto& ref : game.zombies) {
+        Zombie* z = ref.get();
+        if (!z) continue;
+        ++live;
+        if (shown == most) continue;
+        ++shown;
+        GameObject* o = z->gameObject();
+        Body* body = z->body.get();
+        Vec3 at = o->position();
+        std::string kind = o->name();
+        for (size_t cut;
+             (cut = kind.rfind("(Clone)")) != std::string::npos && cut + 7 == kind.size();)
+            kind.erase(cut);
+        std::string state;
+        auto add = [&state](const std::string& s) { state += (state.empty() ? "" : ", ") + s; };
+        if (z->animator.get()) add("playing " + z->animator->GetCurrentStateName());
+        if (!o->activeInHierarchy()) add("inactive");
+        if (body && body->isDead) add("dead");
+        if (!z->isMoveable) add("cannot move");
+        if (!z->isStandable) add("down");
+        if (z->isResting) add("resting");
+        if (z->isBurning) add("burning");
+        if (z->isTouchPlayer) add("touching the player");
+        if (z->tmpTarget.get()) add("lured");
+        if (engine::Rigidbody* rb = z->rb.get()) {
+            Vec2 v = rb->velocity();
+            char vb[64];
+            std::snprintf(vb, sizeof vb, "velocity (%.2f, %.2f)", static_cast<double>(v.x),
+                          static_cast<double>(v.y));
+            add(vb);
+        }
+        std::snprintf(buf, sizeof buf, "%s%s at (%.1f, %.1f): %s", shown == 1 ? "" : "; ",
+                      kind.c_str(), static_cast<double>(at.x), static_cast<double>(at.y),
+                      state.empty() ? "no state" : state.c_str());
+        text += buf;
+    }
+    if (live == 0) return "no zombie on the street";
+    if (live > shown) text += "; and " + std::to_string(live - shown) + " more";
+    if (Player* p = game.player.get()) {
+        Vec3 at = p->gameObject()->position();
+        std::snprintf(buf, sizeof buf, "; the player at (%.1f, %.1f)", static_cast<double>(at.x),
+                      static_cast<double>(at.y));
+        text += buf;
+    }
+    return text;
+}
+
+// The tool buttons of the bar as the screen shows them: name, the count under it, and whether
+// the item is thrown (a grenade, a banana) or set down. Companions are switched, not used.
+std::vector<DayPlayer::BarItem> DayPlayer::ReadBar(CampaignGame& game) const {
+    std::vector<BarItem> items;
     GameObject* bar = game.itemListView.get();
-    if (!bar || player.isPlacingItem || player.placingTool || player.changingWeapon) return false;
+    if (!bar) return items;
     for (GameObject* button : bar->children()) {
         if (!button->activeInHierarchy()) continue;
         const std::string& name = button->name();
-        if (name == "Smartwatch" || name == "Turret") continue;
-        GameObject* count = button->Find("Count");
-        auto* text = count ? count->GetComponent<engine::ui::Text>() : nullptr;
-        if (text && (text->text.empty() || text->text == "0")) continue;
-        Vec2 at;
-        if (!ScreenCentre(button, at)) continue;
-        Click(at);
-        return true;
+        if (name == "Smartwatch" || !CampaignGame::itemCache.contains(name)) continue;
+        Item* item = CampaignGame::itemCache.Find(name);
+        if (!item || item->type != ItemType::Tool) continue;
+        GameObject* countObject = button->Find("Count");
+        auto* text = countObject ? countObject->GetComponent<engine::ui::Text>() : nullptr;
+        if (!text || text->text.empty()) continue;
+        items.push_back({button, name, std::atoi(text->text.c_str()), ItemBar::IsThrowable(item)});
     }
-    return false;
+    return items;
 }
 
-bool DayPlayer::ConfirmPlacement(CampaignGame& game) {
-    GameObject* confirm = game.toolsConfirmView.get();
+int DayPlayer::UsedSoFar(const std::string& name) const {
+    int n = 0;
+    for (const auto* m : {&usedBefore_, &placed_, &thrown_})
+        if (auto it = m->find(name); it != m->end()) n += it->second;
+    return n;
+}
+
+const DayPlayer::BarItem* DayPlayer::Choose(const std::vector<BarItem>& bar, bool resting,
+                                            bool wantThrow) const {
+    const BarItem* best = nullptr;
+    for (const BarItem& item : bar) {
+        if (item.count <= 0 || item.thrown != wantThrow || (resting && item.thrown)) continue;
+        if (auto it = refusedToday_.find(item.name);
+            it != refusedToday_.end() && it->second >= item.count)
+            continue;
+        if (!best || UsedSoFar(item.name) < UsedSoFar(best->name)) best = &item;
+    }
+    return best;
+}
+
+// A confirm while the gun in hand reloads is refused, and so is a choice while the last item is
+// still on its way: it waits for free hands.
+bool DayPlayer::ReadyToUse(Player& player) const {
+    Weapon* weapon = player.weapon.get();
+    return !player.isPlacingItem && !player.placingTool.get() && !(weapon && weapon->onReload);
+}
+
+bool DayPlayer::StartUse(CampaignGame&, Player& player, const BarItem& item) {
     Vec2 at;
-    if (!ScreenCentre(confirm ? confirm->Find("Confirm") : nullptr, at)) return false;
+    if (!ReadyToUse(player) || !ScreenCentre(item.button, at)) return false;
+    use_ = Use{};
+    use_.name = item.name;
+    use_.thrown = item.thrown;
+    use_.countBefore = item.count;
+    if (mouseDown_) {
+        // Firing: the finger comes off the trigger first.
+        Input::InjectMouseButton(0, false);
+        mouseDown_ = false;
+        use_.phase = Use::kReleasing;
+        return true;
+    }
     Click(at);
+    use_.phase = Use::kChosen;
     return true;
+}
+
+void DayPlayer::Cancel() {
+    Tap(Key::Backspace);
+    use_ = Use{};
+    lastUseEndFrame_ = frame_;
+}
+
+bool DayPlayer::GoOnWithUse(CampaignGame& game, Player& player) {
+    if (use_.phase == Use::kNone) return false;
+    ++use_.frames;
+    GameObject* confirmView = game.toolsConfirmView.get();
+    GameObject* confirm = confirmView ? confirmView->Find("Confirm") : nullptr;
+    Vec2 at;
+    const bool confirmShown = ScreenCentre(confirm, at);
+    Weapon* weapon = player.weapon.get();
+    switch (use_.phase) {
+        case Use::kReleasing: {
+            for (const BarItem& item : ReadBar(game))
+                if (item.name == use_.name && item.count > 0 && ScreenCentre(item.button, at)) {
+                    Click(at);
+                    use_.phase = Use::kChosen;
+                    use_.frames = 0;
+                    return true;
+                }
+            use_ = Use{};
+            return false;
+        }
+        case Use::kChosen:
+            if (!confirmShown) {
+                // The bar did not answer (the fail sound of an empty button): on with the fight.
+                if (use_.frames > 30) {
+                    use_ = Use{};
+                    lastUseEndFrame_ = frame_;
+                }
+                return use_.phase != Use::kNone;
+            }
+            if (weapon && weapon->onReload) {
+                // A confirm now would be refused: the reload ends first.
+                if (use_.frames > 300) Cancel();
+                return true;
+            }
+            if (use_.frames < 4) return true;  // a look at the ghost first
+            Click(at);
+            use_.phase = Use::kConfirmed;
+            use_.frames = 0;
+            return true;
+        case Use::kConfirmed: {
+            if (use_.frames < 3) return true;
+            if (!confirmShown) {
+                // The confirm control is gone and the bar is back: the item is on its way.
+                (use_.thrown ? thrown_ : placed_)[use_.name] += 1;
+                if (!use_.thrown) ++toolsPlaced_;
+                if (use_.thrown) lastThrowFrame_ = frame_;
+                use_ = Use{};
+                lastUseEndFrame_ = frame_;
+                return false;
+            }
+            // Refused: the spot is taken (or the hands were busy after all).
+            if (use_.thrown || ++use_.tries >= kRefusalsPerUnit) {
+                if (!use_.thrown) refusedToday_[use_.name] += 1;
+                Cancel();
+                return false;
+            }
+            // Further up the street, where the zombies come from, so the tools stand in their way
+            // rather than behind the player.
+            use_.phase = Use::kStepping;
+            use_.frames = 0;
+            stepAwayOn_ = player.gameObject()->position().x < kStreetEnd - 2;
+            return true;
+        }
+        case Use::kStepping:
+            // A few steps for a free spot, the ghost following.
+            HoldKey(Key::A, walkingBack_, !stepAwayOn_ && use_.frames <= kStepAsideFor);
+            HoldKey(Key::D, walkingOn_, stepAwayOn_ && use_.frames <= kStepAsideFor);
+            if (use_.frames > kStepAsideFor + 6) {
+                use_.phase = Use::kChosen;
+                use_.frames = 0;
+            }
+            return true;
+        case Use::kNone:
+            break;
+    }
+    return false;
 }
 
 void DayPlayer::Step(engine::World& world) {
@@ -167,15 +355,19 @@ void DayPlayer::Step(engine::World& world) {
         return;
     }
 
-    // A tool being placed: confirm it where it stands, in front of the player.
-    if (placingFrames_ >= 0) {
-        ++placingFrames_;
-        if (placingFrames_ == 20) {
-            if (ConfirmPlacement(*game)) ++toolsPlaced_;
-        } else if (placingFrames_ > 90) {
-            placingFrames_ = -1;
+    if (releasePending_) {
+        Input::InjectMouse(releaseAt_, 0);
+        releasePending_ = false;
+        return;
+    }
+
+    // An item on its way out of the bar: the hands are busy with it.
+    if (GoOnWithUse(*game, *player)) {
+        if (mouseDown_) {
+            Input::InjectMouseButton(0, false);
+            mouseDown_ = false;
         }
-        if (placingFrames_ >= 0) return;
+        return;
     }
 
     float distance = 0;
@@ -214,14 +406,20 @@ void DayPlayer::Step(engine::World& world) {
             Tap(Key::R);
             lastReloadFrame_ = frame_;
         }
-        if (restFrames_ == 30 && toolTriesThisRest_ < kMaxToolsPerRest) {
-            ++toolTriesThisRest_;
-            if (PlaceATool(*game, *player)) {
-                placingFrames_ = 0;
-                return;
+        // Set a tool down where it stands, the zombies' way to it, once the gun is loaded.
+        if (restFrames_ >= 30 && toolTriesThisRest_ < kMaxToolsPerRest &&
+            frame_ - lastUseEndFrame_ > 45 && ReadyToUse(*player) &&
+            (!weapon || weapon->ammo >= weapon->capacity)) {
+            std::vector<BarItem> bar = ReadBar(*game);
+            if (const BarItem* tool = Choose(bar, true, false)) {
+                ++toolTriesThisRest_;
+                if (StartUse(*game, *player, *tool)) return;
+            } else {
+                toolTriesThisRest_ = kMaxToolsPerRest;  // nothing to set down
             }
         }
-        bool ready = !weapon || !weapon->onReload;
+        bool placingDone = toolTriesThisRest_ >= kMaxToolsPerRest || restFrames_ > 600;
+        bool ready = (!weapon || !weapon->onReload) && placingDone && !player->isPlacingItem;
         if (game->isWaveCleared && restFrames_ > kRestBeforeWave && ready &&
             frame_ - lastWaveKeyFrame_ > 60) {
             Tap(Key::Tab);
@@ -236,6 +434,7 @@ void DayPlayer::Step(engine::World& world) {
     if (CampaignGame::zombieKillCount != lastKills_) {
         lastKills_ = CampaignGame::zombieKillCount;
         lastKillFrame_ = frame_;
+        firingWithoutKill_ = 0;
     }
     int aimIndex = ((frame_ - lastKillFrame_) / kSwitchAimAfter) % 4;
     GameObject* head = target->FindDeep(kAimPoints[aimIndex]);
@@ -263,8 +462,44 @@ void DayPlayer::Step(engine::World& world) {
                            me.x > kStreetStart);
     HoldKey(Key::D, walkingOn_,
             stepAway ? stepAwayOn_
-                     : (dx > kWalkOnBeyond || (melee && dx > 1.2f)) && !walkingBack_ &&
-                           me.x < kStreetEnd);
+                     : (dx > kWalkOnBeyond || (melee && dx > 1.2f) ||
+                        (firingWithoutKill_ > kCloseInAfter && dx > kCloseInTo)) &&
+                           !walkingBack_ && me.x < kStreetEnd);
+
+    // Throw at the zombies coming on: a grenade at a group (or the last wave, or one never
+    // thrown yet), the banana when hurt (it heals) or when it was never thrown.
+    if (frame_ - lastThrowFrame_ > kThrowEvery && frame_ - lastUseEndFrame_ > 30 &&
+        ReadyToUse(*player)) {
+        int ahead = 0;
+        float nearestAhead = std::numeric_limits<float>::infinity();
+        for (auto& ref : game->zombies) {
+            Zombie* z = ref.get();
+            if (!z || !z->gameObject()->activeInHierarchy() || (z->body && z->body->isDead))
+                continue;
+            float zx = z->gameObject()->position().x - me.x;
+            if (zx >= kThrowFrom && zx <= kThrowTo) {
+                ++ahead;
+                nearestAhead = std::min(nearestAhead, zx);
+            }
+        }
+        if (ahead > 0) {
+            const CampaignModel& c = DO::Campaign();
+            const bool hurt = c.playerHealth < 0.7f * c.playerMaxHealth;
+            const bool lastWave = game->waveCount >= game->waveTotal;
+            std::vector<BarItem> bar = ReadBar(*game);
+            std::erase_if(bar, [&](const BarItem& item) {
+                if (!item.thrown) return true;
+                if (UsedSoFar(item.name) == 0) return false;
+                if (item.name == "Banana") return !hurt && ahead < 3;
+                return ahead < 2 && !lastWave;
+            });
+            if (const BarItem* item = Choose(bar, false, true))
+                if (StartUse(*game, *player, *item)) {
+                    lastThrowFrame_ = frame_;
+                    return;
+                }
+        }
+    }
 
     // Kick what holds on to it.
     if (player->zombieContactCount > 0 && frame_ - lastKickFrame_ > kKickEvery) {
@@ -287,6 +522,8 @@ void DayPlayer::Step(engine::World& world) {
     bool canFire = distance < kFireRange && weapon && !weapon->onReload && weapon->ammo > 0;
     if (!weapon && distance < 1.6f) canFire = true;  // melee in hand: swing at it
     if (canFire) {
+        // Shots that kill nothing for long (too far for the spread, a small target): closer.
+        ++firingWithoutKill_;
         bool hold = weapon && weapon->automatic;
         ++fireFrames_;
         bool want = hold || (fireFrames_ % 8) < 4;

@@ -2,9 +2,12 @@
 // The bot's hands in the game scene. Every frame it looks at the street as a player would (the
 // zombies, its own health, the weapon in hand, the item bar) and answers with injected input
 // only: keys to walk, kick, reload and swap, the mouse to aim at the nearest zombie's head and
-// fire, clicks on the item bar to set its tools down in front of itself, and the wave key when it
+// fire, clicks on the item bar and its confirm button to set its tools down in front of itself
+// between waves and to throw its thrown items at the zombies coming on, and the wave key when it
 // is ready for the next wave.
+#include <map>
 #include <string>
+#include <vector>
 
 #include "engine/core/math.h"
 #include "engine/input/key.h"
@@ -19,6 +22,10 @@ namespace deadlanes {
 class CampaignGame;
 class Player;
 
+// What is left on the street, for a message about a wave that does not end: each live zombie's
+// kind, position and state (at most `most` of them).
+std::string DescribeStreet(CampaignGame& game, int most = 8);
+
 class DayPlayer {
   public:
     // Decides and injects this frame's input (applied at the start of the next frame).
@@ -26,17 +33,48 @@ class DayPlayer {
     // Lets go of every key and button it holds.
     void Release();
 
+    // What the campaign has placed and thrown on the days before: the least used goes first.
+    void SetUsedBefore(std::map<std::string, int> used) { usedBefore_ = std::move(used); }
+
     int shotsFired() const { return shotPresses_; }
     int toolsPlaced() const { return toolsPlaced_; }
+    // Today's tools set down and items thrown, by catalogue name, as the bar's counts showed them.
+    const std::map<std::string, int>& placed() const { return placed_; }
+    const std::map<std::string, int>& thrown() const { return thrown_; }
 
   private:
+    // One item of the bar on its way out: the button clicked, then the confirm button, then the
+    // count watched until it drops.
+    struct Use {
+        enum Phase { kNone, kReleasing, kChosen, kConfirmed, kStepping } phase = kNone;
+        std::string name;
+        bool thrown = false;
+        int countBefore = 0;
+        int frames = 0;  // in this phase
+        int tries = 0;   // confirms refused for this unit
+    };
+    struct BarItem {
+        engine::GameObject* button = nullptr;
+        std::string name;
+        int count = 0;
+        bool thrown = false;
+    };
+    std::vector<BarItem> ReadBar(CampaignGame& game) const;
+    int UsedSoFar(const std::string& name) const;
+    // The item to use now: thrown ones at the zombies coming on (target ahead by `ahead`), tools
+    // when `resting`; nullptr when nothing fits.
+    const BarItem* Choose(const std::vector<BarItem>& bar, bool resting, bool wantThrow) const;
+    bool StartUse(CampaignGame& game, Player& player, const BarItem& item);
+    // Carries the use on; true while it keeps the bot's hands busy this frame.
+    bool GoOnWithUse(CampaignGame& game, Player& player);
+    bool ReadyToUse(Player& player) const;
+    void Cancel();
+
     engine::GameObject* NearestZombie(CampaignGame& game, Player& player, float& distance) const;
     void Aim(engine::Vec3 worldPoint);
     void HoldKey(engine::Key key, bool& held, bool down);
     void Tap(engine::Key key);
     void Click(engine::Vec2 screen);
-    bool PlaceATool(CampaignGame& game, Player& player);
-    bool ConfirmPlacement(CampaignGame& game);
 
     bool walkingBack_ = false;
     bool walkingOn_ = false;
@@ -50,7 +88,12 @@ class DayPlayer {
     int restFrames_ = 0;
     int lastKills_ = 0;
     int lastKillFrame_ = 0;
-    int placingFrames_ = -1;  // frames since a tool button was clicked; -1: not placing
+    int firingWithoutKill_ = 0;  // frames it fired since the last kill
+    Use use_;
+    std::map<std::string, int> usedBefore_, placed_, thrown_;
+    std::map<std::string, int> refusedToday_;  // units given up on after refused confirms
+    int lastThrowFrame_ = -1000;
+    int lastUseEndFrame_ = -1000;
     int toolsPlaced_ = 0;
     int shotPresses_ = 0;
     int toolTriesThisRest_ = 0;
@@ -58,9 +101,10 @@ class DayPlayer {
     int meleeUntil_ = -1;
     int stepAwayUntil_ = -1;  // it walks off for room until this frame
     int lastStepAwayFrame_ = -1000;
-    bool stepAwayOn_ = false;  // the steps go on up the street (at its start), not back   // it
-                               // took the melee weapon itself and keeps it until this frame
+    bool stepAwayOn_ = false;  // the steps go on up the street (at its start), not back
     engine::Vec2 mouse_{640, 360};
+    engine::Vec2 releaseAt_;
+    bool releasePending_ = false;
 };
 
 }  // namespace deadlanes
