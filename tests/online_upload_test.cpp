@@ -220,6 +220,8 @@ TEST_F(UploadOutboxTest, OnlyTheGameServersAnswerDeliversAndOnlyItsFinalRefusalR
          "redirected to localhost"},
         {"a 404 of a web server", others.endpoint("/nowhere"), DayLog("c3", 1), Kept, "HTTP 404"},
         {"a 400 of a proxy", others.endpoint("/proxy400"), DayLog("c3", 1), Kept, "HTTP 400"},
+        {"the game server at a wrong path", game.base() + "/wrong/game/zub/", DayLog("c3", 1), Kept,
+         "unknown-action"},
         {"the game server: not a campaign log", game.endpoint(),
          AES256().Encrypt("{\"day\":3}", Config::encryptionKey()), MovedAside, "campaignGuid"},
         {"the game server: not JSON", game.endpoint(),
