@@ -60,6 +60,8 @@ TEST(ContentCheck, FaultsThatCrashedOrWentUnseenAreProblemsPrintedOnce) {
     c.Write("animations/rig.json", R"({
         "clips": { "Bite": { "length": 1, "events": [ { "time": 0.5, "method": "Attack" } ] } },
         "controllers": { "Biter": { "states": { "Bite": { "clip": "Bite" } } } } })");
+    c.Write("Zombies/Unplayable.json", R"({ "name": "Unplayable", "components": [
+        { "type": "Zombie", "health": 1e308, "speed": 1e9, "vomitChance": 0.5 } ] })");
     c.Write("Props/Deaf.json", R"({ "name": "Deaf", "children": [ { "name": "Rig",
         "components": [ { "type": "Animator", "controller": "Biter" } ] } ] })");
     auto r = c.Run("--check-content");
@@ -73,6 +75,11 @@ TEST(ContentCheck, FaultsThatCrashedOrWentUnseenAreProblemsPrintedOnce) {
         {"Props/Deep.json:1:", "Deep.json:1:8449: arrays and objects nest more than 512"},
         {"Props/DeepValue.json:1:", "DeepValue.json:1:539: arrays and objects nest more than 512"},
         {"Props/Tall.json: /children/0/children/0", "objects nest more than 64 levels deep"},
+        // Numbers no game could use.
+        {"Zombies/Unplayable.json: /components/0/health:",
+         "health: 1e+308 is out of range: expected 1 to 100000"},
+        {"Zombies/Unplayable.json: /components/0/speed:",
+         "speed: 1e+09 is out of range: expected 0 to 20"},
         {"Props/Deaf.json: Deaf/Rig: Animator:",
          "event 'Attack' of clip Bite has no receiver: no component of Deaf/Rig has a method "
          "'Attack'"},

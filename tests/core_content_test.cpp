@@ -40,18 +40,18 @@ class ContentProbe : public Component {
         int valueCondition = 0;
         void Fields(FieldVisitor& v) {
             v("prefsName", prefsName);
-            v("valueCondition", valueCondition);
+            v("valueCondition", valueCondition, Between(0, 5));
         }
     };
     std::vector<Unit> units;
     void Fields(FieldVisitor& v) override {
         Component::Fields(v);
-        v("speed", speed);
-        v("hits", hits);
+        v("speed", speed, Between(0, 100));
+        v("hits", hits, Between(0, 1000));
         v("title", title);
         v("offset", offset);
         v("tint", tint);
-        v("numbers", numbers);
+        v("numbers", numbers, Between(1, 9));
         v("target", target);
         v("buddy", buddy);
         v("friends", friends);
@@ -232,6 +232,43 @@ TEST_F(ContentFixture, BadContentGivesOneClearLineEach) {
                            << (w.content().errors().empty() ? "nothing"
                                                             : w.content().errors().front());
         EXPECT_TRUE(log.Contains("T.json")) << "the problem is logged with the file name";
+    }
+}
+
+// A number no game could use is a problem that names the field, the value and the range; values
+// on the bounds are fine, and a value that is no number at all gives one line, not two.
+TEST_F(ContentFixture, NumbersOutsideTheirFieldsRangeAreProblems) {
+    struct Case {
+        const char* fields;
+        const char* expected;  // nullptr: no problem
+    } cases[] = {
+        {R"("speed": 0, "hits": 1000, "numbers": [1, 9], "units": [ { "valueCondition": 5 } ])",
+         nullptr},
+        {R"("speed": -0.5)", "/components/0/speed: -0.5 is out of range: expected 0 to 100"},
+        {R"("speed": 1e9)", "/components/0/speed: 1e+09 is out of range: expected 0 to 100"},
+        {R"("speed": 1e308)", "/components/0/speed: 1e+308 is out of range: expected 0 to 100"},
+        {R"("hits": 1001)", "/components/0/hits: 1001 is out of range: expected 0 to 1000"},
+        {R"("hits": 2.5)", "/components/0/hits: expected a whole number"},
+        {R"("numbers": [1, 20, 3])",
+         "/components/0/numbers/1: 20 is out of range: expected 1 to 9"},
+        {R"("units": [ {}, { "valueCondition": 6 } ])",
+         "/components/0/units/1/valueCondition: 6 is out of range: expected 0 to 5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        World w;
+        w.content().SetLogProblems(false);
+        w.content().AddTemplateText(
+            "Bad/Numbers",
+            std::string(R"({ "components": [ { "type": "ContentProbe", )") + c.fields + " } ] }");
+        const auto& errors = w.content().errors();
+        if (!c.expected) {
+            EXPECT_TRUE(errors.empty()) << errors.front();
+            continue;
+        }
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(std::string("Bad/Numbers.json: ") + c.expected), std::string::npos)
+            << errors[0];
     }
 }
 

@@ -24,8 +24,8 @@ DL_REGISTER_COMPONENT(Body, void)
 void Body::Fields(engine::FieldVisitor& v) {
     Component::Fields(v);
     v("zombie", zombie);
-    v("health", health);
-    v("speed", speed);
+    v("health", health, engine::Between(0, 1000000));
+    v("speed", speed, engine::Between(0, 20));
     v("audioSource", audioSource);
     v("destroyWhenDead", destroyWhenDead);
     v("vomitPs", vomitPs);

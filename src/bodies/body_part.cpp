@@ -33,7 +33,7 @@ DL_REGISTER_COMPONENT(BodyPart, void)
 void BodyPart::Fields(engine::FieldVisitor& v) {
     Component::Fields(v);
     v("body", body);
-    v("damageRatio", damageRatio);
+    v("damageRatio", damageRatio, engine::Between(0, 100));
     v("bloodSprites", bloodSprites);
     v("hitAudios", hitAudios);
     v("rb", rb);
@@ -44,11 +44,11 @@ void BodyPart::Fields(engine::FieldVisitor& v) {
     v("hitCount", hitCount);
     v("damageCount", damageCount);
     v("damageShare", damageShare);
-    v("resistance", resistance);
-    v("breakAfterDamageShare", breakAfterDamageShare);
+    v("resistance", resistance, engine::Between(0, 100000));
+    v("breakAfterDamageShare", breakAfterDamageShare, engine::Between(0, 1000));
     v("childBodyParts", childBodyParts);
-    v("brokenChance", brokenChance);
-    v("knockbackChance", knockbackChance);
+    v("brokenChance", brokenChance, engine::Between(0, 1));
+    v("knockbackChance", knockbackChance, engine::Between(0, 2));
     v("struckEffect", struckEffect);
     v("isFireproof", isFireproof);
     v("onFire", onFire);

@@ -20,11 +20,11 @@ DL_REGISTER_COMPONENT(BodyPartBurner, void)
 
 void BodyPartBurner::Fields(engine::FieldVisitor& v) {
     Component::Fields(v);
-    v("burningdamage", burningdamage);
-    v("burningChance", burningChance);
-    v("burningLimit", burningLimit);
+    v("burningdamage", burningdamage, engine::Between(0, 100000));
+    v("burningChance", burningChance, engine::Between(0, 1));
+    v("burningLimit", burningLimit, engine::Between(0, 100000));
     v("resetAfterBurning", resetAfterBurning);
-    v("checkRadius", checkRadius);
+    v("checkRadius", checkRadius, engine::Between(0, 100));
     v("weapon", weapon);
     v("fire", fire);
     v("burningCount", burningCount);

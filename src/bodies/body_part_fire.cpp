@@ -20,9 +20,9 @@ void BodyPartFire::Fields(engine::FieldVisitor& v) {
     v("audioClip", audioClip);
     v("ps", ps);
     v("bodyPart", bodyPart);
-    v("interval", interval);
-    v("damage", damage);
-    v("maxDamage", maxDamage);
+    v("interval", interval, engine::Between(0.01, 3600));
+    v("damage", damage, engine::Between(0, 100000));
+    v("maxDamage", maxDamage, engine::Between(0, 100000));
 }
 
 void BodyPartFire::RegisterMethods(engine::MethodTable<BodyPartFire>& m) {

@@ -8,8 +8,8 @@ DL_REGISTER_COMPONENT(ZombieAttractor, void)
 
 void ZombieAttractor::Fields(engine::FieldVisitor& v) {
     Component::Fields(v);
-    v("attractChance", attractChance);
-    v("attractInterval", attractInterval);
+    v("attractChance", attractChance, engine::Between(0, 1));
+    v("attractInterval", attractInterval, engine::Between(0, 3600));
     v("forHuman", forHuman);
     v("forDog", forDog);
 }

@@ -16,7 +16,7 @@ DL_REGISTER_COMPONENT(ZombieDeployer, void)
 void ZombieDeployer::Fields(engine::FieldVisitor& v) {
     Component::Fields(v);
     v("zombies", zombies);
-    v("interval", interval);
+    v("interval", interval, engine::Between(0, 3600));
     v("deployed", deployed);
     v("deployedCount", deployedCount);
     v("deployable", deployable);

@@ -104,8 +104,8 @@ void CampaignGame::Fields(engine::FieldVisitor& v) {
     v("camFollower", camFollower);
     v("day", day);
     v("player", player);
-    v("restTimePreWave", restTimePreWave);
-    v("zombieDeployDistance", zombieDeployDistance);
+    v("restTimePreWave", restTimePreWave, engine::Between(0, 600));
+    v("zombieDeployDistance", zombieDeployDistance, engine::Between(0, 1000));
     v("itemListView", itemListView);
     v("itemButtonView", itemButtonView);
     v("itemShowHotKey", itemShowHotKey);
@@ -114,11 +114,11 @@ void CampaignGame::Fields(engine::FieldVisitor& v) {
     v("gameOverCanvas", gameOverCanvas);
     v("pauseCanvas", pauseCanvas);
     v("smartwatch", smartwatch);
-    v("maxZombieInMap", maxZombieInMap);
+    v("maxZombieInMap", maxZombieInMap, engine::Between(1, 1000));
     v("deployButtonProgressRect", deployButtonProgressRect);
     v("deployButtonCount", deployButtonCount);
     v("zombiePreWaveByDay", zombiePreWaveByDay);
-    v("maxWave", maxWave);
+    v("maxWave", maxWave, engine::Between(1, 1000));
     v("toolsView", toolsView);
     v("toolsConfirmView", toolsConfirmView);
     v("placingToolItemButtonView", placingToolItemButtonView);
@@ -134,7 +134,7 @@ void CampaignGame::Fields(engine::FieldVisitor& v) {
     v("envMaterial", envMaterial);
     v("envSky", envSky);
     v("envFogs", envFogs);
-    v("envStyleMaxDay", envStyleMaxDay);
+    v("envStyleMaxDay", envStyleMaxDay, engine::Between(1, 100000));
     v("retryButton", retryButton);
     v("storyState", storyState);
     v("storyDialogueList", storyDialogueList);

@@ -10,7 +10,7 @@ DL_REGISTER_COMPONENT(DestroyAfter, void)
 
 void DestroyAfter::Fields(FieldVisitor& v) {
     Component::Fields(v);
-    v("life", life);
+    v("life", life, Between(0, 3600));
 }
 
 void DestroyAfter::OnStarted() {

@@ -26,9 +26,9 @@ void Explosion::Fields(FieldVisitor& v) {
     v("effect", effect);
     v("shake", shake);
     v("holeTemplate", holeTemplate);
-    v("damage", damage);
-    v("forceY", forceY);
-    v("force", force);
+    v("damage", damage, Between(0, 100000));
+    v("forceY", forceY, Between(-1000000, 1000000));
+    v("force", force, Between(0, 1000000));
     v("randomForceY", randomForceY);
 }
 

@@ -16,7 +16,7 @@ void ExplosiveDevice::Fields(FieldVisitor& v) {
     v("tool", tool);
     v("explosion", explosion);
     v("contactCount", contactCount);
-    v("delay", delay);
+    v("delay", delay, Between(0, 600));
     v("actived", actived);
     v("triggerObject", triggerObject);
 }

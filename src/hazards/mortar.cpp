@@ -22,12 +22,12 @@ void Mortar::Fields(FieldVisitor& v) {
     v("audioSource", audioSource);
     v("explosionTemplate", explosionTemplate);
     v("offset", offset);
-    v("radius", radius);
+    v("radius", radius, Between(0, 100));
     v("minY", minY);
     v("maxY", maxY);
-    v("minInterval", minInterval);
-    v("maxInterval", maxInterval);
-    v("launchDuration", launchDuration);
+    v("minInterval", minInterval, Between(0, 3600));
+    v("maxInterval", maxInterval, Between(0, 3600));
+    v("launchDuration", launchDuration, Between(0, 60));
     v("launchCountdown", launchCountdown);
     v("shellTemplate", shellTemplate);
 }

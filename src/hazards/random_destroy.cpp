@@ -11,7 +11,7 @@ DL_REGISTER_COMPONENT(RandomDestroy, void)
 
 void RandomDestroy::Fields(FieldVisitor& v) {
     Component::Fields(v);
-    v("chance", chance);
+    v("chance", chance, Between(0, 1));
 }
 
 void RandomDestroy::OnCreated() {

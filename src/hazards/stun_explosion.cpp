@@ -15,8 +15,8 @@ DL_REGISTER_COMPONENT(StunExplosion, void)
 
 void StunExplosion::Fields(FieldVisitor& v) {
     Component::Fields(v);
-    v("minStunTime", minStunTime);
-    v("maxStunTime", maxStunTime);
+    v("minStunTime", minStunTime, Between(0, 60));
+    v("maxStunTime", maxStunTime, Between(0, 60));
 }
 
 // Only the component goes: the flash it sits on stays as long as its template lets it.

@@ -27,13 +27,13 @@ DL_REGISTER_COMPONENT(PlayerBody, void)
 void PlayerBody::Fields(FieldVisitor& v) {
     Component::Fields(v);
     v("player", player);
-    v("armor", armor);
-    v("strength", strength);
-    v("speed", speed);
-    v("kick", kick);
-    v("vomitResistance", vomitResistance);
-    v("backlashChance", backlashChance);
-    v("backlashDamage", backlashDamage);
+    v("armor", armor, Between(0, 100000));
+    v("strength", strength, Between(0, 100));
+    v("speed", speed, Between(0, 100));
+    v("kick", kick, Between(0, 100));
+    v("vomitResistance", vomitResistance, Between(0, 1));
+    v("backlashChance", backlashChance, Between(0, 1));
+    v("backlashDamage", backlashDamage, Between(0, 100000));
     v("gunPivot", gunPivot);
     v("meleeWeaponPivot", meleeWeaponPivot);
     v("leftHandIK", leftHandIK);

@@ -13,7 +13,7 @@ DL_REGISTER_COMPONENT(SpikeBarrier, void)
 
 void SpikeBarrier::Fields(FieldVisitor& v) {
     Component::Fields(v);
-    v("speed", speed);
+    v("speed", speed, Between(0, 100));
 }
 
 namespace {

@@ -23,7 +23,7 @@ DL_REGISTER_COMPONENT(Tool, void)
 
 void Tool::Fields(FieldVisitor& v) {
     Component::Fields(v);
-    v("health", health);
+    v("health", health, Between(0, 1000000));
     v("spriteRenderers", spriteRenderers);
     v("col", col);
     v("colIsTrigger", colIsTrigger);

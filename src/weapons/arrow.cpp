@@ -31,7 +31,7 @@ void Arrow::Fields(FieldVisitor& v) {
     v("trail", trail);
     v("impactAudios", impactAudios);
     v("damagable", damagable);
-    v("penetration", penetration);
+    v("penetration", penetration, Between(0, 100000));
 }
 
 void Arrow::OnStarted() {

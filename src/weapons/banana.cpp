@@ -27,7 +27,7 @@ constexpr int kPeelLayer = 14;
 void Banana::Fields(FieldVisitor& v) {
     Component::Fields(v);
     v("col", col);
-    v("max", max);
+    v("max", max, Between(0, 1000));
     v("count", count);
 }
 

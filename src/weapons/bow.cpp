@@ -20,17 +20,17 @@ void Bow::Fields(FieldVisitor& v) {
     v("weapon", weapon);
     v("ikManager", ikManager);
     v("onUsing", onUsing);
-    v("penetrationPlayerScaler", penetrationPlayerScaler);
-    v("damagePlayerScaler", damagePlayerScaler);
-    v("stoppingPowerPlayerScaler", stoppingPowerPlayerScaler);
+    v("penetrationPlayerScaler", penetrationPlayerScaler, Between(0, 100));
+    v("damagePlayerScaler", damagePlayerScaler, Between(0, 100));
+    v("stoppingPowerPlayerScaler", stoppingPowerPlayerScaler, Between(0, 100));
     v("drawStringLight", drawStringLight);
     v("drawStringHard", drawStringHard);
     v("releaseStringLight", releaseStringLight);
     v("releaseStringHard", releaseStringHard);
     v("body", body);
-    v("penetration", penetration);
-    v("damage", damage);
-    v("stoppingPower", stoppingPower);
+    v("penetration", penetration, Between(0, 100000));
+    v("damage", damage, Between(0, 100000));
+    v("stoppingPower", stoppingPower, Between(0, 100000));
     v("stringIK", stringIK);
     v("defaultStringIKLocalPos", defaultStringIKLocalPos);
 }

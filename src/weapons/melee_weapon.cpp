@@ -28,21 +28,21 @@ void MeleeWeapon::Fields(FieldVisitor& v) {
     v("rightHandHandle", rightHandHandle);
     v("leftHandHandle", leftHandHandle);
     v("animator", animator);
-    v("damage", damage);
+    v("damage", damage, Between(0, 100000));
     v("player", player);
-    v("range", range);
-    v("decapitationChance", decapitationChance);
-    v("knockbackPower", knockbackPower);
+    v("range", range, Between(0, 100));
+    v("decapitationChance", decapitationChance, Between(0, 1));
+    v("knockbackPower", knockbackPower, Between(0, 100000));
     v("audioSource", audioSource);
-    v("bleedingCount", bleedingCount);
-    v("hitMax", hitMax);
+    v("bleedingCount", bleedingCount, Between(0, 100));
+    v("hitMax", hitMax, Between(1, 1000));
     v("hitCount", hitCount);
     v("struckAudio", struckAudio);
     v("startAudio", startAudio);
     v("hideWhenSleep", hideWhenSleep);
-    v("flummoxChance", flummoxChance);
-    v("flummoxMinTime", flummoxMinTime);
-    v("flummoxMaxTime", flummoxMaxTime);
+    v("flummoxChance", flummoxChance, Between(0, 1));
+    v("flummoxMinTime", flummoxMinTime, Between(0, 60));
+    v("flummoxMaxTime", flummoxMaxTime, Between(0, 60));
 }
 
 void MeleeWeapon::RegisterMethods(MethodTable<MeleeWeapon>& m) {

@@ -16,7 +16,7 @@ void ProjectileObject::Fields(FieldVisitor& v) {
     Component::Fields(v);
     v("objectForContact", objectForContact);
     v("isActived", isActived);
-    v("lifeTime", lifeTime);
+    v("lifeTime", lifeTime, Between(0, 3600));
 }
 
 void ProjectileObject::OnCreated() {

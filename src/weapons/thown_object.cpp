@@ -16,11 +16,11 @@ void ThownObject::Fields(FieldVisitor& v) {
     v("col", col);
     v("rigidBody", rigidBody);
     v("objectForContact", objectForContact);
-    v("delay", delay);
+    v("delay", delay, Between(0, 600));
     v("activated", activated);
-    v("thownForce", thownForce);
+    v("thownForce", thownForce, Between(0, 100000));
     v("destroyTime", destroyTime);
-    v("destoryAfter", destoryAfter);
+    v("destoryAfter", destoryAfter, Between(0, 3600));
     v("pickupable", pickupable);
 }
 

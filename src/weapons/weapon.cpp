@@ -66,12 +66,12 @@ float Distance2D(Vec3 a, Vec3 b) {
 }  // namespace
 
 void ChargeConfig::Fields(FieldVisitor& v) {
-    v("duration", duration);
-    v("damage", damage);
-    v("penetration", penetration);
-    v("stoppingPower", stoppingPower);
-    v("recoil", recoil);
-    v("shakePower", shakePower);
+    v("duration", duration, Between(0, 60));
+    v("damage", damage, Between(0, 100000));
+    v("penetration", penetration, Between(0, 100000));
+    v("stoppingPower", stoppingPower, Between(0, 100000));
+    v("recoil", recoil, Between(0, 1000));
+    v("shakePower", shakePower, Between(0, 100));
     v("fireAudio", fireAudio);
     v("callback", callback);
     v("hasApplied", hasApplied);
@@ -98,21 +98,21 @@ void Weapon::Fields(FieldVisitor& v) {
     v("isBulletStay", isBulletStay);
     v("rightHandReload", rightHandReload);
     v("noReloadPosition", noReloadPosition);
-    v("damage", damage);
-    v("recoil", recoil);
-    v("shakePower", shakePower);
-    v("capacity", capacity);
+    v("damage", damage, Between(0, 100000));
+    v("recoil", recoil, Between(0, 1000));
+    v("shakePower", shakePower, Between(0, 100));
+    v("capacity", capacity, Between(0, 10000));
     v("automatic", automatic);
-    v("rpm", rpm);
-    v("penetration", penetration);
-    v("stoppingPower", stoppingPower);
-    v("burstCount", burstCount);
-    v("damageRange", damageRange);
+    v("rpm", rpm, Between(0, 100000));
+    v("penetration", penetration, Between(0, 100000));
+    v("stoppingPower", stoppingPower, Between(0, 100000));
+    v("burstCount", burstCount, Between(0, 1000));
+    v("damageRange", damageRange, Between(0, 1000));
     v("warmupAudio", warmupAudio);
     v("fireLoopAudio", fireLoopAudio);
     v("sleepAudio", sleepAudio);
     v("projectileObject", projectileObject);
-    v("projectileForce", projectileForce);
+    v("projectileForce", projectileForce, Between(0, 100000));
     v("createObjectOnFire", createObjectOnFire);
     v("attachObjectStruck", attachObjectStruck);
     v("launcherSmoke", launcherSmoke);

@@ -60,7 +60,7 @@ void Animator::Compact() {
 void Animator::Fields(FieldVisitor& v) {
     Component::Fields(v);
     v("controller", controller);
-    v("speed", speed);
+    v("speed", speed, Between(0, 100));
     v("unscaledTime", unscaledTime);
     v("eventReceiver", eventReceiver);
 }

@@ -37,8 +37,8 @@ const std::vector<AudioSource*>& AudioSource::All() {
 void AudioSource::Fields(FieldVisitor& v) {
     Component::Fields(v);
     v("clip", clip);
-    v("volume", volume);
-    v("pitch", pitch);
+    v("volume", volume, Between(0, 1));
+    v("pitch", pitch, Between(0.01, 10));
     v("loop", loop);
     v("playOnAwake", playOnAwake);
     v("mute", mute);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -48,7 +49,7 @@ class JsonReader final : public FieldVisitor {
     JsonReader(Content& content, const std::string& file, const std::string& pointer,
                const Json& node, std::vector<Scope> scopes, std::vector<std::string>& errors)
         : content_(content), file_(file), scopes_(std::move(scopes)), errors_(errors) {
-        frames_.push_back(Frame{&node, pointer, false, 0, {}});
+        frames_.push_back(Frame{&node, pointer, false, 0, {}, {}});
     }
 
     void Finish(const char* what) { CheckUnconsumed(frames_.back(), what); }
@@ -76,10 +77,45 @@ class JsonReader final : public FieldVisitor {
     }
     void Visit(const char* name, float& v) override {
         if (const Json* j = Get(name)) {
-            if (j->is_number())
-                v = j->get<float>();
-            else
+            // A number beyond a float's range would be read as infinity.
+            if (!j->is_number())
                 Mismatch(name, "a number", *j);
+            else if (std::fabs(j->get<double>()) > std::numeric_limits<float>::max()) {
+                Mismatch(name, "a number of at most 3.4e38 either way", *j);
+                overflowed_ = {name, errors_.size() - 1};
+            } else
+                v = j->get<float>();
+        }
+    }
+    void CheckRange(const char* name, Range range) override {
+        const Frame& f = frames_.back();
+        if (!name || f.array || !f.node || !f.node->is_object()) return;
+        auto it = f.node->find(name);
+        if (it == f.node->end()) return;
+        if (f.mismatched.count(name)) {
+            // A number too big for a float: its field's range says more than the float's.
+            const bool overflowed = overflowed_.first == name &&
+                                    overflowed_.second + 1 == errors_.size() && it->is_number();
+            overflowed_ = {};
+            if (!overflowed) return;
+            const double d = it->get<double>();
+            if (d >= range.min && d <= range.max) return;
+            errors_.pop_back();
+        }
+        auto check = [&](const Json& j, const std::string& pointer) {
+            if (!j.is_number()) return;  // reported as a mismatch already
+            const double d = j.get<double>();
+            if (d >= range.min && d <= range.max) return;
+            Error(pointer, Number(d) + " is out of range: expected " + Number(range.min) + " to " +
+                               Number(range.max));
+        };
+        if (it->is_array()) {
+            for (size_t i = 0; i < it->size(); ++i)
+                check((*it)[i], Pointer(name) + "/" + std::to_string(i));
+        } else if (it->is_object()) {  // {"x": 1, "y": 2}
+            for (auto& [key, value] : it->items()) check(value, Pointer(name) + "/" + key);
+        } else {
+            check(*it, Pointer(name));
         }
     }
     void Visit(const char* name, std::string& v) override {
@@ -275,25 +311,25 @@ class JsonReader final : public FieldVisitor {
         asset = a;
     }
     size_t BeginList(const char* name, size_t currentSize) override {
-        std::string ptr = Pointer(name);
         const Json* j = Get(name);
+        std::string ptr = Pointer(name);  // after Get: in a list, Get moves to the element
         if (j && !j->is_array()) {
             Mismatch(name, "a list", *j);
             j = nullptr;
         }
-        frames_.push_back(Frame{j, ptr, true, 0, {}});
+        frames_.push_back(Frame{j, ptr, true, 0, {}, {}});
         return j ? j->size() : currentSize;
     }
     void EndList() override { frames_.pop_back(); }
     bool BeginRecord(const char* name) override {
-        std::string ptr = Pointer(name);
         const Json* j = Get(name);
+        std::string ptr = Pointer(name);
         if (!j) return false;
         if (!j->is_object()) {
             Mismatch(name, "an object", *j);
             return false;
         }
-        frames_.push_back(Frame{j, ptr, false, 0, {}});
+        frames_.push_back(Frame{j, ptr, false, 0, {}, {}});
         return true;
     }
     void EndRecord() override {
@@ -308,6 +344,7 @@ class JsonReader final : public FieldVisitor {
         bool array;
         size_t index;
         std::set<std::string> consumed;
+        std::set<std::string> mismatched;  // reported already: no range check on top
     };
 
     const Json* Get(const char* name) {
@@ -335,8 +372,14 @@ class JsonReader final : public FieldVisitor {
         errors_.push_back(file_ + ": " + pointer + ": " + what);
     }
     void Mismatch(const char* name, const std::string& expected, const Json& got) {
+        if (name) frames_.back().mismatched.insert(name);
         Error(Pointer(name),
               "expected " + expected + ", got " + JsonTypeName(got) + " " + Short(got));
+    }
+    static std::string Number(double d) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%g", d);
+        return buf;
     }
     static std::string Short(const Json& j) {
         std::string s = j.dump();
@@ -427,6 +470,7 @@ class JsonReader final : public FieldVisitor {
     std::vector<Scope> scopes_;
     std::vector<std::string>& errors_;
     std::vector<Frame> frames_;
+    std::pair<const char*, size_t> overflowed_{};  // the field and the line of a float overflow
 };
 
 std::string StripJson(std::string path) {

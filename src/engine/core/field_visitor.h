@@ -30,6 +30,18 @@ struct RefType {
 template <class T>
 const RefType& RefTypeOf();
 
+// The values a number field may take, written beside the field in its class's field list:
+//     v("health", health, Between(1, 100000));
+// A value outside them in a template or scene is a problem of that file (the game could not use
+// it); copies and dumps pass ranges by. For a list of numbers or a Vec2 each number must lie
+// within.
+struct Range {
+    double min, max;
+};
+constexpr Range Between(double min, double max) {
+    return {min, max};
+}
+
 class FieldVisitor {
   public:
     virtual ~FieldVisitor() = default;
@@ -51,6 +63,11 @@ class FieldVisitor {
     // Nested plain records (a struct with its own Fields). False: skip the record.
     virtual bool BeginRecord(const char* name) = 0;
     virtual void EndRecord() = 0;
+    // After the field `name` was visited: its value must lie in range (content reading only).
+    virtual void CheckRange(const char* name, Range range) {
+        (void)name;
+        (void)range;
+    }
 
     template <class T>
     void operator()(const char* name, T& v) {
@@ -84,6 +101,20 @@ class FieldVisitor {
         list.resize(n);
         for (auto& e : list) (*this)(nullptr, e);
         EndList();
+    }
+    // A number field (a Vec2: both numbers), or a list of numbers, with the range its values
+    // must lie in.
+    template <class T>
+    requires std::is_arithmetic_v<T> || std::is_same_v<T, Vec2>
+    void operator()(const char* name, T& v, Range range) {
+        (*this)(name, v);
+        CheckRange(name, range);
+    }
+    template <class T>
+    requires std::is_arithmetic_v<T>
+    void operator()(const char* name, std::vector<T>& list, Range range) {
+        (*this)(name, list);
+        CheckRange(name, range);
     }
 };
 

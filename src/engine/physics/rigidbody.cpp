@@ -13,10 +13,10 @@ Rigidbody::~Rigidbody() {
 void Rigidbody::Fields(FieldVisitor& v) {
     Component::Fields(v);
     v("bodyType", bodyType_);  // 0 dynamic, 1 kinematic, 2 static
-    v("mass", mass_);
-    v("gravityScale", gravityScale_);
-    v("drag", drag_);
-    v("angularDrag", angularDrag_);
+    v("mass", mass_, Between(0.0001, 100000));
+    v("gravityScale", gravityScale_, Between(-100, 100));
+    v("drag", drag_, Between(0, 1000));
+    v("angularDrag", angularDrag_, Between(0, 1000));
     v("freezePositionX", freezeX_);
     v("freezePositionY", freezeY_);
     v("freezeRotation", freezeRotation_);

@@ -38,10 +38,10 @@ Color MinMaxColor::Pick() const {
 
 void ParticleSystem::Fields(FieldVisitor& v) {
     Renderer::Fields(v);
-    v("duration", duration);
+    v("duration", duration, Between(0, 3600));
     v("loop", loop);
     v("playOnAwake", playOnAwake);
-    v("startDelay", startDelay);
+    v("startDelay", startDelay, Between(0, 3600));
     v("startLifetime", startLifetime);
     v("startSpeed", startSpeed);
     v("startSize", startSize);
@@ -49,7 +49,7 @@ void ParticleSystem::Fields(FieldVisitor& v) {
     v("startColor", startColor);
     v("gravityModifier", gravityModifier);
     v("simulationSpace", simulationSpace);
-    v("maxParticles", maxParticles);
+    v("maxParticles", maxParticles, Between(0, 100000));
     v("stopAction", stopAction);
     v("emission", emission);
     v("shape", shape);

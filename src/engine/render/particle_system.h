@@ -49,8 +49,8 @@ struct ParticleBurst {
     int countMax = 0;  // above count: a random count in count..countMax
     void Fields(FieldVisitor& v) {
         v("time", time);
-        v("count", count);
-        v("countMax", countMax);
+        v("count", count, Between(0, 10000));
+        v("countMax", countMax, Between(0, 10000));
     }
 };
 
@@ -58,7 +58,7 @@ struct ParticleEmission {
     float rateOverTime = 10;  // particles per second
     std::vector<ParticleBurst> bursts;
     void Fields(FieldVisitor& v) {
-        v("rateOverTime", rateOverTime);
+        v("rateOverTime", rateOverTime, Between(0, 10000));
         v("bursts", bursts);
     }
 };

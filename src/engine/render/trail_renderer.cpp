@@ -11,7 +11,7 @@ DL_REGISTER_COMPONENT(TrailRenderer, Renderer)
 
 void TrailRenderer::Fields(FieldVisitor& v) {
     Renderer::Fields(v);
-    v("time", time);
+    v("time", time, Between(0, 60));
     v("startWidth", startWidth);
     v("endWidth", endWidth);
     v("color", color);
