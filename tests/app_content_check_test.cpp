@@ -77,9 +77,9 @@ TEST(ContentCheck, FaultsThatCrashedOrWentUnseenAreProblemsPrintedOnce) {
         {"Props/Tall.json: /children/0/children/0", "objects nest more than 64 levels deep"},
         // Numbers no game could use.
         {"Zombies/Unplayable.json: /components/0/health:",
-         "health: 1e+308 is out of range: expected 1 to 100000"},
+         "health: 1e+308 is out of range: expected 1 to 1000000"},
         {"Zombies/Unplayable.json: /components/0/speed:",
-         "speed: 1e+09 is out of range: expected 0 to 20"},
+         "speed: 1000000000 is out of range: expected 0 to 20"},
         {"Props/Deaf.json: Deaf/Rig: Animator:",
          "event 'Attack' of clip Bite has no receiver: no component of Deaf/Rig has a method "
          "'Attack'"},

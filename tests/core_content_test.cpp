@@ -245,7 +245,7 @@ TEST_F(ContentFixture, NumbersOutsideTheirFieldsRangeAreProblems) {
         {R"("speed": 0, "hits": 1000, "numbers": [1, 9], "units": [ { "valueCondition": 5 } ])",
          nullptr},
         {R"("speed": -0.5)", "/components/0/speed: -0.5 is out of range: expected 0 to 100"},
-        {R"("speed": 1e9)", "/components/0/speed: 1e+09 is out of range: expected 0 to 100"},
+        {R"("speed": 1e9)", "/components/0/speed: 1000000000 is out of range: expected 0 to 100"},
         {R"("speed": 1e308)", "/components/0/speed: 1e+308 is out of range: expected 0 to 100"},
         {R"("hits": 1001)", "/components/0/hits: 1001 is out of range: expected 0 to 1000"},
         {R"("hits": 2.5)", "/components/0/hits: expected a whole number"},

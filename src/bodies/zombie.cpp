@@ -34,7 +34,7 @@ void Zombie::Fields(engine::FieldVisitor& v) {
     v("body", body);
     v("deployPriority", deployPriority);
     v("deployAfterDay", deployAfterDay, engine::Between(0, 10000));
-    v("health", health, engine::Between(1, 100000));
+    v("health", health, engine::Between(1, 1000000));
     v("damage", damage, engine::Between(0, 10000));
     v("money", money, engine::Between(0, 100000));
     v("speed", speed, engine::Between(0, 20));

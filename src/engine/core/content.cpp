@@ -378,7 +378,7 @@ class JsonReader final : public FieldVisitor {
     }
     static std::string Number(double d) {
         char buf[32];
-        std::snprintf(buf, sizeof buf, "%g", d);
+        std::snprintf(buf, sizeof buf, "%.10g", d);
         return buf;
     }
     static std::string Short(const Json& j) {
