@@ -304,3 +304,26 @@ TEST_F(CampaignRunTest, ADialogIsAnsweredOrTheRunStopsWithAMessage) {
         }
     }
 }
+
+// A visit that buys all three things ends in the fade to the next screen: the balance the shop
+// showed after the last purchase, read during that fade, is the one the record keeps.
+TEST_F(CampaignRunTest, AShopVisitOfThreePurchasesAgreesWithTheRecord) {
+    for (int seed : {1, 2}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        Forget();
+        CampaignModel c;
+        c.day = 8;
+        c.balance = 60000;
+        ASSERT_TRUE(SaveLoad::SaveString("Campaign", c.ToJson()));
+        GameRun r = Play("--days 1 --seed " + std::to_string(seed));
+        ASSERT_EQ(r.code, 0) << r.output;
+        ASSERT_EQ(r.summary["result"], "finished") << r.output;
+        const auto& day = r.summary["days"][0];
+        EXPECT_EQ(day["bought"].size(), 3u) << r.output;
+        Forget();
+        EXPECT_EQ(DO::Campaign().balance, day["balance"].get<int>());
+        EXPECT_LT(DO::Campaign().balance, 60000);
+    }
+}

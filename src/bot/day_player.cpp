@@ -285,10 +285,15 @@ bool DayPlayer::GoOnWithUse(CampaignGame& game, Player& player) {
         }
         case Use::kChosen:
             if (!confirmShown) {
-                // The bar did not answer (the fail sound of an empty button): on with the fight.
+                // The bar did not answer (the fail sound of an empty button), or the ghost came
+                // without its confirm control: on with the fight, the ghost taken back.
                 if (use_.frames > 30) {
-                    use_ = Use{};
-                    lastUseEndFrame_ = frame_;
+                    if (player.placingTool.get()) {
+                        Cancel();
+                    } else {
+                        use_ = Use{};
+                        lastUseEndFrame_ = frame_;
+                    }
                 }
                 return use_.phase != Use::kNone;
             }
@@ -359,6 +364,17 @@ void DayPlayer::Step(engine::World& world) {
         Input::InjectMouse(releaseAt_, 0);
         releasePending_ = false;
         return;
+    }
+
+    // A ghost it did not choose (or one left over) is taken back after a moment.
+    if (Tool* ghost = player->placingTool.get();
+        use_.phase == Use::kNone && ghost && ghost->onPlace) {
+        if (++strayGhostFrames_ > 60) {
+            Cancel();
+            strayGhostFrames_ = 0;
+        }
+    } else {
+        strayGhostFrames_ = 0;
     }
 
     // An item on its way out of the bar: the hands are busy with it.

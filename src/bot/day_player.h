@@ -94,6 +94,7 @@ class DayPlayer {
     std::map<std::string, int> refusedToday_;  // units given up on after refused confirms
     int lastThrowFrame_ = -1000;
     int lastUseEndFrame_ = -1000;
+    int strayGhostFrames_ = 0;
     int toolsPlaced_ = 0;
     int shotPresses_ = 0;
     int toolTriesThisRest_ = 0;
