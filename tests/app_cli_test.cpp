@@ -1,6 +1,7 @@
 // The deadlanes program's flags and content checks, run as a user would run them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -138,4 +139,67 @@ TEST(AppCli, SaveCommandReadsTheSettingsAsTheGameDoes) {
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.output,
               data + "/settings.json:1:20: key 'encryptionKey': expected a string, got 5\n");
+}
+
+// Mistakes that a run used to ignore or to meet only at the end: each stops at once, with one
+// line that says what is wrong and what to do, and a non-zero exit. The runs are bounded, so a
+// run that would go on for ever fails here instead of hanging the suite.
+TEST(AppCli, EmptyValuesABadDataFolderAndNoDisplayStopAtOnceWithOneLine) {
+    TempDir dir;
+    dir.Write("afile", "not a folder");
+    fs::create_directories(dir.path / "data" / "settings.json");  // a folder of that name
+    const std::string d = dir.path.string();
+    const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY";
+    struct Case {
+        std::string env, args, expected;
+    } cases[] = {
+        {"", "--headless --frames ''",
+         "--frames: expected a whole number of 0 or more, got an empty value"},
+        {"", "--headless --frames 1 --scene ''", "--scene: expected a scene name, got an empty"},
+        {"", "--headless --frames 1 --data-dir ''", "--data-dir: expected a folder, got an empty"},
+        {"", "--headless --autoplay --days ''",
+         "--days: expected a whole number from 1 to 1000, got an empty value"},
+        {"", "--headless --frames 1 --seconds ''", "--seconds: expected a number of 0 or more"},
+        {"", "--headless --frames 1 --summary " + d + "/s.json", "--summary needs --autoplay"},
+        {"", "--headless --frames 1 --data-dir " + d + "/afile",
+         "the data folder " + d + "/afile is a file, not a folder: give another with --data-dir"},
+        {"", "--headless --frames 1 --data-dir " + d + "/afile/below",
+         "the data folder " + d + "/afile/below cannot be created"},
+        {"", "--data-dir " + d + "/afile save path", "is a file, not a folder"},
+        {"", "--headless --frames 1 --data-dir " + d + "/data",
+         d + "/data/settings.json: is not a file; remove it"},
+        {noDisplay, "--data-dir " + d + "/d1",
+         "no display found (DISPLAY and WAYLAND_DISPLAY are not set): run with --headless"},
+        {noDisplay, "--scene PlaygroundGame --data-dir " + d + "/d2", "scripts/play.sh"},
+        {noDisplay + " DISPLAY=:3999", "--data-dir " + d + "/d3",
+         "no display found (DISPLAY is ':3999', but no display answers)"},
+    };
+    for (const Case& c : cases) {
+        Result r = RunGame(c.args, "timeout 60 " + c.env);
+        EXPECT_EQ(r.code, 2) << c.args << " printed: " << r.output;
+        EXPECT_NE(r.output.find(c.expected), std::string::npos)
+            << c.args << " printed: " << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1)
+            << c.args << " printed: " << r.output;
+    }
+    EXPECT_FALSE(fs::exists(dir.path / "s.json"));
+    // A run that ends by itself still goes on headless without a display, saying so.
+    Result bounded = RunGame("--frames 2 --data-dir " + d + "/d4", "timeout 60 " + noDisplay);
+    EXPECT_EQ(bounded.code, 0) << bounded.output;
+    EXPECT_NE(bounded.output.find("no display found (DISPLAY and WAYLAND_DISPLAY are not set), "
+                                  "running headless"),
+              std::string::npos)
+        << bounded.output;
+}
+
+TEST(AppCli, HelpNamesTheKindAndRangeOfEveryValue) {
+    Result r = RunGame("--help");
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.output.find(" TEXT"), std::string::npos) << r.output;
+    for (const char* shown :
+         {"--frames INT>=0", "--seconds NUMBER>=0", "--seed INT>=0", "--physics-threads INT:0..64",
+          "--every INT>=1", "--width INT:64..8192", "--days INT:1..1000", "--data-dir DIR",
+          "--summary FILE", "--screenshot FILE.png"})
+        EXPECT_NE(r.output.find(shown), std::string::npos) << shown << " missing from:\n"
+                                                           << r.output;
 }

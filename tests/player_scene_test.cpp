@@ -271,15 +271,14 @@ TEST_F(YardFight, WalksAimsReloadsSwapsKicksAndIsBittenToDeath) {
 }
 
 // The picture of a burst: the gun aimed at the zombie, a muzzle flash and cases in the air. The
-// PNG is kept in the temporary folder for a look.
+// PNG goes into the test's own data folder, which is removed afterwards.
 TEST_F(YardFight, ABurstShowsMuzzleFireAndShellsInTheAir) {
     Open("MAC11", "", "FruitKnife", true);
     Frames(30);
     Zombie* z = Spawn(4);
     Frames(2);
     Ref<GameObject> chest = z->body->chest;
-    std::string png =
-        (std::filesystem::temp_directory_path() / "deadlanes_player_burst.png").string();
+    std::string png = (std::filesystem::path(dir_) / "burst.png").string();
     bool shot = false;
     for (int i = 0; i < 90 && !shot; ++i) {
         if (chest) MouseAt(chest->position());
@@ -338,8 +337,7 @@ TEST_F(YardFight, TheTouchControlsComeWithAFingerAndGoWithTheKeys) {
     Input::InjectTouch(2, kick, TouchPhase::Ended);
     Frames(1);
     EXPECT_EQ(P().body->animator->GetCurrentStateName(), "PlayerKick");
-    std::string png =
-        (std::filesystem::temp_directory_path() / "deadlanes_player_touch.png").string();
+    std::string png = (std::filesystem::path(dir_) / "touch.png").string();
     EXPECT_TRUE(RenderSystem::Current()->SaveScreenshot(png));
 
     Input::InjectKeyDown(Key::D);

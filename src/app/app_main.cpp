@@ -134,10 +134,37 @@ std::string FlagError(const CLI::ParseError& e) {
     return what + " (see --help)";
 }
 
-bool HasDisplay() {
+// The data folder as the run will use it: a folder, or one that could be made. Checked once at
+// the start, so that a bad folder stops the run with one line instead of failing every save.
+int CheckDataFolder() {
+    std::string problem = engine::DataFolderProblem();
+    if (problem.empty()) return 0;
+    return Fail("the data folder " + problem +
+                ": give another with --data-dir DIR (or DEADLANES_DATA_DIR)");
+}
+
+// Why a window could not be shown, or "" when it can: neither display variable set, or one set
+// that no display answers (SDL would then draw into a window nobody sees).
+std::string NoDisplayReason() {
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (w && *w);
+    if (!(x && *x) && !(w && *w)) return "DISPLAY and WAYLAND_DISPLAY are not set";
+    std::string set = x && *x ? std::string("DISPLAY is '") + x + "'"
+                              : std::string("WAYLAND_DISPLAY is '") + w + "'";
+    // Ask only the display kinds that are set (unless the player chose SDL's driver), so that a
+    // missing one does not print the other's complaints.
+    const bool chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr;
+    const bool both = x && *x && w && *w;
+    if (!chosen)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, both ? "wayland,x11" : x && *x ? "x11" : "wayland");
+    bool seen = false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        seen = driver && std::string(driver) != "offscreen" && std::string(driver) != "dummy";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    if (!chosen) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    return seen ? "" : set + ", but no display answers";
 }
 
 // The game starts at its menu; any other scene only when asked for with --scene.
@@ -150,6 +177,7 @@ int RunGame(const Flags& flags) {
         return Fail("content folder not found: " + content + " (set DEADLANES_CONTENT_DIR)");
 
     if (!flags.dataDir.empty()) SetDataFolderOverride(flags.dataDir);
+    if (int bad = CheckDataFolder()) return bad;
     if (!LoadSettings(content, flags.config)) return 2;
     std::vector<std::string> errors;
     Layers::Load(content, errors);
@@ -339,6 +367,7 @@ int AppMain(int argc, char** argv) {
             *value = argv[++i];
         }
         if (!dataDir.empty()) engine::SetDataFolderOverride(dataDir);
+        if (int bad = CheckDataFolder()) return bad;
         // The records' key and everything else come from the settings the game itself reads.
         if (!LoadSettings(FindContentFolder(), config)) return 2;
         return RunSaveCommand(args);
@@ -349,29 +378,43 @@ int AppMain(int argc, char** argv) {
         "Sub-command: deadlanes save show|export|import|path ... (see the README)",
         "deadlanes"};
     Flags flags;
-    // Numbers are read as text and checked after parsing (WholeFlag, RealFlag).
-    std::string framesText, secondsText, seedText, everyText, widthText, heightText;
+    // Numbers are read as text and checked after parsing (WholeFlag, RealFlag). Each option with
+    // a value names its kind in --help and in the message for an empty value.
+    std::string framesText, secondsText, seedText, everyText, widthText, heightText, daysText;
+    std::vector<std::pair<CLI::Option*, std::string>> valued;  // option, the value it expects
+    auto value = [&](const std::string& name, std::string& into, const std::string& kind,
+                     const std::string& expected, const std::string& help) {
+        CLI::Option* o = app.add_option(name, into, help)->type_name(kind);
+        valued.emplace_back(o, expected);
+    };
     app.add_flag("--headless", flags.headless,
                  "No window and no sound device; fixed 1/60 s frames, as fast as possible");
-    app.add_option("--scene", flags.scene, "Start in this scene");
-    app.add_option("--frames", framesText, "Run this many frames, then exit");
-    app.add_option("--seconds", secondsText, "Run this many seconds of game time, then exit");
-    app.add_option("--seed", seedText, "Seed of the random generator");
+    value("--scene", flags.scene, "NAME", "a scene name", "Start in this scene");
+    value("--frames", framesText, "INT>=0", "a whole number of 0 or more",
+          "Run this many frames, then exit");
+    value("--seconds", secondsText, "NUMBER>=0", "a number of 0 or more",
+          "Run this many seconds of game time, then exit");
+    value("--seed", seedText, "INT>=0", "a whole number of 0 or more",
+          "Seed of the random generator");
     std::string threadsText;
-    app.add_option("--physics-threads", threadsText,
-                   "Threads that help the physics step, 0 to 64 (default: one per spare core, "
-                   "at most 3); the game plays the same on any number");
-    app.add_option("--data-dir", flags.dataDir, "Folder of saves, preferences and settings");
-    app.add_option("--config", flags.config,
-                   "Settings file to use instead of the data folder's settings.json");
-    app.add_option("--lang", flags.lang, "Language code (en, de, ...)");
-    app.add_option("--screenshot", flags.screenshot,
-                   "Render the last frame offscreen and write it as PNG");
-    app.add_option("--screenshots", flags.screenshots,
-                   "Write a numbered PNG into this folder every --every frames (offscreen)");
-    app.add_option("--every", everyText, "Frames between two --screenshots pictures");
-    app.add_option("--width", widthText, "Window or screenshot width in pixels (64 to 8192)");
-    app.add_option("--height", heightText, "Window or screenshot height in pixels (64 to 8192)");
+    value("--physics-threads", threadsText, "INT:0..64", "a whole number from 0 to 64",
+          "Threads that help the physics step (default: one per spare core, at most 3); the "
+          "game plays the same on any number");
+    value("--data-dir", flags.dataDir, "DIR", "a folder",
+          "Folder of saves, preferences and settings");
+    value("--config", flags.config, "FILE", "a file",
+          "Settings file to use instead of the data folder's settings.json");
+    value("--lang", flags.lang, "CODE", "a language code", "Language code (en, de, ...)");
+    value("--screenshot", flags.screenshot, "FILE.png", "a .png file name",
+          "Render the last frame offscreen and write it as PNG");
+    value("--screenshots", flags.screenshots, "DIR", "a folder",
+          "Write a numbered PNG into this folder every --every frames (offscreen)");
+    value("--every", everyText, "INT>=1", "a whole number of 1 or more",
+          "Frames between two --screenshots pictures");
+    value("--width", widthText, "INT:64..8192", "a whole number from 64 to 8192",
+          "Window or screenshot width in pixels");
+    value("--height", heightText, "INT:64..8192", "a whole number from 64 to 8192",
+          "Window or screenshot height in pixels");
     app.add_flag("--check-content", flags.checkContent,
                  "Load every template and scene, print every problem");
     app.add_flag("--print-state-hash", flags.printStateHash,
@@ -379,11 +422,11 @@ int AppMain(int argc, char** argv) {
     app.add_flag("--autoplay", flags.autoplay,
                  "The game's play-tester plays the scene (a day of CampaignGame to its end, or "
                  "PlaygroundGame for --seconds) and prints a summary");
-    app.add_option("--summary", flags.summary, "With --autoplay: write the summary as JSON here");
-    app.add_option("--days", flags.days,
-                   "With --autoplay: play this many campaign days from the main menu, through "
-                   "the prepare screen, the day, the finish screen and the shop")
-        ->check(CLI::Range(1, 1000));
+    value("--summary", flags.summary, "FILE", "a file",
+          "With --autoplay: write the summary as JSON here");
+    value("--days", daysText, "INT:1..1000", "a whole number from 1 to 1000",
+          "With --autoplay: play this many campaign days from the main menu, through the prepare "
+          "screen, the day, the finish screen and the shop");
     app.add_flag("--window-probe", flags.windowProbe,
                  "For the window tests: print a 'probe' line with what the screen shows and where "
                  "(scene, controls, player, nearest zombie) whenever it changes");
@@ -397,15 +440,22 @@ int AppMain(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return Fail(FlagError(e));
     }
+    // An empty value (an unset shell variable, say) is a mistake, never "not given".
+    for (const auto& [option, expected] : valued)
+        for (const std::string& given : option->results())
+            if (given.empty())
+                return Fail(option->get_name() + ": expected " + expected +
+                            ", got an empty value (see --help)");
     long long frames = flags.frames, seed = flags.seed, every = flags.every, width = 0, height = 0,
-              threads = -1;
+              threads = -1, days = 0;
     for (auto problem : {WholeFlag("--frames", framesText, 0, LLONG_MAX, frames),
                          RealFlag("--seconds", secondsText, flags.seconds),
                          WholeFlag("--seed", seedText, 0, LLONG_MAX, seed),
                          WholeFlag("--every", everyText, 1, LLONG_MAX, every),
                          WholeFlag("--width", widthText, 64, 8192, width),
                          WholeFlag("--height", heightText, 64, 8192, height),
-                         WholeFlag("--physics-threads", threadsText, 0, 64, threads)})
+                         WholeFlag("--physics-threads", threadsText, 0, 64, threads),
+                         WholeFlag("--days", daysText, 1, 1000, days)})
         if (problem) return Fail(*problem);
     if (!threadsText.empty()) engine::PhysicsSystem::SetWorkerThreads(static_cast<int>(threads));
     flags.frames = static_cast<long>(frames);
@@ -413,6 +463,7 @@ int AppMain(int argc, char** argv) {
     flags.every = static_cast<long>(every);
     flags.width = static_cast<int>(width);
     flags.height = static_cast<int>(height);
+    flags.days = static_cast<int>(days);
     if (!flags.screenshot.empty() && fs::path(flags.screenshot).extension() != ".png")
         return Fail("--screenshot needs a .png file name");
     if (!flags.screenshots.empty()) {
@@ -425,12 +476,24 @@ int AppMain(int argc, char** argv) {
     } else if (flags.every > 0) {
         return Fail("--every needs --screenshots DIR");
     }
-    if (!flags.headless && flags.screenshot.empty() && flags.screenshots.empty() &&
-        !flags.checkContent && !HasDisplay()) {
-        std::fprintf(stderr, "deadlanes: no display found, running headless\n");
-        flags.headless = true;
-    }
     if (flags.days > 0 && !flags.autoplay) return Fail("--days needs --autoplay (see --help)");
+    if (!flags.summary.empty() && !flags.autoplay)
+        return Fail("--summary needs --autoplay: only the bot's runs write a summary (see --help)");
+    // Without a display a run that ends by itself goes on headless; one that would wait for ever
+    // on a window nobody sees stops and says what to do instead.
+    if (!flags.headless && flags.screenshot.empty() && flags.screenshots.empty() &&
+        !flags.checkContent) {
+        if (std::string why = NoDisplayReason(); !why.empty()) {
+            if (flags.frames < 0 && flags.seconds < 0 && !flags.autoplay)
+                return Fail("no display found (" + why +
+                            "): run with --headless and --frames N, --seconds S or --autoplay to "
+                            "end the run, or run scripts/play.sh, which lets the game's bot play a "
+                            "day without a display");
+            std::fprintf(stderr, "deadlanes: no display found (%s), running headless\n",
+                         why.c_str());
+            flags.headless = true;
+        }
+    }
     return RunGame(flags);
 }
 

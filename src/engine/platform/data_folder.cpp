@@ -3,12 +3,14 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 
 #include "engine/platform/file_io.h"
 #include "engine/platform/log.h"
 
 namespace engine {
+namespace fs = std::filesystem;
 namespace {
 
 std::mutex gMutex;
@@ -35,9 +37,7 @@ std::string SystemPrefPath() {
     return "deadlanes-data";
 }
 
-}  // namespace
-
-std::string DataFolder() {
+std::string ChosenFolder() {
     std::string folder;
     {
         std::lock_guard<std::mutex> lock(gMutex);
@@ -49,9 +49,26 @@ std::string DataFolder() {
             folder = SystemPrefPath();
         }
     }
-    folder = WithoutTrailingSeparator(folder);
+    return WithoutTrailingSeparator(folder);
+}
+
+}  // namespace
+
+std::string DataFolder() {
+    std::string folder = ChosenFolder();
     if (!MakeDirectories(folder)) Log::Error("Cannot create the data folder " + folder);
     return folder;
+}
+
+std::string DataFolderProblem() {
+    const std::string folder = ChosenFolder();
+    std::error_code ec;
+    const fs::file_status st = fs::status(folder, ec);
+    if (fs::is_directory(st)) return "";
+    if (fs::exists(st)) return folder + " is a file, not a folder";
+    fs::create_directories(folder, ec);
+    if (fs::is_directory(folder)) return "";
+    return folder + " cannot be created" + (ec ? " (" + ec.message() + ")" : "");
 }
 
 void SetDataFolderOverride(const std::string& path) {

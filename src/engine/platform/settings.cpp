@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -189,7 +190,13 @@ bool Settings::Load(const std::string& contentFolder, const std::string& configF
     std::string overridePath = configFile;
     if (overridePath.empty()) {
         std::string inData = JoinPath(DataFolder(), "settings.json");
-        if (FileExists(inData)) overridePath = inData;
+        std::error_code ec;
+        if (FileExists(inData))
+            overridePath = inData;
+        else if (std::filesystem::exists(inData, ec))  // a folder or a device of that name
+            found.push_back(inData +
+                            ": is not a file; remove it, or put a settings file of that name "
+                            "there (the game's defaults need none)");
     }
     Json values = defaults;
     SettingsFile overrides;
