@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the game (release) and starts it. Any arguments are passed on to the game,
-# for example: scripts/play.sh --scene PlaygroundGame --seed 7
+# Installs what playing needs, builds the game and its server (release) and starts the game. Any
+# arguments are passed on to the game, for example: scripts/play.sh --scene PlaygroundGame --seed 7
+# The test suite and the benchmarks are built only where their packages are installed
+# (scripts/test.sh installs them).
 # Without a display (no DISPLAY and no WAYLAND_DISPLAY) and without arguments, the game's bot plays
 # from the menu through a whole day headless, in a fresh data folder (your saves are not touched),
 # with its progress line and summary; with arguments the game runs headless for 10 s of game time.
@@ -8,12 +10,14 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
-scripts/setup.sh
-if ! configure_log=$(cmake --preset release --log-level=WARNING 2>&1); then
+scripts/setup.sh play
+test_parts=()
+scripts/setup.sh --check test || test_parts=(-DDEADLANES_TESTS=OFF -DDEADLANES_BENCH=OFF)
+if ! configure_log=$(cmake --preset release --log-level=WARNING "${test_parts[@]}" 2>&1); then
   echo "$configure_log" >&2
   exit 1
 fi
-cmake --build --preset release -j "$(nproc)" --target deadlanes
+cmake --build --preset release -j "$(nproc)" --target deadlanes deadlanes-server
 
 game=build/release/deadlanes
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} && $# -eq 0 ]]; then

@@ -1,20 +1,43 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, playing and testing the game need.
+# Installs the Debian 12 packages the game needs, in two sets:
+#   scripts/setup.sh play          what building and playing need (the game and deadlanes-server)
+#   scripts/setup.sh [test]        that and what the tests, benchmarks and fuzzing need
+#   scripts/setup.sh --check SET   installs nothing; exits 0 when the set is there, 1 when not
 # Quick when everything is already there: it only asks dpkg, and runs apt-get (as root, or
 # through sudo) for the packages that are missing.
 set -euo pipefail
 
-PACKAGES=(
-  # toolchain
-  build-essential cmake ninja-build pkg-config git clang libclang-rt-14-dev clang-format
-  # libraries the game links
+PLAY_PACKAGES=(
+  # toolchain; python3 runs the build's engine include check
+  build-essential cmake ninja-build pkg-config python3
+  # libraries the game links, and its font
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev fonts-dejavu-core
-  nlohmann-json3-dev libssl-dev openssl libcurl4-openssl-dev libcli11-dev
-  # the game server: HTTP, its embedded store, PostgreSQL's client (and a server for its tests)
-  libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql
-  # tests and benchmarks; Xvfb, xauth and xdotool serve the tests that open a real window
-  libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth xdotool python3
+  nlohmann-json3-dev libssl-dev libcurl4-openssl-dev libcli11-dev
+  # the game server: HTTP, its embedded store, PostgreSQL's client library
+  libcpp-httplib-dev libsqlite3-dev libpq-dev
 )
+TEST_PACKAGES=(
+  git
+  # the fuzz build (clang with libFuzzer) and the format check
+  clang libclang-rt-14-dev clang-format
+  # tests and benchmarks; openssl checks the save format, a PostgreSQL server serves the server's
+  # tests, Xvfb, xauth and xdotool serve the tests that open a real window
+  libgtest-dev libgmock-dev googletest libbenchmark-dev openssl postgresql xvfb xauth xdotool
+)
+
+check=false
+if [[ ${1:-} == --check ]]; then
+  check=true
+  shift
+fi
+case ${1:-test} in
+  play) PACKAGES=("${PLAY_PACKAGES[@]}") ;;
+  test) PACKAGES=("${PLAY_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+  *)
+    echo "setup: unknown set '$1': use play (build and play) or test (everything)" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 installed=" $(dpkg-query -W -f='${Package}=${db:Status-Status} ' "${PACKAGES[@]}" 2>/dev/null || true) "
@@ -24,6 +47,9 @@ done
 
 if ((${#missing[@]} == 0)); then
   exit 0
+fi
+if $check; then
+  exit 1
 fi
 
 as_root=()

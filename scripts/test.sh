@@ -17,9 +17,14 @@ started=$SECONDS
 
 stage() { echo; echo "== $* ($((SECONDS - started)) s)"; }
 
-# Warnings in the game's own code are errors here (a plain build only shows them).
+# Warnings in the game's own code are errors here (a plain build only shows them). The release
+# and sanitizer builds have their tests on, also where scripts/play.sh built without them.
 build() {
-  cmake --preset "$1" --log-level=WARNING -DDEADLANES_WERROR=ON && cmake --build --preset "$1" -j "$jobs"
+  local parts=()
+  [[ $1 == release ]] && parts=(-DDEADLANES_TESTS=ON -DDEADLANES_BENCH=ON)
+  [[ $1 == asan ]] && parts=(-DDEADLANES_TESTS=ON)
+  cmake --preset "$1" --log-level=WARNING -DDEADLANES_WERROR=ON "${parts[@]}" &&
+    cmake --build --preset "$1" -j "$jobs"
 }
 
 # Every C++ file of the tree follows .clang-format (the physics library's copy in third_party keeps
