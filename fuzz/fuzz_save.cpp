@@ -12,6 +12,8 @@
 #include "data/data_error.h"
 #include "data/player_model.h"
 #include "data/playground_model.h"
+#include "data/record_check.h"
+#include "data/record_file.h"
 #include "engine/crypto/crypto.h"
 #include "engine/platform/data_folder.h"
 
@@ -30,6 +32,13 @@ void ParseAndRoundTrip(const std::string& text) {
     std::string once = record->ToJson();
     auto again = R::FromJson(once);  // must not throw
     if (!again || again->ToJson() != once) __builtin_trap();
+    // The meaning checks and the cut to a campaign's lengths take any record, and a cut record
+    // needs no second cut; what the game writes reads back as a whole record.
+    deadlanes::CheckRecord(*record);
+    deadlanes::CapRecord(*record);
+    if (!deadlanes::CapRecord(*record).empty()) __builtin_trap();
+    deadlanes::ReadRecordText<R>(text);
+    if (deadlanes::ReadRecordText<R>(once).state != deadlanes::RecordState::Whole) __builtin_trap();
 }
 
 void Records(const std::string& text) {

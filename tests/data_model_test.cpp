@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <regex>
 #include <string>
@@ -15,7 +16,9 @@
 #include "data/data_error.h"
 #include "data/do.h"
 #include "data/guid.h"
+#include "data/record_check.h"
 #include "data/save_load.h"
+#include "engine/crypto/crypto.h"
 #include "engine/platform/app_services.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/file_io.h"
@@ -320,14 +323,6 @@ TEST_F(DataStoreTest, ReLoadCampaignDiscardsUnsavedChanges) {
     EXPECT_EQ(DO::Campaign().day, 1);
 }
 
-TEST_F(DataStoreTest, EmptyDecipheredTextGivesAFreshRecord) {
-    ASSERT_TRUE(SaveLoad::SaveString("Playground", ""));
-    engine::LogCapture log;
-    EXPECT_EQ(DO::Playground().waveInterval, 3);
-    EXPECT_EQ(log.Text(), "");
-    EXPECT_TRUE(SaveLoad::Exists("Playground"));
-}
-
 // What lands in a record file when it is damaged in the ways that happen.
 std::vector<std::pair<const char*, std::string>> DamagedTexts() {
     return {
@@ -339,6 +334,15 @@ std::vector<std::pair<const char*, std::string>> DamagedTexts() {
         {"not JSON inside", SaveLoad::Encrypt("{\"day\":5,") + "\n"},
         {"wrong kind inside",
          SaveLoad::Encrypt(R"({"day":"five","playerSpeed":"fast","gold":"lots"})") + "\n"},
+        // The game writes only whole records: none of these is "no record yet".
+        {"empty file", ""},
+        {"white space only", " \r\n"},
+        {"Base64 without the salted header",
+         engine::crypto::Base64Encode("{\"day\":3,\"gold\":7} but not enciphered") + "\n"},
+        {"an enciphered empty text", SaveLoad::Encrypt("") + "\n"},
+        {"JSON null inside", SaveLoad::Encrypt("null") + "\n"},
+        {"an object without members", SaveLoad::Encrypt(" {} ") + "\n"},
+        {"only members of no record", SaveLoad::Encrypt(R"({"score":3,"level":"x"})") + "\n"},
     };
 }
 
@@ -373,20 +377,119 @@ TEST_F(DataStoreTest, DamagedCampaignAndPlaygroundFilesAreKeptAsideAndLogged) {
     }
 }
 
-TEST_F(DataStoreTest, DamagedPlayerFileIsLoggedAndReplacedByAFreshRecord) {
+TEST_F(DataStoreTest, DamagedPlayerFileIsLoggedKeptAsideAndReplacedByAFreshRecord) {
     for (const auto& [what, text] : DamagedTexts()) {
         SCOPED_TRACE(what);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
         DO::Reset();
         ASSERT_TRUE(engine::WriteTextFileAtomic(SaveLoad::GetFilePath("Player"), text));
         engine::LogCapture log;
         EXPECT_EQ(DO::Player().gold, 0);
         EXPECT_TRUE(IsGuid(DO::Player().playerGuid));
-        EXPECT_TRUE(
-            log.Contains("Player data load failed. " + SaveLoad::GetFilePath("Player") + ": "))
+        EXPECT_TRUE(log.Contains("Player data load failed. " + SaveLoad::GetFilePath("Player") +
+                                 " is damaged: "))
             << log.Text();
-        // Left in place for the start-up check, which keeps its text for a report.
-        EXPECT_EQ(engine::ReadTextFile(SaveLoad::GetFilePath("Player")), text);
+        // The menu saves the fresh record; the damaged text is kept beside it.
+        ASSERT_TRUE(SaveLoad::SaveString("Player", DO::Player().ToJson()));
+        auto files = Files();
+        ASSERT_EQ(files.size(), 2u);
+        EXPECT_EQ(files[1].rfind("Player.data.damaged-", 0), 0u) << files[1];
+        EXPECT_TRUE(log.Contains("kept as " + dir_ + "/" + files[1])) << log.Text();
+        EXPECT_EQ(engine::ReadTextFile(dir_ + "/" + files[1]), text);
     }
+}
+
+TEST_F(DataStoreTest, ListsLongerThanACampaignMakesAreCutAtLoadAndTheWholeFileKept) {
+    std::vector<std::string> many(1500, "Grenade");
+    std::vector<StageItem> street(700, StageItem{"Roadblock", {1, -1}, ""});
+    struct Case {
+        const char* id;
+        std::string json;
+        const char* member;
+        std::function<std::size_t()> loaded;
+        std::size_t expected;
+    } cases[] = {
+        {"Campaign", nlohmann::ordered_json{{"day", 3}, {"availableItems", many}}.dump(),
+         "availableItems", [] { return DO::Campaign().availableItems.size(); }, 1000},
+        {"Campaign",
+         [&] {
+             CampaignModel c;
+             c.stageItems = street;
+             return c.ToJson();
+         }(),
+         "stageItems", [] { return DO::Campaign().stageItems.size(); }, 500},
+        {"Player", nlohmann::ordered_json{{"gold", 3}, {"reachedItems", many}}.dump(),
+         "reachedItems", [] { return DO::Player().reachedItems.size(); }, 1000},
+        {"Playground",
+         R"({"waveInterval":4,"zombiesWeight":["ZombieWalking,2000000000","ZombieFat,3"]})",
+         "zombiesWeight",
+         [] { return DO::Playground().zombiesWeight[0] == "ZombieWalking,1000" ? 1000u : 0u; },
+         1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.id) + " " + c.member);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        DO::Reset();
+        ASSERT_TRUE(SaveLoad::SaveString(c.id, c.json));
+        std::string stored = *SaveLoad::LoadRawString(c.id);
+        engine::LogCapture log;
+        EXPECT_EQ(c.loaded(), c.expected);
+        EXPECT_TRUE(log.Contains(std::string(c.id) + " data: " + SaveLoad::GetFilePath(c.id) +
+                                 ": " + c.member))
+            << log.Text();
+        auto files = Files();
+        ASSERT_EQ(files.size(), 2u);
+        EXPECT_EQ(files[1].rfind(std::string(c.id) + ".data.over-limit-", 0), 0u) << files[1];
+        EXPECT_EQ(engine::ReadTextFile(dir_ + "/" + files[1]), stored);
+    }
+}
+
+TEST_F(DataModelTest, WhatTheGameWritesPassesTheCheckAndTheRestNamesTheMemberAndItsRange) {
+    CampaignModel played;
+    played.day = 41;
+    played.balance = 0;
+    played.playerHealth = 0.5f;
+    played.playerMaxHealth = 999;
+    played.playerSpeed = 5;
+    played.stageItems = {{"Roadblock", {29, -2.2f}, ""}, {"CheckPoint", {-11, -0.2f}, ""}};
+    EXPECT_EQ(CheckRecord(CampaignModel()), std::vector<std::string>{});
+    EXPECT_EQ(CheckRecord(played), std::vector<std::string>{});
+    EXPECT_EQ(CheckRecord(PlayerModel()), std::vector<std::string>{});
+    EXPECT_EQ(CheckRecord(PlaygroundModel()), std::vector<std::string>{});
+
+    const struct {
+        const char* json;
+        const char* says;
+    } campaign[] = {
+        {R"({"day":0})", "day is 0; allowed: 1 to 1000000"},
+        {R"({"day":1000000000})", "day is 1000000000; allowed: 1 to 1000000"},
+        {R"({"playerHealth":-100})", "playerHealth is -100; allowed: above 0 up to 100"},
+        {R"({"playerHealth":150})", "playerHealth is 150; allowed: above 0 up to 100"},
+        {R"({"balance":-1})", "balance is -1; allowed: 0 or more"},
+        {R"({"goldUsed":-5})", "goldUsed is -5; allowed: 0 or more"},
+        {R"({"playerSpeed":50})", "playerSpeed is 50; allowed: 2 to 5"},
+        {R"({"playerKickTotal":0})", "playerKickTotal is 0; allowed: 1 to 5"},
+        {R"({"campaignGuid":"mine"})", "campaignGuid is \"mine\"; allowed: a GUID"},
+        {R"({"stageItems":[{"name":"ClaymoreMine","pos":{"x":1e30,"y":0}}]})",
+         "stageItems[0].pos.x is 1e+30; allowed: -1000 to 1000"},
+    };
+    for (const auto& c : campaign) {
+        auto lines = CheckRecord(*CampaignModel::FromJson(c.json));
+        ASSERT_EQ(lines.size(), 1u) << c.json;
+        EXPECT_EQ(lines[0].rfind(c.says, 0), 0u) << lines[0];
+    }
+    CampaignModel full;
+    full.stageItems.assign(501, StageItem{"Roadblock", {0, -1}, ""});
+    full.availableItems.assign(1001, "Grenade");
+    EXPECT_EQ(CheckRecord(full), (std::vector<std::string>{
+                                     "stageItems holds 501 entries; allowed: at most 500",
+                                     "availableItems holds 1001 entries; allowed: at most 1000"}));
+    EXPECT_EQ(CheckRecord(*PlayerModel::FromJson(R"({"gold":-1})")),
+              std::vector<std::string>{"gold is -1; allowed: 0 or more"});
+    EXPECT_EQ(CheckRecord(*PlaygroundModel::FromJson(R"({"zombiesWeight":["ZombieFat,5000"]})")),
+              std::vector<std::string>{"zombiesWeight[0] has the weight 5000; allowed: 0 to 1000"});
 }
 
 }  // namespace

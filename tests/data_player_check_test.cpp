@@ -8,6 +8,7 @@
 #include "data/player_data_checker.h"
 #include "data/save_load.h"
 #include "engine/core/world.h"
+#include "engine/crypto/crypto.h"
 #include "engine/platform/app_services.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/file_io.h"
@@ -57,15 +58,16 @@ TEST_F(DataPlayerCheckTest, ReadablePlayerFilesKeepNothing) {
     EXPECT_FALSE(check::KeepUnreadablePlayerData());  // no file
     ASSERT_TRUE(SaveLoad::SaveString("Player", PlayerModel().ToJson()));
     EXPECT_FALSE(check::KeepUnreadablePlayerData());
-    ASSERT_TRUE(SaveLoad::SaveString("Player", ""));  // deciphers to no record: not damaged
-    EXPECT_FALSE(check::KeepUnreadablePlayerData());
     EXPECT_FALSE(check::HasCrashedPlayerData());
 }
 
 TEST_F(DataPlayerCheckTest, DamagedFileIsKeptUntilTheResetIsAccepted) {
     for (const std::string damaged :
          {std::string("not a save\r\n"), SaveLoad::Encrypt("{\"gold\":") + "\n",
-          SaveLoad::Encrypt(R"({"gold":"many"})") + "\n"}) {
+          SaveLoad::Encrypt(R"({"gold":"many"})") + "\n",
+          // Base64, but not of the enciphered format; an enciphered empty text; an empty file.
+          engine::crypto::Base64Encode("{\"gold\":9}") + "\n", SaveLoad::Encrypt("") + "\n",
+          std::string()}) {
         SCOPED_TRACE(damaged);
         ASSERT_TRUE(engine::WriteTextFileAtomic(SaveLoad::GetFilePath("Player"), damaged));
         StartGame();

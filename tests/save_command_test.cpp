@@ -16,6 +16,7 @@
 #include "data/do.h"
 #include "data/playground_model.h"
 #include "data/save_load.h"
+#include "engine/crypto/crypto.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/file_io.h"
 #include "engine/platform/settings.h"
@@ -70,10 +71,12 @@ TEST_F(SaveCommandTest, ImportWritesTheWholeRecordAsTheGameDoes) {
                   ": the Playground record has no members fromElsewhere, other; dropped.\n");
     EXPECT_EQ(DO::Playground().waveInterval, 9);
 
-    // An empty object is a fresh record, written out whole; show prints all of it.
-    ASSERT_TRUE(engine::WriteTextFileAtomic(file, "{}"));
+    // A record that lacks members is written out whole, the others at their defaults; show
+    // prints all of it.
+    ASSERT_TRUE(engine::WriteTextFileAtomic(file, R"({"day":4})"));
     EXPECT_EQ(Run({"import", "Campaign", file}), 0) << err_.str();
     EXPECT_EQ(err_.str(), "");
+    EXPECT_EQ(out_.str(), "The Campaign save was written.\n");
     auto keys = [](const std::string& json) {
         std::vector<std::string> out;
         auto doc = nlohmann::ordered_json::parse(json);
@@ -86,7 +89,7 @@ TEST_F(SaveCommandTest, ImportWritesTheWholeRecordAsTheGameDoes) {
     EXPECT_EQ(out_.str(), nlohmann::ordered_json::parse(stored).dump(2) + "\n");
 
     // Text that is not the record is refused and the save stays as it was.
-    const char* refused[] = {R"({"waveInterval":"soon"})", "[1]", "{", "", "null"};
+    const char* refused[] = {R"({"waveInterval":"soon"})", "[1]", "{", "", "null", "{}"};
     for (const char* text : refused) {
         ASSERT_TRUE(engine::WriteTextFileAtomic(file, text));
         std::string before = *SaveLoad::LoadRawString("Playground");
@@ -96,6 +99,79 @@ TEST_F(SaveCommandTest, ImportWritesTheWholeRecordAsTheGameDoes) {
         EXPECT_NE(said.find("nothing was written"), std::string::npos) << said;
         EXPECT_EQ(SaveLoad::LoadRawString("Playground"), before);
     }
+}
+
+TEST_F(SaveCommandTest, ImportRefusesWhatTheGameCouldNotHaveWrittenAndKeepsWhatItReplaces) {
+    DO::Campaign().day = 3;
+    DO::Campaign().balance = 2500;
+    ASSERT_TRUE(SaveLoad::SaveString("Campaign", DO::Campaign().ToJson()));
+    ASSERT_TRUE(SaveLoad::SaveString("Player", DO::Player().ToJson()));
+    const std::string playerExport = dir_ + "/player.json";
+    const std::string campaignExport = dir_ + "/campaign.json";
+    ASSERT_EQ(Run({"export", "Player", playerExport}), 0);
+    ASSERT_EQ(Run({"export", "Campaign", campaignExport}), 0);
+    auto kept = [&](const std::string& id) {
+        std::vector<std::string> found;
+        for (const auto& e : fs::directory_iterator(dir_ + "/data")) {
+            std::string n = e.path().filename().string();
+            if (n.rfind(id + ".data.before-import-", 0) == 0) found.push_back(e.path().string());
+        }
+        return found;
+    };
+
+    const std::string file = dir_ + "/in.json";
+    const struct {
+        const char* name;
+        std::string text;  // empty: the file named in `from`
+        std::string from;
+        const char* says;
+    } cases[] = {
+        {"Campaign", "", playerExport,
+         "looks like a Player record (it has initialized, gold, askRating, and 2 more), not a "
+         "Campaign record; nothing was written. Import it with `deadlanes save import Player"},
+        {"Player", "", campaignExport, "looks like a Campaign record"},
+        {"Campaign", R"({"day":0})", "", "day is 0; allowed: 1 to 1000000"},
+        {"Campaign", R"({"day":1000000000})", "", "day is 1000000000; allowed: 1 to 1000000"},
+        {"Campaign", R"({"playerHealth":-100})", "",
+         "playerHealth is -100; allowed: above 0 up to 100 (playerMaxHealth)"},
+        {"Campaign", R"({"balance":-50,"goldUsed":-1})", "",
+         "goldUsed is -1; allowed: 0 or more; balance is -50; allowed: 0 or more"},
+        {"Player", R"({"gold":-1})", "", "gold is -1; allowed: 0 or more"},
+        {"Campaign", "{}", "", "holds no member of a Campaign record, so it would replace"},
+        {"Campaign", std::string(2 << 20, ' ') + "{}", "", "holds no member of a Campaign record"},
+        {"Playground", R"({"score":1})", "", "holds no member of a Playground record (only score)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        std::string given = c.from.empty() ? file : c.from;
+        if (c.from.empty()) ASSERT_TRUE(engine::WriteTextFileAtomic(file, c.text));
+        auto before = SaveLoad::LoadRawString(c.name);
+        EXPECT_EQ(Run({"import", c.name, given}), 1);
+        std::string said = err_.str();
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find(given + " "), std::string::npos) << said;
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        EXPECT_NE(said.find("--force"), std::string::npos) << said;
+        EXPECT_EQ(SaveLoad::LoadRawString(c.name), before);
+        EXPECT_TRUE(kept(c.name).empty());
+    }
+
+    // --force imports it anyway, saying what is wrong, and keeps the save it replaces.
+    const std::string day3 = *SaveLoad::LoadRawString("Campaign");
+    ASSERT_TRUE(engine::WriteTextFileAtomic(file, R"({"day":0})"));
+    EXPECT_EQ(Run({"import", "Campaign", file, "--force"}), 0) << err_.str();
+    EXPECT_EQ(
+        err_.str(),
+        "warning: " + file + ": imported with --force although day is 0; allowed: 1 to 1000000.\n");
+    ASSERT_EQ(kept("Campaign").size(), 1u);
+    EXPECT_EQ(out_.str(), "The Campaign save was replaced; the previous one was kept as " +
+                              kept("Campaign")[0] + ".\n");
+    EXPECT_EQ(engine::ReadTextFile(kept("Campaign")[0]), day3);
+    EXPECT_EQ(CampaignModel::FromJson(*SaveLoad::LoadString("Campaign"))->day, 0);
+    // A second import keeps the record it replaces too, beside the first.
+    EXPECT_EQ(Run({"import", "Campaign", campaignExport}), 0) << err_.str();
+    EXPECT_EQ(kept("Campaign").size(), 2u);
+    EXPECT_EQ(CampaignModel::FromJson(*SaveLoad::LoadString("Campaign"))->day, 3);
 }
 
 TEST_F(SaveCommandTest, RefusalsAreOneClearLine) {
@@ -132,11 +208,34 @@ TEST_F(SaveCommandTest, RefusalsAreOneClearLine) {
                                   "disk).\n");
     }
     fs::remove(SaveLoad::GetFilePath("Player"));
-    ASSERT_TRUE(engine::WriteTextFileAtomic(SaveLoad::GetFilePath("Player"), "garbage\n"));
-    EXPECT_EQ(Run({"show", "player"}), 1);
-    EXPECT_NE(err_.str().find("cannot be deciphered: the text is not valid Base64"),
-              std::string::npos)
-        << err_.str();
+    // A save that holds no record the game wrote is damaged, not empty; nothing is moved.
+    const struct {
+        std::string stored;
+        const char* says;
+    } damaged[] = {
+        {"garbage\n", "it cannot be deciphered: the text is not valid Base64"},
+        {engine::crypto::Base64Encode("{\"gold\":5}") + "\n",
+         "it is not in the game's enciphered format (its Base64 does not start with the salted "
+         "header)"},
+        {"", "the file is empty"},
+        {SaveLoad::Encrypt("{}") + "\n", "it holds no member of a player record"},
+    };
+    for (const auto& d : damaged) {
+        ASSERT_TRUE(engine::WriteTextFileAtomic(SaveLoad::GetFilePath("Player"), d.stored));
+        for (const char* verb : {"show", "export"}) {
+            std::vector<std::string> args = {verb, "player"};
+            if (std::string(verb) == "export") args.push_back(dir_ + "/out.json");
+            EXPECT_EQ(Run(args), 1) << d.says;
+            EXPECT_EQ(out_.str(), "");
+            EXPECT_EQ(err_.str(), SaveLoad::GetFilePath("Player") + " is damaged: " + d.says +
+                                      ". At its next start the game keeps it aside as "
+                                      "Player.data.damaged-<time> and begins a fresh record; "
+                                      "`deadlanes save import Player FILE` puts a backup in its "
+                                      "place.\n");
+        }
+        EXPECT_EQ(engine::ReadTextFile(SaveLoad::GetFilePath("Player")), d.stored);
+    }
+    EXPECT_FALSE(fs::exists(dir_ + "/out.json"));
 }
 
 }  // namespace

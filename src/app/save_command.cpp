@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "data/data_error.h"
 #include "data/player_model.h"
 #include "data/playground_model.h"
+#include "data/record_check.h"
+#include "data/record_file.h"
 #include "data/save_load.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/file_io.h"
@@ -21,7 +24,8 @@ namespace deadlanes {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: deadlanes save show NAME | save export NAME FILE | save import NAME FILE | save path\n"
+    "usage: deadlanes save show NAME | save export NAME FILE | save import NAME FILE [--force] | "
+    "save path\n"
     "       NAME is Player, Campaign or Playground";
 
 std::optional<std::string> RecordName(const std::string& word) {
@@ -34,31 +38,25 @@ std::optional<std::string> RecordName(const std::string& word) {
     return std::nullopt;
 }
 
-// The record as the game itself writes it: every member in declaration order, defaults for the
-// ones the text leaves out. Throws RecordError when the text is not that record's JSON; nullopt
-// when it holds no record (empty or null).
-std::optional<std::string> AsRecord(const std::string& name, const std::string& json) {
-    auto write = [](const auto& record) -> std::optional<std::string> {
-        if (!record) return std::nullopt;
-        return record->ToJson();
-    };
-    if (name == "Player") return write(PlayerModel::FromJson(json));
-    if (name == "Campaign") return write(CampaignModel::FromJson(json));
-    return write(PlaygroundModel::FromJson(json));
+const std::vector<std::string>& MemberNames(const std::string& name) {
+    if (name == "Player") return PlayerModel::MemberNames();
+    if (name == "Campaign") return CampaignModel::MemberNames();
+    return PlaygroundModel::MemberNames();
 }
 
-// Members of the imported object that the record does not have (they are dropped).
-std::vector<std::string> UnknownMembers(const std::string& given, const std::string& written) {
-    std::vector<std::string> unknown;
-    try {
-        auto in = nlohmann::ordered_json::parse(given);
-        auto known = nlohmann::ordered_json::parse(written);
-        if (!in.is_object()) return unknown;
-        for (const auto& [key, value] : in.items())
-            if (!known.contains(key)) unknown.push_back(key);
-    } catch (const std::exception&) {
-    }
-    return unknown;
+bool Has(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Lines joined into one: the first few, then how many more there are.
+std::string Summary(const std::vector<std::string>& lines, const char* separator = "; ") {
+    constexpr std::size_t kShown = 3;
+    std::string out;
+    for (std::size_t i = 0; i < lines.size() && i < kShown; ++i)
+        out += (i == 0 ? "" : separator) + lines[i];
+    if (lines.size() > kShown)
+        out += separator + ("and " + std::to_string(lines.size() - kShown) + " more");
+    return out;
 }
 
 std::string Pretty(const std::string& json) {
@@ -70,24 +68,109 @@ std::string Pretty(const std::string& json) {
     }
 }
 
-// The deciphered text of the record, or nullopt after one line on err.
-std::optional<std::string> Load(const std::string& name, std::ostream& err) {
+// The deciphered text of a record the game wrote, or nullopt after one line on err.
+template <class R>
+std::optional<std::string> LoadAs(const std::string& name, std::ostream& err) {
     std::string path = SaveLoad::GetFilePath(name);
-    try {
-        auto text = SaveLoad::LoadString(name);
-        if (!text) {
+    RecordRead<R> read = ReadRecordFile<R>(name);
+    switch (read.state) {
+        case RecordState::Whole:
+            return read.text;
+        case RecordState::Missing:
             err << "There is no " << name << " save: " << path << " does not exist.\n";
-            return std::nullopt;
-        }
-        return text;
-    } catch (const StoreError& e) {
-        err << "The " << name << " save cannot be read: " << e.what()
-            << " (check the file's permissions and the disk).\n";
-        return std::nullopt;
+            break;
+        case RecordState::Unreadable:
+            err << "The " << name << " save cannot be read: " << read.problem
+                << " (check the file's permissions and the disk).\n";
+            break;
+        case RecordState::Damaged:
+            err << path << " is damaged: " << read.problem << ". At its next start the game keeps "
+                << "it aside as " << name << ".data.damaged-<time> and begins a fresh record; "
+                << "`deadlanes save import " << name << " FILE` puts a backup in its place.\n";
+            break;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> Load(const std::string& name, std::ostream& err) {
+    if (name == "Player") return LoadAs<PlayerModel>(name, err);
+    if (name == "Campaign") return LoadAs<CampaignModel>(name, err);
+    return LoadAs<PlaygroundModel>(name, err);
+}
+
+// A record from elsewhere, checked for what the game could have written. Returns the record's
+// JSON as the game writes it, or nullopt after one line on err (nothing is written then).
+template <class R>
+std::optional<std::string> CheckImport(const std::string& name, const std::string& file,
+                                       const std::string& text, bool force, std::ostream& err) {
+    std::optional<R> record;
+    std::vector<std::string> present;
+    try {
+        record = R::FromJson(text, &present);
     } catch (const std::exception& e) {
-        err << path << " cannot be deciphered: " << e.what() << "\n";
+        err << file << " is not a valid " << name << " record: " << e.what()
+            << "; nothing was written.\n";
         return std::nullopt;
     }
+    if (!record) {
+        err << file << " holds no " << name << " record (empty or null); nothing was written.\n";
+        return std::nullopt;
+    }
+    const auto& own = MemberNames(name);
+    std::vector<std::string> known, unknown;
+    for (const auto& m : present) (Has(own, m) ? known : unknown).push_back(m);
+    // Members that belong to another record: the file is that record's export.
+    std::string lookalike;
+    std::vector<std::string> foreign;
+    for (const char* other : {"Player", "Campaign", "Playground"}) {
+        if (other == name) continue;
+        std::vector<std::string> hits;
+        for (const auto& m : unknown)
+            if (Has(MemberNames(other), m)) hits.push_back(m);
+        if (hits.size() > foreign.size()) {
+            foreign = std::move(hits);
+            lookalike = other;
+        }
+    }
+    const std::string orForce = " Add --force to import it anyway.\n";
+    if (!force && known.empty()) {
+        err << file << " holds no member of a " << name << " record"
+            << (present.empty() ? "" : " (only " + Summary(present, ", ") + ")")
+            << ", so it would replace the save by a fresh record; nothing was written." << orForce;
+        return std::nullopt;
+    }
+    if (!force && !foreign.empty()) {
+        err << file << " looks like a " << lookalike << " record (it has " << Summary(foreign, ", ")
+            << "), not a " << name << " record; nothing was written. Import it with `deadlanes "
+            << "save import " << lookalike << " " << file << "`, or add --force.\n";
+        return std::nullopt;
+    }
+    auto problems = CheckRecord(*record);
+    if (!problems.empty()) {
+        if (!force) {
+            err << file << " holds a " << name
+                << " record the game could not have written: " << Summary(problems)
+                << "; nothing was written. Correct the file, or add --force "
+                << "to import it as it is.\n";
+            return std::nullopt;
+        }
+        err << "warning: " << file << ": imported with --force although " << Summary(problems)
+            << ".\n";
+    }
+    if (!unknown.empty()) {
+        std::string names;
+        for (const auto& key : unknown) names += (names.empty() ? "" : ", ") + key;
+        err << "warning: " << file << ": the " << name << " record has no member"
+            << (unknown.size() == 1 ? " " : "s ") << names << "; dropped.\n";
+    }
+    return record->ToJson();
+}
+
+std::optional<std::string> CheckImport(const std::string& name, const std::string& file,
+                                       const std::string& text, bool force, std::ostream& err) {
+    if (name == "Player") return CheckImport<PlayerModel>(name, file, text, force, err);
+    if (name == "Campaign") return CheckImport<CampaignModel>(name, file, text, force, err);
+    return CheckImport<PlaygroundModel>(name, file, text, force, err);
 }
 
 }  // namespace
@@ -95,6 +178,14 @@ std::optional<std::string> Load(const std::string& name, std::ostream& err) {
 int RunSaveCommand(const std::vector<std::string>& argsIn, std::ostream& out, std::ostream& err) {
     std::vector<std::string> args = argsIn;
     if (!args.empty() && args.front() == "save") args.erase(args.begin());
+    bool force = false;
+    if (!args.empty() && args.front() == "import") {
+        auto at = std::find(args.begin(), args.end(), "--force");
+        if (at != args.end()) {
+            force = true;
+            args.erase(at);
+        }
+    }
     if (args.empty()) {
         err << kUsage << "\n";
         return 2;
@@ -148,29 +239,26 @@ int RunSaveCommand(const std::vector<std::string>& argsIn, std::ostream& out, st
         return 1;
     }
     if (text->rfind("\xEF\xBB\xBF", 0) == 0) text->erase(0, 3);
-    std::optional<std::string> record;
-    try {
-        record = AsRecord(*name, *text);
-        if (!record) {
-            err << file << " holds no " << *name
-                << " record (empty or null); nothing was written.\n";
+    auto record = CheckImport(*name, file, *text, force, err);
+    if (!record) return 1;
+    // The save it replaces is kept, whatever it holds.
+    const std::string path = SaveLoad::GetFilePath(*name);
+    std::optional<std::string> kept;
+    if (std::filesystem::exists(path)) {
+        kept = SaveLoad::KeepCopy(*name, "before-import", &error);
+        if (!kept) {
+            err << "Cannot keep the current " << *name << " save before replacing it: " << error
+                << "; nothing was written.\n";
             return 1;
         }
-    } catch (const std::exception& e) {
-        err << file << " is not a valid " << *name << " record: " << e.what()
-            << "; nothing was written.\n";
-        return 1;
-    }
-    if (auto unknown = UnknownMembers(*text, *record); !unknown.empty()) {
-        std::string names;
-        for (const auto& key : unknown) names += (names.empty() ? "" : ", ") + key;
-        err << "warning: " << file << ": the " << *name << " record has no member"
-            << (unknown.size() == 1 ? " " : "s ") << names << "; dropped.\n";
     }
     if (!SaveLoad::SaveString(*name, *record)) {
-        err << "Cannot write " << SaveLoad::GetFilePath(*name) << " (see the log above).\n";
+        err << "Cannot write " << path << " (see the log above).\n";
         return 1;
     }
+    out << "The " << *name << " save was "
+        << (kept ? "replaced; the previous one was kept as " + *kept : std::string("written"))
+        << ".\n";
     return 0;
 }
 

@@ -13,6 +13,10 @@ struct CampaignModel {
     // (loading the player record if needed); a new campaign GUID; this device's platform and
     // version.
     CampaignModel();
+    // The same without the player's values (their members stay empty): what a campaign read
+    // from text starts from, so that reading one that has them never touches the player record.
+    struct Detached {};
+    explicit CampaignModel(Detached);
 
     std::string playerGuid;
     std::string playerName;  // copied again at every end of day
@@ -83,8 +87,12 @@ struct CampaignModel {
     }
 
     std::string ToJson() const;
-    // As PlayerModel::FromJson; missing members keep the fresh campaign's values.
-    static std::optional<CampaignModel> FromJson(const std::string& json);
+    // As PlayerModel::FromJson; missing members keep the fresh campaign's values (the player's
+    // GUID, name and volume are copied from DO::Player() only when the text lacks them).
+    static std::optional<CampaignModel> FromJson(const std::string& json,
+                                                 std::vector<std::string>* present = nullptr);
+    // The names of the stored members, in the order they are written.
+    static const std::vector<std::string>& MemberNames();
 };
 
 }  // namespace deadlanes

@@ -1,39 +1,60 @@
 #include "data/do.h"
 
-#include <exception>
 #include <string>
+#include <vector>
 
-#include "data/data_error.h"
+#include "data/record_check.h"
+#include "data/record_file.h"
 #include "data/save_load.h"
 #include "engine/platform/log.h"
 
 namespace deadlanes {
 namespace {
 
-// Reads a campaign or playground record. A file that cannot be deciphered or parsed is moved
-// aside so the next save does not destroy what might still be recovered from it.
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& line : lines) out += (out.empty() ? "" : "; ") + line;
+    return out;
+}
+
+// Reads a record. A file that holds no record the game wrote (damaged, or one that cannot be
+// read) is moved aside so the next save does not destroy what might still be recovered from
+// it; lists longer than any campaign makes are cut, the whole file kept beside. `failed` starts
+// the line that reports a damaged file.
 template <class R>
-std::optional<R> LoadOrSetAside(const char* identify) {
-    try {
-        auto text = SaveLoad::LoadString(identify);
-        if (!text) return std::nullopt;
-        return R::FromJson(*text);
-    } catch (const DataError& e) {
-        std::string path = SaveLoad::GetFilePath(identify);
-        auto kept = SaveLoad::SetAsideDamaged(identify);
-        engine::Log::Error(
-            std::string(identify) + " data load failed: " + path + " cannot be read: " + e.what() +
-            ". " +
-            (kept ? "The damaged file was kept as " + *kept : std::string("It could not be kept")) +
-            "; starting with a fresh record.");
-        return std::nullopt;
+std::optional<R> LoadOrSetAside(const char* identify, const std::string& failed,
+                                const std::string& goesOn) {
+    RecordRead<R> read = ReadRecordFile<R>(identify);
+    const std::string path = SaveLoad::GetFilePath(identify);
+    if (read.state == RecordState::Missing) return std::nullopt;
+    if (read.state == RecordState::Whole) {
+        auto cut = CapRecord(*read.record);
+        if (!cut.empty()) {
+            std::string error;
+            auto kept = SaveLoad::KeepCopy(identify, "over-limit", &error);
+            engine::Log::Warning(std::string(identify) + " data: " + path + ": " + Joined(cut) +
+                                 (kept ? " (the whole file was kept as " + *kept + ")"
+                                       : " (the whole file could not be kept: " + error + ")"));
+        }
+        return read.record;
     }
+    auto kept = SaveLoad::SetAsideDamaged(identify);
+    engine::Log::Error(
+        failed + path +
+        (read.state == RecordState::Damaged ? " is damaged: " : " cannot be read: ") +
+        read.problem + ". " +
+        (kept ? "The damaged file was kept as " + *kept : std::string("It could not be kept")) +
+        "; " + goesOn + ".");
+    return std::nullopt;
 }
 
 // The record in memory, read (or started fresh) on first use.
 template <class R>
 R& LoadOnce(std::optional<R>& record, const char* identify) {
-    if (!record) record.emplace(LoadOrSetAside<R>(identify).value_or(R{}));
+    if (!record)
+        record.emplace(LoadOrSetAside<R>(identify, std::string(identify) + " data load failed: ",
+                                         "starting with a fresh record")
+                           .value_or(R{}));
     return *record;
 }
 
@@ -41,17 +62,10 @@ R& LoadOnce(std::optional<R>& record, const char* identify) {
 
 PlayerModel& DO::Player() {
     if (_playerData) return *_playerData;
-    try {
-        auto text = SaveLoad::LoadString("Player");
-        if (text) {
-            if (auto record = PlayerModel::FromJson(*text)) _playerData.emplace(std::move(*record));
-        }
-    } catch (const std::exception& e) {
-        // One line: what failed, why, and what the game does about it.
-        engine::Log::Error("Player data load failed. " + SaveLoad::GetFilePath("Player") + ": " +
-                           e.what() + "; the game goes on with a fresh player record");
-    }
-    if (!_playerData) _playerData.emplace();
+    // The start-up check (PlayerDataChecker) has kept the damaged text for a report by now.
+    auto record = LoadOrSetAside<PlayerModel>("Player", "Player data load failed. ",
+                                              "the game goes on with a fresh player record");
+    _playerData.emplace(record ? std::move(*record) : PlayerModel{});
     return *_playerData;
 }
 

@@ -13,11 +13,12 @@ namespace deadlanes {
 
 class DO {
   public:
-    // An unreadable player file logs "Player data load failed." and gives a fresh record
-    // (the start-up check has kept its text for a report).
+    // A file that holds no record the game wrote (unreadable, not enciphered, empty, not the
+    // record's JSON, no member of it) is logged, moved aside as "<name>.data.damaged-<time>" and
+    // replaced in memory by a fresh record; for the player the line starts "Player data load
+    // failed." (the start-up check has kept its text for a report). Lists longer than any
+    // campaign makes are cut (logged; the whole file is kept as "<name>.data.over-limit-<time>").
     static PlayerModel& Player();
-    // An unreadable campaign or playground file is logged, moved aside as
-    // "<name>.data.damaged-<time>" and replaced in memory by a fresh record.
     static CampaignModel& Campaign();
     static PlaygroundModel& Playground();
 

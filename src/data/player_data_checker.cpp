@@ -5,6 +5,7 @@
 
 #include "data/config.h"
 #include "data/player_model.h"
+#include "data/record_file.h"
 #include "data/save_load.h"
 #include "engine/core/game_object.h"
 #include "engine/platform/app_services.h"
@@ -16,16 +17,12 @@ namespace deadlanes {
 namespace player_data_check {
 
 bool KeepUnreadablePlayerData() {
-    if (!SaveLoad::Exists("Player")) return false;
-    try {
-        auto text = SaveLoad::LoadString("Player");
-        if (text) PlayerModel::FromJson(*text);
-        return false;
-    } catch (const std::exception& e) {
-        engine::Log::Warning("The player file " + SaveLoad::GetFilePath("Player") +
-                             " cannot be read: " + e.what() +
-                             "; its text is kept for a problem report.");
-    }
+    RecordRead<PlayerModel> read = ReadRecordFile<PlayerModel>("Player");
+    if (read.state == RecordState::Missing || read.state == RecordState::Whole) return false;
+    engine::Log::Warning(
+        "The player file " + SaveLoad::GetFilePath("Player") +
+        (read.state == RecordState::Damaged ? " is damaged: " : " cannot be read: ") +
+        read.problem + "; its text is kept for a problem report.");
     std::string raw;
     try {
         raw = SaveLoad::LoadRawString("Player").value_or("");

@@ -32,7 +32,8 @@ namespace player_data_check {
 
 inline constexpr const char* kCrashedPlayerDataKey = "crashedPlayerData";
 
-// If the player file exists but cannot be deciphered or parsed, keeps its stored text (as it is
+// If the player file exists but holds no record the game wrote (it cannot be read, deciphered
+// or parsed, or it is empty or holds no member of the record), keeps its stored text (as it is
 // on disk) under "crashedPlayerData" in the preferences and returns true.
 bool KeepUnreadablePlayerData();
 // Whether a kept text waits for the player's answer (the message shows on every start until then).

@@ -38,8 +38,12 @@ struct PlayerModel {
     std::string ToJson() const;
     // Members are matched by name: missing ones keep their defaults, unknown ones are ignored.
     // nullopt for an empty text or JSON null; throws RecordError for anything that is not
-    // such an object or has a member of the wrong kind.
-    static std::optional<PlayerModel> FromJson(const std::string& json);
+    // such an object or has a member of the wrong kind. `present`, when given, receives the
+    // names of the members the text holds (known or not).
+    static std::optional<PlayerModel> FromJson(const std::string& json,
+                                               std::vector<std::string>* present = nullptr);
+    // The names of the stored members, in the order they are written.
+    static const std::vector<std::string>& MemberNames();
 };
 
 }  // namespace deadlanes

@@ -42,7 +42,10 @@ struct PlaygroundModel {
     }
 
     std::string ToJson() const;
-    static std::optional<PlaygroundModel> FromJson(const std::string& json);
+    static std::optional<PlaygroundModel> FromJson(const std::string& json,
+                                                   std::vector<std::string>* present = nullptr);
+    // The names of the stored members, in the order they are written.
+    static const std::vector<std::string>& MemberNames();
 };
 
 }  // namespace deadlanes

@@ -187,10 +187,30 @@ void ReadObject(const Json& j, const std::string& path, R& record) {
     R::Fields(record, r);
 }
 
-// nullopt when the text is empty (white space only) or JSON null; the record otherwise.
-// `what` names the record in error messages.
+struct NameCollector {
+    std::vector<std::string> out;
+    template <class T>
+    void operator()(const char* name, const T&) {
+        out.emplace_back(name);
+    }
+};
+
+// The names of a record's members, in the order they are written.
 template <class R>
-std::optional<R> Parse(const std::string& text, const char* what) {
+std::vector<std::string> MemberNames(const R& record) {
+    NameCollector names;
+    R::Fields(record, names);
+    return std::move(names.out);
+}
+
+// nullopt when the text is empty (white space only) or JSON null; the record otherwise.
+// `what` names the record in error messages. `present`, when given, receives the names of the
+// object's members as they stand in the text (known to the record or not).
+// `record` is the fresh record whose values the missing members keep.
+template <class R>
+std::optional<R> Parse(const std::string& text, const char* what, R record,
+                       std::vector<std::string>* present = nullptr) {
+    if (present) present->clear();
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) return std::nullopt;
     Json j;
     try {
@@ -200,7 +220,8 @@ std::optional<R> Parse(const std::string& text, const char* what) {
     }
     if (j.is_null()) return std::nullopt;
     if (!j.is_object()) throw RecordError(std::string(what) + " is not a JSON object");
-    R record;
+    if (present)
+        for (const auto& [key, value] : j.items()) present->push_back(key);
     try {
         ReadObject(j, "", record);
     } catch (const RecordError& e) {
