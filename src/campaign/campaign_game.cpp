@@ -7,6 +7,7 @@
 #include "bodies/body.h"
 #include "bodies/zombie.h"
 #include "campaign/item_bar.h"
+#include "campaign/stage_rebuild.h"
 #include "campaign/status_bar.h"
 #include "data/aes256.h"
 #include "data/config.h"
@@ -288,26 +289,7 @@ void CampaignGame::SetZombieSeed() {
 }
 
 float CampaignGame::RebuildStage() {
-    float checkpointX = 0;
-    const auto& items = isPlayground ? DO::Playground().stageItems : DO::Campaign().stageItems;
-    engine::World& world = gameObject()->world();
-    for (const StageItem& stageItem : items) {
-        Item* item = itemCache.Find(stageItem.name);
-        engine::GameObject* prefab = item ? item->template_.get() : nullptr;
-        if (!prefab) {
-            engine::Log::Error("The street could not be rebuilt: the placed item \"" +
-                               stageItem.name +
-                               "\" is not in the item catalogue (content/Items/); the items "
-                               "after it are left out.");
-            break;
-        }
-        engine::GameObject* copy =
-            world.Instantiate(prefab, engine::Vec3(stageItem.pos.x, stageItem.pos.y, 0), 0.0f);
-        if (!copy) continue;
-        if (stageItem.name == "CheckPoint") checkpointX = std::max(checkpointX, stageItem.pos.x);
-        if (Tool* tool = copy->GetComponent<Tool>()) tool->Placed();
-    }
-    return checkpointX;
+    return stage_rebuild::Rebuild(*this);
 }
 
 // ---- waves ----
