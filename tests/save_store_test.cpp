@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "data/aes256.h"
 #include "data/config.h"
 #include "data/data_error.h"
@@ -150,3 +152,75 @@ TEST_F(SaveStoreTest, FailedWriteIsLoggedNotThrown) {
 }
 
 }  // namespace
+
+TEST_F(SaveStoreTest, FilesSavedTogetherAreCompletedAtTheNextStartUnlessSavedAgainSince) {
+    const std::string journal = dir_ + "/" + SaveLoad::journalName;
+    const std::string a = SaveLoad::Encrypt("A2") + "\n", b = SaveLoad::Encrypt("B2") + "\n";
+    auto handMade = [&](const std::string& beforeB) {
+        return nlohmann::json{{"files",
+                               {{{"identify", "A"}, {"before", "missing"}, {"after", a}},
+                                {{"identify", "B"}, {"before", beforeB}, {"after", b}}}}}
+            .dump();
+    };
+
+    // Cut off after the first file: the next start writes the second.
+    Write("A", a);
+    ASSERT_TRUE(engine::WriteTextFileAtomic(journal, handMade("missing")));
+    {
+        engine::LogCapture log;
+        SaveLoad::Reset();
+        EXPECT_EQ(Read("B"), b);
+        EXPECT_TRUE(log.Contains("completed the save of A and B")) << log.Text();
+    }
+    EXPECT_EQ(Read("A"), a);
+    EXPECT_FALSE(fs::exists(journal));
+
+    // A file saved again since the journal was written is not overwritten by it.
+    fs::remove(SaveLoad::GetFilePath("A"));
+    Write("B", "newer\n");
+    ASSERT_TRUE(engine::WriteTextFileAtomic(journal, handMade("missing")));
+    {
+        engine::LogCapture log;
+        SaveLoad::Reset();
+        EXPECT_EQ(Read("B"), "newer\n");
+        EXPECT_EQ(Read("A"), "<none>");
+        EXPECT_TRUE(log.Contains("is older than " + SaveLoad::GetFilePath("B"))) << log.Text();
+    }
+    EXPECT_FALSE(fs::exists(journal));
+
+    // A journal that does not read is kept for a look; the files stay as they are.
+    ASSERT_TRUE(engine::WriteTextFileAtomic(journal, "{\"files\":"));
+    {
+        engine::LogCapture log;
+        SaveLoad::Reset();
+        EXPECT_EQ(Read("B"), "newer\n");
+        EXPECT_TRUE(log.Contains("cannot be read")) << log.Text();
+    }
+    EXPECT_FALSE(fs::exists(journal));
+    int kept = 0;
+    for (const auto& name : Files())
+        kept += name.rfind(SaveLoad::journalName + ".damaged-", 0) == 0;
+    EXPECT_EQ(kept, 1);
+}
+
+TEST_F(SaveStoreTest, FilesSavedTogetherWhoseSecondWriteFailsAreCompletedLater) {
+    ASSERT_TRUE(SaveLoad::SaveStrings({{"A", "A1"}, {"B", "B1"}}));
+    EXPECT_EQ(SaveLoad::LoadString("A"), "A1");
+    EXPECT_EQ(SaveLoad::LoadString("B"), "B1");
+    EXPECT_FALSE(fs::exists(dir_ + "/" + SaveLoad::journalName));
+
+    // A folder in the place of B: its write fails after A's has been done.
+    fs::remove(SaveLoad::GetFilePath("B"));
+    fs::create_directories(SaveLoad::GetFilePath("B") + "/in-the-way");
+    {
+        engine::LogCapture log;
+        EXPECT_FALSE(SaveLoad::SaveStrings({{"A", "A2"}, {"B", "B2"}}));
+        EXPECT_TRUE(log.Contains("completed at the next save or the next start")) << log.Text();
+    }
+    EXPECT_EQ(SaveLoad::LoadString("A"), "A2");
+    fs::remove_all(SaveLoad::GetFilePath("B"));
+    SaveLoad::Reset();  // the next start
+    EXPECT_EQ(SaveLoad::LoadString("A"), "A2");
+    EXPECT_EQ(SaveLoad::LoadString("B"), "B2");
+    EXPECT_FALSE(fs::exists(dir_ + "/" + SaveLoad::journalName));
+}

@@ -320,9 +320,9 @@ void CampaignShop::Choose(engine::GameObject* itemView, Item* item, int cost, bo
     if (engine::AudioSource* a = audioSource.get()) a->PlayOneShot(buyAudio);
 
     c.dayShoppingItems.push_back(name);
-    SaveCampaign();
     if (!Contains(player.reachedItems, name)) player.reachedItems.push_back(name);
-    SavePlayer();
+    // One step for both records: a crash keeps the item and what it cost together, or neither.
+    SaveLoad::SaveStrings({{"Campaign", c.ToJson()}, {"Player", player.ToJson()}});
     Analytics::CampaignBuy(name);
 }
 

@@ -107,7 +107,10 @@ bool SaveLoad::FinishJournal() {
         std::string path = engine::JoinPath(engine::DataFolder(), e.identify + fileExt);
         std::string state = FileState(path);
         if (engine::ReadTextFile(path) == e.after) continue;
-        if (state != e.before) {
+        // A file without a readable text then and now (missing, or a folder in its place that
+        // was cleared since) has not been saved again.
+        auto textless = [](const std::string& s) { return s == "missing" || s == "unreadable"; };
+        if (state != e.before && !(textless(state) && textless(e.before))) {
             engine::Log::Warning("SaveLoad: the journal of unfinished saves is older than " + path +
                                  ", which was saved again since; the files are used as they are");
             toWrite.clear();
