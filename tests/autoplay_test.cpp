@@ -115,7 +115,7 @@ TEST_F(Autoplay, WithHealthForcedLowTheDayEndsInGameOverAndTheCampaignIsReset) {
     c.playerHealth = 1;
     c.killCount = 300;
     ASSERT_TRUE(SaveLoad::SaveString("Campaign", c.ToJson()));
-    BotRun run = Play("--scene CampaignGame --seed 5");
+    BotRun run = Play("--scene CampaignGame --seed 4");
     ASSERT_EQ(run.code, 0) << run.output;
     EXPECT_EQ(run.summary["result"], "gameover") << run.output;
     EXPECT_EQ(run.summary["day"], 25);

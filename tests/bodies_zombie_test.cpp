@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "bodies/body.h"
@@ -1275,4 +1276,64 @@ TEST_F(ZombieStreet, AZombieThatTurnsAroundStaysOnItsFeet) {
     Frames(10);
     for (auto& ref : zombies) EXPECT_EQ(ref->gameObject()->localScale().x, 1) << "faces -x";
     upright("facing -x again");
+}
+
+TEST_F(ZombieStreet, ACrowdAtThePlayerStandsInRowsOnItsLanesAndNeverInThePlayer) {
+    // The player's feet as the character's template has them: a thin trigger the zombies catch.
+    GameObject* p = player->gameObject();
+    p->SetLayer(Layers::NameToLayer("Player"));
+    p->AddComponent<Rigidbody>()->SetBodyType(BodyType::Kinematic);
+    auto* feet = p->AddComponent<BoxCollider>();
+    feet->size = Vec2(0.7f, 0.1f);
+    feet->offset = Vec2(0.1f, 0);
+    feet->isTrigger = true;
+    const char* kinds[] = {"ZombieWalking", "ZombieRunner", "ZombieBrute",
+                           "ZombieVomiter", "ZombieRider",  "ZombieDog"};
+    std::vector<Ref<Zombie>> crowd;
+    for (int i = 0; i < 30; ++i)
+        crowd.emplace_back(Spawn(kinds[i % 6], Random::Range(3.0f, 6.0f), Random::Range(2, 7)));
+    const float step = Ground::groundHeight / static_cast<float>(Ground::groundTotal + 1);
+    const int body1 = Layers::NameToLayer("Body1");
+    int strayed = 0;
+    for (int frame = 0; frame < 750; ++frame) {
+        world->Frame(0.02f);
+        // Each root stands in the band of the lane its limbs are on: within half a lane of it
+        // (give or take one step's walk).
+        for (auto& ref : crowd) {
+            Zombie* z = ref.get();
+            if (!z || !z->body || z->body->isDead) continue;
+            GameObject* chest = z->gameObject()->FindDeep("ChestRb");
+            ASSERT_NE(chest, nullptr);
+            const int lane = chest->layer() - body1;
+            ASSERT_TRUE(lane >= 0 && lane < 8);
+            const float laneY = Ground::groundColliders[static_cast<size_t>(lane)]->position().y;
+            if (std::fabs(z->gameObject()->position().y - laneY) > 0.5f * step + 0.05f &&
+                ++strayed == 1)
+                ADD_FAILURE() << z->gameObject()->name() << " at y "
+                              << z->gameObject()->position().y << " walks lane " << lane + 1
+                              << " at " << laneY << " (t " << Time::time() << ")";
+        }
+    }
+    EXPECT_EQ(strayed, 0) << "zombie steps off their lane's band";
+    EXPECT_GE(player->zombieContactCount, 1) << "the crowd reaches the player";
+    const Vec3 at = p->position();
+    int inThePlayer = 0, lanes = 0, shared = 0;
+    std::set<int> used;
+    for (size_t i = 0; i < crowd.size(); ++i) {
+        Zombie* z = crowd[i].get();
+        ASSERT_NE(z, nullptr);
+        const Vec3 a = z->gameObject()->position();
+        used.insert(static_cast<int>(std::lround((a.y - at.y) / step)));
+        // None stands inside the player, where the gun's muzzle is already past it.
+        if (std::fabs(a.x - (at.x + 0.1f)) < 0.35f) ++inThePlayer;
+        // Nor in another's room: one body to a place on a lane.
+        for (size_t j = i + 1; j < crowd.size(); ++j) {
+            const Vec3 b = crowd[j]->gameObject()->position();
+            if (std::fabs(a.x - b.x) < 0.4f && std::fabs(a.y - b.y) < 0.5f * step) ++shared;
+        }
+    }
+    lanes = static_cast<int>(used.size());
+    EXPECT_EQ(inThePlayer, 0);
+    EXPECT_EQ(shared, 0) << "zombies standing in one another";
+    EXPECT_GE(lanes, 3) << "the crowd spreads over the lanes around the player";
 }

@@ -69,6 +69,14 @@ void Body::OnStarted() {
 void Body::OnTriggerEnter(engine::Collider* other) {
     if (!other || !other->gameObject()->CompareTag("Ground")) return;
     if (gameObject()->CompareTag("Body")) return;
+    // A zombie crossing the street touches the next lane's ground while its feet are still
+    // nearer its own: it changes lanes once they are nearer the new one (its step sees to it).
+    if (zombie) {
+        int lane = Ground::NearestLane(gameObject()->position().y);
+        if (lane < 0 ||
+            Ground::groundColliders[static_cast<size_t>(lane)].get() != other->gameObject())
+            return;
+    }
     SetColliderLayer(other->gameObject()->layer());
 }
 

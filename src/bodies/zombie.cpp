@@ -140,6 +140,8 @@ void Zombie::OnStarted() {
         }
     }
     realSpeed = b ? b->speed : speed;
+    if (engine::Collider* c = col.get())
+        if (float w = c->bounds().size().x; w > 0) width_ = w;
     if (engine::Animator* a = animator.get()) {
         a->SetFloat("random", engine::Random::Value());
         a->SetFloat("randomSpeed", engine::Random::Range(0.8f, 1.0f));
@@ -183,7 +185,86 @@ void Zombie::SteerToward(engine::Vec3 target) {
         r->SetVelocity(engine::Vec2(0, 0));
         return;
     }
-    r->SetVelocity(engine::Vec2(d.x / length, d.y / length) * b->speed);
+    r->SetVelocity(KeepRoom(engine::Vec2(d.x / length, d.y / length) * b->speed));
+}
+
+engine::Vec2 Zombie::KeepRoom(engine::Vec2 velocity) const {
+    // A crowd keeps to rows along the lanes: on its lane (and the one it steps onto) a walker
+    // follows a zombie on its feet ahead of it no faster than that one walks, so a queue forms
+    // at the player or a tool; one that finds itself inside the room of the one ahead steps
+    // back out of it. One that is down (knocked down, crawling) is stepped over.
+    CampaignGame* game = Game();
+    if (!game || velocity.x == 0) return velocity;
+    const float self = gameObject()->position().x;
+    const float along = velocity.x > 0 ? 1.0f : -1.0f;  // its way along the street
+    float speedX = std::fabs(velocity.x);
+    bool listedBefore = true;
+    for (const auto& ref : game->zombies) {
+        const Zombie* other = ref.get();
+        if (other == this) listedBefore = false;
+        if (!other || other == this || !other->isMoveable || !other->isStandable) continue;
+        const Body* ob = other->body.get();
+        const engine::Rigidbody* orb = other->rb.get();
+        if (!ob || ob->isDead || !orb) continue;
+        if (other->lane_ != lane_ && other->lane_ != heading_ && other->heading_ != lane_ &&
+            other->heading_ != heading_)
+            continue;
+        const float dx = other->gameObject()->position().x - self;
+        const float room = 0.5f * (width_ + other->width_);
+        // Two on one spot: the one listed first goes first.
+        const bool ahead = dx * along > 0 || (dx == 0 && listedBefore);
+        if (!ahead || std::fabs(dx) >= room) continue;
+        if (std::fabs(dx) < 0.8f * room) {
+            speedX = -0.5f * std::fabs(velocity.x);
+            break;
+        }
+        speedX = std::min(speedX, std::max(orb->velocity().x * along, 0.0f));
+    }
+    velocity.x = speedX * along;
+    // Level with the player along the street but not yet across it, it closes in across the
+    // street only: walking on, it would stand inside the player, out of reach of its gun.
+    if (Player* p = player.get(); p && !tmpTarget.get() && velocity.x * along > 0)
+        if (engine::Collider* feet = p->gameObject()->GetComponent<engine::Collider>()) {
+            const engine::Bounds at = feet->bounds();
+            const float gap = std::fabs(at.center.x - self) - at.extents.x - 0.5f * width_;
+            if (gap < 0 && (at.center.x - self) * along > 0) velocity.x = 0;
+        }
+    return velocity;
+}
+
+bool Zombie::LaneFree(int lane, float x) const {
+    CampaignGame* game = Game();
+    if (!game) return true;
+    for (const auto& ref : game->zombies) {
+        const Zombie* other = ref.get();
+        if (!other || other == this || !other->isMoveable || !other->isStandable) continue;
+        if (other->lane_ != lane && other->heading_ != lane) continue;
+        const Body* ob = other->body.get();
+        if (!ob || ob->isDead) continue;
+        if (std::fabs(other->gameObject()->position().x - x) < 0.5f * (width_ + other->width_))
+            return false;
+    }
+    return true;
+}
+
+float Zombie::LaneY(int lane) const {
+    engine::GameObject* ground = Ground::groundColliders[static_cast<size_t>(lane)].get();
+    return ground ? ground->position().y : gameObject()->position().y;
+}
+
+void Zombie::KeepToLane() {
+    // Its limbs lie on the lane nearest its feet: closing in on the player across the street it
+    // may stand between two lanes, and there it belongs to the nearer one, where it falls.
+    Body* b = body.get();
+    lane_ = heading_ = b ? Ground::NearestLane(gameObject()->position().y) : -1;
+    if (lane_ < 0) return;
+    const int layer = Ground::groundColliders[static_cast<size_t>(lane_)]->layer();
+    for (auto& ref : b->bodyParts)
+        if (BodyPart* part = ref.get()) {
+            if (part->gameObject()->layer() != layer + Ground::groundTotal)
+                b->SetColliderLayer(layer);
+            return;
+        }
 }
 
 void Zombie::OnFixedUpdate() {
@@ -193,6 +274,7 @@ void Zombie::OnFixedUpdate() {
         b->Die();
         return;
     }
+    KeepToLane();
     engine::Rigidbody* r = rb.get();
     const float vx = r ? std::fabs(r->velocity().x) : 0;
     engine::Animator* a = animator.get();
@@ -220,7 +302,17 @@ void Zombie::OnFixedUpdate() {
             if (!atLure) SteerToward(targetPos);
         } else {
             targetPos = p->gameObject()->position();
-            if (PlanarDistance(pos, targetPos) > 5) targetPos.y = pos.y;
+            if (lane_ < 0) {
+                if (PlanarDistance(pos, targetPos) > 5) targetPos.y = pos.y;
+            } else if (PlanarDistance(pos, targetPos) > 5) {
+                targetPos.y = LaneY(lane_);  // it keeps to its lane until it is close
+            } else if (int to = Ground::NearestLane(targetPos.y); to != lane_) {
+                // Close: it crosses the street lane by lane toward the player's, onto a lane
+                // only where there is room for it; else it comes on along its own.
+                int next = lane_ + (to > lane_ ? 1 : -1);
+                if (LaneFree(next, pos.x)) heading_ = next;
+                targetPos.y = LaneY(heading_);
+            }
             SteerToward(targetPos);
             SetAnimatorBool("isAttract", false);
         }
@@ -398,6 +490,8 @@ void Zombie::CheckCatchPlayer(engine::GameObject* other) {
     CanAttack();
     if (Player* p = other->GetComponent<Player>()) {
         Wakeup();
+        // It stops where it caught the player, instead of sliding on into the player's place.
+        if (engine::Rigidbody* r = rb.get()) r->SetVelocity(engine::Vec2(0, 0));
         isTouchPlayer = true;
         p->zombieContactCount += 1;
         SetAnimatorBool("isTouchPlayer", true);

@@ -110,7 +110,17 @@ class Zombie : public engine::Component {
     void SetAnimatorTrigger(const std::string& name);
     void ScheduleVomit();
     void SteerToward(engine::Vec3 target);
+    // Leaves out of a walking velocity what would take it into the room of another zombie.
+    engine::Vec2 KeepRoom(engine::Vec2 velocity) const;
+    // Puts the limbs on the lane nearest the feet when the root has strayed off its own.
+    void KeepToLane();
+    // No zombie on its feet takes the room at x on this lane (or is stepping onto it).
+    bool LaneFree(int lane, float x) const;
+    float LaneY(int lane) const;  // the height of a lane's ground (its own while the lane is gone)
     void Unlist();
+    float width_ = 0.5f;   // across the root's collider: the room it takes on its lane
+    int lane_ = -1;        // the lane nearest its feet (its place in Ground::groundColliders)
+    int heading_ = -1;     // the lane it is stepping onto, else its own
     bool listed_ = false;  // in the controller's zombie list
     // It has caught the dead player and stays where it stands to celebrate over the body.
     bool celebrating_ = false;

@@ -1,5 +1,6 @@
 #include "hazards/ground.h"
 
+#include <cmath>
 #include <string>
 
 #include "engine/core/layers.h"
@@ -19,6 +20,20 @@ std::vector<Ref<GameObject>> Ground::groundColliders;
 void Ground::Fields(FieldVisitor& v) {
     Component::Fields(v);
     v("groundColliderTemplate", groundColliderTemplate);
+}
+
+int Ground::NearestLane(float y) {
+    int nearest = -1;
+    float best = 0;
+    for (size_t i = 0; i < groundColliders.size(); ++i)
+        if (GameObject* lane = groundColliders[i].get()) {
+            float d = std::abs(lane->position().y - y);
+            if (nearest < 0 || d < best) {
+                nearest = static_cast<int>(i);
+                best = d;
+            }
+        }
+    return nearest;
 }
 
 void Ground::OnCreated() {

@@ -26,6 +26,10 @@ class Ground : public engine::Component {
 
     void Fields(engine::FieldVisitor& v) override;
     void OnCreated() override;
+
+    // The lane (its place in groundColliders) whose ground lies nearest the height y, -1
+    // without lanes: where a body that stands at y belongs.
+    static int NearestLane(float y);
 };
 
 }  // namespace deadlanes
