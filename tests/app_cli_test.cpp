@@ -166,6 +166,7 @@ TEST(AppCli, EmptyValuesABadDataFolderAndNoDisplayStopAtOnceWithOneLine) {
         {"", "--headless --frames 1 --data-dir " + d + "/afile/below",
          "the data folder " + d + "/afile/below cannot be created"},
         {"", "--data-dir " + d + "/afile save path", "is a file, not a folder"},
+        {"", "save path --data-dir ''", "--data-dir: expected a folder, got an empty value"},
         {"", "--headless --frames 1 --data-dir " + d + "/data",
          d + "/data/settings.json: is not a file; remove it"},
         {noDisplay, "--data-dir " + d + "/d1",

@@ -361,10 +361,11 @@ int AppMain(int argc, char** argv) {
                 args.push_back(a);
                 continue;
             }
-            if (i + 1 >= argc)
-                return Fail(a + ": expected " + (value == &dataDir ? "a folder" : "a file") +
-                            ", got nothing");
+            const std::string expected = value == &dataDir ? "a folder" : "a file";
+            if (i + 1 >= argc) return Fail(a + ": expected " + expected + ", got nothing");
             *value = argv[++i];
+            if (value->empty())
+                return Fail(a + ": expected " + expected + ", got an empty value (see --help)");
         }
         if (!dataDir.empty()) engine::SetDataFolderOverride(dataDir);
         if (int bad = CheckDataFolder()) return bad;
