@@ -80,67 +80,28 @@ TEST(AudioDevice, MixerPlaysWithTheSameTimingAsSilence) {
     Assets::Clear();
 }
 
-// A burst of hits (every limb of a crowd) must not take a channel per hit: the same clip started
-// in one moment sounds once, a clip sounds a few times at most, and a full mixer makes room by
-// cutting short sounds, never the looping music.
-TEST(AudioDevice, VoicesAreBoundedPerClipAndInAll) {
+// The device's own mixer bounds voices (audio_mixer_test.cpp has the rules): a burst of one
+// hit on a hundred limbs in one frame takes one voice, and stopping the sources frees them.
+TEST(AudioDevice, ABurstOfOneHitTakesOneVoice) {
     AudioDriver driver("dummy");
     Assets::Clear();
-    std::string text = R"({"Music": {"wave": "sine", "frequency": 110, "sustain": 4, "loop": true,
-                                      "length": 4})";
-    for (int i = 0; i < 60; ++i)
-        text += ",\"Hit" + std::to_string(i) +
-                R"(": {"wave": "noise", "sustain": 2, "decay": 0.1, "seed": )" +
-                std::to_string(i + 1) + "}";
-    text += "}";
     std::vector<std::string> errors;
-    SoundLibrary::LoadTexts({{"t.json", text}}, errors);
+    SoundLibrary::LoadTexts(
+        {{"t.json", R"({"Hit": {"wave": "noise", "sustain": 2, "decay": 0.1}})"}}, errors);
     ASSERT_TRUE(errors.empty()) << errors.front();
-    for (const Asset* a : Assets::All(AudioClip::kAssetKind))
-        static_cast<const AudioClip*>(a)->samples();
+    AudioClip::Find("Hit")->samples();
     {
         World world;
         auto& audio = world.AddSystem<AudioSystem>(true);
         if (!audio.usesDevice()) GTEST_SKIP() << "SDL has no dummy audio driver here";
-        AudioBackend& mixer = audio.backend();
-        // Long clips become device chunks on a worker: the hits are made ready first, the music
-        // starts sounding a few frames after Play.
-        for (const Asset* a : Assets::All(AudioClip::kAssetKind))
-            for (int wait = 0; a->name() != "Music" && wait < 5000; ++wait) {
-                if (mixer.Ready(*static_cast<const AudioClip*>(a), 1)) break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        auto* music = world.CreateObject("Music")->AddComponent<AudioSource>();
-        music->clip = AudioClip::Find("Music");
-        music->loop = true;
-        music->Play();
-        for (int frame = 0; mixer.sounding() == 0 && frame < 5000; ++frame) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            world.Frame(1.0f / 60);
-        }
-        ASSERT_EQ(mixer.sounding(), 1) << "the music sounds once its chunk is made";
         std::vector<AudioSource*> limbs;
         for (int i = 0; i < 100; ++i)
             limbs.push_back(world.CreateObject("Limb")->AddComponent<AudioSource>());
-
-        for (AudioSource* limb : limbs) limb->PlayOneShot(AudioClip::Find("Hit0"));
-        EXPECT_EQ(mixer.sounding(), 2) << "the music and one hit";
+        for (AudioSource* limb : limbs) limb->PlayOneShot(AudioClip::Find("Hit"));
+        EXPECT_EQ(audio.backend().sounding(), 1);
         EXPECT_TRUE(limbs.back()->IsPlaying()) << "a merged voice still keeps its time";
-        for (int i = 0; i < 6; ++i) {
-            world.Frame(1.0f / 60);
-            limbs[static_cast<size_t>(i)]->PlayOneShot(AudioClip::Find("Hit0"));
-        }
-        EXPECT_EQ(mixer.sounding(), 5) << "the music and four hits";
-
-        for (int i = 1; i < 60; ++i)
-            limbs[static_cast<size_t>(i)]->PlayOneShot(AudioClip::Find("Hit" + std::to_string(i)));
-        EXPECT_EQ(mixer.sounding(), 48) << "every channel";
-        limbs[59]->Stop();
-        EXPECT_EQ(mixer.sounding(), 47) << "the newest hit took the channel of one ending sooner";
         for (AudioSource* limb : limbs) limb->Stop();
-        EXPECT_EQ(mixer.sounding(), 1) << "the music kept its channel";
-        music->Stop();
-        EXPECT_EQ(mixer.sounding(), 0);
+        EXPECT_EQ(audio.backend().sounding(), 0);
     }
     Assets::Clear();
 }

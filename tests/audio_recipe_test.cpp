@@ -63,6 +63,25 @@ TEST_F(ShippedSounds, EveryRecipeLoadsAndIsAudible) {
     }
 }
 
+// No recipe carries an offset onto the mix, and none starts or ends with a jump (a click).
+TEST_F(ShippedSounds, EverySoundIsFreeOfDcAndStartsAndEndsAtRest) {
+    for (const Asset* a : Assets::All(AudioClip::kAssetKind)) {
+        const auto& clip = *static_cast<const AudioClip*>(a);
+        const auto& x = clip.samples();
+        SCOPED_TRACE(a->name());
+        // (The mean of a click a few hundredths of a second long is its low end, not an offset.)
+        double sum = 0;
+        for (int16_t v : x) sum += v;
+        if (clip.length() >= 0.2f)
+            EXPECT_LT(std::fabs(sum / static_cast<double>(x.size()) / 32768), 0.002) << "DC";
+        if (x.empty()) continue;
+        // At rest at both ends, or (a loop) its end running on into its start.
+        const bool atRest = std::abs(x.front()) < 800 && std::abs(x.back()) < 800;
+        const bool seamless = std::abs(x.back() - x.front()) < 1600;
+        EXPECT_TRUE(atRest || seamless) << "first " << x.front() << ", last " << x.back();
+    }
+}
+
 TEST_F(ShippedSounds, GroansAreLongerAndDeeperThanShots) {
     struct Expect {
         const char* name;

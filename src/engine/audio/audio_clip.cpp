@@ -1,13 +1,24 @@
 #include "engine/audio/audio_clip.h"
 
 #include <atomic>
+#include <map>
+#include <mutex>
 
 #include "engine/audio/synthesis_pool.h"
 
 namespace engine {
 namespace {
 std::atomic<uint32_t> gNextId{1};
+
+// Named kinds get ids of their own, apart from the clips' ids (a clip alone is its own kind).
+uint32_t KindId(const std::string& name) {
+    static std::mutex mutex;
+    static std::map<std::string, uint32_t> kinds;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto [it, added] = kinds.emplace(name, 0x80000000u + static_cast<uint32_t>(kinds.size()));
+    return it->second;
 }
+}  // namespace
 
 // Whoever claims it first (a worker or a caller of samples()) makes the samples, once.
 struct AudioClip::Making {
@@ -23,7 +34,7 @@ struct AudioClip::Making {
 };
 
 AudioClip::AudioClip(std::string name, std::vector<int16_t> samples, int sampleRate)
-    : sampleCount_(samples.size()), sampleRate_(sampleRate), id_(gNextId++) {
+    : sampleCount_(samples.size()), sampleRate_(sampleRate), id_(gNextId++), kind_(id_) {
     std::promise<std::vector<int16_t>> made;
     made.set_value(std::move(samples));
     pending_ = made.get_future().share();
@@ -34,7 +45,8 @@ AudioClip::AudioClip(std::string name, Maker make, size_t sampleCount, int sampl
     : making_(std::make_shared<Making>(std::move(make))),
       sampleCount_(sampleCount),
       sampleRate_(sampleRate),
-      id_(gNextId++) {
+      id_(gNextId++),
+      kind_(id_) {
     pending_ = making_->promise.get_future().share();
     SetName(std::move(name));
 }
@@ -46,6 +58,12 @@ const std::vector<int16_t>& AudioClip::samples() const {
 
 void AudioClip::Prepare() const {
     if (making_ && making_->Claim()) SynthesisPool::Get().Submit([m = making_] { m->Run(); });
+}
+
+void AudioClip::SetMixing(const std::string& kind, int maxVoices, bool spatial) {
+    kind_ = kind.empty() ? id_ : KindId(kind);
+    maxVoices_ = maxVoices > 0 ? maxVoices : kDefaultMaxVoices;
+    spatial_ = spatial;
 }
 
 const AudioClip* AudioClip::Find(const std::string& name) {

@@ -48,6 +48,16 @@ class AudioClip : public Asset {
     // Unique for the run; backends index their buffers by it.
     uint32_t id() const { return id_; }
 
+    // How the mixer treats the clip: voices of one kind (variants of a sound share a kind; by
+    // default a clip is a kind of its own) are limited to maxVoices at once; a spatial clip is
+    // panned and attenuated by where its source stands against the camera (the interface, music
+    // and stings are not).
+    uint32_t kind() const { return kind_; }
+    int maxVoices() const { return maxVoices_; }
+    bool spatial() const { return spatial_; }
+    void SetMixing(const std::string& kind, int maxVoices, bool spatial);
+    static constexpr int kDefaultMaxVoices = 4;
+
     // The content clip of that name, or nullptr.
     static const AudioClip* Find(const std::string& name);
 
@@ -58,6 +68,9 @@ class AudioClip : public Asset {
     size_t sampleCount_;
     int sampleRate_;
     uint32_t id_;
+    uint32_t kind_;
+    int maxVoices_ = kDefaultMaxVoices;
+    bool spatial_ = true;
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_system.h"
+#include "engine/audio/spatial.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -16,6 +17,13 @@ std::vector<AudioSource*>& Registry() {
     return r;
 }
 constexpr float kMinPitch = 0.01f;
+
+// Interface objects are laid out in canvas units, not in the street: their sounds stay centred.
+bool OnInterface(const GameObject& object) {
+    for (const Component* c : object.components())
+        if (c->GetClass().name == "RectTransform") return true;
+    return false;
+}
 }  // namespace
 
 AudioSource::AudioSource() {
@@ -62,19 +70,29 @@ AudioBackend* AudioSource::Backend() const {
     return system ? &system->backend() : nullptr;
 }
 
-float AudioSource::VoiceVolume(const Voice& v, float listenerVolume) const {
-    return mute ? 0.0f : Clamp01(volume * v.volumeScale * listenerVolume);
+AudioSource::Level AudioSource::VoiceLevel(const Voice& v, float listenerVolume) const {
+    Level level{mute ? 0.0f : Clamp01(volume * v.volumeScale * listenerVolume), 0.0f};
+    const AudioListener::Ears& ears = AudioListener::ears();
+    if (v.spatial && ears.placed && gameObject()) {
+        const float dx = gameObject()->position().x - ears.x;
+        level.volume *= DistanceGain(dx, ears.halfWidth);
+        level.pan = PanForOffset(dx, ears.halfWidth);
+    }
+    return level;
 }
 
 void AudioSource::StartVoice(Voice& v, float offset, bool loops) {
     v.time = offset;
-    v.sentVolume = VoiceVolume(v, AudioListener::GetVolume());
+    v.spatial = v.clip->spatial() && gameObject() && !OnInterface(*gameObject());
+    const Level level = VoiceLevel(v, AudioListener::GetVolume());
+    v.sentVolume = level.volume;
+    v.sentPan = level.pan;
     AudioBackend* b = Backend();
     v.loops = loops;
     v.waiting = b && !b->Ready(*v.clip, std::max(pitch, kMinPitch));
-    v.id = b && !v.waiting
-               ? b->Start(*v.clip, offset, std::max(pitch, kMinPitch), loops, v.sentVolume)
-               : 0;
+    v.id = b && !v.waiting ? b->Start(*v.clip, offset, std::max(pitch, kMinPitch), loops,
+                                      level.volume, level.pan)
+                           : 0;
     backendPaused_ = false;
 }
 
@@ -186,13 +204,16 @@ void AudioSource::Advance(float dt, AudioBackend& backend, bool listenerPaused,
     if (paused_ || holdByListener) return;
     const float step = dt * std::max(pitch, kMinPitch);
     auto update = [&](Voice& v) {
-        float vol = VoiceVolume(v, listenerVolume);
+        const Level level = VoiceLevel(v, listenerVolume);
         if (v.waiting && backend.Ready(*v.clip, std::max(pitch, kMinPitch))) {
             v.waiting = false;
-            v.id = backend.Start(*v.clip, v.time, std::max(pitch, kMinPitch), v.loops, vol);
+            v.id = backend.Start(*v.clip, v.time, std::max(pitch, kMinPitch), v.loops, level.volume,
+                                 level.pan);
         }
-        if (v.id && vol != v.sentVolume) backend.SetVolume(v.id, vol);
-        v.sentVolume = vol;
+        if (v.id && (level.volume != v.sentVolume || std::fabs(level.pan - v.sentPan) > 1e-3f))
+            backend.SetVolume(v.id, level.volume, level.pan);
+        v.sentVolume = level.volume;
+        v.sentPan = level.pan;
     };
     if (playing_) {
         main_.time += step;

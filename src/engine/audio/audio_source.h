@@ -4,6 +4,9 @@
 // real (unscaled) time at the source's pitch, so IsPlaying turns false once a clip's length has
 // passed, with a sound device or without. Disabling the source stops it and a disabled source
 // plays nothing; enabling it plays the clip when playOnAwake is set (as at creation).
+// A spatial clip (most of the street's sounds) is panned by the source's x against the main
+// camera and quieter the further off it sounds (spatial.h), followed every frame; a source on
+// an interface object (one with a RectTransform) is never placed.
 #include <vector>
 
 #include "engine/core/component.h"
@@ -69,9 +72,14 @@ class AudioSource : public Component {
         // voice to the backend once it is ready.
         bool waiting = false;
         bool loops = false;
+        bool spatial = false;  // panned and attenuated by the source's place against the ears
+        float sentPan = 0;
+    };
+    struct Level {
+        float volume, pan;
     };
     AudioBackend* Backend() const;
-    float VoiceVolume(const Voice& v, float listenerVolume) const;
+    Level VoiceLevel(const Voice& v, float listenerVolume) const;
     void StopVoice(Voice& v);
     void StartVoice(Voice& v, float offset, bool loops);
     // Pauses or resumes every sounding voice (the main clip and the one-shots) in the backend.

@@ -34,8 +34,10 @@ std::unique_ptr<System> AudioSystem::Create(World&, const EngineOptions& options
 }
 
 void AudioSystem::PollInput(World& world) {
-    backend_->NewFrame();
     const float dt = world.unscaledDeltaTime();
+    clock_ += dt;
+    backend_->NewFrame(clock_);
+    if (const auto& find = AudioListener::earsFinder()) AudioListener::Place(find(world));
     const bool paused = AudioListener::IsPaused();
     const float volume = AudioListener::GetVolume();
     // A copy: advancing may not add or remove sources, but be safe against it. Most sources

@@ -1,7 +1,8 @@
 #pragma once
-// The sound subsystem (order 500): picks the backend (the SDL2_mixer device, or the null backend in
-// headless runs and when no device opens) and, at the start of every frame, advances every
-// source by the real time that passed, pausing and resuming voices with the AudioListener.
+// The sound subsystem (order 500): picks the backend (the sound device, or the null backend in
+// headless runs and when no device opens) and, at the start of every frame, places the
+// listener's ears at the main camera and advances every source by the real time that passed,
+// pausing and resuming voices with the AudioListener.
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,7 @@ class AudioSystem : public System {
     std::unique_ptr<AudioBackend> backend_;
     std::vector<AudioSource*> sources_;  // this frame's copy of the list, kept warm
     bool device_ = false;
+    double clock_ = 0;  // real seconds of frames so far
 };
 
 }  // namespace engine

@@ -7,8 +7,8 @@ namespace {
 class NullAudioBackend : public AudioBackend {
   public:
     const char* name() const override { return "null"; }
-    int Start(const AudioClip&, float, float, bool, float) override { return next_++; }
-    void SetVolume(int, float) override {}
+    int Start(const AudioClip&, float, float, bool, float, float) override { return next_++; }
+    void SetVolume(int, float, float) override {}
     void SetPaused(int, bool) override {}
     void Stop(int) override {}
 

@@ -81,6 +81,8 @@ class RecipeReader {
                     Number(at, value, out.length, 0, 600);
                 else if (key == "loop")
                     Bool(at, value, out.loop);
+                else if (ReadMixing(at, key, value, out))
+                    continue;
                 else if (key == "layers") {
                     if (!value.is_array() || value.empty()) {
                         Error(at,
@@ -96,13 +98,16 @@ class RecipeReader {
                 } else {
                     Error(at,
                           "unknown key of a layered sound (expected layers, volume, length, loop, "
-                          "extends)");
+                          "kind, voices, spatial, extends)");
                 }
             }
         } else {
             SoundLayer l;
-            if (ReadLayer(pointer, j, l, {"extends", "volume", "length", "loop"}))
+            if (ReadLayer(pointer, j, l,
+                          {"extends", "volume", "length", "loop", "kind", "voices", "spatial"}))
                 out.layers = {std::move(l)};
+            for (const char* key : {"kind", "voices", "spatial"})
+                if (j.contains(key)) ReadMixing(pointer + "/" + key, key, j[key], out);
             if (j.contains("volume")) Number(pointer + "/volume", j["volume"], out.volume, 0, 1);
             if (j.contains("length")) Number(pointer + "/length", j["length"], out.length, 0, 600);
             if (j.contains("loop")) Bool(pointer + "/loop", j["loop"], out.loop);
@@ -113,6 +118,28 @@ class RecipeReader {
     }
 
   private:
+    // The mixer's keys of a sound; false when the key is none of them.
+    bool ReadMixing(const std::string& at, const std::string& key, const Json& value,
+                    SoundRecipe& out) {
+        if (key == "kind") {
+            if (value.is_string() && !value.get<std::string>().empty())
+                out.kind = value.get<std::string>();
+            else
+                Error(at, "expected the name of a sound kind, got " + value.dump());
+        } else if (key == "voices") {
+            if (value.is_number_integer() && value.get<long long>() >= 1 &&
+                value.get<long long>() <= 48)
+                out.voices = static_cast<int>(value.get<long long>());
+            else
+                Error(at, "expected a whole number of voices from 1 to 48, got " + value.dump());
+        } else if (key == "spatial") {
+            Bool(at, value, out.spatial);
+        } else {
+            return false;
+        }
+        return true;
+    }
+
     bool ReadLayer(const std::string& pointer, const Json& j, SoundLayer& l,
                    std::set<std::string> skip) {
         size_t before = errors_.size();
@@ -282,10 +309,14 @@ int Build(std::vector<std::pair<std::string, Json>> files, std::vector<std::stri
         RecipeReader reader(e.file, errors);
         if (!reader.Read("/" + name, e.json, recipe)) continue;
         const auto count = static_cast<size_t>(RecipeLength(recipe) * AudioClip::kSampleRate);
+        const std::string kind = recipe.kind;
+        const int voices = recipe.voices;
+        const bool spatial = recipe.spatial;
         auto clip = std::make_unique<AudioClip>(
             name,
             [recipe = std::move(recipe)] { return Synthesize(recipe, AudioClip::kSampleRate); },
             count, AudioClip::kSampleRate);
+        clip->SetMixing(kind, voices, spatial);
         added.push_back(clip.get());
         Assets::Add(AudioClip::kAssetKind, std::move(clip));
     }

@@ -108,7 +108,11 @@ void RenderVoice(const SoundLayer& l, float baseFrequency, float sustain, size_t
 
     const bool sliding = l.slide != 0 || l.deltaSlide != 0;
     double phase = 0, octaves = 0, repeatStart = 0;
-    for (size_t i = 0; i < n && start + i < out.size(); ++i) {
+    // Ramps at the voice's two ends, in samples; a slide below minFrequency ends the voice with
+    // the same ramp instead of a cut.
+    const double ramp = std::max(1.0, static_cast<double>(kOnsetSeconds) * sampleRate);
+    size_t end = n;
+    for (size_t i = 0; i < end && start + i < out.size(); ++i) {
         const double t = i * dt;
         if (l.repeat > 0 &&
             t - repeatStart >= l.repeat) {  // restart pitch and slide, keep the envelope
@@ -136,7 +140,9 @@ void RenderVoice(const SoundLayer& l, float baseFrequency, float sustain, size_t
             f *= std::exp2(octaves);
         }
         if (l.arpeggioTime > 0 && tr >= l.arpeggioTime) f *= l.arpeggio;
-        if (l.minFrequency > 0 && f < l.minFrequency) break;
+        if (l.minFrequency > 0 && f < l.minFrequency && end == n)
+            end = std::min(n, i + static_cast<size_t>(ramp));
+        env *= std::min({1.0, (i + 1) / ramp, (end - i) / ramp});
         if (l.vibratoDepth > 0) f *= 1 + l.vibratoDepth * std::sin(kTwoPi * l.vibratoSpeed * t);
         const double inc = std::clamp(f * dt, 0.0, 0.5);
         phase += inc;
@@ -276,6 +282,28 @@ std::vector<int16_t> Synthesize(const SoundRecipe& r, int sampleRate) {
         for (size_t i = n; i < mix.size(); ++i) mix[i % n] += mix[i];
     }
     mix.resize(n);
+    // No DC: a first-order high-pass at 12 Hz (square waves off half duty, distortion and
+    // punch leave an offset that would sit on the mix). A loop is run through it twice so the
+    // filter is settled where the loop joins.
+    {
+        const float pole = 1 - 6.2831853f * 12 / static_cast<float>(sampleRate);
+        float x1 = 0, y1 = 0;
+        auto pass = [&](bool write) {
+            for (float& v : mix) {
+                const float y = v - x1 + pole * y1;
+                x1 = v;
+                y1 = y;
+                if (write) v = y;
+            }
+        };
+        if (r.loop) pass(false);
+        pass(true);
+    }
+    if (!r.loop) {
+        const size_t fade = std::min(n, static_cast<size_t>(kEdgeFadeSeconds * sampleRate));
+        for (size_t i = 0; i < fade; ++i)
+            mix[n - 1 - i] *= static_cast<float>(i) / static_cast<float>(fade);
+    }
     // The loudest sample lands at the recipe's volume: layers set the balance, volume the level.
     float peak = 0;
     for (float v : mix) peak = std::max(peak, std::fabs(v));

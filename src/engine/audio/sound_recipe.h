@@ -54,12 +54,24 @@ struct SoundRecipe {
     float volume = 0.5f;  // peak level, 0..1
     float length = 0;     // seconds; 0: as long as the layers sound
     bool loop = false;  // tails past the length wrap to the start, so the clip loops without a seam
+    // How the mixer treats it (audio_clip.h): the kind its variants share (empty: its own), the
+    // most voices of that kind at once (0: the default), and whether it is panned and attenuated
+    // by where it sounds (false for the interface, music and stings).
+    std::string kind;
+    int voices = 0;
+    bool spatial = true;
 };
+
+// Every note and voice begins with a ramp of at least this long and ends with one, so no onset
+// or cut clicks; whole clips that do not loop fade out over their last kEdgeFadeSeconds.
+constexpr float kOnsetSeconds = 0.002f;
+constexpr float kEdgeFadeSeconds = 0.004f;
 
 // Frequency of a note name ("A4" = 440, "C#3", "Bb2"); 0 when it is no note.
 float NoteFrequency(const std::string& note);
 // Seconds the recipe sounds (its length, or the longest layer).
 float RecipeLength(const SoundRecipe& recipe);
+// The samples, without DC (a high-pass well under hearing), with the loudest at the volume.
 std::vector<int16_t> Synthesize(const SoundRecipe& recipe, int sampleRate);
 
 }  // namespace engine
