@@ -17,6 +17,7 @@
 #include "data/aes256.h"
 #include "data/config.h"
 #include "server/game_server.h"
+#include "server/http_core.h"
 #include "server/postgres_store.h"
 #include "server/sqlite_store.h"
 #include "support/throwaway_postgres.h"
@@ -55,14 +56,12 @@ struct Running {
     std::string dir;
     std::unique_ptr<Store> store;
     std::unique_ptr<GameServer> server;
-    httplib::Server http;
-    std::thread thread;
+    std::unique_ptr<HttpCore> http;
     int port = 0;
     std::string skip;
     std::atomic<long long> next{0};
     ~Running() {
-        http.stop();
-        if (thread.joinable()) thread.join();
+        http.reset();
         server.reset();
         store.reset();
         if (!dir.empty()) std::filesystem::remove_all(dir);
@@ -77,27 +76,31 @@ Running* Server(const std::string& backend) {
     if (r) return r.get();
     r = std::make_unique<Running>();
     ServerConfig config;
-    config.threads = 16;
+    config.threads = 4;
+    config.workers = 16;
     if (backend == "PostgreSQL") {
         r->pg = std::make_unique<deadlanes::testing::ThrowawayPostgres>();
         if (!r->pg->ok()) {
             r->skip = "no PostgreSQL: " + r->pg->why();
             return r.get();
         }
-        r->store = std::make_unique<PostgresStore>(r->pg->conninfo(), config.threads);
+        r->store = std::make_unique<PostgresStore>(r->pg->conninfo(), 16);
     } else {
         std::string tmpl =
             (std::filesystem::temp_directory_path() / "deadlanes-bench-XXXXXX").string();
         r->dir = ::mkdtemp(tmpl.data()) ? tmpl : "/tmp";
         r->store = std::make_unique<SqliteStore>(r->dir + "/server.db");
     }
+    config.port = 0;
+    config.maxConnectionsPerAddress = 0;
     r->server = std::make_unique<GameServer>(config, *r->store);
-    r->http.new_task_queue = [] { return new httplib::ThreadPool(16); };
-    r->server->Mount(r->http);
-    r->port = r->http.bind_to_any_port("127.0.0.1");
-    Running* raw = r.get();
-    r->thread = std::thread([raw] { raw->http.listen_after_bind(); });
-    while (!r->http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    r->http = std::make_unique<HttpCore>(r->server->Limits(), r->server->Handlers());
+    std::string error;
+    if (!r->http->Start(&error)) {
+        r->skip = error;
+        return r.get();
+    }
+    r->port = r->http->port();
     // A board worth reading: a thousand campaigns.
     for (int i = 0; i < 1000; ++i)
         r->server->AddLog(LogForm(r->next++), "application/x-www-form-urlencoded");

@@ -14,7 +14,7 @@ PLAY_PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev fonts-dejavu-core
   nlohmann-json3-dev libssl-dev libcurl4-openssl-dev libcli11-dev
   # the game server: HTTP, its embedded store, PostgreSQL's client library
-  libcpp-httplib-dev libsqlite3-dev libpq-dev
+  libmicrohttpd-dev libsqlite3-dev libpq-dev
 )
 TEST_PACKAGES=(
   git
@@ -23,6 +23,8 @@ TEST_PACKAGES=(
   # tests and benchmarks; openssl checks the save format, a PostgreSQL server serves the server's
   # tests, Xvfb, xauth and xdotool serve the tests that open a real window
   libgtest-dev libgmock-dev googletest libbenchmark-dev openssl postgresql xvfb xauth xdotool
+  # the clients and stand-in servers of the tests and benchmarks of the online side
+  libcpp-httplib-dev
 )
 
 check=false

@@ -9,9 +9,16 @@
 // Only the codes that are about the log itself mean that this log can never be taken
 // (IsFinal); the others are about the request, the passphrase or the server, and the game keeps
 // the log and sends it again later.
+#include <cstddef>
 #include <string_view>
 
 namespace deadlanes::UploadCode {
+
+// The longest day log (the enciphered text of the field "data") the game sends and the server
+// takes: far beyond any campaign (each owned item adds about 25 bytes, so this is some forty
+// thousand items). Form-encoded it is at most three times as long (kMaxFormBytes).
+inline constexpr std::size_t kMaxLogBytes = std::size_t{1} << 20;
+inline constexpr std::size_t kMaxFormBytes = 3 * kMaxLogBytes + 4096;
 
 inline constexpr const char* kNotALog = "not-a-campaign-log";  // deciphers, but is no campaign day
 inline constexpr const char* kTooLarge = "too-large";          // larger than the server takes

@@ -1,7 +1,5 @@
 #include "server/game_server.h"
 
-#include <httplib.h>
-
 #include <cctype>
 #include <cstdio>
 
@@ -49,6 +47,27 @@ std::optional<std::string> Decode(std::string_view s) {
         }
     }
     return out;
+}
+
+std::string BoardBody(const std::vector<RankingRow>& rows) {
+    Json data = Json::array();
+    for (const RankingRow& r : rows)
+        data.push_back({{"playerGuid", r.playerGuid},
+                        {"playerName", r.playerName},
+                        {"day", std::to_string(r.day)},
+                        {"flag", r.country},
+                        {"totalIncome", r.totalIncome}});
+    return Dump(Json{{"data", std::move(data)}});
+}
+
+// The game's path is the base "/game/zub/" followed by "/api.php"; a single slash is taken too.
+bool IsApiPath(const std::string& path) {
+    return path == "/game/zub//api.php" || path == "/game/zub/api.php";
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
 }
 
 constexpr size_t kMaxGuid = 64;
@@ -148,6 +167,10 @@ Reply GameServer::AddLog(const std::string& formBody, const std::string& content
     std::optional<std::string> data = FormValue(formBody, "data");
     if (!data) return Refuse(400, UploadCode::kNoData, "the form has no readable field \"data\"");
     if (data->empty()) return Refuse(400, UploadCode::kNoData, "the field \"data\" is empty");
+    if (data->size() > UploadCode::kMaxLogBytes)
+        return Refuse(
+            413, UploadCode::kTooLarge,
+            "the day log is longer than " + std::to_string(UploadCode::kMaxLogBytes) + " bytes");
     // A log enciphered with another passphrase mostly fails the padding check, but now and then
     // it deciphers to noise: text that is not JSON counts as deciphered with the wrong key too,
     // so the game keeps it until the passphrases agree.
@@ -184,66 +207,94 @@ Reply GameServer::AddLog(const std::string& formBody, const std::string& content
 
 Reply GameServer::GetRanking(const std::string& type) {
     try {
-        std::vector<RankingRow> rows = store_.Ranking(type == "gold", config_.maxRows);
-        Json data = Json::array();
-        for (const RankingRow& r : rows)
-            data.push_back({{"playerGuid", r.playerGuid},
-                            {"playerName", r.playerName},
-                            {"day", std::to_string(r.day)},
-                            {"flag", r.country},
-                            {"totalIncome", r.totalIncome}});
-        return {200, Dump(Json{{"data", std::move(data)}})};
+        return {200, BoardBody(store_.Ranking(type == "gold", config_.maxRows))};
     } catch (const StoreFailure& e) {
         std::fprintf(stderr, "deadlanes-server: reading the board failed: %s\n", e.what());
         return Refuse(503, UploadCode::kStoreUnavailable, "the store is not available");
     }
 }
 
-void GameServer::Mount(httplib::Server& http) {
-    http.set_payload_max_length(config_.maxRequestBytes);
-    http.set_tcp_nodelay(true);  // replies are small: never wait for a delayed acknowledgement
-    http.set_read_timeout(config_.readTimeoutSeconds, 0);
-    http.set_write_timeout(config_.readTimeoutSeconds, 0);
-    auto send = [](httplib::Response& res, const Reply& r) {
-        res.status = r.status;
-        res.set_header("X-Content-Type-Options", "nosniff");
-        res.set_header("Cache-Control", "no-store");
-        res.set_content(r.body, r.contentType.c_str());
-    };
-    const std::string route = R"(/game/zub//?api\.php)";
-    http.Get(route, [this, send](const httplib::Request& req, httplib::Response& res) {
-        std::string action = req.get_param_value("action");
-        if (action == "GetRanking")
-            send(res, GetRanking(req.get_param_value("type")));
-        else if (action == "AddLog")
-            send(res, Refuse(405, UploadCode::kWrongMethod, "AddLog takes a POST"));
-        else
-            send(res, Refuse(404, UploadCode::kUnknownAction, "unknown action \"" + action + "\""));
-    });
-    http.Post(route, [this, send](const httplib::Request& req, httplib::Response& res) {
-        std::string action = req.get_param_value("action");
-        if (action == "AddLog") {
-            std::string country = config_.countryHeader.empty()
-                                      ? ""
-                                      : req.get_header_value(config_.countryHeader.c_str());
-            send(res, AddLog(req.body, req.get_header_value("Content-Type"), country));
-        } else if (action == "GetRanking") {
-            send(res, Refuse(405, UploadCode::kWrongMethod, "GetRanking takes a GET"));
-        } else {
-            send(res, Refuse(404, UploadCode::kUnknownAction, "unknown action \"" + action + "\""));
-        }
-    });
-    http.set_error_handler([send](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty()) return;
-        const char* why = res.status == 413   ? "the request is too large"
-                          : res.status == 404 ? "no such path; the game's requests go to "
-                                                "/game/zub//api.php"
-                                              : "the request was refused";
-        const char* code = res.status == 413   ? UploadCode::kTooLarge
-                           : res.status == 404 ? UploadCode::kUnknownAction
-                                               : UploadCode::kBadRequest;
-        send(res, Refuse(res.status, code, why));
-    });
+std::optional<Reply> GameServer::Quick(const HttpRequest& request) {
+    if (request.method != "GET" || request.Query("action") != "GetRanking" ||
+        !IsApiPath(request.path))
+        return std::nullopt;
+    bool gold = request.Query("type") == "gold";
+    std::shared_ptr<const std::vector<RankingRow>> rows =
+        store_.CachedRanking(gold, config_.maxRows);
+    if (!rows) return std::nullopt;
+    std::lock_guard lock(boardMutex_);
+    CachedBoard& board = boards_[gold ? 1 : 0];
+    if (board.rows != rows) {
+        board.rows = rows;
+        board.body = BoardBody(*rows);
+    }
+    return Reply{200, board.body};
+}
+
+Reply GameServer::Handle(const HttpRequest& request) {
+    if (!IsApiPath(request.path))
+        return Refuse(404, UploadCode::kUnknownAction,
+                      "no such path; the game's requests go to /game/zub//api.php");
+    std::string action = request.Query("action");
+    bool get = request.method == "GET" || request.method == "HEAD";
+    if (!get && request.method != "POST")
+        return Refuse(405, UploadCode::kWrongMethod, "the game server takes GET and POST only");
+    if (action == "GetRanking") {
+        if (!get) return Refuse(405, UploadCode::kWrongMethod, "GetRanking takes a GET");
+        return GetRanking(request.Query("type"));
+    }
+    if (action == "AddLog") {
+        if (get) return Refuse(405, UploadCode::kWrongMethod, "AddLog takes a POST");
+        std::string country =
+            config_.countryHeader.empty() ? "" : request.Header(Lower(config_.countryHeader));
+        return AddLog(request.body, request.Header("content-type"), country);
+    }
+    return Refuse(404, UploadCode::kUnknownAction,
+                  "unknown action; the game's actions are AddLog and GetRanking");
+}
+
+Reply GameServer::Refusal(int status) {
+    switch (status) {
+        case 413:
+            return Refuse(413, UploadCode::kTooLarge, "the request is too large");
+        case 431:
+            return Refuse(431, UploadCode::kBadRequest,
+                          "the request's header is too large or has too many lines");
+        case 408:
+            return Refuse(408, UploadCode::kBadRequest, "the request took too long");
+        case 503:
+            return Refuse(503, UploadCode::kStoreUnavailable,
+                          "the server is busy; send the log again later");
+        default:
+            return Refuse(status, UploadCode::kStoreUnavailable,
+                          "the server failed to answer; send the log again later");
+    }
+}
+
+HttpCore::Handlers GameServer::Handlers() {
+    HttpCore::Handlers h;
+    h.handle = [this](const HttpRequest& r) { return Handle(r); };
+    h.quick = [this](const HttpRequest& r) { return Quick(r); };
+    h.refusal = &GameServer::Refusal;
+    return h;
+}
+
+HttpLimits GameServer::Limits() const {
+    HttpLimits l;
+    l.bind = config_.bind;
+    l.port = config_.port;
+    l.eventThreads = config_.threads;
+    l.workers = config_.workers;
+    l.idleTimeoutSeconds = config_.readTimeoutSeconds;
+    l.requestTimeoutSeconds = config_.requestTimeoutSeconds;
+    l.maxConnections = config_.maxConnections;
+    l.maxConnectionsPerAddress = config_.maxConnectionsPerAddress;
+    l.maxHeaderBytes = config_.maxHeaderBytes;
+    l.maxHeaders = config_.maxHeaders;
+    l.maxBodyBytes = config_.maxRequestBytes;
+    l.maxBodyMemoryBytes = config_.maxBodyMemoryBytes;
+    l.stopSeconds = config_.stopSeconds;
+    return l;
 }
 
 }  // namespace deadlanes::server

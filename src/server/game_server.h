@@ -8,24 +8,18 @@
 // acknowledgement of online/upload_reply.h, and anything else a refusal with its reason code
 // (the code for the game, the text for people). A store failure gets 503, so the game keeps the
 // log and sends it again.
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "online/upload_reply.h"
+#include "server/http_core.h"
 #include "server/server_config.h"
 #include "server/store.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace deadlanes::server {
-
-struct Reply {
-    int status = 200;
-    std::string body;
-    std::string contentType = "application/json";
-};
 
 class GameServer {
   public:
@@ -37,8 +31,15 @@ class GameServer {
                  const std::string& countryHeaderValue = "");
     Reply GetRanking(const std::string& type);
 
-    // Routes, size limit and time-outs on an HTTP server.
-    void Mount(httplib::Server& http);
+    // The answer to a request at any path (on a worker: it may wait on the store).
+    Reply Handle(const HttpRequest& request);
+    // The answer when it needs no store (the cached board), else nullopt.
+    std::optional<Reply> Quick(const HttpRequest& request);
+    // The refusal for a status the HTTP core gives itself (413, 431, 503...).
+    static Reply Refusal(int status);
+    // These three for an HttpCore, and the core's limits from the settings.
+    HttpCore::Handlers Handlers();
+    HttpLimits Limits() const;
 
     // The value of a field of an URL-encoded form ("+" is a space, %XX a byte); nullopt when the
     // field is missing or its encoding is broken.
@@ -52,6 +53,13 @@ class GameServer {
     std::string CountryOf(const std::string& headerValue) const;
     ServerConfig config_;
     Store& store_;
+    // The board replies made from the store's cached rows, remade when the rows change.
+    struct CachedBoard {
+        std::shared_ptr<const std::vector<RankingRow>> rows;
+        std::string body;
+    };
+    std::mutex boardMutex_;
+    CachedBoard boards_[2];
 };
 
 }  // namespace deadlanes::server

@@ -59,20 +59,44 @@ bool ServerConfig::LoadFile(const std::string& path, std::string* error) {
         } else if (key == "maxRows") {
             if ((ok = whole(1, 10000, n))) maxRows = static_cast<int>(n);
         } else if (key == "maxRequestBytes") {
-            if ((ok = whole(1024, 64LL << 20, n))) maxRequestBytes = static_cast<std::size_t>(n);
+            if ((ok = whole(static_cast<long long>(UploadCode::kMaxFormBytes), 256LL << 20, n)))
+                maxRequestBytes = static_cast<std::size_t>(n);
         } else if (key == "defaultCountry") {
             ok = text_(defaultCountry);
         } else if (key == "countryHeader") {
             ok = text_(countryHeader);
         } else if (key == "threads") {
             if ((ok = whole(1, 256, n))) threads = static_cast<int>(n);
+        } else if (key == "workers") {
+            if ((ok = whole(1, 1024, n))) workers = static_cast<int>(n);
         } else if (key == "readTimeoutSeconds") {
             if ((ok = whole(1, 600, n))) readTimeoutSeconds = static_cast<int>(n);
+        } else if (key == "requestTimeoutSeconds") {
+            if ((ok = whole(1, 3600, n))) requestTimeoutSeconds = static_cast<int>(n);
+        } else if (key == "maxConnections") {
+            if ((ok = whole(1, 1000000, n))) maxConnections = static_cast<int>(n);
+        } else if (key == "maxConnectionsPerAddress") {
+            if ((ok = whole(0, 1000000, n))) maxConnectionsPerAddress = static_cast<int>(n);
+        } else if (key == "maxHeaderBytes") {
+            if ((ok = whole(1024, 1 << 20, n))) maxHeaderBytes = static_cast<std::size_t>(n);
+        } else if (key == "maxHeaders") {
+            if ((ok = whole(8, 10000, n))) maxHeaders = static_cast<int>(n);
+        } else if (key == "maxBodyMemoryBytes") {
+            if ((ok = whole(static_cast<long long>(UploadCode::kMaxFormBytes), 64LL << 30, n)))
+                maxBodyMemoryBytes = static_cast<std::size_t>(n);
+        } else if (key == "accessLog") {
+            ok = text_(accessLog);
+        } else if (key == "postgresConnections") {
+            if ((ok = whole(1, 1000, n))) postgresConnections = static_cast<int>(n);
+        } else if (key == "stopSeconds") {
+            if ((ok = whole(0, 600, n))) stopSeconds = static_cast<int>(n);
         } else {
             return fail("unknown setting \"" + key +
                         "\" (known: encryptionKey, bind, port, db, postgres, maxRows, "
-                        "maxRequestBytes, defaultCountry, countryHeader, threads, "
-                        "readTimeoutSeconds)");
+                        "maxRequestBytes, defaultCountry, countryHeader, threads, workers, "
+                        "readTimeoutSeconds, requestTimeoutSeconds, maxConnections, "
+                        "maxConnectionsPerAddress, maxHeaderBytes, maxHeaders, "
+                        "maxBodyMemoryBytes, stopSeconds, accessLog, postgresConnections)");
         }
         if (!ok) return false;
     }

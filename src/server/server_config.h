@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "online/upload_reply.h"
+
 namespace deadlanes::server {
 
 struct ServerConfig {
@@ -14,13 +16,27 @@ struct ServerConfig {
     std::string postgres;       // libpq conninfo; when set, PostgreSQL instead of the SQLite file
     std::string encryptionKey;  // the game's default unless the settings file sets one
     int maxRows = 100;          // rows of a board reply
-    std::size_t maxRequestBytes = 256 * 1024;  // larger requests get 413
-    std::string defaultCountry = "US";         // when nothing better is known
+    // Larger requests get 413. Never below the form of the longest day log the game sends
+    // (UploadCode::kMaxFormBytes), since the game drops a log refused as too large.
+    std::size_t maxRequestBytes = UploadCode::kMaxFormBytes;
+    std::string defaultCountry = "US";  // when nothing better is known
     // A request header set by a trusted proxy in front of the server with the client's country
     // ("CF-IPCountry"); empty: not used.
     std::string countryHeader;
-    int threads = 8;
-    int readTimeoutSeconds = 5;
+    // How the HTTP side holds up under many, idle, slow or hostile clients (server/http_core.h).
+    int threads = 4;                             // event threads: they hold every connection
+    int workers = 16;                            // requests waiting on the store at once
+    int readTimeoutSeconds = 10;                 // a connection with nothing to read is closed
+    int requestTimeoutSeconds = 30;              // a whole request, however slowly it trickles in
+    int maxConnections = 10000;                  // at once, in all
+    int maxConnectionsPerAddress = 256;          // 0: no limit (behind a proxy: every client is it)
+    std::size_t maxHeaderBytes = 16384;          // larger headers get 431
+    int maxHeaders = 64;                         // more header lines get 431
+    std::size_t maxBodyMemoryBytes = 64u << 20;  // of all bodies being received at once (503)
+    // Where each request is logged: "-" standard output, "" nowhere, else a file (appended).
+    std::string accessLog = "-";
+    int postgresConnections = 8;  // the PostgreSQL pool of this process
+    int stopSeconds = 5;          // on SIGTERM, requests in flight may finish within this
 
     ServerConfig();
     // Reads the keys of a settings file over the current values. False with one clear line in

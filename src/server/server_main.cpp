@@ -1,13 +1,15 @@
 // deadlanes-server: the game server for the day logs and the leaderboard.
-#include <httplib.h>
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
-#include <thread>
 
 #include "server/game_server.h"
+#include "server/http_core.h"
 #include "server/postgres_store.h"
 #include "server/sqlite_store.h"
 
@@ -33,8 +35,11 @@ int main(int argc, char** argv) {
     app.add_option("--max-rows", maxRows, "Rows of a board reply (default 100)")
         ->check(CLI::Range(1, 10000));
     app.add_option("--max-request-bytes", maxRequestBytes,
-                   "Largest request accepted (default 262144)")
-        ->check(CLI::Range(1024LL, 64LL << 20));
+                   "Largest request accepted (default and least: " +
+                       std::to_string(deadlanes::UploadCode::kMaxFormBytes) +
+                       ", the form of the longest day log the game sends)")
+        ->check(
+            CLI::Range(static_cast<long long>(deadlanes::UploadCode::kMaxFormBytes), 256LL << 20));
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -57,7 +62,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<Store> store;
     try {
         if (!config.postgres.empty())
-            store = std::make_unique<PostgresStore>(config.postgres, config.threads);
+            store = std::make_unique<PostgresStore>(config.postgres, config.postgresConnections);
         else
             store = std::make_unique<SqliteStore>(config.sqliteFile);
     } catch (const StoreFailure& e) {
@@ -65,39 +70,49 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // Stop cleanly on Ctrl-C or a termination signal: a thread waits for them.
+    // Stop cleanly on Ctrl-C or a termination signal: the main thread waits for them.
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
 
-    httplib::Server http;
-    http.new_task_queue = [&config] {
-        return new httplib::ThreadPool(static_cast<size_t>(config.threads));
-    };
     GameServer server(config, *store);
-    server.Mount(http);
-    if (!http.bind_to_port(config.bind.c_str(), config.port)) {
-        std::fprintf(stderr,
-                     "deadlanes-server: cannot listen on %s:%d (in use, or not an address of "
-                     "this machine); choose another with --port or --bind\n",
-                     config.bind.c_str(), config.port);
+    HttpCore http(server.Limits(), server.Handlers());
+    std::FILE* accessLog = nullptr;
+    if (config.accessLog == "-") {
+        accessLog = stdout;
+    } else if (!config.accessLog.empty()) {
+        accessLog = std::fopen(config.accessLog.c_str(), "a");
+        if (!accessLog) {
+            std::fprintf(stderr,
+                         "deadlanes-server: cannot open the access log %s: %s; give another "
+                         "file with the setting accessLog (\"\" for none)\n",
+                         config.accessLog.c_str(), std::strerror(errno));
+            return 1;
+        }
+    }
+    http.SetAccessLog(accessLog);
+    if (!http.Start(&error)) {
+        std::fprintf(stderr, "deadlanes-server: %s\n", error.c_str());
         return 1;
     }
-    std::thread waiter([&] {
-        int sig = 0;
-        sigwait(&signals, &sig);
-        http.stop();
-    });
     std::printf("deadlanes-server: listening on http://%s:%d/game/zub/ with %s\n",
-                config.bind.c_str(), config.port, store->Describe().c_str());
+                config.bind.c_str(), http.port(), store->Describe().c_str());
     std::fflush(stdout);
-    bool ok = http.listen_after_bind();
-    if (waiter.joinable()) {
-        pthread_kill(waiter.native_handle(), SIGTERM);
-        waiter.join();
+    int sig = 0;
+    sigwait(&signals, &sig);
+    std::printf("deadlanes-server: stopping (%s)\n", sig == SIGTERM ? "SIGTERM" : "SIGINT");
+    std::fflush(stdout);
+    if (!http.Stop()) {
+        std::printf("deadlanes-server: stopped with requests still waiting on %s after %d s\n",
+                    store->Describe().c_str(), config.stopSeconds);
+        std::fflush(stdout);
+        std::_Exit(0);
     }
     std::printf("deadlanes-server: stopped (%lld logs stored)\n", store->LogCount());
-    return ok ? 0 : 1;
+    std::fflush(stdout);
+    if (accessLog && accessLog != stdout) std::fclose(accessLog);
+    return 0;
 }

@@ -7,6 +7,7 @@
 // nothing. Each campaign's latest state (the log with the highest day) counts for its player's
 // board entry: one entry per player and board, the player's campaign with the highest total
 // income; the gold board holds campaigns that used gold, the other board the rest.
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -47,6 +48,12 @@ class Store {
     virtual AddResult AddLog(const CampaignLog& log) = 0;
     // The board, best first (total income, then day, then player), at most maxRows rows.
     virtual std::vector<RankingRow> Ranking(bool gold, int maxRows) = 0;
+    // The same board from memory when the store keeps it there (it never waits on the
+    // database), else nullptr. The rows pointed to never change: a new board is a new pointer.
+    virtual std::shared_ptr<const std::vector<RankingRow>> CachedRanking(bool /*gold*/,
+                                                                         int /*maxRows*/) {
+        return nullptr;
+    }
     virtual long long LogCount() = 0;
     virtual std::string Describe() const = 0;  // for the start-up line (no password)
 };
