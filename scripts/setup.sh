@@ -25,6 +25,8 @@ TEST_PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev openssl postgresql xvfb xauth xdotool
   # the clients and stand-in servers of the tests and benchmarks of the online side
   libcpp-httplib-dev
+  # sox measures captured sound (scripts/sound_check.sh)
+  sox
 )
 
 check=false

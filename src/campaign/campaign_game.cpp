@@ -141,6 +141,7 @@ void CampaignGame::Fields(engine::FieldVisitor& v) {
     v("storyDialogueList", storyDialogueList);
     v("dialogueButton", dialogueButton);
     v("onWaveStart", onWaveStart);
+    v("onWaveCleared", onWaveCleared);
     v("isSkipFinishScene", isSkipFinishScene);
 }
 
@@ -348,6 +349,7 @@ void CampaignGame::OnFixedUpdate() {
                           ? engine::Localization::Translate("GetReady", "Get ready")
                           : engine::Localization::Translate("WaveCleared", "Wave cleared"));
         PlayState("WaveRest");
+        if (waveCount > 0) onWaveCleared.Invoke();
     }
     if (zombieTotal == zombieKillCount) {
         float span = nextWaveTime - waveClearTime;

@@ -151,6 +151,7 @@ class CampaignGame : public engine::Component {
     std::vector<std::string> storyDialogueList;
     engine::Ref<engine::GameObject> dialogueButton;
     engine::Event onWaveStart;
+    engine::Event onWaveCleared;  // a wave's last zombie fell (not the rest before the first)
     float waveStartTime = 0;
     bool isSkipFinishScene = false;  // property IsSkipFinishScene
 
