@@ -479,7 +479,8 @@ void DayPlayer::Step(engine::World& world) {
     HoldKey(Key::D, walkingOn_,
             stepAway ? stepAwayOn_
                      : (dx > kWalkOnBeyond || (melee && dx > 1.2f) ||
-                        (firingWithoutKill_ > kCloseInAfter && dx > kCloseInTo)) &&
+                        (firingWithoutKill_ > kCloseInAfter && dx > kCloseInTo &&
+                         game->zombies.size() == 1)) &&
                            !walkingBack_ && me.x < kStreetEnd);
 
     // Throw at the zombies coming on: a grenade at a group (or the last wave, or one never
@@ -498,7 +499,8 @@ void DayPlayer::Step(engine::World& world) {
                 nearestAhead = std::min(nearestAhead, zx);
             }
         }
-        if (ahead > 0) {
+        // Not with one at arm's length: the throw takes both hands for a moment.
+        if (ahead > 0 && distance >= kThrowFrom - 1.5f) {
             const CampaignModel& c = DO::Campaign();
             const bool hurt = c.playerHealth < 0.7f * c.playerMaxHealth;
             const bool lastWave = game->waveCount >= game->waveTotal;
@@ -538,7 +540,8 @@ void DayPlayer::Step(engine::World& world) {
     bool canFire = distance < kFireRange && weapon && !weapon->onReload && weapon->ammo > 0;
     if (!weapon && distance < 1.6f) canFire = true;  // melee in hand: swing at it
     if (canFire) {
-        // Shots that kill nothing for long (too far for the spread, a small target): closer.
+        // Shots that kill nothing for long at the last zombie of a wave (too far for the
+        // spread, a small target): closer.
         ++firingWithoutKill_;
         bool hold = weapon && weapon->automatic;
         ++fireFrames_;
