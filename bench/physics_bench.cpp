@@ -9,6 +9,8 @@
 #include <box2d/box2d.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +25,23 @@
 using namespace engine;
 
 namespace {
+
+// DEADLANES_PHYSICS_THREADS=N steps every benchmark's worlds with N helper threads, as the game's
+// --physics-threads N does (unset: the game's default).
+const bool kThreadsFromEnvironment = [] {
+    const char* text = std::getenv("DEADLANES_PHYSICS_THREADS");
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    const long threads = std::strtol(text, &end, 10);
+    if (*end != '\0' || threads < 0 || threads > 64) {
+        std::fprintf(stderr,
+                     "DEADLANES_PHYSICS_THREADS: expected a whole number from 0 to 64, got '%s'\n",
+                     text);
+        std::exit(2);
+    }
+    PhysicsSystem::SetWorkerThreads(static_cast<int>(threads));
+    return true;
+}();
 
 constexpr int kWarmup = 25;
 constexpr int kSteps = 200;
