@@ -3,6 +3,10 @@
 // number of threads as on the calling thread alone, and as the physics library's own step did.
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include <atomic>
 #include <cstdio>
 #include <string>
@@ -47,6 +51,35 @@ TEST(WorkerPool, RunsEveryPieceOnceForAnyNumberOfThreads) {
         }
     }
 }
+
+#if defined(__linux__)
+// A process started under `taskset -c 0,1` may use two cores whatever the machine has: the pool's
+// default must count those, or three threads would spin on two cores.
+TEST(WorkerPool, CountsTheCoresTheProcessMayUse) {
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    std::vector<int> allowed;
+    for (int cpu = 0; cpu < CPU_SETSIZE && allowed.size() < 2; ++cpu)
+        if (CPU_ISSET(cpu, &before)) allowed.push_back(cpu);
+    EXPECT_EQ(WorkerPool::UsableCores(), CPU_COUNT(&before));
+    struct Case {
+        size_t cores;
+        int most;
+        int threads;
+    };
+    for (const Case& c : {Case{1, 3, 0}, Case{2, 3, 1}, Case{2, 0, 0}}) {
+        if (allowed.size() < c.cores) continue;  // a machine of one core tries what it can
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (size_t i = 0; i < c.cores; ++i) CPU_SET(allowed[i], &some);
+        ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+        EXPECT_EQ(WorkerPool::UsableCores(), static_cast<int>(c.cores));
+        EXPECT_EQ(WorkerPool::DefaultThreads(c.most), c.threads)
+            << c.cores << " cores, at most " << c.most;
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+}
+#endif
 
 namespace {
 

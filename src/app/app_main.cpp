@@ -399,8 +399,8 @@ int AppMain(int argc, char** argv) {
           "Seed of the random generator");
     std::string threadsText;
     value("--physics-threads", threadsText, "INT:0..64", "a whole number from 0 to 64",
-          "Threads that help the physics step (default: one per spare core, at most 3); the "
-          "game plays the same on any number");
+          "Threads that help the physics step (default 0: they gain the game too little for "
+          "their CPU time); the game plays the same on any number");
     value("--data-dir", flags.dataDir, "DIR", "a folder",
           "Folder of saves, preferences and settings");
     value("--config", flags.config, "FILE", "a file",

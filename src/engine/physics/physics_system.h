@@ -33,8 +33,8 @@ class PhysicsSystem final : public System {
     void SetAllowSleeping(bool allow);
 
     // Threads that help every world's step through its independent islands and contacts, for the
-    // whole process (the results are the same for any number): -1, the default, one per core
-    // beside the main thread's (at most 3); 0 steps on the calling thread only. Set between steps.
+    // whole process (the results are the same for any number): -1, the default, is none (see
+    // kDefaultThreads in physics_world.cpp); 0 steps on the calling thread only. Set between steps.
     static void SetWorkerThreads(int threads);
 
     int bodyCount() const;     // Box2D bodies, static ones of colliders included

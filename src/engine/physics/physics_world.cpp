@@ -45,7 +45,6 @@ class PoolRunner final : public b2TaskRunner {
     void Run(int32 count, void (*work)(int32 index, void* context), void* context) override {
         pool_.Run(count, work, context);
     }
-    void WakeUp() { pool_.WakeUp(); }
 
   private:
     WorkerPool pool_;
@@ -54,6 +53,12 @@ class PoolRunner final : public b2TaskRunner {
 int g_workerThreads = -1;
 std::unique_ptr<PoolRunner> g_runner;
 
+// The most helper threads the step starts unless told otherwise (--physics-threads). None: on the
+// playground at 100 zombies a wave three threads gained 7 % in wall time for 2.4 times the CPU
+// time, and on a campaign day nothing (the islands of a lane share its ground and are solved in
+// one piece), so threads would cost a phone's battery for no frame it shows sooner.
+constexpr int kDefaultThreads = 0;
+
 PoolRunner* SharedRunner() {
     const int threads = PhysicsWorld::WorkerThreads();
     if (threads == 0) return nullptr;
@@ -61,10 +66,6 @@ PoolRunner* SharedRunner() {
         g_runner = std::make_unique<PoolRunner>(threads);
     return g_runner.get();
 }
-
-// With fewer contacts than this the step keeps about all its work on the calling thread (the
-// step's own thresholds), so the threads are not woken ahead of it.
-constexpr int kShareFromContacts = 128;
 
 // A kinematic body further than this from its object's pose jumps there instead of moving
 // (a fresh placement, not an animation).
@@ -1529,16 +1530,16 @@ void PhysicsWorld::SetWorkerThreads(int threads) {
 
 int PhysicsWorld::WorkerThreads() {
     if (g_workerThreads >= 0) return g_workerThreads;
-    static const int machine = WorkerPool::DefaultThreads();  // asks the system: once
+    static const int machine =
+        WorkerPool::DefaultThreads(kDefaultThreads);  // asks the system: once
     return machine;
 }
 
 void PhysicsWorld::Step(float dt, int velocityIterations, int positionIterations) {
     lastDt_ = dt;
-    // The threads wake while the bodies are brought up to date, ready for the step's work.
-    PoolRunner* runner = SharedRunner();
-    if (runner && world_.GetContactCount() >= kShareFromContacts) runner->WakeUp();
-    world_.SetTaskRunner(runner);
+    // The threads sleep until the step hands them a piece of work (a step with little work keeps
+    // it all on the calling thread and wakes none).
+    world_.SetTaskRunner(SharedRunner());
     SyncIn(dt);
     // Box2D's own continuous pass only for a step with a bullet awake; the guard keeps the rest
     // from passing through the street (see FastBodyGuard).

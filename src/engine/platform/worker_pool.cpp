@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <chrono>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace engine {
 
 namespace {
 // A thread looks out for the next job this long before it sleeps: the jobs of one physics step
-// come tens of microseconds apart, and waking a sleeping thread takes about as long as a job
-// (the step wakes the threads as it starts, see WakeUp). Longer costs a core's time for nothing
-// between steps.
+// come tens of microseconds apart, and waking a sleeping thread takes about as long as a job.
+// Longer costs a core's time for nothing between steps.
 constexpr auto kWatchBeforeSleep = std::chrono::microseconds(100);
 
 // One turn of a wait that expects the awaited change within microseconds: the core is told it is
@@ -41,9 +44,22 @@ WorkerPool::~WorkerPool() {
     for (std::thread& t : threads_) t.join();
 }
 
-int WorkerPool::DefaultThreads() {
+int WorkerPool::UsableCores() {
+#if defined(__linux__)
+    // The cores this process may run on (taskset, a container's share), not the machine's.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int cores = CPU_COUNT(&set);
+        if (cores > 0) return cores;
+    }
+#endif
     const unsigned cores = std::thread::hardware_concurrency();
-    return cores <= 1 ? 0 : static_cast<int>(std::min(cores - 1, 3u));
+    return cores == 0 ? 1 : static_cast<int>(cores);
+}
+
+int WorkerPool::DefaultThreads(int most) {
+    return std::clamp(UsableCores() - 1, 0, std::max(0, most));
 }
 
 void WorkerPool::Drain(Job& job) {
@@ -79,12 +95,6 @@ void WorkerPool::Run(int count, Work work, void* context) {
         job_ = nullptr;
     }
     for (int turn = 0; inside_.load(std::memory_order_acquire) > 0;) Relax(turn);
-}
-
-void WorkerPool::WakeUp() {
-    if (threads_.empty()) return;
-    generation_.fetch_add(1, std::memory_order_release);
-    wake_.notify_all();
 }
 
 void WorkerPool::Loop() {

@@ -27,13 +27,12 @@ class WorkerPool {
     // by the owner only, one job at a time.
     void Run(int count, Work work, void* context);
 
-    // Tells sleeping threads that jobs come soon: they wake and look out for them (as after a
-    // job) instead of waking only when the next job is posted.
-    void WakeUp();
+    // The cores this process may run on: its CPU affinity where the system has one (so
+    // `taskset -c 0,1` gives 2), else the machine's count; at least 1.
+    static int UsableCores();
 
-    // Threads worth starting beside the main one on this machine: one per core left, at most 3
-    // (the step's largest island bounds what more could give).
-    static int DefaultThreads();
+    // Threads to start beside the owner: one per usable core left, at most `most`.
+    static int DefaultThreads(int most);
 
   private:
     struct Job {
