@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every check of the game: the test suite in the release build and under the
-# address and undefined-behaviour sanitizers, then each fuzz target for a bounded time.
+# address and undefined-behaviour sanitizers, the physics threads under the thread sanitizer, then
+# each fuzz target for a bounded time.
 # Exits non-zero when anything fails; every stage runs even after an earlier one failed, so
 # one run shows all problems.
 #   FUZZ_SECONDS=N   time per fuzz target (default 30)
@@ -63,6 +64,30 @@ for preset in release asan; do
   stage "tests $preset"
   ctest --preset "$preset" -j "$jobs" --output-on-failure || failed+=("tests $preset")
 done
+
+# The physics step's threads under the thread sanitizer (a race there reaches players as a rare
+# crash or a replay that differs, where results that happen to match bit for bit hide it): the
+# worker pool and physics threads tests, then a seeded playground run at 100 zombies a wave on
+# three threads. The preset builds only the game and that one test program.
+stage "build tsan"
+if ! build tsan; then
+  failed+=("build tsan")
+else
+  stage "tests tsan"
+  export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=66}
+  timeout 600 build/tsan/deadlanes_tsan_tests || failed+=("tests tsan: the worker pool and physics threads tests")
+  tsan_data=$(mktemp -d)
+  printf '{"totalZombiePreWave": 100, "waveInterval": 3}\n' >"$tsan_data/playground.json"
+  if ! build/tsan/deadlanes save import Playground "$tsan_data/playground.json" --data-dir "$tsan_data" >/dev/null ||
+     ! timeout 600 build/tsan/deadlanes --headless --autoplay --scene PlaygroundGame --seconds 20 --seed 3 \
+         --physics-threads 3 --data-dir "$tsan_data" >"$tsan_data/run.log" 2>&1; then
+    tail -n 80 "$tsan_data/run.log"
+    failed+=("tests tsan: the playground run on three threads")
+  else
+    tail -n 1 "$tsan_data/run.log"
+  fi
+  rm -rf "$tsan_data"
+fi
 
 shopt -s nullglob
 fuzz_sources=(fuzz/*.cpp)

@@ -455,7 +455,11 @@ void b2Distance(b2DistanceOutput* output,
 				b2SimplexCache* cache,
 				const b2DistanceInput* input)
 {
+	// Deadlanes: the statistics only in a profiling build. The narrow phase calls this on several
+	// threads at once, and the counters are plain globals.
+#ifdef B2_PROFILE
 	++b2_gjkCalls;
+#endif
 
 	const b2DistanceProxy* proxyA = &input->proxyA;
 	const b2DistanceProxy* proxyB = &input->proxyB;
@@ -536,7 +540,9 @@ void b2Distance(b2DistanceOutput* output,
 
 		// Iteration count is equated to the number of support point calls.
 		++iter;
+#ifdef B2_PROFILE
 		++b2_gjkIters;
+#endif
 
 		// Check for duplicate support points. This is the main termination criteria.
 		bool duplicate = false;
@@ -559,7 +565,9 @@ void b2Distance(b2DistanceOutput* output,
 		++simplex.m_count;
 	}
 
+#ifdef B2_PROFILE
 	b2_gjkMaxIters = b2Max(b2_gjkMaxIters, iter);
+#endif
 
 	// Prepare output.
 	simplex.GetWitnessPoints(&output->pointA, &output->pointB);
@@ -729,7 +737,9 @@ bool b2ShapeCast(b2ShapeCastOutput * output, const b2ShapeCastInput * input)
 	}
 
 	// Prepare output.
-	b2Vec2 pointA, pointB;
+	// Deadlanes: the points start at zero (the compiler cannot see that the simplex, after at least
+	// one iteration, always sets them, and warns).
+	b2Vec2 pointA(0.0f, 0.0f), pointB(0.0f, 0.0f);
 	simplex.GetWitnessPoints(&pointB, &pointA);
 
 	if (v.LengthSquared() > 0.0f)

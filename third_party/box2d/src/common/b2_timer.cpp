@@ -29,10 +29,18 @@
 
 b2Timer::b2Timer()
 {
+	Reset();
 }
 
 void b2Timer::Reset()
 {
+	// The start stays at zero.
+#if defined(_WIN32)
+	m_start = 0.0;
+#elif defined(__linux__) || defined(__APPLE__)
+	m_start_sec = 0;
+	m_start_usec = 0;
+#endif
 }
 
 float b2Timer::GetMilliseconds() const

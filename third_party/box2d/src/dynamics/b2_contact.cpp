@@ -163,6 +163,8 @@ b2Contact::b2Contact(b2Fixture* fA, int32 indexA, b2Fixture* fB, int32 indexB)
 
 // Update the contact manifold and touching status.
 // Note: do not assume the fixture AABBs are overlapping or are valid.
+// Deadlanes: Update is UpdateManifold (the new manifold, which different contacts can work out at
+// the same time) and then FinishUpdate (flags, wake-ups and the listener's calls).
 void b2Contact::Update(b2ContactListener* listener)
 {
 	b2Manifold oldManifold;
