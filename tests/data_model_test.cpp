@@ -443,6 +443,12 @@ TEST_F(DataStoreTest, ListsLongerThanACampaignMakesAreCutAtLoadAndTheWholeFileKe
         ASSERT_EQ(files.size(), 2u);
         EXPECT_EQ(files[1].rfind(std::string(c.id) + ".data.over-limit-", 0), 0u) << files[1];
         EXPECT_EQ(engine::ReadTextFile(dir_ + "/" + files[1]), stored);
+        // The save holds the cut record: reading it again cuts nothing.
+        DO::Reset();
+        engine::LogCapture again;
+        EXPECT_EQ(c.loaded(), c.expected);
+        EXPECT_EQ(again.Text(), "");
+        EXPECT_EQ(Files().size(), 2u);
     }
 }
 

@@ -30,11 +30,16 @@ std::optional<R> LoadOrSetAside(const char* identify, const std::string& failed,
     if (read.state == RecordState::Whole) {
         auto cut = CapRecord(*read.record);
         if (!cut.empty()) {
+            // Once the whole file is kept, the save holds the cut record: the next read (a
+            // continued campaign reads it again) is quick and says nothing more.
             std::string error;
             auto kept = SaveLoad::KeepCopy(identify, "over-limit", &error);
+            bool saved = kept && SaveLoad::SaveString(identify, read.record->ToJson());
             engine::Log::Warning(std::string(identify) + " data: " + path + ": " + Joined(cut) +
-                                 (kept ? " (the whole file was kept as " + *kept + ")"
-                                       : " (the whole file could not be kept: " + error + ")"));
+                                 (kept
+                                      ? " (the whole file was kept as " + *kept +
+                                            (saved ? "; the save now holds what is kept" : "") + ")"
+                                      : " (the whole file could not be kept: " + error + ")"));
         }
         return read.record;
     }

@@ -17,7 +17,8 @@ class DO {
     // record's JSON, no member of it) is logged, moved aside as "<name>.data.damaged-<time>" and
     // replaced in memory by a fresh record; for the player the line starts "Player data load
     // failed." (the start-up check has kept its text for a report). Lists longer than any
-    // campaign makes are cut (logged; the whole file is kept as "<name>.data.over-limit-<time>").
+    // campaign makes are cut (logged; the whole file is kept as "<name>.data.over-limit-<time>"
+    // and the save then holds the cut record).
     static PlayerModel& Player();
     static CampaignModel& Campaign();
     static PlaygroundModel& Playground();
