@@ -1,8 +1,22 @@
 // The game server's store, the same cases on SQLite and on a real throw-away PostgreSQL server.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <libpq-fe.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -136,3 +150,361 @@ INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, ::testing::Values("SQLite", "Postg
                          [](const auto& info) { return info.param; });
 
 }  // namespace
+
+// ---- SQLite: readers beside the writer, the board in memory, commits on the disk ----
+
+class SqliteTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "deadlanes-sqlite-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::string dir_;
+};
+
+TEST_F(SqliteTest, ReadsDoNotWaitForAWriterThatIsStuck) {
+    SqliteStore store(dir_ + "/server.db");
+    store.AddLog(Log("a", "c1", 1, 100));
+    ASSERT_NE(store.CachedRanking(false, 10), nullptr);
+    // Another process holds the file's write lock: the store's next upload waits for it.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir_ + "/server.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread writer([&] {
+        try {
+            store.AddLog(Log("b", "c2", 1, 200));
+        } catch (const StoreFailure&) {
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(store.Ranking(false, 10).size(), 1u);
+    EXPECT_EQ(store.LogCount(), 1);
+    EXPECT_EQ(store.CachedRanking(false, 10)->size(), 1u);
+    double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(waited, 0.5) << "reads waited for the stuck writer";
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    writer.join();
+    sqlite3_close(other);
+    EXPECT_EQ(store.LogCount(), 2);
+}
+
+TEST_F(SqliteTest, TheBoardInMemoryIsRebuiltWhenTheFileChangesAndOnlyThen) {
+    SqliteStore store(dir_ + "/server.db");
+    SqliteStore otherProcess(dir_ + "/server.db");
+    store.AddLog(Log("a", "c1", 1, 100));
+    auto first = store.CachedRanking(false, 10);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(store.CachedRanking(false, 10), first) << "rebuilt with nothing changed";
+    EXPECT_EQ(store.CachedRanking(false, 10)->size(), 1u);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> board;
+    } steps[] = {
+        {"an upload here", [&] { store.AddLog(Log("b", "c2", 1, 300)); }, {"b:300", "a:100"}},
+        {"an upload through another connection to the file",
+         [&] { otherProcess.AddLog(Log("c", "c3", 2, 200)); },
+         {"b:300", "c:200", "a:100"}},
+        {"a better day of a campaign",
+         [&] { store.AddLog(Log("a", "c1", 2, 900)); },
+         {"a:900", "b:300", "c:200"}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        auto before = store.CachedRanking(false, 10);
+        s.change();
+        auto after = store.CachedRanking(false, 10);
+        EXPECT_NE(after, before);
+        EXPECT_EQ(Players(*after), s.board);
+        EXPECT_EQ(Players(*after), Players(store.Ranking(false, 10)));
+    }
+    // A duplicate changes nothing.
+    auto before = store.CachedRanking(false, 10);
+    EXPECT_EQ(store.AddLog(Log("a", "c1", 2, 900)), Store::AddResult::Duplicate);
+    EXPECT_EQ(store.CachedRanking(false, 10), before);
+}
+
+// A file system beneath SQLite that counts the syncs of the write-ahead log.
+struct SyncCounter {
+    static inline sqlite3_vfs* real = nullptr;
+    static inline sqlite3_vfs vfs{};
+    static inline std::atomic<int> walSyncs{0};
+    struct File {
+        sqlite3_file base;
+        sqlite3_file* real;
+        bool wal;
+    };
+    static inline sqlite3_io_methods methods{};
+    static sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+    static int Open(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* out) {
+        auto* file = reinterpret_cast<File*>(f);
+        file->real = static_cast<sqlite3_file*>(sqlite3_malloc(real->szOsFile));
+        file->wal = (flags & SQLITE_OPEN_WAL) != 0;
+        int rc = real->xOpen(real, name, file->real, flags, out);
+        if (rc != SQLITE_OK || !file->real->pMethods) {
+            sqlite3_free(file->real);
+            file->base.pMethods = nullptr;
+            return rc;
+        }
+        static std::once_flag once;
+        std::call_once(once, [&] {
+            methods = *file->real->pMethods;
+            methods.xClose = [](sqlite3_file* f) {
+                int rc = Real(f)->pMethods->xClose(Real(f));
+                sqlite3_free(Real(f));
+                return rc;
+            };
+            methods.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
+                return Real(f)->pMethods->xRead(Real(f), b, n, o);
+            };
+            methods.xWrite = [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
+                return Real(f)->pMethods->xWrite(Real(f), b, n, o);
+            };
+            methods.xTruncate = [](sqlite3_file* f, sqlite3_int64 n) {
+                return Real(f)->pMethods->xTruncate(Real(f), n);
+            };
+            methods.xSync = [](sqlite3_file* f, int flags) {
+                if (reinterpret_cast<File*>(f)->wal) ++walSyncs;
+                return Real(f)->pMethods->xSync(Real(f), flags);
+            };
+            methods.xFileSize = [](sqlite3_file* f, sqlite3_int64* n) {
+                return Real(f)->pMethods->xFileSize(Real(f), n);
+            };
+            methods.xLock = [](sqlite3_file* f, int l) {
+                return Real(f)->pMethods->xLock(Real(f), l);
+            };
+            methods.xUnlock = [](sqlite3_file* f, int l) {
+                return Real(f)->pMethods->xUnlock(Real(f), l);
+            };
+            methods.xCheckReservedLock = [](sqlite3_file* f, int* r) {
+                return Real(f)->pMethods->xCheckReservedLock(Real(f), r);
+            };
+            methods.xFileControl = [](sqlite3_file* f, int op, void* a) {
+                return Real(f)->pMethods->xFileControl(Real(f), op, a);
+            };
+            methods.xSectorSize = [](sqlite3_file* f) {
+                return Real(f)->pMethods->xSectorSize(Real(f));
+            };
+            methods.xDeviceCharacteristics = [](sqlite3_file* f) {
+                return Real(f)->pMethods->xDeviceCharacteristics(Real(f));
+            };
+            methods.xShmMap = [](sqlite3_file* f, int i, int n, int e, void volatile** p) {
+                return Real(f)->pMethods->xShmMap(Real(f), i, n, e, p);
+            };
+            methods.xShmLock = [](sqlite3_file* f, int o, int n, int fl) {
+                return Real(f)->pMethods->xShmLock(Real(f), o, n, fl);
+            };
+            methods.xShmBarrier = [](sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); };
+            methods.xShmUnmap = [](sqlite3_file* f, int d) {
+                return Real(f)->pMethods->xShmUnmap(Real(f), d);
+            };
+            methods.xFetch = nullptr;
+            methods.xUnfetch = nullptr;
+            methods.iVersion = 2;
+        });
+        file->base.pMethods = &methods;
+        return rc;
+    }
+    SyncCounter() {
+        real = sqlite3_vfs_find(nullptr);
+        vfs = *real;
+        vfs.zName = "deadlanes-sync-counter";
+        vfs.szOsFile = sizeof(File);
+        vfs.xOpen = &Open;
+        sqlite3_vfs_register(&vfs, 1);
+    }
+    ~SyncCounter() {
+        sqlite3_vfs_unregister(&vfs);
+        sqlite3_vfs_register(real, 1);
+    }
+};
+
+TEST_F(SqliteTest, EveryAcknowledgedUploadIsSyncedToTheDiskBeforeItsAnswer) {
+    SyncCounter counter;
+    SqliteStore store(dir_ + "/server.db");
+    for (int i = 0; i < 20; ++i) {
+        int before = SyncCounter::walSyncs;
+        ASSERT_EQ(store.AddLog(Log("p" + std::to_string(i), "c" + std::to_string(i), 1, i)),
+                  Store::AddResult::Added);
+        // A power cut right after the answer keeps what the synced log holds.
+        EXPECT_GT(SyncCounter::walSyncs, before) << "upload " << i << " was acknowledged unsynced";
+    }
+}
+
+// ---- PostgreSQL: the board from its index, a database that restarts or hangs ----
+
+class PostgresTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        pg_ = std::make_unique<deadlanes::testing::ThrowawayPostgres>();
+        if (!pg_->ok()) GTEST_SKIP() << "no PostgreSQL for this test: " << pg_->why();
+    }
+    void TearDown() override {
+        if (pg_ && pg_->ok()) Signal(SIGCONT);
+    }
+    // Every process of the database server (the postmaster and its children).
+    void Signal(int sig) {
+        pid_t main = pg_->pid();
+        if (main <= 0) return;
+        ::kill(main, sig);
+        for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+            std::ifstream stat(e.path() / "stat");
+            std::string line;
+            if (!std::getline(stat, line)) continue;
+            size_t close = line.rfind(')');
+            if (close == std::string::npos) continue;
+            std::istringstream rest(line.substr(close + 2));
+            char state;
+            long ppid = 0;
+            rest >> state >> ppid;
+            if (ppid == main) ::kill(static_cast<pid_t>(std::stol(e.path().filename())), sig);
+        }
+    }
+    // A plain libpq connection of the test's own.
+    pg_conn* Direct() {
+        pg_conn* c = PQconnectdb(pg_->conninfo().c_str());
+        EXPECT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
+        return c;
+    }
+    std::string One(pg_conn* c, const std::string& sql) {
+        PGresult* r = PQexec(c, sql.c_str());
+        std::string out;
+        for (int i = 0; i < PQntuples(r); ++i) out += std::string(PQgetvalue(r, i, 0)) + "\n";
+        if (PQresultStatus(r) != PGRES_TUPLES_OK && PQresultStatus(r) != PGRES_COMMAND_OK)
+            ADD_FAILURE() << sql << ": " << PQresultErrorMessage(r);
+        PQclear(r);
+        return out;
+    }
+    std::unique_ptr<deadlanes::testing::ThrowawayPostgres> pg_;
+};
+
+TEST_F(PostgresTest, ABoardWithATieAtTheTopIsReadFromTheIndexWithoutSorting) {
+    PostgresStore store(pg_->conninfo(), 2);
+    pg_conn* c = Direct();
+    // 20,000 players tied on income and day, on both boards.
+    One(c,
+        "INSERT INTO ranking (player_guid, gold, campaign_guid, player_name, country, day, "
+        "total_income) SELECT md5(i::text), i % 2, md5(i::text), 'P', 'US', 5, 1000 "
+        "FROM generate_series(1, 20000) AS i");
+    One(c, "ANALYZE ranking");
+    std::string sql = PostgresStore::kBoardQuery;
+    for (auto [from, to] : {std::pair{"$1", "0"}, std::pair{"$2", "100"}})
+        sql.replace(sql.find(from), 2, to);
+    std::string plan = One(c, "EXPLAIN " + sql);
+    EXPECT_NE(plan.find("Index Scan using ranking_board_c"), std::string::npos) << plan;
+    EXPECT_EQ(plan.find("Sort"), std::string::npos) << plan;
+    PQfinish(c);
+    // And the order is the guid's bytes within the tie, as on SQLite.
+    auto rows = store.Ranking(false, 100);
+    ASSERT_EQ(rows.size(), 100u);
+    for (size_t i = 1; i < rows.size(); ++i) EXPECT_LT(rows[i - 1].playerGuid, rows[i].playerGuid);
+}
+
+TEST_F(PostgresTest, ARestartOfTheDatabaseFailsNoRequest) {
+    struct Case {
+        const char* what;
+        int testIdleAfterMs;
+    } cases[] = {
+        {"an idle connection is tested before use", 0},
+        {"a dropped connection is replaced and the request made again", 600000},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        PostgresStore::Options o;
+        o.connections = 3;
+        o.testIdleAfterMs = k.testIdleAfterMs;
+        PostgresStore store(pg_->conninfo(), o);
+        std::string tag = std::to_string(k.testIdleAfterMs);
+        store.AddLog(Log("a" + tag, "c1" + tag, 1, 100));
+        ASSERT_TRUE(pg_->Restart());
+        EXPECT_NO_THROW(store.Ranking(false, 10));
+        EXPECT_EQ(store.AddLog(Log("b" + tag, "c2" + tag, 1, 200)), Store::AddResult::Added);
+        EXPECT_GE(store.LogCount(), 2);
+    }
+}
+
+TEST_F(PostgresTest, AHungDatabaseFailsRequestsInTimeAndTheStoreRecoversAfter) {
+    PostgresStore::Options o;
+    o.connections = 2;
+    o.statementTimeoutMs = 500;
+    o.connectTimeoutSeconds = 2;
+    o.testIdleAfterMs = 600000;
+    PostgresStore store(pg_->conninfo(), o);
+    store.AddLog(Log("a", "c1", 1, 100));
+    Signal(SIGSTOP);
+    auto start = std::chrono::steady_clock::now();
+    std::atomic<int> failed{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back([&, t] {
+            try {
+                if (t % 2)
+                    store.Ranking(false, 10);
+                else
+                    store.AddLog(Log("h" + std::to_string(t), "hc" + std::to_string(t), 1, 5));
+            } catch (const StoreFailure&) {
+                ++failed;
+            }
+        });
+    for (auto& th : threads) th.join();
+    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(failed, 6);
+    // The statement's time, then a new connection's time-out at most.
+    EXPECT_LT(took, 8.0) << "requests waited on a hung database";
+    Signal(SIGCONT);
+    EXPECT_EQ(store.AddLog(Log("b", "c2", 1, 200)), Store::AddResult::Added);
+    EXPECT_EQ(store.Ranking(false, 10).size(), 2u);
+}
+
+TEST_F(PostgresTest, ThePoolHasAsManyConnectionsAsItsSettingWhateverTheThreads) {
+    PostgresStore::Options o;
+    o.connections = 3;
+    PostgresStore store(pg_->conninfo(), o);
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 24; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 10; ++i) try {
+                    std::string n = std::to_string(t * 10 + i);
+                    store.AddLog(Log("p" + n, "c" + n, 1, t * 10 + i));
+                } catch (const StoreFailure&) {
+                    ++failures;
+                }
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(store.LogCount(), 240);
+    pg_conn* c = Direct();
+    // The store's connections and this one.
+    EXPECT_LE(std::stoi(One(c,
+                            "SELECT count(*) FROM pg_stat_activity WHERE backend_type = "
+                            "'client backend'")),
+              4);
+    PQfinish(c);
+}
+
+TEST(PostgresConnect, ADatabaseThatNeverAnswersTimesOut) {
+    // A port that takes connections into its backlog and never speaks.
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(fd, 16), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    PostgresStore::Options o;
+    o.connectTimeoutSeconds = 2;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(
+        PostgresStore(
+            "host=127.0.0.1 port=" + std::to_string(ntohs(a.sin_port)) + " dbname=x user=x", o),
+        StoreFailure);
+    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(took, 6.0);
+    ::close(fd);
+}

@@ -1,8 +1,11 @@
 #include "server/postgres_store.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace deadlanes::server {
 namespace {
@@ -37,7 +40,10 @@ CREATE TABLE IF NOT EXISTS ranking (
   total_income BIGINT NOT NULL,
   PRIMARY KEY (player_guid, gold)
 );
-CREATE INDEX IF NOT EXISTS ranking_board ON ranking (gold, total_income DESC, day DESC, player_guid);
+-- The board reads its rows in this order, the guid's bytes breaking ties as SQLite's do.
+DROP INDEX IF EXISTS ranking_board;
+CREATE INDEX IF NOT EXISTS ranking_board_c
+  ON ranking (gold, total_income DESC, day DESC, player_guid COLLATE "C");
 SELECT pg_advisory_unlock(8420);
 )sql";
 
@@ -67,107 +73,249 @@ std::string Why(pg_conn* c) {
     return m;
 }
 
-void Exec(pg_conn* c, const char* sql) {
-    Result r(PQexec(c, sql));
-    auto s = PQresultStatus(r.get());
-    if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) throw StoreFailure("PostgreSQL: " + Why(c));
+// The database did not answer in time: the connection is in an unknown state and is closed.
+class NoAnswer : public StoreFailure {
+  public:
+    using StoreFailure::StoreFailure;
+};
+
+using Clock = std::chrono::steady_clock;
+
+// Waits until the connection's socket is ready or the deadline passes.
+void Wait(pg_conn* c, short events, Clock::time_point deadline, int ms) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0)
+        throw NoAnswer("PostgreSQL did not answer within " + std::to_string(ms) + " ms");
+    pollfd p{PQsocket(c), events, 0};
+    if (::poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR)
+        throw StoreFailure(std::string("PostgreSQL: waiting for an answer failed: ") +
+                           std::strerror(errno));
 }
 
-// Text parameters only, always bound, never spliced into the statement.
-std::unique_ptr<Result> Query(pg_conn* c, const char* sql, const std::vector<std::string>& params) {
+// Sends a statement with its text parameters (always bound, never spliced into the statement)
+// and waits at most `ms` for its result.
+std::unique_ptr<Result> Run(pg_conn* c, const char* sql, const std::vector<std::string>& params,
+                            int ms) {
     std::vector<const char*> values;
     for (const auto& p : params) values.push_back(p.c_str());
-    auto r = std::make_unique<Result>(PQexecParams(c, sql, static_cast<int>(params.size()), nullptr,
-                                                   values.data(), nullptr, nullptr, 0));
-    auto s = PQresultStatus(r->get());
-    if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) throw StoreFailure("PostgreSQL: " + Why(c));
-    return r;
+    auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    if (!PQsendQueryParams(c, sql, static_cast<int>(params.size()), nullptr, values.data(), nullptr,
+                           nullptr, 0))
+        throw StoreFailure("PostgreSQL: " + Why(c));
+    for (;;) {
+        int f = PQflush(c);
+        if (f == 0) break;
+        if (f < 0) throw StoreFailure("PostgreSQL: " + Why(c));
+        Wait(c, POLLIN | POLLOUT, deadline, ms);
+        if (!PQconsumeInput(c)) throw StoreFailure("PostgreSQL: " + Why(c));
+    }
+    std::unique_ptr<Result> last;
+    for (;;) {
+        while (PQisBusy(c)) {
+            Wait(c, POLLIN, deadline, ms);
+            if (!PQconsumeInput(c)) throw StoreFailure("PostgreSQL: " + Why(c));
+        }
+        PGresult* r = PQgetResult(c);
+        if (!r) break;
+        last = std::make_unique<Result>(r);
+    }
+    if (!last) throw StoreFailure("PostgreSQL: no result: " + Why(c));
+    auto s = PQresultStatus(last->get());
+    if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {
+        const char* m = PQresultErrorMessage(last->get());
+        std::string why = m && *m ? m : Why(c);
+        while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+        throw StoreFailure("PostgreSQL: " + why);
+    }
+    return last;
+}
+
+// The same with the pool's statement time-out (the database's own, plus a margin for the way).
+std::unique_ptr<Result> Query(pg_conn* c, const char* sql, const std::vector<std::string>& params,
+                              int statementMs) {
+    return Run(c, sql, params, statementMs + 1000);
+}
+
+void RollBack(pg_conn* c) {
+    auto t = PQtransactionStatus(c);
+    if (t != PQTRANS_INTRANS && t != PQTRANS_INERROR) return;
+    try {
+        Run(c, "ROLLBACK", {}, 2000);
+    } catch (const StoreFailure&) {
+    }
 }
 
 }  // namespace
 
-class PostgresStore::Lease {
-  public:
-    explicit Lease(PostgresStore& s) : s_(s), c_(s.Acquire()) {}
-    ~Lease() { s_.Release(c_); }
-    Lease(const Lease&) = delete;
-    Lease& operator=(const Lease&) = delete;
-    pg_conn* get() const { return c_; }
+PostgresStore::PostgresStore(const std::string& conninfo, int connections)
+    : PostgresStore(conninfo, [connections] {
+          Options o;
+          o.connections = connections;
+          return o;
+      }()) {}
 
-  private:
-    PostgresStore& s_;
-    pg_conn* c_;
-};
-
-PostgresStore::PostgresStore(const std::string& conninfo, int connections) {
-    if (connections < 1) connections = 1;
-    for (int i = 0; i < connections; ++i) {
-        pg_conn* c = PQconnectdb(conninfo.c_str());
-        if (!c || PQstatus(c) != CONNECTION_OK) {
-            std::string why = c ? Why(c) : "out of memory";
-            if (c) PQfinish(c);
-            for (pg_conn* o : all_) PQfinish(o);
-            all_.clear();
-            throw StoreFailure("cannot connect to PostgreSQL: " + why);
-        }
-        if (where_.empty()) {
-            const char* host = PQhost(c);
-            const char* db = PQdb(c);
-            where_ = std::string(db ? db : "?") + " on " + (host ? host : "?");
-        }
-        all_.push_back(c);
+PostgresStore::PostgresStore(const std::string& conninfo, Options options)
+    : conninfo_(conninfo), options_(options) {
+    if (options_.connections < 1) options_.connections = 1;
+    pg_conn* c = Connect();
+    const char* host = PQhost(c);
+    const char* db = PQdb(c);
+    where_ = std::string(db ? db : "?") + " on " + (host ? host : "?");
+    Result r(PQexec(c, kSchema));
+    auto s = PQresultStatus(r.get());
+    if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {
+        std::string why = Why(c);
+        PQfinish(c);
+        throw StoreFailure("PostgreSQL " + where_ + ": cannot create the tables: " + why);
     }
-    try {
-        Result quiet(PQexec(all_[0], "SET client_min_messages = warning"));
-        Exec(all_[0], kSchema);
-    } catch (...) {
-        for (pg_conn* o : all_) PQfinish(o);
-        all_.clear();
-        throw;
-    }
-    idle_ = all_;
+    open_ = 1;
+    idle_.push_back({c, Clock::now()});
 }
 
 PostgresStore::~PostgresStore() {
-    for (pg_conn* c : all_) PQfinish(c);
+    for (const Idle& i : idle_) PQfinish(i.c);
 }
 
 std::string PostgresStore::Describe() const {
-    return "PostgreSQL " + where_ + " (" + std::to_string(all_.size()) + " connections)";
+    return "PostgreSQL " + where_ + " (up to " + std::to_string(options_.connections) +
+           " connections)";
 }
 
-pg_conn* PostgresStore::Acquire() {
-    std::unique_lock lock(mutex_);
-    available_.wait(lock, [&] { return !idle_.empty(); });
-    pg_conn* c = idle_.back();
-    idle_.pop_back();
-    // A connection the database dropped is opened again before use.
-    if (PQstatus(c) != CONNECTION_OK) PQreset(c);
+pg_conn* PostgresStore::Connect() {
+    // connect_timeout from the setting unless the conninfo gives its own.
+    bool ownTimeout = false;
+    char* error = nullptr;
+    if (PQconninfoOption* opts = PQconninfoParse(conninfo_.c_str(), &error)) {
+        for (PQconninfoOption* o = opts; o->keyword; ++o)
+            if (std::strcmp(o->keyword, "connect_timeout") == 0 && o->val && *o->val)
+                ownTimeout = true;
+        PQconninfoFree(opts);
+    } else {
+        std::string why = error ? error : "cannot be read";
+        PQfreemem(error);
+        while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+        throw StoreFailure("the PostgreSQL conninfo " + why);
+    }
+    std::string timeout = std::to_string(options_.connectTimeoutSeconds);
+    const char* keys[] = {"dbname", ownTimeout ? nullptr : "connect_timeout", nullptr};
+    const char* values[] = {conninfo_.c_str(), timeout.c_str(), nullptr};
+    pg_conn* c = PQconnectdbParams(keys, values, 1);
+    if (!c || PQstatus(c) != CONNECTION_OK) {
+        std::string why = c ? Why(c) : "out of memory";
+        if (c) PQfinish(c);
+        throw StoreFailure("cannot connect to PostgreSQL: " + why);
+    }
+    try {
+        Run(c, "SET client_min_messages = warning", {}, options_.statementTimeoutMs + 1000);
+        Run(c, ("SET statement_timeout = " + std::to_string(options_.statementTimeoutMs)).c_str(),
+            {}, options_.statementTimeoutMs + 1000);
+        PQsetnonblocking(c, 1);
+    } catch (...) {
+        PQfinish(c);
+        throw;
+    }
     return c;
 }
 
-void PostgresStore::Release(pg_conn* c) {
-    {
+pg_conn* PostgresStore::Acquire(bool* reused) {
+    std::unique_lock lock(mutex_);
+    if (!available_.wait_for(lock, std::chrono::milliseconds(options_.statementTimeoutMs),
+                             [&] { return !idle_.empty() || open_ < options_.connections; }))
+        throw StoreFailure("all " + std::to_string(options_.connections) +
+                           " PostgreSQL connections stayed busy for " +
+                           std::to_string(options_.statementTimeoutMs) +
+                           " ms (raise postgresConnections?)");
+    if (!idle_.empty()) {
+        Idle i = idle_.back();
+        idle_.pop_back();
+        lock.unlock();
+        // A connection that sat idle may have been dropped by a restart of the database: it
+        // is tested, and replaced when it fails.
+        if (Clock::now() - i.since < std::chrono::milliseconds(options_.testIdleAfterMs)) {
+            *reused = true;
+            return i.c;
+        }
+        try {
+            Run(i.c, "SELECT 1", {}, 1000);
+            *reused = false;
+            return i.c;
+        } catch (const StoreFailure&) {
+            PQfinish(i.c);
+        }
+    } else {
+        ++open_;
+        lock.unlock();
+    }
+    // Its slot is taken: the connection is made outside the lock.
+    try {
+        pg_conn* c = Connect();
+        *reused = false;
+        return c;
+    } catch (...) {
+        {
+            std::lock_guard again(mutex_);
+            --open_;
+        }
+        available_.notify_one();
+        throw;
+    }
+}
+
+void PostgresStore::Release(pg_conn* c, bool broken) {
+    if (broken || PQstatus(c) != CONNECTION_OK) {
+        PQfinish(c);
+        {
+            std::lock_guard lock(mutex_);
+            --open_;
+        }
+    } else {
         std::lock_guard lock(mutex_);
-        idle_.push_back(c);
+        idle_.push_back({c, Clock::now()});
     }
     available_.notify_one();
 }
 
+// Runs f on a connection of the pool. A reused connection that turns out dropped (the database
+// restarted since its last use) is replaced and f runs once more: every request of the store is
+// safe to repeat (an upload stored twice counts once).
+template <typename F>
+auto PostgresStore::WithConnection(F&& f) {
+    for (int attempt = 0;; ++attempt) {
+        bool reused = false;
+        pg_conn* c = Acquire(&reused);
+        try {
+            auto result = f(c);
+            Release(c, false);
+            return result;
+        } catch (const NoAnswer&) {
+            Release(c, true);
+            throw;
+        } catch (const StoreFailure&) {
+            bool dropped = PQstatus(c) != CONNECTION_OK;
+            Release(c, dropped);
+            if (dropped && reused && attempt == 0) continue;
+            throw;
+        }
+    }
+}
+
 Store::AddResult PostgresStore::AddLog(const CampaignLog& log) {
-    Lease lease(*this);
-    pg_conn* c = lease.get();
-    Exec(c, "BEGIN");
+    return WithConnection([&](pg_conn* c) { return AddLogOn(c, log); });
+}
+
+Store::AddResult PostgresStore::AddLogOn(pg_conn* c, const CampaignLog& log) {
+    const int ms = options_.statementTimeoutMs;
+    Query(c, "BEGIN", {}, ms);
     try {
         // One writer per player at a time, across every server process.
-        Query(c, "SELECT pg_advisory_xact_lock(hashtextextended($1, 0))", {log.playerGuid});
+        Query(c, "SELECT pg_advisory_xact_lock(hashtextextended($1, 0))", {log.playerGuid}, ms);
         auto inserted =
             Query(c,
                   "INSERT INTO logs (campaign_guid, day, player_guid, record) "
                   "VALUES ($1, $2, $3, $4) ON CONFLICT DO NOTHING",
-                  {log.campaignGuid, std::to_string(log.day), log.playerGuid, log.record});
+                  {log.campaignGuid, std::to_string(log.day), log.playerGuid, log.record}, ms);
         if (inserted->affected() == "0") {
-            Exec(c, "ROLLBACK");
+            Query(c, "ROLLBACK", {}, ms);
             return AddResult::Duplicate;
         }
         Query(c,
@@ -177,13 +325,14 @@ Store::AddResult PostgresStore::AddLog(const CampaignLog& log) {
               "country = EXCLUDED.country, day = EXCLUDED.day, total_income = "
               "EXCLUDED.total_income, gold = EXCLUDED.gold WHERE EXCLUDED.day >= campaigns.day",
               {log.campaignGuid, log.playerGuid, log.playerName, log.country,
-               std::to_string(log.day), std::to_string(log.totalIncome), log.usedGold ? "1" : "0"});
+               std::to_string(log.day), std::to_string(log.totalIncome), log.usedGold ? "1" : "0"},
+              ms);
         for (const char* gold : {"0", "1"}) {
             auto best = Query(c,
                               "SELECT campaign_guid, player_name, country, day, total_income "
                               "FROM campaigns WHERE player_guid = $1 AND gold = $2 "
                               "ORDER BY total_income DESC, day DESC LIMIT 1",
-                              {log.playerGuid, gold});
+                              {log.playerGuid, gold}, ms);
             if (best->rows() > 0) {
                 Query(c,
                       "INSERT INTO ranking (player_guid, gold, campaign_guid, player_name, "
@@ -192,39 +341,39 @@ Store::AddResult PostgresStore::AddLog(const CampaignLog& log) {
                       "EXCLUDED.campaign_guid, player_name = EXCLUDED.player_name, country = "
                       "EXCLUDED.country, day = EXCLUDED.day, total_income = EXCLUDED.total_income",
                       {log.playerGuid, gold, best->Text(0, 0), best->Text(0, 1), best->Text(0, 2),
-                       best->Text(0, 3), best->Text(0, 4)});
+                       best->Text(0, 3), best->Text(0, 4)},
+                      ms);
             } else {
                 Query(c, "DELETE FROM ranking WHERE player_guid = $1 AND gold = $2",
-                      {log.playerGuid, gold});
+                      {log.playerGuid, gold}, ms);
             }
         }
-        Exec(c, "COMMIT");
+        Query(c, "COMMIT", {}, ms);
         return AddResult::Added;
     } catch (...) {
-        Result r(PQexec(c, "ROLLBACK"));
+        RollBack(c);
         throw;
     }
 }
 
 std::vector<RankingRow> PostgresStore::Ranking(bool gold, int maxRows) {
-    Lease lease(*this);
-    auto q =
-        Query(lease.get(),
-              "SELECT player_guid, player_name, day, country, total_income FROM ranking "
-              "WHERE gold = $1 ORDER BY total_income DESC, day DESC, player_guid COLLATE \"C\" "
-              "LIMIT $2",
-              {gold ? "1" : "0", std::to_string(maxRows < 0 ? 0 : maxRows)});
-    std::vector<RankingRow> rows;
-    for (int i = 0; i < q->rows(); ++i)
-        rows.push_back({q->Text(i, 0), q->Text(i, 1), static_cast<int>(q->Int(i, 2)), q->Text(i, 3),
-                        q->Int(i, 4)});
-    return rows;
+    return WithConnection([&](pg_conn* c) {
+        auto q =
+            Query(c, kBoardQuery, {gold ? "1" : "0", std::to_string(maxRows < 0 ? 0 : maxRows)},
+                  options_.statementTimeoutMs);
+        std::vector<RankingRow> rows;
+        for (int i = 0; i < q->rows(); ++i)
+            rows.push_back({q->Text(i, 0), q->Text(i, 1), static_cast<int>(q->Int(i, 2)),
+                            q->Text(i, 3), q->Int(i, 4)});
+        return rows;
+    });
 }
 
 long long PostgresStore::LogCount() {
-    Lease lease(*this);
-    auto q = Query(lease.get(), "SELECT COUNT(*) FROM logs", {});
-    return q->rows() > 0 ? q->Int(0, 0) : 0;
+    return WithConnection([&](pg_conn* c) {
+        auto q = Query(c, "SELECT COUNT(*) FROM logs", {}, options_.statementTimeoutMs);
+        return q->rows() > 0 ? q->Int(0, 0) : 0LL;
+    });
 }
 
 }  // namespace deadlanes::server

@@ -1,8 +1,14 @@
 #pragma once
 // The server's store in a PostgreSQL database through libpq, for several server processes behind
-// a load balancer sharing one database. Each process keeps a small pool of connections; an
-// upload locks its player's entries (a transaction-scoped advisory lock) so that two servers
-// updating the same player never lose one another's log.
+// a load balancer sharing one database. Each process keeps a pool of connections (its size a
+// setting); an upload locks its player's entries (a transaction-scoped advisory lock) so that two
+// servers updating the same player never lose one another's log.
+//
+// A database that hangs or goes away never wedges the server: connecting has a time-out, every
+// statement has one on the server's side and the same one on ours (a database that does not
+// answer at all), connections are made and remade outside the pool's lock, and a connection
+// that sat idle is tested before use, so a database restart costs no request.
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -17,8 +23,23 @@ namespace deadlanes::server {
 
 class PostgresStore : public Store {
   public:
-    // conninfo as libpq takes it ("host=... dbname=..."); connects `connections` times and
-    // creates the tables if needed. Throws StoreFailure with the reason.
+    struct Options {
+        int connections = 8;
+        int connectTimeoutSeconds = 5;  // unless the conninfo sets connect_timeout
+        int statementTimeoutMs = 5000;  // one statement, and a wait for a free connection
+        int testIdleAfterMs = 1000;     // a connection idle this long is tested first
+    };
+    // The board's query: ordered as its index holds the rows, so a tie at the top reads only
+    // the rows it shows ($1 the board, $2 the rows).
+    static constexpr const char* kBoardQuery =
+        "SELECT player_guid, player_name, day, country, total_income FROM ranking "
+        "WHERE gold = $1 ORDER BY total_income DESC, day DESC, player_guid COLLATE \"C\" "
+        "LIMIT $2";
+
+    // conninfo as libpq takes it ("host=... dbname=..."; the password best from PGPASSWORD or a
+    // .pgpass file); connects once and creates the tables if needed, the other connections are
+    // made as they are needed. Throws StoreFailure with the reason.
+    PostgresStore(const std::string& conninfo, Options options);
     PostgresStore(const std::string& conninfo, int connections = 4);
     ~PostgresStore() override;
     PostgresStore(const PostgresStore&) = delete;
@@ -31,9 +52,21 @@ class PostgresStore : public Store {
 
   private:
     class Lease;
-    pg_conn* Acquire();
-    void Release(pg_conn* c);
-    std::vector<pg_conn*> all_, idle_;
+    struct Idle {
+        pg_conn* c;
+        std::chrono::steady_clock::time_point since;
+    };
+    pg_conn* Connect();
+    pg_conn* Acquire(bool* reused);
+    void Release(pg_conn* c, bool broken);
+    template <typename F>
+    auto WithConnection(F&& f);
+    AddResult AddLogOn(pg_conn* c, const CampaignLog& log);
+
+    std::string conninfo_;
+    Options options_;
+    std::vector<Idle> idle_;
+    int open_ = 0;  // connections made and not yet closed, in use or idle
     std::mutex mutex_;
     std::condition_variable available_;
     std::string where_;  // host and database, for messages (never the password)

@@ -79,21 +79,27 @@ class Statement {
 
 }  // namespace
 
-SqliteStore::SqliteStore(const std::string& path) : path_(path) {
-    int rc = sqlite3_open_v2(path.c_str(), &db_,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                             nullptr);
+sqlite3* SqliteStore::Open(bool readOnly) {
+    sqlite3* db = nullptr;
+    int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    int rc = sqlite3_open_v2(path_.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw StoreFailure("cannot open the SQLite file " + path + ": " + why);
+        std::string why = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        throw StoreFailure("cannot open the SQLite file " + path_ + ": " + why);
     }
-    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_busy_timeout(db, 5000);
+    return db;
+}
+
+SqliteStore::SqliteStore(const std::string& path) : path_(path), memory_(path == ":memory:") {
+    db_ = Open(false);
     try {
-        Exec("PRAGMA journal_mode=WAL");
-        Exec("PRAGMA synchronous=NORMAL");
-        Exec(kSchema);
+        Exec(db_, "PRAGMA journal_mode=WAL");
+        // Every acknowledged upload is on the disk: the commit waits for its sync.
+        Exec(db_, "PRAGMA synchronous=FULL");
+        Exec(db_, kSchema);
+        cacheDb_ = memory_ ? db_ : Open(true);
     } catch (...) {
         sqlite3_close(db_);
         db_ = nullptr;
@@ -102,21 +108,68 @@ SqliteStore::SqliteStore(const std::string& path) : path_(path) {
 }
 
 SqliteStore::~SqliteStore() {
+    for (sqlite3* r : allReaders_) sqlite3_close(r);
+    if (cacheDb_ && cacheDb_ != db_) sqlite3_close(cacheDb_);
     if (db_) sqlite3_close(db_);
 }
 
-void SqliteStore::Exec(const char* sql) {
+void SqliteStore::Exec(sqlite3* db, const char* sql) {
     char* error = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        std::string why = error ? error : sqlite3_errmsg(db_);
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::string why = error ? error : sqlite3_errmsg(db);
         sqlite3_free(error);
         throw StoreFailure("SQLite " + path_ + ": " + why);
     }
 }
 
+// A reading connection for one call: its own, or the writer's (behind its lock) for a store in
+// memory.
+class SqliteStore::Reader {
+  public:
+    explicit Reader(SqliteStore& s) : s_(s) {
+        if (s.memory_) {
+            lock_ = std::unique_lock(s.mutex_);
+            db_ = s.db_;
+        } else {
+            db_ = s.AcquireReader();
+        }
+    }
+    ~Reader() {
+        if (!s_.memory_) s_.ReleaseReader(db_);
+    }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+    sqlite3* get() const { return db_; }
+
+  private:
+    SqliteStore& s_;
+    std::unique_lock<std::mutex> lock_;
+    sqlite3* db_ = nullptr;
+};
+
+sqlite3* SqliteStore::AcquireReader() {
+    {
+        std::lock_guard lock(readersMutex_);
+        if (!readers_.empty()) {
+            sqlite3* db = readers_.back();
+            readers_.pop_back();
+            return db;
+        }
+    }
+    sqlite3* db = Open(true);
+    std::lock_guard lock(readersMutex_);
+    allReaders_.push_back(db);
+    return db;
+}
+
+void SqliteStore::ReleaseReader(sqlite3* db) {
+    std::lock_guard lock(readersMutex_);
+    readers_.push_back(db);
+}
+
 Store::AddResult SqliteStore::AddLog(const CampaignLog& log) {
     std::lock_guard lock(mutex_);
-    Exec("BEGIN IMMEDIATE");
+    Exec(db_, "BEGIN IMMEDIATE");
     try {
         Statement insert(db_,
                          "INSERT INTO logs (campaign_guid, day, player_guid, record) "
@@ -124,7 +177,7 @@ Store::AddResult SqliteStore::AddLog(const CampaignLog& log) {
         insert.Bind(1, log.campaignGuid).Bind(2, log.day).Bind(3, log.playerGuid);
         insert.Bind(4, log.record).Step();
         if (sqlite3_changes(db_) == 0) {
-            Exec("ROLLBACK");
+            Exec(db_, "ROLLBACK");
             return AddResult::Duplicate;
         }
         Statement campaign(db_,
@@ -160,7 +213,7 @@ Store::AddResult SqliteStore::AddLog(const CampaignLog& log) {
                 drop.Bind(1, log.playerGuid).Bind(2, gold).Step();
             }
         }
-        Exec("COMMIT");
+        Exec(db_, "COMMIT");
         return AddResult::Added;
     } catch (...) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -168,9 +221,8 @@ Store::AddResult SqliteStore::AddLog(const CampaignLog& log) {
     }
 }
 
-std::vector<RankingRow> SqliteStore::Ranking(bool gold, int maxRows) {
-    std::lock_guard lock(mutex_);
-    Statement q(db_,
+std::vector<RankingRow> SqliteStore::ReadBoard(sqlite3* db, bool gold, int maxRows) {
+    Statement q(db,
                 "SELECT player_guid, player_name, day, country, total_income FROM ranking "
                 "WHERE gold = ?1 ORDER BY total_income DESC, day DESC, player_guid LIMIT ?2");
     q.Bind(1, gold ? 1LL : 0LL).Bind(2, static_cast<long long>(maxRows < 0 ? 0 : maxRows));
@@ -180,9 +232,46 @@ std::vector<RankingRow> SqliteStore::Ranking(bool gold, int maxRows) {
     return rows;
 }
 
+std::vector<RankingRow> SqliteStore::Ranking(bool gold, int maxRows) {
+    Reader r(*this);
+    return ReadBoard(r.get(), gold, maxRows);
+}
+
+std::shared_ptr<const std::vector<RankingRow>> SqliteStore::CachedRanking(bool gold, int maxRows) {
+    std::unique_lock writer(mutex_, std::defer_lock);
+    if (memory_) writer.lock();
+    std::lock_guard lock(cacheMutex_);
+    try {
+        // The data version changes with every commit of any other connection to the file.
+        Statement v(cacheDb_, "PRAGMA data_version");
+        long long version = v.Step() ? v.Int(0) : -1;
+        if (memory_) version = static_cast<long long>(sqlite3_total_changes(db_));
+        if (version != cacheVersion_ || maxRows != cacheRows_ || !cache_[0]) {
+            Exec(cacheDb_, "BEGIN");
+            try {
+                for (int b = 0; b < 2; ++b)
+                    cache_[b] = std::make_shared<const std::vector<RankingRow>>(
+                        ReadBoard(cacheDb_, b == 1, maxRows));
+            } catch (...) {
+                sqlite3_exec(cacheDb_, "ROLLBACK", nullptr, nullptr, nullptr);
+                throw;
+            }
+            Exec(cacheDb_, "COMMIT");
+            cacheVersion_ = version;
+            cacheRows_ = maxRows;
+        }
+        return cache_[gold ? 1 : 0];
+    } catch (const StoreFailure&) {
+        // Not answered from memory: the request goes to a worker, which reports the failure.
+        cache_[0].reset();
+        cache_[1].reset();
+        return nullptr;
+    }
+}
+
 long long SqliteStore::LogCount() {
-    std::lock_guard lock(mutex_);
-    Statement q(db_, "SELECT COUNT(*) FROM logs");
+    Reader r(*this);
+    Statement q(r.get(), "SELECT COUNT(*) FROM logs");
     return q.Step() ? q.Int(0) : 0;
 }
 

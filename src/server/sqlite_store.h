@@ -1,8 +1,14 @@
 #pragma once
-// The server's embedded store: one SQLite file (write-ahead log, one connection behind a lock).
+// The server's embedded store: one SQLite file in write-ahead-log mode. Uploads write through
+// one connection behind a lock, each commit synced to disk before it is acknowledged
+// (synchronous=FULL: an acknowledged upload survives a power cut). Reads run on their own
+// connections, so they never wait for a writer. The board is kept in memory and rebuilt when
+// the file has changed (by this process or another one on the same file), so a board request
+// reads one counter and no table.
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "server/store.h"
 
@@ -21,13 +27,30 @@ class SqliteStore : public Store {
     AddResult AddLog(const CampaignLog& log) override;
     std::vector<RankingRow> Ranking(bool gold, int maxRows) override;
     long long LogCount() override;
+    std::shared_ptr<const std::vector<RankingRow>> CachedRanking(bool gold, int maxRows) override;
     std::string Describe() const override { return "SQLite " + path_; }
 
   private:
-    void Exec(const char* sql);
+    class Reader;
+    sqlite3* Open(bool readOnly);
+    void Exec(sqlite3* db, const char* sql);
+    sqlite3* AcquireReader();
+    void ReleaseReader(sqlite3* db);
+    std::vector<RankingRow> ReadBoard(sqlite3* db, bool gold, int maxRows);
+
     std::string path_;
+    bool memory_ = false;  // ":memory:": one connection for everything
     sqlite3* db_ = nullptr;
-    std::mutex mutex_;
+    std::mutex mutex_;  // the writer
+    std::mutex readersMutex_;
+    std::vector<sqlite3*> readers_, allReaders_;
+
+    // The boards in memory, and the file's data version they were read at.
+    std::mutex cacheMutex_;
+    sqlite3* cacheDb_ = nullptr;
+    long long cacheVersion_ = -1;
+    int cacheRows_ = -1;
+    std::shared_ptr<const std::vector<RankingRow>> cache_[2];
 };
 
 }  // namespace deadlanes::server

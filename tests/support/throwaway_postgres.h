@@ -79,6 +79,21 @@ class ThrowawayPostgres {
     ThrowawayPostgres& operator=(const ThrowawayPostgres&) = delete;
 
     bool ok() const { return started_; }
+    // Stops the server at once (as a crash would) and starts it again on the same data.
+    bool Restart() {
+        std::string bin = kBin;
+        Run(bin + "/pg_ctl -D " + dir_ + "/data -m immediate -w stop > /dev/null 2>&1");
+        started_ = Run(bin + "/pg_ctl -D " + dir_ + "/data -l " + dir_ + "/server.log -w -t 30 " +
+                       "-o \"-k " + dir_ + " -c listen_addresses='' -F\" start > /dev/null 2>&1");
+        return started_;
+    }
+    // The postmaster's process id (0 when unknown), to stop and continue it.
+    pid_t pid() const {
+        std::ifstream in(dir_ + "/data/postmaster.pid");
+        long p = 0;
+        in >> p;
+        return static_cast<pid_t>(p);
+    }
     const std::string& why() const { return why_; }
     std::string conninfo() const { return "host=" + dir_ + " user=deadlanes dbname=postgres"; }
 
