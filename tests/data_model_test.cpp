@@ -422,7 +422,7 @@ TEST_F(DataStoreTest, ListsLongerThanACampaignMakesAreCutAtLoadAndTheWholeFileKe
         {"Player", nlohmann::ordered_json{{"gold", 3}, {"reachedItems", many}}.dump(),
          "reachedItems", [] { return DO::Player().reachedItems.size(); }, 1000},
         {"Playground",
-         R"({"waveInterval":4,"zombiesWeight":["ZombieWalking,2000000000","ZombieFat,3"]})",
+         R"({"waveInterval":4,"zombiesWeight":["ZombieWalking, +99999999999999999999","ZombieFat,3"]})",
          "zombiesWeight",
          [] { return DO::Playground().zombiesWeight[0] == "ZombieWalking,1000" ? 1000u : 0u; },
          1000},

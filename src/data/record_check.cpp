@@ -96,6 +96,14 @@ bool ZombieWeight(const std::string& entry, long long* weight) {
     return r.ec == std::errc() && r.ptr == last && first != last;
 }
 
+// The weight the game reads from an entry: as the C library reads a number (white space and a
+// sign allowed, a number too large for its type taken as the largest).
+long long WeightAsRead(const std::string& entry) {
+    std::size_t comma = entry.find(',');
+    if (comma == std::string::npos) return 0;
+    return std::strtoll(entry.c_str() + comma + 1, nullptr, 10);
+}
+
 template <class List>
 bool Cut(std::vector<std::string>& lines, const char* member, List& list, std::size_t most) {
     if (list.size() <= most) return false;
@@ -191,11 +199,16 @@ std::vector<std::string> CapRecord(PlaygroundModel& r) {
     Cut(lines, "zombiesWeight", r.zombiesWeight, RecordLimits::maxZombieKinds);
     int clamped = 0;
     for (std::string& entry : r.zombiesWeight) {
-        long long weight = 0;
-        if (!ZombieWeight(entry, &weight) || weight <= RecordLimits::maxZombieWeight) continue;
+        if (WeightAsRead(entry) <= RecordLimits::maxZombieWeight) continue;
         entry =
             entry.substr(0, entry.find(',') + 1) + std::to_string(RecordLimits::maxZombieWeight);
         ++clamped;
+    }
+    if (r.totalZombiePreWave > Config::playgroundMaxTotalZombie) {
+        lines.push_back("totalZombiePreWave was " + std::to_string(r.totalZombiePreWave) +
+                        ", above the " + std::to_string(Config::playgroundMaxTotalZombie) +
+                        " zombies a wave takes; it is lowered to it");
+        r.totalZombiePreWave = Config::playgroundMaxTotalZombie;
     }
     if (clamped > 0)
         lines.push_back("zombiesWeight held " + std::to_string(clamped) + " weight(s) above " +

@@ -43,8 +43,8 @@ std::vector<std::string> CheckRecord(const PlayerModel& record);
 std::vector<std::string> CheckRecord(const CampaignModel& record);
 std::vector<std::string> CheckRecord(const PlaygroundModel& record);
 
-// Cuts every list to the length above (and the playground's zombie weights to their range);
-// one line per member that was cut. Empty when nothing was.
+// Cuts every list to the length above (and the playground's zombie weights and zombies per
+// wave to their ranges); one line per member that was cut. Empty when nothing was.
 std::vector<std::string> CapRecord(PlayerModel& record);
 std::vector<std::string> CapRecord(CampaignModel& record);
 std::vector<std::string> CapRecord(PlaygroundModel& record);
