@@ -6,6 +6,7 @@
 
 #include "engine/platform/log.h"
 #include "engine/text/localization.h"
+#include "engine/text/number_format.h"
 
 using namespace engine;
 
@@ -19,7 +20,8 @@ struct Tables : ::testing::Test {
             "Speed": "Speed", "Empty": "", "DayTitle": "Day {DAY}", "Confirm": "Start again from day {day}?",
             "OnlyEnglish": "Only in English"}})",
                                             errors));
-        ASSERT_TRUE(Localization::LoadTable("de.json", R"({"language": "Deutsch", "terms": {
+        ASSERT_TRUE(Localization::LoadTable("de.json", R"({"language": "Deutsch",
+            "numbers": {"group": ".", "decimal": ",", "percent": " %"}, "terms": {
             "Speed": "Tempo", "Empty": "", "DayTitle": "Tag {DAY}"}})",
                                             errors));
         EXPECT_TRUE(errors.empty());
@@ -66,6 +68,37 @@ TEST_F(Tables, MissingTermsAreNotEmptyTerms) {
     EXPECT_TRUE(log.Contains("xx"));
 }
 
+// Numbers follow the language shown: the status bar's "$" + "n0" reads "$1.436" in German.
+TEST_F(Tables, NumbersAreWrittenInTheLanguagesCulture) {
+    struct Case {
+        double value;
+        const char* format;
+        const char* english;
+        const char* german;
+    } cases[] = {
+        {1436, "n0", "1,436", "1.436"},
+        {1234567.25, "n1", "1,234,567.3", "1.234.567,3"},
+        {0.756, "P0", "76%", "76 %"},
+        {12.34, "0.0", "12.3", "12,3"},
+        {1234567, "#,0", "1,234,567", "1.234.567"},
+        {2.5, "", "2.5", "2,5"},
+        {0.125, "0.0%", "12.5%", "12,5 %"},
+    };
+    for (const char* language : {"en", "de", "en"}) {
+        Localization::SetLanguage(language);
+        const bool german = std::string(language) == "de";
+        for (const auto& c : cases)
+            EXPECT_EQ(FormatNumber(c.value, c.format), german ? c.german : c.english)
+                << language << " " << c.value << " " << c.format;
+    }
+    // A language without its own culture writes numbers as English does.
+    std::vector<std::string> errors;
+    ASSERT_TRUE(Localization::LoadTable("fr.json", R"({"terms": {"Speed": "Vitesse"}})", errors));
+    Localization::SetLanguage("de");
+    Localization::SetLanguage("fr");
+    EXPECT_EQ(FormatNumber(1436, "n0"), "1,436");
+}
+
 TEST_F(Tables, ParametersComeFromRegisteredSourcesAndRefreshEveryText) {
     Shown shown;
     shown.term = "DayTitle";
@@ -99,6 +132,13 @@ TEST_F(Tables, BadTablesNameTheFileAndThePlace) {
         {R"({"terms": {}, "extra": 1})", "localization/fr.json: /extra: unknown key"},
         {"{\"terms\": {\n  \"A\": }", "localization/fr.json:2:"},
         {"[]", "localization/fr.json: expected an object"},
+        {R"({"numbers": ".", "terms": {}})", "localization/fr.json: /numbers: expected an object"},
+        {R"({"numbers": {"thousands": "."}, "terms": {}})",
+         "localization/fr.json: /numbers/thousands: unknown key"},
+        {R"({"numbers": {"group": 1}, "terms": {}})",
+         "localization/fr.json: /numbers/group: expected a string"},
+        {R"({"numbers": {"group": "."}, "terms": {}})",
+         "localization/fr.json: /numbers: the group and decimal separators are both \".\""},
     };
     for (const auto& c : cases) {
         std::vector<std::string> errors;
@@ -118,7 +158,9 @@ TEST(TextLocalizationContent, ShippedTablesLoadCleanlyAndAgree) {
     for (const char* term :
          {"Speed", "CannotEmpty", "UnlockFromGame", "SuperReward", "Ok", "Cancel"})
         EXPECT_TRUE(Localization::GetTranslation(term, false).has_value()) << term;
+    EXPECT_EQ("$" + FormatNumber(1436, "n0"), "$1.436");
     Localization::SetLanguage("en");
+    EXPECT_EQ("$" + FormatNumber(1436, "n0"), "$1,436");
     Localization::Clear();
 }
 

@@ -8,6 +8,7 @@
 #include "engine/core/asset.h"
 #include "engine/platform/json_util.h"
 #include "engine/platform/log.h"
+#include "engine/text/number_format.h"
 
 namespace engine {
 namespace {
@@ -16,6 +17,8 @@ struct Table {
     std::string name;
     std::unordered_map<std::string, std::string> terms;
     std::unordered_map<std::string, std::string> fileOfTerm;  // which file gave each term
+    std::optional<NumberCulture> numbers;                     // how the language writes numbers
+    std::string numbersFile;                                  // the file that gave them
 };
 
 struct State {
@@ -33,6 +36,58 @@ State& S() {
 
 bool IsNameChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// The number culture follows the language: its own table's, else English's, else the default.
+// True when it changed.
+bool ApplyNumberCulture() {
+    const State& s = S();
+    NumberCulture culture;
+    for (const std::string& code : {s.language, std::string(Localization::kFallbackLanguage)}) {
+        auto t = s.tables.find(code);
+        if (t != s.tables.end() && t->second.numbers) {
+            culture = *t->second.numbers;
+            break;
+        }
+    }
+    if (culture == CurrentNumberCulture()) return false;
+    SetNumberCulture(culture);
+    return true;
+}
+
+// "numbers": {"group": ".", "decimal": ",", "percent": " %"}; a separator left out keeps the
+// English one.
+bool ReadNumbers(const std::string& where, const nlohmann::ordered_json& j, NumberCulture& out,
+                 std::vector<std::string>& errors) {
+    if (!j.is_object()) {
+        errors.push_back(where + ": /numbers: expected an object of \"group\", \"decimal\" and " +
+                         "\"percent\" texts, found " + JsonTypeName(j));
+        return false;
+    }
+    bool ok = true;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        std::string* field = it.key() == "group"     ? &out.group
+                             : it.key() == "decimal" ? &out.decimal
+                             : it.key() == "percent" ? &out.percent
+                                                     : nullptr;
+        if (!field) {
+            errors.push_back(where + ": /numbers/" + it.key() +
+                             ": unknown key (expected \"group\", \"decimal\" or \"percent\")");
+            ok = false;
+        } else if (!it->is_string()) {
+            errors.push_back(where + ": /numbers/" + it.key() + ": expected a string, found " +
+                             JsonTypeName(*it));
+            ok = false;
+        } else {
+            *field = it->get<std::string>();
+        }
+    }
+    if (ok && out.group == out.decimal) {
+        errors.push_back(where + ": /numbers: the group and decimal separators are both \"" +
+                         out.group + "\"; numbers would not read back (give two different ones)");
+        ok = false;
+    }
+    return ok;
 }
 
 const std::string* Lookup(const std::string& code, const std::string& term) {
@@ -67,9 +122,25 @@ bool StoreTable(const std::string& fileName, const nlohmann::ordered_json& j,
             ++t;
         }
     }
+    if (table.numbersFile == file) {
+        table.numbers.reset();
+        table.numbersFile.clear();
+    }
     bool ok = true;
     for (auto it = j.begin(); it != j.end(); ++it) {
-        if (it.key() == "language") {
+        if (it.key() == "numbers") {
+            NumberCulture culture;
+            if (!table.numbersFile.empty() && table.numbersFile != file) {
+                errors.push_back(where + ": /numbers: already given in localization/" +
+                                 table.numbersFile + " (give them once per language)");
+                ok = false;
+            } else if (ReadNumbers(where, *it, culture, errors)) {
+                table.numbers = culture;
+                table.numbersFile = file;
+            } else {
+                ok = false;
+            }
+        } else if (it.key() == "language") {
             if (it->is_string())
                 table.name = it->get<std::string>();
             else {
@@ -104,7 +175,7 @@ bool StoreTable(const std::string& fileName, const nlohmann::ordered_json& j,
             }
         } else {
             errors.push_back(where + ": /" + it.key() +
-                             ": unknown key (expected \"language\" or \"terms\")");
+                             ": unknown key (expected \"language\", \"terms\" or \"numbers\")");
             ok = false;
         }
     }
@@ -132,6 +203,9 @@ int Localization::LoadFolder(const std::string& contentFolder, std::vector<std::
         Log::Warning("localization: no table for the language '" + st.language +
                      "'; using English");
         st.language = kFallbackLanguage;
+        ApplyNumberCulture();
+        LocalizeAll();
+    } else if (ApplyNumberCulture()) {
         LocalizeAll();
     }
     return loaded;
@@ -143,11 +217,14 @@ bool Localization::LoadTable(const std::string& fileName, const std::string& jso
     if (!ParseJsonText("localization/" + std::filesystem::path(fileName).filename().string(),
                        jsonText, j, errors))
         return false;
-    return StoreTable(fileName, j, errors);
+    bool ok = StoreTable(fileName, j, errors);
+    ApplyNumberCulture();
+    return ok;
 }
 
 void Localization::Clear() {
     S().tables.clear();
+    ApplyNumberCulture();
 }
 
 void Localization::SetLanguage(const std::string& code) {
@@ -159,6 +236,7 @@ void Localization::SetLanguage(const std::string& code) {
     }
     if (next == s.language) return;
     s.language = next;
+    ApplyNumberCulture();
     LocalizeAll();
 }
 

@@ -8,6 +8,11 @@
 namespace engine {
 namespace {
 
+NumberCulture& Culture() {
+    static NumberCulture culture;
+    return culture;
+}
+
 // A finite number as decimal digits: value = 0.digits x 10^exponent (digits without leading zeros).
 struct Decimal {
     bool negative = false;
@@ -100,7 +105,7 @@ std::string Group(const std::string& intPart) {
     std::string out;
     int n = static_cast<int>(intPart.size());
     for (int i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0) out += ',';
+        if (i > 0 && (n - i) % 3 == 0) out += Culture().group;
         out += intPart[i];
     }
     return out;
@@ -122,9 +127,21 @@ std::string Standard(Decimal d, char kind, int precision) {
         ip.insert(0, precision - ip.size(), '0');
     if (ip.empty()) ip.push_back('0');  // not = "0": GCC 12 misreads it (-Wrestrict)
     std::string out = (kind == 'n' || kind == 'p') ? Group(ip) : ip;
-    if (!fp.empty()) out.append(".").append(fp);
-    if (percent) out += "%";
+    if (!fp.empty()) out.append(Culture().decimal).append(fp);
+    if (percent) out += Culture().percent;
     if (d.negative && !IsZero(ip, fp)) out.insert(out.begin(), '-');
+    return out;
+}
+
+// A custom pattern's '%' is the culture's percent sign ("76 %" in German).
+std::string PercentSign(std::string_view suffix) {
+    std::string out;
+    for (char c : suffix) {
+        if (c == '%')
+            out += Culture().percent;
+        else
+            out += c;
+    }
     return out;
 }
 
@@ -159,8 +176,8 @@ std::string Custom(Decimal d, std::string_view format) {
     bool zero = IsZero(ip, fp);
     if (static_cast<int>(ip.size()) < minInt) ip.insert(0, minInt - ip.size(), '0');
     std::string out = grouping ? Group(ip) : ip;
-    if (!fp.empty()) out.append(".").append(fp);
-    std::string text = std::string(prefix) + out + std::string(suffix);
+    if (!fp.empty()) out.append(Culture().decimal).append(fp);
+    std::string text = std::string(prefix) + out + PercentSign(suffix);
     if (d.negative && !zero) text.insert(text.begin(), '-');
     return text;
 }
@@ -172,7 +189,7 @@ std::string Shortest(const Decimal& d) {
     if (ip.empty()) ip.push_back('0');  // not = "0": GCC 12 misreads it (-Wrestrict)
     std::string out = d.negative ? "-" : "";
     out += ip;
-    if (!fp.empty()) out.append(".").append(fp);
+    if (!fp.empty()) out.append(Culture().decimal).append(fp);
     return out;
 }
 
@@ -203,6 +220,14 @@ std::string Format(const Decimal& d, std::string_view format, bool isFinite, dou
 }
 
 }  // namespace
+
+void SetNumberCulture(const NumberCulture& culture) {
+    Culture() = culture;
+}
+
+const NumberCulture& CurrentNumberCulture() {
+    return Culture();
+}
 
 std::string FormatNumber(double value, std::string_view format) {
     return Format(std::isfinite(value) ? ToDecimal(value) : Decimal{}, format, std::isfinite(value),
