@@ -6,6 +6,7 @@
 #include "bodies/body_part.h"
 #include "bodies/body_part_fire.h"
 #include "campaign/campaign_game.h"
+#include "campaign/hit_feedback.h"
 #include "data/campaign_model.h"
 #include "data/do.h"
 #include "data/playground_model.h"
@@ -42,6 +43,8 @@ constexpr const char* kCloneSuffix = "(Clone)";
 constexpr float kFanRange = 13;
 // Tracers flash for one frame or so.
 constexpr float kTracerLife = 0.02f;
+// Sparks of one shot: a shot through a crowd flashes at the first few limbs only.
+constexpr size_t kSparksPerShot = 3;
 // A reload that has not reached the magazine in this time completes by force.
 constexpr float kReloadStall = 4;
 
@@ -474,6 +477,18 @@ void Weapon::ShotRaycast(Vec2 direction, float length) {
             }
             part->Struck(this, direction, hit.point);
         });
+
+    // Each limb met flashes where the bullet went in; a shot of the player's that goes on past
+    // them and comes down sparks where it meets the street of his lane.
+    World& world = gameObject()->world();
+    for (size_t i = 0; i < hits.size() && i < kSparksPerShot; ++i)
+        hit_feedback::Spark(world, hits[i].point, false);
+    if (Player* holder = player.get(); holder && !stopped) {
+        Vec2 street;
+        if (hit_feedback::StreetPoint(muzzle, direction, length, holder->gameObject()->position().y,
+                                      street))
+            hit_feedback::Spark(world, street, true);
+    }
 
     if (tracer) {
         // A stopped shot's tracer ends in the limb that stopped it.
