@@ -396,20 +396,32 @@ TEST_F(Sparks, ABulletFlashesOnTheLimbItMeetsAndSparksWhereItComesDown) {
     BodyPart* limb = Limb(2, 60);
     w->OpenFire();
     w->Fire();
-    EXPECT_EQ(Count("HitSpark(Clone)"), 1);
-    EXPECT_EQ(Count("StreetSpark(Clone)"), 0) << "the limb stopped the bullet";
+    EXPECT_EQ(Count("HitSpark"), 1);
+    EXPECT_EQ(Count("StreetSpark"), 0) << "the limb stopped the bullet";
 
     limb->gameObject()->SetTag("Ground");  // out of the way
     Seconds(0.6f);                         // cocked again
     w->OpenFire();
     w->Fire();
-    EXPECT_EQ(Count("StreetSpark(Clone)"), 0) << "a level shot stays above the street";
+    EXPECT_EQ(Count("StreetSpark"), 0) << "a level shot stays above the street";
 
     Seconds(0.6f);
     w->gameObject()->SetLocalRotation(-30);
     w->OpenFire();
     w->Fire();
-    ASSERT_EQ(Count("StreetSpark(Clone)"), 1);
+    ASSERT_EQ(Count("StreetSpark"), 1);
     Seconds(1);
-    EXPECT_EQ(Count("StreetSpark(Clone)"), 0) << "sparks go when spent";
+    EXPECT_EQ(Count("StreetSpark"), 0) << "sparks go when spent";
+    EXPECT_EQ(Count("HitSpark"), 0);
+}
+
+// Sparks are for the eye only: they draw no random numbers, so the game plays the same.
+TEST_F(Sparks, SparksLeaveTheGamesRandomNumbersAlone) {
+    engine::Random::Seed(11);
+    Frames(10);
+    const float without = engine::Random::Value();
+    engine::Random::Seed(11);
+    for (bool street : {false, true, false}) hit_feedback::Spark(*world, {1, 1}, street);
+    Frames(10);
+    EXPECT_EQ(engine::Random::Value(), without);
 }

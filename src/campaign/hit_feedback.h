@@ -1,8 +1,11 @@
 #pragma once
 // How the screen answers hits: a spark where a bullet meets a limb or the street, and a red
 // vignette round the edges of the screen that deepens as the player's health runs low.
+#include <vector>
+
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/render/renderer.h"
 
 namespace engine {
 class World;
@@ -15,11 +18,8 @@ namespace deadlanes {
 
 namespace hit_feedback {
 
-inline constexpr const char* kLimbSpark = "Weapons/HitSpark";
-inline constexpr const char* kStreetSpark = "Weapons/StreetSpark";
-
-// Plays the spark of a bullet meeting a limb or the street at `point` (the templates above;
-// nothing when the content has none).
+// Shows the spark of a bullet meeting a limb or the street at `point`. Sparks draw no random
+// numbers: a shot plays the same with or without them.
 void Spark(engine::World& world, engine::Vec2 point, bool street);
 
 // Where a shot from `origin` along `direction` over `length` comes down on the street at height
@@ -28,6 +28,25 @@ bool StreetPoint(engine::Vec2 origin, engine::Vec2 direction, float length, floa
                  engine::Vec2& point);
 
 }  // namespace hit_feedback
+
+// One spark: a white flash that swells and fades, and streaks flying off (all round from a limb,
+// upward from the street), their directions taken from where it is.
+class HitSpark : public engine::Renderer {
+    DL_COMPONENT(HitSpark)
+  public:
+    bool street = false;
+    float life = 0.14f;  // seconds
+    float age = 0;
+
+    HitSpark();
+    void Fields(engine::FieldVisitor& v) override;
+    void OnUpdate() override;
+    void Draw(engine::Canvas& canvas) override;
+    const engine::Sprite* drawnSprite() const override;
+
+    // The directions of the streaks of a spark at `point`, in degrees.
+    static std::vector<float> StreakAngles(engine::Vec2 point, bool street);
+};
 
 class LowHealthVignette : public engine::Component {
     DL_COMPONENT(LowHealthVignette)
