@@ -150,3 +150,18 @@ TEST(StageRebuildShapes, OverlapMeansMoreThanTouching) {
 }
 
 }  // namespace
+
+TEST_F(StageRebuild, APlaygroundPileIsTakenOffWithoutTouchingTheCampaign) {
+    PlaygroundModel p;
+    p.stageItems.assign(3, StageItem{"Roadblock", {1, -1}, ""});
+    ASSERT_TRUE(SaveLoad::SaveString("Playground", p.ToJson()));
+    DO::Reset();
+    engine::LogCapture log;
+    Open(engine::RenderBackend::None, {}, "PlaygroundGame");
+    EXPECT_EQ(DO::Playground().stageItems.size(), 1u);
+    EXPECT_TRUE(
+        log.Contains("The street: the placed Roadblock at (1, -1) is taken off: it overlaps"))
+        << log.Text();
+    EXPECT_FALSE(log.Contains("owned items")) << log.Text();
+    EXPECT_FALSE(SaveLoad::Exists("Campaign"));
+}

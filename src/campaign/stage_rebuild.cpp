@@ -243,14 +243,14 @@ float Rebuild(CampaignGame& game) {
     if (dropped.empty()) return checkpointX;
 
     // Taken off the stage; in the campaign the item goes back to the owned ones.
-    auto& owned = DO::Campaign().availableItems;
+    std::vector<std::string>* owned = playground ? nullptr : &DO::Campaign().availableItems;
     int returned = 0;
     for (std::size_t n = 0; n < dropped.size(); ++n) {
         const StageItem& s = items[dropped[n].first];
-        bool back = !playground && owned.size() < RecordLimits::maxOwnedItems;
+        bool back = owned && owned->size() < RecordLimits::maxOwnedItems;
         if (back) {
-            owned.push_back(s.name);
-            if (!s.usedItemName.empty()) owned.push_back(s.usedItemName);
+            owned->push_back(s.name);
+            if (!s.usedItemName.empty()) owned->push_back(s.usedItemName);
             ++returned;
         }
         if (static_cast<int>(n) < kNamedDrops)
