@@ -18,9 +18,10 @@ DL_REGISTER_COMPONENT(PlayerSilhouette, engine::Renderer)
 
 namespace {
 
-// A zombie stands by the player when its root is this close along the street, and at most this
-// far nearer the camera (lower on the screen) or behind him in his own lane.
-constexpr float kReachX = 0.75f;
+// A zombie stands by the player when its root is this close along the street (one that reaches
+// for him stands about an arm's length away, its body over his), and at most this far nearer the
+// camera (lower on the screen) or behind him in his own lane.
+constexpr float kReachX = 1.3f;
 constexpr float kNearerY = 1.3f;
 constexpr float kBehindY = 0.1f;
 

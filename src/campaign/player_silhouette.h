@@ -18,8 +18,8 @@ class PlayerSilhouette : public engine::Renderer {
     DL_COMPONENT(PlayerSilhouette)
   public:
     engine::Ref<Player> player;  // default: the scene's player
-    engine::Color ghost{0.85f, 0.95f, 1, 0.55f};
-    engine::Color edge{0, 0, 0, 0.75f};
+    engine::Color ghost{1, 1, 1, 0.8f};
+    engine::Color edge{0.02f, 0.02f, 0.05f, 0.9f};
     float edgePixels = 2;
     float coverToShow = 0.8f;  // the cover (see Cover) at which he shows fully
     float fadeRate = 6;        // alpha a second
