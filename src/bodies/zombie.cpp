@@ -194,7 +194,7 @@ engine::Vec2 Zombie::KeepRoom(engine::Vec2 velocity) const {
     // at the player or a tool; one that finds itself inside the room of the one ahead steps
     // back out of it. One that is down (knocked down, crawling) is stepped over.
     CampaignGame* game = Game();
-    if (!game || velocity.x == 0) return velocity;
+    if (!game || lane_ < 0 || velocity.x == 0) return velocity;  // no lanes, no rows
     const float self = gameObject()->position().x;
     const float along = velocity.x > 0 ? 1.0f : -1.0f;  // its way along the street
     float speedX = std::fabs(velocity.x);
