@@ -1,6 +1,7 @@
 #include "engine/physics/fast_body_guard.h"
 
 #include <box2d/b2_time_of_impact.h>
+#include <box2d/box2d.h>
 
 #include <algorithm>
 #include <cmath>
@@ -78,7 +79,8 @@ bool FastBodyGuard::Before(b2World& world, float dt) {
         const float travel = dt * v.Length();
         if (travel < kReach && travel + dt * std::abs(b->GetAngularVelocity()) * Radius(b) < kReach)
             continue;
-        starts_.push_back({b, b->GetWorldCenter(), b->GetAngle()});
+        const b2Vec2 center = b->GetWorldCenter();
+        starts_.push_back({b, center.x, center.y, b->GetAngle()});
     }
     return bullets;
 }
@@ -87,11 +89,12 @@ void FastBodyGuard::After(Surroundings& around, float dt) {
     putBack_ = 0;
     for (const Start& s : starts_) {
         b2Body* b = s.body;
+        const b2Vec2 center(s.centerX, s.centerY);
         // Held back by what it met in the step.
-        const float moved = (b->GetWorldCenter() - s.center).Length() +
-                            std::abs(b->GetAngle() - s.angle) * Radius(b);
+        const float moved =
+            (b->GetWorldCenter() - center).Length() + std::abs(b->GetAngle() - s.angle) * Radius(b);
         if (moved < kReach) continue;
-        const b2Sweep sweep = SweepOf(b, s.center, s.angle);
+        const b2Sweep sweep = SweepOf(b, center, s.angle);
         const float t = FirstTouch(around, b, sweep, dt);
         if (t >= 1) continue;
         b2Transform at;

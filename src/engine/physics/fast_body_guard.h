@@ -1,8 +1,13 @@
 #pragma once
-
-#include <box2d/box2d.h>
-
+// Private to the physics layer (the step's guard, PhysicsWorld's); Box2D's types are only named
+// here, the .cpp includes the library.
 #include <vector>
+
+class b2Body;
+class b2Fixture;
+class b2World;
+struct b2AABB;
+struct b2Sweep;
 
 namespace engine {
 
@@ -46,7 +51,7 @@ class FastBodyGuard {
   private:
     struct Start {
         b2Body* body;
-        b2Vec2 center;
+        float centerX, centerY;  // its centre of mass
         float angle;
     };
     // The earliest time of the step (0 to 1) at which the sweep touched a shape the body meets,

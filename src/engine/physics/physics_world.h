@@ -12,6 +12,7 @@
 #include "engine/core/math.h"
 #include "engine/physics/contact_tracker.h"
 #include "engine/physics/fast_body_guard.h"
+#include "engine/physics/parked_bodies.h"
 
 namespace engine {
 
@@ -105,6 +106,10 @@ class PhysicsWorld final : public b2ContactListener,
     static Collider* ColliderOf(const b2Fixture* f) {
         return reinterpret_cast<Collider*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
     }
+    // The body's component (nullptr for the world's ground and a static collider's own body).
+    static Rigidbody* RigidbodyOf(const b2Body* b) {
+        return reinterpret_cast<Rigidbody*>(const_cast<b2Body*>(b)->GetUserData().pointer);
+    }
     // A fixture's ray cast and point test, on the collider's own shape where the simulation
     // collides other pieces (Collider::GetSimulationPieces: a capsule's round ends).
     static bool RayCastFixture(const b2Fixture* f, b2RayCastOutput* out, const b2RayCastInput& in,
@@ -134,6 +139,13 @@ class PhysicsWorld final : public b2ContactListener,
     void StillShapesNear(const b2Body* body, const b2AABB& box,
                          std::vector<b2Fixture*>& out) override;
     bool Meet(b2Fixture* a, b2Fixture* b) override;
+    // The content's matrix, row by row.
+    static void CopyLayerMatrix(uint32_t (&masks)[Layers::kCount]);
+    // Both bodies are of one collision group (Rigidbody::SetCollisionGroup).
+    static bool SameCollisionGroup(const b2Body* a, const b2Body* b);
+    // A collider's placement on the body that moves it: from the frame's rigid pose (see PoseOf)
+    // to the object's world matrix.
+    static Mat2D PlacementOn(const GameObject* frame, const GameObject* o);
     // Moved by the simulation (dynamic, or kinematic with a velocity), not by its object.
     static bool Simulated(const Rigidbody* rb);
     // Code set the object's own transform (or its parent) since the body last matched it.
@@ -169,6 +181,9 @@ class PhysicsWorld final : public b2ContactListener,
     void Park(Rigidbody* rb);
     void Unpark(Rigidbody* rb, bool enable = true);
     void UnparkJointed(b2Body* body);
+    static int ParkedLayerOf(const b2Fixture* f);  // the layer its collider was built on
+    // A parked body moved or changed shape: its boxes are placed again before the next query.
+    void MarkParkedMoved(Rigidbody* rb);
     void PlaceParked(Rigidbody* rb);
     // The next placing of a parked body's proxies works their boxes out again (its shapes changed).
     void ForgetParkedBoxes(Rigidbody* rb);
@@ -181,36 +196,14 @@ class PhysicsWorld final : public b2ContactListener,
     void Unindex(Collider* c);
     void IndexBody(b2Body* body);
     bool StaticOnly(uint32_t layers) const;
-    // Walks the parked trees of `layers` over box, giving each fixture to report (true goes on);
-    // false once report stopped the walk.
-    template <class Report>
-    bool QueryParked(const b2AABB& box, uint32_t layers, Report& report) const;
     // The same over the kept lists of static colliders of `layers` (see Index): each fixture
     // with a child's box over `box`, once.
     template <class Report>
     bool QueryStatic(const b2AABB& box, uint32_t layers, Report& report) const;
 
-    struct ParkedProxy {
-        b2Fixture* fixture = nullptr;
-        int child = 0;
-        // For placing it again (see PlaceParked): the shape's box as last worked out, the body's
-        // transform then, the box the tree keeps, and how far the shape reaches from the body's
-        // origin (below 0: not known, the box is worked out at the next placing).
-        b2AABB box;
-        b2Transform at;
-        b2AABB fat;
-        float reach = -1;
-    };
-    // The parked fixtures of one layer: a query from a layer looks only at the layers it meets.
-    struct ParkedLayer {
-        b2DynamicTree tree;
-        std::vector<ParkedProxy> proxies;  // by proxy id
-        int count = 0;
-    };
-
     b2World world_;
     FastBodyGuard fastGuard_;
-    ParkedLayer parked_[Layers::kCount];
+    ParkedBodies parked_{&ParkedLayerOf};
     std::vector<Rigidbody*> parkedDirty_;
     int64_t stepCount_ = 0;
     b2Body* ground_ = nullptr;
