@@ -1,5 +1,5 @@
-// The SDL2_mixer backend on SDL's dummy audio driver (a real mixer with no speaker), and the
-// fallback to silence when no device opens.
+// The sound device (SDL audio fed by the game's mixer) on SDL's dummy driver (a real device
+// thread with no speaker), and the fallback to silence when no device opens.
 #include <gtest/gtest.h>
 
 #include <unistd.h>

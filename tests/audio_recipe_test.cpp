@@ -118,6 +118,64 @@ TEST(SoundRecipes, SameRecipeSameSamples) {
     EXPECT_EQ(a.size(), static_cast<size_t>(0.15f * AudioClip::kSampleRate));
 }
 
+// Square notes with no attack and no decay would start and stop by the whole level in one
+// sample (the clicks of a tune's onsets); each note ramps in and out instead, and so does a slide
+// that ends the voice below its lowest frequency.
+TEST(SoundRecipes, NotesAndCutVoicesRampInsteadOfClicking) {
+    struct Case {
+        const char* name;
+        const char* json;
+    };
+    const Case table[] = {
+        {"notes", R"({"wave": "square", "frequency": 200, "attack": 0, "sustain": 0.1, "decay": 0,
+                      "step": 0.2, "notes": "A3 . C4 A3", "volume": 0.8})"},
+        {"a slide cut at its lowest", R"({"wave": "square", "frequency": 800, "slide": -8,
+                      "minFrequency": 300, "sustain": 1, "decay": 0, "volume": 0.8})"},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.name);
+        SoundRecipe r;
+        std::vector<std::string> errors;
+        ASSERT_TRUE(SoundLibrary::ParseRecipe("t.json", c.json, r, errors)) << errors.front();
+        r.volume = 0.8f;
+        std::vector<int16_t> x = Synthesize(r, AudioClip::kSampleRate);
+        ASSERT_GT(x.size(), 100u);
+        // Each stretch of sound (between silences of 100 samples or more) rises over its first
+        // 20 samples and falls over its last 20, instead of starting or stopping at full level.
+        int peak = 0;
+        for (int16_t v : x) peak = std::max(peak, std::abs(static_cast<int>(v)));
+        EXPECT_GT(peak, 20000);
+        auto loudest = [&](size_t from, size_t to) {
+            int m = 0;
+            for (size_t k = from; k < to && k < x.size(); ++k)
+                m = std::max(m, std::abs(static_cast<int>(x[k])));
+            return m;
+        };
+        int stretches = 0;
+        for (size_t k = 0; k < x.size();) {
+            while (k < x.size() && std::abs(x[k]) <= 50) ++k;
+            if (k >= x.size()) break;
+            const size_t begin = k;
+            size_t quiet = 0, end = k;
+            for (; k < x.size() && quiet < 100; ++k) {
+                if (std::abs(x[k]) > 50) {
+                    quiet = 0;
+                    end = k + 1;
+                } else {
+                    ++quiet;
+                }
+            }
+            ++stretches;
+            EXPECT_LT(loudest(begin, begin + 20), peak * 4 / 10) << "onset at " << begin;
+            EXPECT_LT(loudest(end - std::min<size_t>(end, 20), end), peak * 4 / 10)
+                << "end at " << end;
+        }
+        EXPECT_GE(stretches, 1);
+        EXPECT_LT(std::abs(x.front()), 400);
+        EXPECT_LT(std::abs(x.back()), 400);
+    }
+}
+
 TEST(SoundRecipes, NotesAndTheirFrequencies) {
     EXPECT_FLOAT_EQ(NoteFrequency("A4"), 440);
     EXPECT_NEAR(NoteFrequency("C4"), 261.63f, 0.01f);
