@@ -108,6 +108,16 @@ void AudioSource::StopVoice(Voice& v) {
     v.id = 0;
 }
 
+void AudioSource::EndVoice(Voice& v) {
+    // The device plays a little behind the game's clock: a one-shot that has had its time is
+    // left to sound its last milliseconds out instead of being stopped; a looping voice (the
+    // clip stopped looping meanwhile) is stopped.
+    if (v.loops)
+        StopVoice(v);
+    else
+        v.id = 0;
+}
+
 void AudioSource::Play() {
     // A disabled source (or one on an inactive object) stays silent.
     if (!clip || !IsActiveAndEnabled()) return;
@@ -222,7 +232,7 @@ void AudioSource::Advance(float dt, AudioBackend& backend, bool listenerPaused,
             if (loop && len > 0) {
                 main_.time = std::fmod(main_.time, len);
             } else {
-                StopVoice(main_);
+                EndVoice(main_);
                 playing_ = false;
             }
         }
@@ -232,7 +242,7 @@ void AudioSource::Advance(float dt, AudioBackend& backend, bool listenerPaused,
         Voice& s = shots_[i];
         s.time += step;
         if (s.time >= s.clip->length()) {
-            StopVoice(s);
+            EndVoice(s);
             shots_.erase(shots_.begin() + static_cast<long>(i));
             continue;
         }

@@ -81,6 +81,7 @@ class AudioSource : public Component {
     AudioBackend* Backend() const;
     Level VoiceLevel(const Voice& v, float listenerVolume) const;
     void StopVoice(Voice& v);
+    void EndVoice(Voice& v);  // its time is up
     void StartVoice(Voice& v, float offset, bool loops);
     // Pauses or resumes every sounding voice (the main clip and the one-shots) in the backend.
     void SetVoicesPaused(AudioBackend& b, bool paused);
