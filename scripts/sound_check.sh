@@ -102,7 +102,7 @@ side=$(sox "$wav" -n remix 1,2v-1 stats 2>&1 | awk 'index($0, "RMS lev dB") == 1
 
 # Samples near full scale, one-second windows holding any, and the longest run of 10 ms windows
 # whose peak lies under -60 dBFS: read from sox's text form of the samples.
-read -r near windows quiet quiet_at < <(sox "$wav" -t dat - | awk -v rate=44100 '
+read -r near windows quiet quiet_at quietest < <(sox "$wav" -t dat - | awk -v rate=44100 '
   BEGIN { full = 32768; near = full * 10 ^ (-0.1 / 20); floor = full * 10 ^ (-60 / 20); block = rate / 100 }
   /^;/ { next }
   {
@@ -112,11 +112,16 @@ read -r near windows quiet quiet_at < <(sox "$wav" -t dat - | awk -v rate=44100 
     if (m > peak) peak = m
     if (++inblock == block) {
       if (peak < floor) { run++; if (run > best) { best = run; at = (n + 1) / rate - run / 100 } } else run = 0
+      if (blocks++ == 0 || peak < low) low = peak
       peak = 0; inblock = 0
     }
     n++
   }
-  END { w = 0; for (s in hit) w++; printf "%d %d %.2f %.2f\n", count, w, best / 100, at }')
+  END {
+    w = 0; for (s in hit) w++
+    q = "-inf"; if (low > 0) q = sprintf("%.1f", 20 * log(low / full) / log(10))
+    printf "%d %d %.2f %.2f %s\n", count, w, best / 100, at, q
+  }')
 
 sox "$wav" -n spectrogram -o "$out/spectrogram.png" -x 1600 -y 513 -z 90 \
   -t "Day 11, seconds $from-$((from + seconds)), seed $seed" -c "scripts/sound_check.sh"
@@ -134,6 +139,6 @@ check "|mean| under 0.002 on each channel" "$(($(below "$(abs "$dc_l")" 0.002) *
   "DC L $dc_l, R $dc_r"
 check "the channels differ" "$([[ $side != "-inf" ]] && echo 1 || echo 0)" "L-R at $side dBFS RMS"
 check "no stretch under -60 dBFS longer than 0.3 s" "$(below "$quiet" 0.31)" \
-  "longest $quiet s (from $quiet_at s)"
+  "longest $quiet s (from $quiet_at s); the quietest 10 ms peaks at $quietest dBFS"
 echo "spectrogram: $out/spectrogram.png"
 exit "$fail"
