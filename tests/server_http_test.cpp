@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -341,11 +342,71 @@ TEST_F(HttpTest, TheGamesLongestDayLogIsTakenAndOneByteMoreIsRefusedForGood) {
     EXPECT_EQ(store_->LogCount(), 1);
 }
 
-// The server binary as an operator starts it.
-TEST(ServerBinary, ASecondServerOnAPortInUseFailsToStartWithOneLine) {
-    std::string dir = (std::filesystem::temp_directory_path() / "deadlanes-port-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
-    // The first one on a free port, found by binding port 0.
+// The server binary as an operator starts it, its output in files.
+class ServerProcess {
+  public:
+    explicit ServerProcess(std::vector<std::string> args, std::string dir = "") {
+        if (dir.empty()) {
+            dir = (std::filesystem::temp_directory_path() / "deadlanes-bin-XXXXXX").string();
+            if (!::mkdtemp(dir.data())) return;
+            own_ = true;
+        }
+        dir_ = dir;
+        args.insert(args.begin(), DEADLANES_SERVER_BINARY);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            std::freopen((dir_ + "/out.log").c_str(), "w", stdout);
+            std::freopen((dir_ + "/err.log").c_str(), "w", stderr);
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            std::_Exit(127);
+        }
+    }
+    ~ServerProcess() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (own_) std::filesystem::remove_all(dir_);
+    }
+    static std::string Read(const std::string& file) {
+        std::ifstream in(file);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+    std::string out() const { return Read(dir_ + "/out.log"); }
+    std::string err() const { return Read(dir_ + "/err.log"); }
+    bool WaitListening() const {
+        for (int i = 0; i < 1000; ++i) {
+            if (out().find("listening") != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    // Sends the signal; the exit status when it exits within `seconds`, else -1.
+    int Stop(int sig, double seconds) {
+        ::kill(pid_, sig);
+        auto start = Clock::now();
+        while (Seconds(start) < seconds) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+    const std::string& dir() const { return dir_; }
+
+  private:
+    std::string dir_;
+    bool own_ = false;
+    pid_t pid_ = -1;
+};
+
+int FreePort() {
     int probe = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -353,25 +414,16 @@ TEST(ServerBinary, ASecondServerOnAPortInUseFailsToStartWithOneLine) {
     ::bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a);
     socklen_t len = sizeof a;
     ::getsockname(probe, reinterpret_cast<sockaddr*>(&a), &len);
-    std::string port = std::to_string(ntohs(a.sin_port));
     ::close(probe);
-    pid_t first = ::fork();
-    if (first == 0) {
-        std::freopen((dir + "/first.log").c_str(), "w", stdout);
-        ::execl(DEADLANES_SERVER_BINARY, DEADLANES_SERVER_BINARY, "--port", port.c_str(), "--db",
-                (dir + "/one.db").c_str(), static_cast<char*>(nullptr));
-        std::_Exit(127);
-    }
-    bool up = false;
-    for (int i = 0; i < 500 && !up; ++i) {
-        std::ifstream in(dir + "/first.log");
-        std::string text((std::istreambuf_iterator<char>(in)), {});
-        up = text.find("listening") != std::string::npos;
-        if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_TRUE(up);
+    return ntohs(a.sin_port);
+}
+
+TEST(ServerBinary, ASecondServerOnAPortInUseFailsToStartWithOneLine) {
+    std::string port = std::to_string(FreePort());
+    ServerProcess first({"--port", port, "--db", ":memory:"});
+    ASSERT_TRUE(first.WaitListening()) << first.err();
     auto second = deadlanes::testing::RunCommand(std::string(DEADLANES_SERVER_BINARY) + " --port " +
-                                                 port + " --db " + dir + "/two.db 2>&1");
+                                                 port + " --db :memory: 2>&1");
     EXPECT_EQ(second.code, 1);
     EXPECT_EQ(std::count(second.output.begin(), second.output.end(), '\n'), 1) << second.output;
     EXPECT_NE(second.output.find("in use"), std::string::npos) << second.output;
@@ -383,11 +435,101 @@ TEST(ServerBinary, ASecondServerOnAPortInUseFailsToStartWithOneLine) {
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 200);
     }
-    ::kill(first, SIGTERM);
-    int status = 0;
-    ::waitpid(first, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    std::filesystem::remove_all(dir);
+    EXPECT_EQ(first.Stop(SIGTERM, 10), 0);
 }
 
+TEST(ServerBinary, SigtermWithSlowClientsConnectedStopsWithinSecondsAndExitsZero) {
+    int port = FreePort();
+    ServerProcess server({"--port", std::to_string(port), "--db", ":memory:"});
+    ASSERT_TRUE(server.WaitListening()) << server.err();
+    std::vector<std::unique_ptr<Raw>> slow;
+    for (int i = 0; i < 30; ++i) {
+        slow.push_back(std::make_unique<Raw>(port));
+        slow.back()->Send(i % 3 ? "POST " + kAddLog +
+                                      " HTTP/1.1\r\nHost: x\r\nContent-Length: 9000\r\n\r\ndata="
+                                : std::string("GET /game/zub//api.php?act"));
+    }
+    // And a kept-alive client that has had its answer.
+    Raw kept(port);
+    kept.Send("GET " + kRanking + " HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(Status(kept.Read(1)), "200");
+    auto start = Clock::now();
+    EXPECT_EQ(server.Stop(SIGTERM, 8), 0) << "still running 8 s after SIGTERM";
+    EXPECT_LT(Seconds(start), 6.0);
+    EXPECT_NE(server.out().find("stopped"), std::string::npos) << server.out();
+}
+
+TEST(ServerBinary, EachRequestIsLoggedAndEachRefusedUploadWithItsReason) {
+    int port = FreePort();
+    ServerProcess server({"--port", std::to_string(port), "--db", ":memory:"});
+    ASSERT_TRUE(server.WaitListening()) << server.err();
+    httplib::Client client("127.0.0.1", port);
+    ASSERT_TRUE(client.Get(kRanking));
+    auto refused = client.Post(kAddLog, "data=%3C%3E", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(refused);
+    // A refusal says what was wrong without repeating what was sent.
+    auto odd = client.Get("/game/zub//api.php?action=%3Cscript%3Ealert(1)%3C/script%3E");
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(odd->status, 404);
+    EXPECT_EQ(odd->body.find("script"), std::string::npos) << odd->body;
+    auto path = client.Get("/%1B%5B2Jx");
+    ASSERT_TRUE(path);
+    EXPECT_EQ(server.Stop(SIGTERM, 10), 0);
+    std::string out = server.out(), err = server.err();
+    // time, client, method, path, action, status, bytes, milliseconds
+    const std::string stamp = "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:]{8}Z 127\\.0\\.0\\.1 ";
+    for (const std::string& line :
+         {stamp + "GET /game/zub//api\\.php action=GetRanking 200 [0-9]+ [0-9.]+ms",
+          stamp + "POST /game/zub//api\\.php action=AddLog 400 [0-9]+ [0-9.]+ms",
+          stamp + "GET /game/zub//api\\.php action=<script>alert\\(1\\)</script> 404 [0-9]+ "
+                  "[0-9.]+ms",
+          stamp + "GET /%1B\\[2Jx action= 404 [0-9]+ [0-9.]+ms"})
+        EXPECT_TRUE(std::regex_search(out, std::regex(line))) << line << "\nin:\n" << out;
+    EXPECT_EQ(out.find('\x1b'), std::string::npos) << "a client's escape reached the log";
+    EXPECT_NE(err.find("refused an upload from 127.0.0.1: wrong-passphrase (400): "),
+              std::string::npos)
+        << err;
+}
+
+TEST(ServerBinary, APasswordOnTheCommandLineIsWarnedOfAndHelpSaysWhereItGoes) {
+    auto help = deadlanes::testing::RunCommand(std::string(DEADLANES_SERVER_BINARY) + " --help");
+    EXPECT_NE(help.output.find("PGPASSWORD"), std::string::npos) << help.output;
+    EXPECT_NE(help.output.find(".pgpass"), std::string::npos) << help.output;
+    auto run = deadlanes::testing::RunCommand(
+        std::string(DEADLANES_SERVER_BINARY) +
+        " --postgres 'host=/nonexistent-deadlanes dbname=x password=hunter2' 2>&1");
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.output.find("warning: the password in --postgres shows in the process list"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("hunter2"), std::string::npos) << run.output;
+}
+
+TEST_F(HttpTest, TheCountryHeaderIsBelievedOnlyFromTrustedProxies) {
+    config_.countryHeader = "X-Country";
+    config_.trustedProxies = {"127.0.0.2"};
+    config_.maxConnectionsPerAddress = 0;
+    Start();
+    struct Case {
+        const char* from;
+        const char* flag;
+    } cases[] = {{"127.0.0.1", "US"}, {"127.0.0.2", "FR"}, {"127.0.0.3", "US"}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        std::string guid = "p" + std::to_string(n++);
+        std::string json = R"({"playerGuid":")" + guid + R"(","campaignGuid":"c)" + guid +
+                           R"(","day":1,"totalIncome":)" + std::to_string(n) + "}";
+        std::string body =
+            Form(deadlanes::AES256().Encrypt(json, deadlanes::Config::kDefaultEncryptionKey));
+        Raw raw(http_->port(), c.from);
+        raw.Send("POST " + kAddLog +
+                 " HTTP/1.1\r\nHost: x\r\nConnection: close\r\nX-Country: fr\r\nContent-Type: "
+                 "application/x-www-form-urlencoded\r\nContent-Length: " +
+                 std::to_string(body.size()) + "\r\n\r\n" + body);
+        EXPECT_EQ(Status(raw.Read(3)), "200");
+        for (const RankingRow& r : store_->Ranking(false, 10))
+            if (r.playerGuid == guid) EXPECT_EQ(r.country, c.flag);
+    }
+}
 }  // namespace

@@ -16,11 +16,18 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "data/aes256.h"
+#include "data/config.h"
+#include "engine/platform/app_services.h"
+#include "server/game_server.h"
 #include "server/postgres_store.h"
 #include "server/sqlite_store.h"
 #include "support/throwaway_postgres.h"
@@ -507,4 +514,44 @@ TEST(PostgresConnect, ADatabaseThatNeverAnswersTimesOut) {
     double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(took, 6.0);
     ::close(fd);
+}
+
+// Names come to the board the same from either store, whatever bytes a log carried.
+TEST(StoresAgree, HostileNamesShowTheSameOnSqliteAndOnPostgres) {
+    deadlanes::testing::ThrowawayPostgres pg;
+    if (!pg.ok()) GTEST_SKIP() << "no PostgreSQL for this test: " << pg.why();
+    std::string dir = (std::filesystem::temp_directory_path() / "deadlanes-agree-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+    const std::vector<std::string> names = {std::string("Nul\\u0000led"),
+                                            "\\u001b[2J\\u001b[31mred",
+                                            "two\\nlines",
+                                            "\\u202eevil",
+                                            "<b>bold</b>",
+                                            "Zo\\u00eb"};
+    std::vector<std::string> boards;
+    {
+        SqliteStore sqlite(dir + "/server.db");
+        PostgresStore postgres(pg.conninfo(), 2);
+        for (Store* store : std::initializer_list<Store*>{&sqlite, &postgres}) {
+            GameServer server(ServerConfig{}, *store);
+            for (size_t i = 0; i < names.size(); ++i) {
+                std::string json = R"({"playerGuid":"p)" + std::to_string(i) +
+                                   R"(","campaignGuid":"c)" + std::to_string(i) +
+                                   R"(","playerName":")" + names[i] +
+                                   R"(","day":1,"totalIncome":)" + std::to_string(100 + i) + "}";
+                std::string form = "data=" + engine::UrlEscape(deadlanes::AES256().Encrypt(
+                                                 json, deadlanes::Config::kDefaultEncryptionKey));
+                Reply r = server.AddLog(form, "application/x-www-form-urlencoded");
+                ASSERT_EQ(r.status, 200) << r.body;
+            }
+            boards.push_back(server.GetRanking("").body);
+        }
+    }
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(boards[0], boards[1]);
+    auto rows = nlohmann::json::parse(boards[0])["data"];
+    std::set<std::string> shown;
+    for (auto& r : rows) shown.insert(r["playerName"].get<std::string>());
+    EXPECT_EQ(shown, (std::set<std::string>{"Nulled", "[2J[31mred", "two lines", "evil",
+                                            "<b>bold</b>", "Zo\xC3\xAB"}));
 }

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -130,6 +131,14 @@ TEST_F(UploadTest, AnythingButACampaignLogIsRefusedWithAReasonAndStoresNothing) 
          kForm, 400, "\"playerName\"", UploadCode::kNotALog},
         {"oversized", "data=" + std::string(5000, 'A'), kForm, 413, "too large",
          UploadCode::kTooLarge},
+        {"markup for a guid",
+         "data=" + engine::UrlEscape(Encrypt(R"({"campaignGuid":"c","playerGuid":"<b>p</b>",)"
+                                             R"("day":1,"totalIncome":1})")),
+         kForm, 400, "\"playerGuid\" is not an identifier", UploadCode::kNotALog},
+        {"a control in a guid",
+         "data=" + engine::UrlEscape(Encrypt(R"({"campaignGuid":"c\u001b[2J","playerGuid":"p",)"
+                                             R"("day":1,"totalIncome":1})")),
+         kForm, 400, "\"campaignGuid\" is not an identifier", UploadCode::kNotALog},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -141,6 +150,72 @@ TEST_F(UploadTest, AnythingButACampaignLogIsRefusedWithAReasonAndStoresNothing) 
         EXPECT_EQ(j["code"], c.code);
     }
     EXPECT_EQ(store_->LogCount(), 0);
+}
+
+TEST_F(UploadTest, WhatCannotBeDecipheredGetsOneAnswerWhicheverCheckFailed) {
+    // A wrong passphrase fails the padding check, or now and then deciphers to noise; text that
+    // deciphers but is not JSON is the same to the sender.
+    std::set<std::string> bodies;
+    for (int i = 0; i < 40; ++i)
+        bodies.insert(
+            Upload("data=" + engine::UrlEscape(Encrypt(kCampaign, "other" + std::to_string(i))))
+                .body);
+    bodies.insert(Upload("data=" + engine::UrlEscape(Encrypt("day 7, 1234567"))).body);
+    bodies.insert(Upload("data=%3C%3E%3C%3E").body);
+    EXPECT_EQ(bodies.size(), 1u) << *bodies.begin() << " / " << *bodies.rbegin();
+}
+
+TEST(NormalName, TheBoardShowsPlainPrintableNamesOfBoundedLength) {
+    struct Case {
+        const char* what;
+        std::string raw, shown;
+    } cases[] = {
+        {"plain", "Ann", "Ann"},
+        {"accents and other scripts", "Zo\xC3\xAB \xE5\xA4\xAA\xE9\x83\x8E \xF0\x9F\xA7\x9F",
+         "Zo\xC3\xAB \xE5\xA4\xAA\xE9\x83\x8E \xF0\x9F\xA7\x9F"},
+        {"NUL", std::string("An\0n", 4), "Ann"},
+        {"terminal escape", "\x1B[31mRed\x1B[0m", "[31mRed[0m"},
+        {"newlines and tabs", "  Two\n\tlines \r\n", "Two lines"},
+        {"direction override", "\xE2\x80\xAEnnA", "nnA"},
+        {"isolates and marks",
+         "\xE2\x81\xA6"
+         "A\xE2\x81\xA9\xE2\x80\x8F",
+         "A"},
+        {"C1 control",
+         "A\xC2\x9B"
+         "B",
+         "AB"},
+        {"byte-order mark",
+         "\xEF\xBB\xBF"
+         "Ann",
+         "Ann"},
+        {"a stray byte",
+         "A\xFF"
+         "B",
+         "A\xEF\xBF\xBD"
+         "B"},
+        {"an overlong slash",
+         "A\xC0\xAF"
+         "B",
+         "A\xEF\xBF\xBD\xEF\xBF\xBD"
+         "B"},
+        {"a surrogate", "A\xED\xA0\x80", "A\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"cut mid-sequence", "A\xE5\xA4", "A\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"too long", std::string(70, 'x'), std::string(64, 'x')},
+        {"too long in three-byte letters",
+         [] {
+             std::string s;
+             for (int i = 0; i < 70; ++i) s += "\xE5\xA4\xAA";
+             return s;
+         }(),
+         [] {
+             std::string s;
+             for (int i = 0; i < 64; ++i) s += "\xE5\xA4\xAA";
+             return s;
+         }()},
+        {"only controls", "\x01\x02\x7F", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(GameServer::NormalName(c.raw), c.shown) << c.what;
 }
 
 TEST_F(UploadTest, FormValueReadsTheFieldAmongOthers) {

@@ -70,6 +70,89 @@ std::string Lower(std::string s) {
     return s;
 }
 
+// Appends code point c as UTF-8.
+void PutUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The code points of a text; a byte that starts no valid UTF-8 sequence is U+FFFD.
+std::u32string DecodeUtf8(const std::string& s) {
+    std::u32string out;
+    size_t i = 0;
+    while (i < s.size()) {
+        auto b = static_cast<unsigned char>(s[i]);
+        int n = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
+        char32_t c = n == 0 ? b : n == 1 ? b & 0x1F : n == 2 ? b & 0x0F : b & 0x07;
+        bool ok = n >= 0 && i + static_cast<size_t>(n) < s.size();
+        for (int k = 1; ok && k <= n; ++k) {
+            auto cb = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+            if ((cb >> 6) != 2) ok = false;
+            c = (c << 6) | (cb & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8 either.
+        static const char32_t least[] = {0, 0x80, 0x800, 0x10000};
+        if (ok && (c < least[n < 0 ? 0 : n] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF))
+            ok = false;
+        if (!ok) {
+            out += U'\uFFFD';
+            ++i;
+            continue;
+        }
+        out += c;
+        i += static_cast<size_t>(n) + 1;
+    }
+    return out;
+}
+
+constexpr size_t kNameChars = 64;  // the game's name field takes 20
+
+}  // namespace
+
+std::string GameServer::NormalName(const std::string& raw) {
+    std::string out;
+    size_t chars = 0;
+    bool space = false;
+    for (char32_t c : DecodeUtf8(raw)) {
+        bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' ||
+                     c == 0x85 || c == 0xA0 || c == 0x2028 || c == 0x2029 || c == 0x3000;
+        if (blank) {
+            space = !out.empty();
+            continue;
+        }
+        // Controls (terminal escapes, NUL), direction overrides, marks and isolates, and the
+        // byte-order mark are dropped.
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+            (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF ||
+            (c >= 0xFFF9 && c <= 0xFFFB))
+            continue;
+        if (chars + (space ? 1 : 0) >= kNameChars) break;
+        if (space) {
+            out += ' ';
+            ++chars;
+            space = false;
+        }
+        PutUtf8(out, c);
+        ++chars;
+    }
+    return out;
+}
+
+namespace {
+
 constexpr size_t kMaxGuid = 64;
 constexpr size_t kMaxName = 256;
 
@@ -131,6 +214,13 @@ std::optional<CampaignLog> GameServer::ReadCampaign(const std::string& json, std
     };
     CampaignLog log;
     long long day = 0, income = 0, gold = 0;
+    auto identifier = [&](const char* key, const std::string& value) -> std::optional<std::string> {
+        for (char c : value)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-')
+                return std::string("\"") + key +
+                       "\" is not an identifier (letters, digits and hyphens)";
+        return std::nullopt;
+    };
     for (auto problem :
          {text("campaignGuid", kMaxGuid, true, log.campaignGuid),
           text("playerGuid", kMaxGuid, true, log.playerGuid),
@@ -138,6 +228,10 @@ std::optional<CampaignLog> GameServer::ReadCampaign(const std::string& json, std
           whole("totalIncome", 0, 1000000000000000LL, true, income),
           whole("goldUsed", 0, 2147483647LL, false, gold)})
         if (problem) return fail(*problem);
+    for (auto problem :
+         {identifier("campaignGuid", log.campaignGuid), identifier("playerGuid", log.playerGuid)})
+        if (problem) return fail(*problem);
+    log.playerName = NormalName(log.playerName);
     log.day = static_cast<int>(day);
     log.totalIncome = income;
     log.usedGold = gold > 0;
@@ -173,7 +267,8 @@ Reply GameServer::AddLog(const std::string& formBody, const std::string& content
             "the day log is longer than " + std::to_string(UploadCode::kMaxLogBytes) + " bytes");
     // A log enciphered with another passphrase mostly fails the padding check, but now and then
     // it deciphers to noise: text that is not JSON counts as deciphered with the wrong key too,
-    // so the game keeps it until the passphrases agree.
+    // so the game keeps it until the passphrases agree. Both get the very same answer, so a
+    // forger learns nothing of which check failed.
     const std::string wrongKey = "\"data\" cannot be deciphered with this server's passphrase";
     std::string clear;
     try {
@@ -184,8 +279,7 @@ Reply GameServer::AddLog(const std::string& formBody, const std::string& content
     if (clear.empty())
         return Refuse(400, UploadCode::kNotALog, "\"data\" is not an enciphered log");
     if (Json::parse(clear, nullptr, false).is_discarded())
-        return Refuse(400, UploadCode::kWrongKey,
-                      wrongKey + " (it deciphers to text that is not JSON)");
+        return Refuse(400, UploadCode::kWrongKey, wrongKey);
     std::string why;
     std::optional<CampaignLog> log = ReadCampaign(clear, &why);
     if (!log) return Refuse(400, UploadCode::kNotALog, why);
@@ -245,9 +339,22 @@ Reply GameServer::Handle(const HttpRequest& request) {
     }
     if (action == "AddLog") {
         if (get) return Refuse(405, UploadCode::kWrongMethod, "AddLog takes a POST");
-        std::string country =
-            config_.countryHeader.empty() ? "" : request.Header(Lower(config_.countryHeader));
-        return AddLog(request.body, request.Header("content-type"), country);
+        // The country header means something only when the proxy that sets it sent the request.
+        bool trusted = false;
+        for (const std::string& proxy : config_.trustedProxies)
+            trusted = trusted || proxy == request.clientAddress;
+        std::string country = config_.countryHeader.empty() || !trusted
+                                  ? ""
+                                  : request.Header(Lower(config_.countryHeader));
+        Reply reply = AddLog(request.body, request.Header("content-type"), country);
+        if (reply.status >= 400) {
+            auto j = Json::parse(reply.body, nullptr, false);
+            std::fprintf(stderr, "deadlanes-server: refused an upload from %s: %s (%d): %s\n",
+                         request.clientAddress.c_str(),
+                         j.is_object() ? j.value("code", "?").c_str() : "?", reply.status,
+                         j.is_object() ? j.value("error", "").c_str() : "");
+        }
+        return reply;
     }
     return Refuse(404, UploadCode::kUnknownAction,
                   "unknown action; the game's actions are AddLog and GetRanking");

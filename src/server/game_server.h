@@ -44,7 +44,12 @@ class GameServer {
     // The value of a field of an URL-encoded form ("+" is a space, %XX a byte); nullopt when the
     // field is missing or its encoding is broken.
     static std::optional<std::string> FormValue(const std::string& body, const std::string& name);
-    // Reads a deciphered log; nullopt with the reason when it is not a campaign record.
+    // A player's name as the board shows it: valid UTF-8 (a bad byte is U+FFFD), no control,
+    // direction-override or byte-order characters, runs of blanks one space, trimmed, at most
+    // 64 characters.
+    static std::string NormalName(const std::string& raw);
+    // Reads a deciphered log; nullopt with the reason when it is not a campaign record. The
+    // record is kept as the game wrote it; the name in the log is the normal one.
     static std::optional<CampaignLog> ReadCampaign(const std::string& json, std::string* why);
 
     const ServerConfig& config() const { return config_; }

@@ -84,6 +84,14 @@ bool ServerConfig::LoadFile(const std::string& path, std::string* error) {
         } else if (key == "maxBodyMemoryBytes") {
             if ((ok = whole(static_cast<long long>(UploadCode::kMaxFormBytes), 64LL << 30, n)))
                 maxBodyMemoryBytes = static_cast<std::size_t>(n);
+        } else if (key == "trustedProxies") {
+            if (!value.is_array()) return fail("\"trustedProxies\": expected a list of addresses");
+            trustedProxies.clear();
+            for (const auto& a : value) {
+                if (!a.is_string() || a.get<std::string>().empty())
+                    return fail("\"trustedProxies\": expected a list of addresses");
+                trustedProxies.push_back(a.get<std::string>());
+            }
         } else if (key == "accessLog") {
             ok = text_(accessLog);
         } else if (key == "postgresConnections") {
@@ -96,7 +104,8 @@ bool ServerConfig::LoadFile(const std::string& path, std::string* error) {
                         "maxRequestBytes, defaultCountry, countryHeader, threads, workers, "
                         "readTimeoutSeconds, requestTimeoutSeconds, maxConnections, "
                         "maxConnectionsPerAddress, maxHeaderBytes, maxHeaders, "
-                        "maxBodyMemoryBytes, stopSeconds, accessLog, postgresConnections)");
+                        "maxBodyMemoryBytes, stopSeconds, accessLog, postgresConnections, "
+                        "trustedProxies)");
         }
         if (!ok) return false;
     }

@@ -4,6 +4,7 @@
 // the server deciphers the day logs with it.
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "online/upload_reply.h"
 
@@ -23,6 +24,8 @@ struct ServerConfig {
     // A request header set by a trusted proxy in front of the server with the client's country
     // ("CF-IPCountry"); empty: not used.
     std::string countryHeader;
+    // The addresses of those proxies: the country header of anyone else is not believed.
+    std::vector<std::string> trustedProxies;
     // How the HTTP side holds up under many, idle, slow or hostile clients (server/http_core.h).
     int threads = 4;                             // event threads: they hold every connection
     int workers = 16;                            // requests waiting on the store at once

@@ -1,4 +1,5 @@
 // deadlanes-server: the game server for the day logs and the leaderboard.
+#include <libpq-fe.h>
 #include <CLI/CLI.hpp>
 
 #include <cerrno>
@@ -28,10 +29,16 @@ int main(int argc, char** argv) {
     app.add_option("--db", db, "The SQLite file (default deadlanes-server.db)");
     app.add_option("--postgres", postgres,
                    "Use PostgreSQL instead of the SQLite file (libpq conninfo, "
-                   "\"host=... dbname=...\")");
+                   "\"host=... dbname=... user=...\"). Give no password here, where the "
+                   "process list shows it: libpq takes it from PGPASSWORD or a .pgpass file "
+                   "(~/.pgpass, or PGPASSFILE), or put the whole conninfo in the settings "
+                   "file's \"postgres\"");
     app.add_option("--config", configFile,
                    "Settings file (JSON): encryptionKey, maxRows, maxRequestBytes, "
-                   "defaultCountry, countryHeader, threads, ...");
+                   "defaultCountry, countryHeader, trustedProxies, accessLog, threads, workers, "
+                   "readTimeoutSeconds, requestTimeoutSeconds, maxConnections, "
+                   "maxConnectionsPerAddress, maxHeaderBytes, maxHeaders, maxBodyMemoryBytes, "
+                   "stopSeconds, postgres, postgresConnections (see the README)");
     app.add_option("--max-rows", maxRows, "Rows of a board reply (default 100)")
         ->check(CLI::Range(1, 10000));
     app.add_option("--max-request-bytes", maxRequestBytes,
@@ -55,7 +62,18 @@ int main(int argc, char** argv) {
     if (port) config.port = port;
     if (!bind.empty()) config.bind = bind;
     if (!db.empty()) config.sqliteFile = db;
-    if (!postgres.empty()) config.postgres = postgres;
+    if (!postgres.empty()) {
+        config.postgres = postgres;
+        if (PQconninfoOption* opts = PQconninfoParse(postgres.c_str(), nullptr)) {
+            for (PQconninfoOption* o = opts; o->keyword; ++o)
+                if (std::strcmp(o->keyword, "password") == 0 && o->val && *o->val)
+                    std::fprintf(stderr,
+                                 "deadlanes-server: warning: the password in --postgres shows in "
+                                 "the process list; set PGPASSWORD, use a .pgpass file or put the "
+                                 "conninfo in the settings file's \"postgres\" instead\n");
+            PQconninfoFree(opts);
+        }
+    }
     if (maxRows) config.maxRows = maxRows;
     if (maxRequestBytes) config.maxRequestBytes = static_cast<size_t>(maxRequestBytes);
 
