@@ -244,12 +244,20 @@ TEST_F(Hud, HintsFollowTheInputInUse) {
         {"CheckIntroCanvas/IntroPrompt/Key", "CheckIntroCanvas/IntroPrompt/Key/Text", "F1", ""},
         {"HUD/WeaponPanel/ReloadKey", "HUD/WeaponPanel/ReloadKey/Text", "R", "X"},
     };
+    // The item bar's number badges are key hints too (the bar numbers the thrown items only).
+    std::vector<GameObject*> badges;
+    for (GameObject* button : Obj("HUD/Tools/ItemList")->children())
+        if (GameObject* badge = button->Find("HotKey"); badge && badge->activeSelf())
+            badges.push_back(badge);
+    ASSERT_FALSE(badges.empty()) << "day 1 carries something to throw";
     auto expect = [&](const char* input, auto pick) {
         for (const Hint& h : hints) {
             const std::string want = pick(h);
             EXPECT_EQ(Shown(h.plate), !want.empty()) << input << ": " << h.plate;
             if (!want.empty()) EXPECT_EQ(TextAt(h.text), want) << input << ": " << h.text;
         }
+        const bool keys = std::string(pick(hints[0])) == "Tab";
+        for (GameObject* badge : badges) EXPECT_EQ(badge->activeSelf(), keys) << input;
     };
     expect("keyboard", [](const Hint& h) { return h.key; });
 

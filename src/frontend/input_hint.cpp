@@ -88,11 +88,13 @@ void InputHint::Fields(engine::FieldVisitor& v) {
     v("label", label);
     v("keyText", keyText);
     v("padText", padText);
+    v("keepText", keepText);
 }
 
 std::string InputHint::TextFor(InputKind kind) const {
     switch (kind) {
         case InputKind::Keyboard:
+            if (keepText) return label.get() ? label->GetText() : "";
             return keyText;
         case InputKind::Gamepad:
             return padText;
@@ -104,11 +106,18 @@ std::string InputHint::TextFor(InputKind kind) const {
 
 void InputHint::Refresh() {
     const std::string text = TextFor(ActiveInput::Current());
-    if (engine::ui::Text* t = label.get(); t && t->GetText() != text) t->SetText(text);
+    if (engine::ui::Text* t = label.get(); t && !text.empty() && t->GetText() != text)
+        t->SetText(text);
     engine::GameObject* plate = target.get();
     if (!plate) plate = label.get() ? label->gameObject() : nullptr;
-    if (plate && plate != gameObject() && plate->activeSelf() == text.empty())
-        plate->SetActive(!text.empty());
+    if (!plate || plate == gameObject()) return;
+    if (text.empty() && plate->activeSelf()) {
+        plate->SetActive(false);
+        hidPlate_ = true;
+    } else if (!text.empty() && hidPlate_) {
+        plate->SetActive(true);
+        hidPlate_ = false;
+    }
 }
 
 }  // namespace deadlanes

@@ -35,6 +35,9 @@ class InputHint : public engine::Component {
     engine::Ref<engine::ui::Text> label;     // gets the key or the glyph
     std::string keyText;                     // "Tab"; empty: no hint for the keyboard
     std::string padText;                     // "X"; empty: no hint for a gamepad
+    // The label's own text is the key (the item bar numbers its badges): the hint only hides
+    // the plate while another input plays.
+    bool keepText = false;
 
     void Fields(engine::FieldVisitor& v) override;
     void OnStarted() override { Refresh(); }
@@ -43,6 +46,10 @@ class InputHint : public engine::Component {
 
     // The text the hint shows for an input; empty when it hides.
     std::string TextFor(InputKind kind) const;
+
+  private:
+    // The plate is shown again only if this hint hid it: what the game hides stays hidden.
+    bool hidPlate_ = false;
 };
 
 }  // namespace deadlanes
