@@ -3,7 +3,9 @@
 // biting it (eight to a row, 1.2 m between rows, the first row at the figure). CorpseStep/N: N
 // freshly killed ragdolls falling and settling, one whole frame per iteration; CorpseStepRawBox2D/N
 // steps a copy of the very same Box2D bodies, shapes, joints and layer filter made at the moment of
-// death, so the ratio is what the game and its layer add. SceneryStreet/0 and /1: 20 live zombies,
+// death, filtered as the layer filters them (layers, collision groups, debris through animated
+// bodies) and stepped as the layer steps them (no continuous pass), so the ratio is what the game
+// and its layer add. SceneryStreet/0 and /1: 20 live zombies,
 // alone and on a street with 100 corpses turned scenery and 400 blood stains.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
@@ -95,11 +97,34 @@ void BM_CorpseStep(benchmark::State& state) {
     state.counters["bodies"] = street.world->GetSystem<PhysicsSystem>()->bodyCount();
 }
 
-// The layer's own filter, over the layer numbers the copied fixtures carry.
+// What the layer's filter asks of a body: its collision group (0: none) and whether it meets
+// animated bodies (Rigidbody::SetMeetsAnimated).
+struct BodyRules {
+    int group = 0;
+    bool meetsAnimated = true;
+};
+
+// The layer's own filter (PhysicsWorld::ShouldCollide), over the layer numbers the copied fixtures
+// carry and the rules their bodies carry: the collision matrix, one group's bodies apart, and
+// debris that passes through animated bodies.
 struct LayerFilter : b2ContactFilter {
+    static const BodyRules* RulesOf(const b2Fixture* f) {
+        return reinterpret_cast<const BodyRules*>(
+            const_cast<b2Fixture*>(f)->GetBody()->GetUserData().pointer);
+    }
+    static bool Passes(const b2Fixture* a, const b2Fixture* b) {
+        const BodyRules* rules = RulesOf(a);
+        return b->GetBody()->GetType() == b2_kinematicBody &&
+               a->GetBody()->GetType() == b2_dynamicBody && rules && !rules->meetsAnimated;
+    }
     bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
-        return Layers::Collides(static_cast<int>(a->GetUserData().pointer),
-                                static_cast<int>(b->GetUserData().pointer));
+        if (!Layers::Collides(static_cast<int>(a->GetUserData().pointer),
+                              static_cast<int>(b->GetUserData().pointer)))
+            return false;
+        const BodyRules* ra = RulesOf(a);
+        const BodyRules* rb = RulesOf(b);
+        if (ra && rb && ra->group != 0 && ra->group == rb->group) return false;
+        return !Passes(a, b) && !Passes(b, a);
     }
 };
 
@@ -110,9 +135,17 @@ void BM_CorpseStepRawBox2D(benchmark::State& state) {
     b2World copy(source.GetGravity());
     LayerFilter filter;
     copy.SetContactFilter(&filter);
+    // As the layer steps: Box2D's continuous pass only in a step with an awake bullet (there is
+    // none among corpses; the layer's guard against passing through the street is its own cost).
+    copy.SetContinuousPhysics(false);
     std::unordered_map<const b2Body*, b2Body*> made;
+    std::vector<BodyRules> rules;
+    rules.reserve(static_cast<size_t>(source.GetBodyCount()));
     for (b2Body* b = source.GetBodyList(); b; b = b->GetNext()) {
+        const Rigidbody* rb = PhysicsWorld::RigidbodyOf(b);
+        rules.push_back(rb ? BodyRules{rb->collisionGroup(), rb->meetsAnimated()} : BodyRules{});
         b2BodyDef d;
+        d.userData.pointer = reinterpret_cast<uintptr_t>(&rules.back());
         d.type = b->GetType();
         d.position = b->GetPosition();
         d.angle = b->GetAngle();

@@ -1,7 +1,10 @@
 // One 0.02 s physics step of N ragdolls (11 bodies, 10 hinges each) spread over the eight lanes,
 // through the physics layer (components, transform sync both ways, layer filter, trigger pass,
 // contact delivery) and through raw Box2D calls on the very same bodies; the ratio of the two
-// is the layer's overhead. Time per iteration is the time of one step. Sleeping is off in both so
+// is the layer's overhead. Both filter alike (the lanes' layers as category bits; the layer's
+// ragdolls have no collision group, so the limbs of one meet each other as in raw Box2D, hinged
+// pairs apart) and both step without Box2D's continuous pass, as the layer does without a bullet.
+// Time per iteration is the time of one step. Sleeping is off in both so
 // that every step simulates every body (the busy case), and both run the same 25 warm-up steps
 // and the same number of measured steps. A third case steps living (kinematic, animated)
 // ragdolls, the common case in play, through the layer alone.
@@ -90,6 +93,8 @@ void BM_RawBox2DRagdolls(benchmark::State& state) {
     int n = static_cast<int>(state.range(0));
     b2World world(b2Vec2(0, -9.81f));
     world.SetAllowSleeping(false);
+    // As the layer steps: Box2D's continuous pass only in a step with an awake bullet (none here).
+    world.SetContinuousPhysics(false);
     const auto& limbs = PhysicsSamples::RagdollLimbs();
     // Lanes on categories 0-7, the bodies of lane k on category 8 + k.
     for (int lane = 1; lane <= 8; ++lane) {
