@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "bodies/zombie.h"
 #include "campaign/campaign_game.h"
@@ -81,12 +82,12 @@ void KillPopups::OnUpdate() {
         for (const engine::Ref<Zombie>& ref : game->zombies)
             if (Zombie* z = ref.get()) next.push_back({ref, z->money, PopupPoint(*z, headroom)});
     }
+    std::unordered_set<const Zombie*> listed;
+    listed.reserve(next.size());
+    for (const Tracked& n : next) listed.insert(n.zombie.get());
     for (const Tracked& t : tracked_) {
         Zombie* z = t.zombie.get();
-        if (!z || t.money <= 0) continue;
-        const bool listed = std::any_of(next.begin(), next.end(),
-                                        [&](const Tracked& n) { return n.zombie.get() == z; });
-        if (!listed) Spawn(t.at, t.money);
+        if (z && t.money > 0 && !listed.count(z)) Spawn(t.at, t.money);
     }
     tracked_ = std::move(next);
 
