@@ -8,7 +8,7 @@ answering), and whether every day's records agree with the bot's summary. The ex
 non-zero when a run stalled, broke, or disagrees with its records.
 
     scripts/bot_campaigns.py                   # seeds 1 to 24, 40 days, 6 at a time
-    scripts/bot_campaigns.py --seeds 1-4 --days 10 --jobs 4 --keep
+    scripts/bot_campaigns.py --seeds 1-4 --days 10 --jobs 4 --size 1024x768 --keep
 """
 
 import argparse
@@ -115,14 +115,14 @@ def check(summary, campaign, player, items, start_tools, days):
     return problems
 
 
-def play(binary, seed, days, content, items, keep):
+def play(binary, seed, days, size, items, keep):
     data = tempfile.mkdtemp(prefix=f"deadlanes-bot-seed{seed}-")
     summary_file = os.path.join(data, "summary.json")
     started = time.monotonic()
     try:
         run = subprocess.run(
             [binary, "--headless", "--autoplay", "--days", str(days), "--seed", str(seed),
-             "--data-dir", data, "--summary", summary_file],
+             "--data-dir", data, "--summary", summary_file] + size,
             capture_output=True, text=True, check=False, timeout=3600)
         code, err = run.returncode, run.stderr
     except subprocess.TimeoutExpired:
@@ -171,6 +171,7 @@ def main():
     parser.add_argument("--seeds", default="1-24", help="a range 'A-B' or a list '1,5,9'")
     parser.add_argument("--jobs", type=int, default=6)
     parser.add_argument("--keep", action="store_true", help="keep every data folder")
+    parser.add_argument("--size", default="", help="the screen the bot plays on, WIDTHxHEIGHT")
     args = parser.parse_args()
     if not os.access(args.binary, os.X_OK):
         sys.exit(f"bot_campaigns: no game binary at {args.binary}; build it first "
@@ -181,10 +182,16 @@ def main():
     else:
         seeds = [int(s) for s in args.seeds.split(",")]
     items = catalogue(args.content)
+    size = []
+    if args.size:
+        match = re.fullmatch(r"(\d+)x(\d+)", args.size)
+        if not match:
+            sys.exit(f"bot_campaigns: --size {args.size!r} is not WIDTHxHEIGHT (e.g. 1024x768)")
+        size = ["--width", match.group(1), "--height", match.group(2)]
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-        rows = list(pool.map(lambda s: play(args.binary, s, args.days, args.content, items,
-                                            args.keep), seeds))
+        rows = list(pool.map(lambda s: play(args.binary, s, args.days, size, items, args.keep),
+                             seeds))
 
     print(f"{'seed':>4}  {'ended':<9} {'day':>3}  {'wall s':>6}  {'placed':>6}  {'thrown':>6}  "
           f"records  tools set down / items thrown")

@@ -327,3 +327,23 @@ TEST_F(CampaignRunTest, AShopVisitOfThreePurchasesAgreesWithTheRecord) {
         EXPECT_LT(DO::Campaign().balance, 60000);
     }
 }
+
+// On a 4:3 screen the item bar covers the street's lower edge: a shot at a zombie's legs there
+// would click a bar button and throw a grenade nobody chose. The bot aims at what is in the
+// clear, so each day's tools owned still add up (the run stops as "broken" when they do not).
+TEST_F(CampaignRunTest, ItsShotsNeverLandOnTheItemBarAtAnyScreenSize) {
+    struct Case {
+        const char* size;
+        int seed, days;
+    } cases[] = {{"--width 1024 --height 768", 1, 14}, {"--width 2400 --height 1080", 2, 11}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.size);
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        Forget();
+        GameRun r = Play(std::string(k.size) + " --days " + std::to_string(k.days) + " --seed " +
+                         std::to_string(k.seed));
+        EXPECT_EQ(r.code, 0) << r.output;
+        EXPECT_NE(r.summary["result"], "broken") << r.summary.value("failure", "");
+    }
+}

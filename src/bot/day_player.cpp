@@ -19,6 +19,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/ui/button.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "player/player.h"
@@ -105,6 +106,14 @@ void DayPlayer::Aim(Vec3 worldPoint) {
         mouse_ = at;
         Input::InjectMouseMove(at);
     }
+}
+
+bool DayPlayer::OverUi(Vec3 worldPoint) const {
+    engine::Camera* cam = engine::Camera::main();
+    engine::ui::EventSystem* events = engine::ui::EventSystem::current();
+    if (!cam || !events) return false;
+    Vec3 s = cam->WorldToScreenPoint(worldPoint);
+    return events->IsPointerOverUi(Vec2(s.x, s.y));
 }
 
 void DayPlayer::HoldKey(Key key, bool& held, bool down) {
@@ -452,11 +461,19 @@ void DayPlayer::Step(engine::World& world) {
         lastKillFrame_ = frame_;
         firingWithoutKill_ = 0;
     }
-    int aimIndex = ((frame_ - lastKillFrame_) / kSwitchAimAfter) % 4;
-    GameObject* head = target->FindDeep(kAimPoints[aimIndex]);
-    if (!head) head = target->FindDeep("HeadRb");
-    if (!head) head = target->FindDeep("ChestRb");
-    Vec3 aim = head ? head->position() : target->position() + Vec3(0, 1.3f, 0);
+    // A point behind the item bar or a button is not clicked at: the click would land on the
+    // button (and throw or set down what it holds), so the next point of the body is taken, and
+    // with none in the clear it holds its fire.
+    const int aimIndex = ((frame_ - lastKillFrame_) / kSwitchAimAfter) % 4;
+    bool aimClear = false;
+    Vec3 aim = target->position() + Vec3(0, 1.3f, 0);
+    for (int i = 0; i < 4 && !aimClear; ++i) {
+        GameObject* point = target->FindDeep(kAimPoints[(aimIndex + i) % 4]);
+        if (!point) continue;
+        aim = point->position();
+        aimClear = !OverUi(aim);
+    }
+    if (!aimClear) aimClear = !OverUi(aim);
     Aim(aim);
 
     // Keep some room; walk on when the zombies hang back.
@@ -537,8 +554,9 @@ void DayPlayer::Step(engine::World& world) {
     }
 
     // Fire: automatics are held, the rest clicked.
-    bool canFire = distance < kFireRange && weapon && !weapon->onReload && weapon->ammo > 0;
-    if (!weapon && distance < 1.6f) canFire = true;  // melee in hand: swing at it
+    bool canFire =
+        aimClear && distance < kFireRange && weapon && !weapon->onReload && weapon->ammo > 0;
+    if (!weapon && distance < 1.6f && aimClear) canFire = true;  // melee in hand: swing at it
     if (canFire) {
         // Shots that kill nothing for long at the last zombie of a wave (too far for the
         // spread, a small target): closer.

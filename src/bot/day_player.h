@@ -72,6 +72,8 @@ class DayPlayer {
 
     engine::GameObject* NearestZombie(CampaignGame& game, Player& player, float& distance) const;
     void Aim(engine::Vec3 worldPoint);
+    // The world point shows under a control of the screen (the item bar, a button).
+    bool OverUi(engine::Vec3 worldPoint) const;
     void HoldKey(engine::Key key, bool& held, bool down);
     void Tap(engine::Key key);
     void Click(engine::Vec2 screen);
