@@ -266,6 +266,8 @@ TEST_F(Hud, HintsFollowTheInputInUse) {
     Frames(2);
     EXPECT_EQ(ActiveInput::Current(), InputKind::Gamepad);
     expect("gamepad", [](const Hint& h) { return h.pad; });
+    auto* reloadPlate = Obj("HUD/WeaponPanel/ReloadKey")->GetComponent<engine::ui::Image>();
+    EXPECT_EQ(reloadPlate->sprite, engine::Sprite::Find("HudPadButton")) << "a round pad button";
     engine::Input::InjectGamepadButton(engine::GamepadButton::Y, false);
 
     engine::Input::InjectTouch(0, {900, 400}, engine::TouchPhase::Began);
@@ -280,6 +282,7 @@ TEST_F(Hud, HintsFollowTheInputInUse) {
     engine::Input::InjectKeyUp(engine::Key::LeftShift);
     EXPECT_EQ(ActiveInput::Current(), InputKind::Keyboard);
     expect("keyboard again", [](const Hint& h) { return h.key; });
+    EXPECT_EQ(reloadPlate->sprite, engine::Sprite::Find("HudKeyCap")) << "a key cap";
 }
 
 // "How to play" is for the first days; once the intro was opened it does not come back.

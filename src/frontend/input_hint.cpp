@@ -5,6 +5,8 @@
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
+#include "engine/render/sprite.h"
+#include "engine/ui/image.h"
 #include "engine/ui/text.h"
 
 namespace deadlanes {
@@ -89,6 +91,8 @@ void InputHint::Fields(engine::FieldVisitor& v) {
     v("keyText", keyText);
     v("padText", padText);
     v("keepText", keepText);
+    v("keyPlate", keyPlate);
+    v("padPlate", padPlate);
 }
 
 std::string InputHint::TextFor(InputKind kind) const {
@@ -105,12 +109,16 @@ std::string InputHint::TextFor(InputKind kind) const {
 }
 
 void InputHint::Refresh() {
-    const std::string text = TextFor(ActiveInput::Current());
+    const InputKind kind = ActiveInput::Current();
+    const std::string text = TextFor(kind);
     if (engine::ui::Text* t = label.get(); t && !text.empty() && t->GetText() != text)
         t->SetText(text);
     engine::GameObject* plate = target.get();
     if (!plate) plate = label.get() ? label->gameObject() : nullptr;
     if (!plate || plate == gameObject()) return;
+    const engine::Sprite* picture = kind == InputKind::Gamepad ? padPlate : keyPlate;
+    if (auto* image = plate->GetComponent<engine::ui::Image>(); image && picture)
+        image->sprite = picture;
     if (text.empty() && plate->activeSelf()) {
         plate->SetActive(false);
         hidPlate_ = true;

@@ -9,6 +9,7 @@
 
 namespace engine {
 class GameObject;
+class Sprite;
 namespace ui {
 class Text;
 }
@@ -38,6 +39,9 @@ class InputHint : public engine::Component {
     // The label's own text is the key (the item bar numbers its badges): the hint only hides
     // the plate while another input plays.
     bool keepText = false;
+    // The plate's picture for each (a key cap, a round pad button); none keeps the scene's.
+    const engine::Sprite* keyPlate = nullptr;
+    const engine::Sprite* padPlate = nullptr;
 
     void Fields(engine::FieldVisitor& v) override;
     void OnStarted() override { Refresh(); }
