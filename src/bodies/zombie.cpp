@@ -490,8 +490,11 @@ void Zombie::CheckCatchPlayer(engine::GameObject* other) {
     CanAttack();
     if (Player* p = other->GetComponent<Player>()) {
         Wakeup();
-        // It stops where it caught the player, instead of sliding on into the player's place.
-        if (engine::Rigidbody* r = rb.get()) r->SetVelocity(engine::Vec2(0, 0));
+        // It stops where it caught the player, instead of sliding on into the player's place
+        // (a push away from the player goes on).
+        if (engine::Rigidbody* r = rb.get())
+            if (r->velocity().x * (other->position().x - gameObject()->position().x) > 0)
+                r->SetVelocity(engine::Vec2(0, 0));
         isTouchPlayer = true;
         p->zombieContactCount += 1;
         SetAnimatorBool("isTouchPlayer", true);
