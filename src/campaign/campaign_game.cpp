@@ -20,6 +20,7 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/content.h"
+#include "engine/core/kept_instance.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
@@ -33,7 +34,6 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "frontend/background_music.h"
-#include "frontend/kept_instance.h"
 #include "hazards/ground.h"
 #include "online/analytics.h"
 #include "online/day_log_upload.h"
@@ -49,7 +49,7 @@ DL_REGISTER_COMPONENT(CampaignGame, void)
 
 namespace {
 
-KeptInstance<CampaignGame> instance;
+engine::KeptInstance<CampaignGame> instance;
 const engine::Color kFadeColor{0, 0, 0, 1};
 constexpr float kFadeSpeed = 5;
 

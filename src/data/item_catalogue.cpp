@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <set>
 
-#include "campaign/campaign_game.h"
 #include "data/config.h"
 #include "data/player_model.h"
 #include "data/playground_model.h"
@@ -37,13 +36,12 @@ std::vector<Item*> ItemCatalogue::SortForShop(std::vector<Item*> items) {
 }
 
 void ItemCatalogue::BuildItemCache(World& world) {
-    ItemCache& cache = CampaignGame::itemCache;
     if (!cache.empty()) return;
     for (Item* item : SortByPriority(LoadAll(world))) cache.Add(item->gameObject()->name(), item);
 }
 
 Item* ItemCatalogue::Get(const std::string& name) {
-    Item* item = CampaignGame::itemCache.Find(name);
+    Item* item = cache.Find(name);
     if (!item) Log::Error("Item '" + name + "' is not in the catalogue (content/Items/).");
     return item;
 }

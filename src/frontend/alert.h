@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/core/component.h"
-#include "frontend/kept_instance.h"
+#include "engine/core/kept_instance.h"
 
 namespace engine {
 class AudioClip;
@@ -40,7 +40,7 @@ class Alert : public engine::Component {
 
   private:
     void Open(const engine::AudioClip* clip, const std::string& text);
-    static inline KeptInstance<Alert> instance_;
+    static inline engine::KeptInstance<Alert> instance_;
 };
 
 }  // namespace deadlanes

@@ -3,7 +3,7 @@
 // later scene's player removes itself) and fades its source in while active, out while not, by
 // fadeValue per second: with the defaults a whole fade takes 10 seconds.
 #include "engine/core/component.h"
-#include "frontend/kept_instance.h"
+#include "engine/core/kept_instance.h"
 
 namespace engine {
 class AudioSource;
@@ -32,7 +32,7 @@ class BackgroundMusic : public engine::Component {
     void SetActive(bool on) { active = on; }
 
   private:
-    static inline KeptInstance<BackgroundMusic> instance_;
+    static inline engine::KeptInstance<BackgroundMusic> instance_;
 };
 
 }  // namespace deadlanes

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/kept_instance.h"
 #include "engine/text/localization.h"
-#include "frontend/kept_instance.h"
 
 namespace deadlanes {
 
@@ -24,7 +24,7 @@ class LocalizeGlobalParameters : public engine::Component,
     std::optional<std::string> GetParameterValue(const std::string& name) override;
 
   private:
-    static inline KeptInstance<LocalizeGlobalParameters> _instance;
+    static inline engine::KeptInstance<LocalizeGlobalParameters> _instance;
 };
 
 }  // namespace deadlanes

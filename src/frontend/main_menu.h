@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
-#include "frontend/kept_instance.h"
+#include "engine/core/kept_instance.h"
 
 namespace engine {
 class AudioClip;
@@ -75,7 +75,7 @@ class MainMenu : public engine::Component {
     void LaunchZombie();
     std::string confirmTemplate_;  // the confirmation text as written, with "{day}"
     std::string confirmTerm_;      // its localization term, taken over when the day is filled in
-    static inline KeptInstance<MainMenu> instance_;
+    static inline engine::KeptInstance<MainMenu> instance_;
 };
 
 }  // namespace deadlanes

@@ -10,6 +10,7 @@
 #include "engine/anim/ik_manager.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/kept_instance.h"
 #include "engine/core/layers.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
@@ -24,7 +25,6 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/joystick.h"
 #include "engine/ui/pointer_event.h"
-#include "frontend/kept_instance.h"
 #include "hazards/ground.h"
 #include "player/player_body.h"
 #include "player/player_target_joint.h"
@@ -41,7 +41,7 @@ namespace deadlanes {
 DL_REGISTER_COMPONENT(Player, void)
 
 namespace {
-KeptInstance<Player> instance;
+engine::KeptInstance<Player> instance;
 }
 
 Player* Player::Instance() {

@@ -1,4 +1,0 @@
-// Keeps the game library non-empty while its folders are still being filled.
-namespace deadlanes {
-void GameLibraryAnchor() {}
-}  // namespace deadlanes
