@@ -309,6 +309,7 @@ Reply GameServer::GetRanking(const std::string& type) {
 }
 
 std::optional<Reply> GameServer::Quick(const HttpRequest& request) {
+    if (!IsApiPath(request.path)) return Handle(request);  // a 404 needs no store
     if (request.method != "GET" || request.Query("action") != "GetRanking" ||
         !IsApiPath(request.path))
         return std::nullopt;

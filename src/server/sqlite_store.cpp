@@ -167,19 +167,68 @@ void SqliteStore::ReleaseReader(sqlite3* db) {
     readers_.push_back(db);
 }
 
+// Uploads that arrive while a commit is being synced wait for the next one, which takes them
+// all: one sync for many uploads, and none acknowledged before its commit is on the disk.
 Store::AddResult SqliteStore::AddLog(const CampaignLog& log) {
+    Pending mine;
+    mine.log = &log;
+    std::unique_lock lock(queueMutex_);
+    queue_.push_back(&mine);
+    if (committing_) {
+        queueDone_.wait(lock, [&] { return mine.done; });
+    } else {
+        committing_ = true;
+        while (!queue_.empty()) {
+            std::vector<Pending*> batch;
+            batch.swap(queue_);
+            lock.unlock();
+            CommitBatch(batch);
+            lock.lock();
+            for (Pending* p : batch) p->done = true;
+            queueDone_.notify_all();
+        }
+        committing_ = false;
+    }
+    if (!mine.error.empty()) throw StoreFailure(mine.error);
+    return mine.result;
+}
+
+void SqliteStore::CommitBatch(const std::vector<Pending*>& batch) {
     std::lock_guard lock(mutex_);
-    Exec(db_, "BEGIN IMMEDIATE");
     try {
+        Exec(db_, "BEGIN IMMEDIATE");
+    } catch (const StoreFailure& e) {
+        for (Pending* p : batch) p->error = e.what();
+        return;
+    }
+    for (Pending* p : batch) {
+        // Each upload on its own savepoint: one that fails leaves the others.
+        try {
+            Exec(db_, "SAVEPOINT one");
+            p->result = AddOne(*p->log);
+            Exec(db_, "RELEASE one");
+        } catch (const StoreFailure& e) {
+            p->error = e.what();
+            sqlite3_exec(db_, "ROLLBACK TO one", nullptr, nullptr, nullptr);
+            sqlite3_exec(db_, "RELEASE one", nullptr, nullptr, nullptr);
+        }
+    }
+    try {
+        Exec(db_, "COMMIT");
+    } catch (const StoreFailure& e) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        for (Pending* p : batch) p->error = e.what();
+    }
+}
+
+Store::AddResult SqliteStore::AddOne(const CampaignLog& log) {
+    {
         Statement insert(db_,
                          "INSERT INTO logs (campaign_guid, day, player_guid, record) "
                          "VALUES (?1, ?2, ?3, ?4) ON CONFLICT DO NOTHING");
         insert.Bind(1, log.campaignGuid).Bind(2, log.day).Bind(3, log.playerGuid);
         insert.Bind(4, log.record).Step();
-        if (sqlite3_changes(db_) == 0) {
-            Exec(db_, "ROLLBACK");
-            return AddResult::Duplicate;
-        }
+        if (sqlite3_changes(db_) == 0) return AddResult::Duplicate;
         Statement campaign(db_,
                            "INSERT INTO campaigns (campaign_guid, player_guid, player_name, "
                            "country, day, total_income, gold) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) "
@@ -213,11 +262,7 @@ Store::AddResult SqliteStore::AddLog(const CampaignLog& log) {
                 drop.Bind(1, log.playerGuid).Bind(2, gold).Step();
             }
         }
-        Exec(db_, "COMMIT");
         return AddResult::Added;
-    } catch (...) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
     }
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // The server's embedded store: one SQLite file in write-ahead-log mode. Uploads write through
 // one connection behind a lock, each commit synced to disk before it is acknowledged
-// (synchronous=FULL: an acknowledged upload survives a power cut). Reads run on their own
+// (synchronous=FULL: an acknowledged upload survives a power cut); uploads that arrive during a
+// commit share the next one, so the syncs stay few under load. Reads run on their own
 // connections, so they never wait for a writer. The board is kept in memory and rebuilt when
 // the file has changed (by this process or another one on the same file), so a board request
 // reads one counter and no table.
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -32,6 +34,14 @@ class SqliteStore : public Store {
 
   private:
     class Reader;
+    struct Pending {
+        const CampaignLog* log = nullptr;
+        AddResult result = AddResult::Duplicate;
+        std::string error;  // the store failed for it
+        bool done = false;
+    };
+    void CommitBatch(const std::vector<Pending*>& batch);
+    AddResult AddOne(const CampaignLog& log);
     sqlite3* Open(bool readOnly);
     void Exec(sqlite3* db, const char* sql);
     sqlite3* AcquireReader();
@@ -42,6 +52,10 @@ class SqliteStore : public Store {
     bool memory_ = false;  // ":memory:": one connection for everything
     sqlite3* db_ = nullptr;
     std::mutex mutex_;  // the writer
+    std::mutex queueMutex_;
+    std::condition_variable queueDone_;
+    std::vector<Pending*> queue_;
+    bool committing_ = false;
     std::mutex readersMutex_;
     std::vector<sqlite3*> readers_, allReaders_;
 
