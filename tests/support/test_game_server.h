@@ -34,6 +34,10 @@ class TestGameServer {
             }
             return server_->Handle(r);
         };
+        handlers.quick = [this](const server::HttpRequest& r) -> std::optional<server::Reply> {
+            if (r.path == "/status500" || r.path == "/echo") return std::nullopt;
+            return server_->Quick(r);
+        };
         http_ = std::make_unique<server::HttpCore>(limits, handlers);
         if (!http_->Start(&error_)) http_.reset();
     }
