@@ -503,14 +503,10 @@ void b2World::Solve(const b2TimeStep& step)
 		// Deadlanes: the last island a static body was found in (see below).
 		b->m_islandIndex = -1;
 	}
-	for (b2Contact* c = m_contactManager.m_contactList; c; c = c->m_next)
-	{
-		c->m_flags &= ~b2Contact::e_islandFlag;
-	}
-	for (b2Joint* j = m_jointList; j; j = j->m_next)
-	{
-		j->m_islandFlag = false;
-	}
+	// Deadlanes: no contact or joint has its island flag set here (the end of the last Solve
+	// cleared those it set, SolveTOI clears its own, and new ones are made with it clear), so the
+	// walks over every contact and joint that cleared them are left out: in a street of sleeping
+	// corpses most are in no island.
 
 	// Build all awake islands.
 	int32 stackSize = m_bodyCount;
@@ -783,6 +779,17 @@ void b2World::Solve(const b2TimeStep& step)
 
 			// Update fixtures (for broad-phase).
 			b->SynchronizeFixtures();
+		}
+
+		// Deadlanes: clear the contacts' and joints' island flags this step set, on those the
+		// islands hold (none destroyed since), instead of walking every one at the next step.
+		for (b2Contact* c : scratch.contacts)
+		{
+			c->m_flags &= ~b2Contact::e_islandFlag;
+		}
+		for (b2Joint* j : scratch.joints)
+		{
+			j->m_islandFlag = false;
 		}
 
 		// Look for new contacts.
