@@ -7,7 +7,6 @@
 #include "engine/core/content.h"
 #include "engine/core/world.h"
 #include "engine/engine.h"
-#include "support/headless_world.h"
 
 namespace deadlanes::testing {
 

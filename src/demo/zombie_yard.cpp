@@ -1,4 +1,4 @@
-#include "bodies/zombie_yard.h"
+#include "demo/zombie_yard.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "frontend/ui_demo_panel.h"
+#include "demo/ui_demo_panel.h"
 
 #include "engine/text/localization.h"
 #include "engine/text/number_format.h"
