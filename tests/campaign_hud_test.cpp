@@ -4,6 +4,7 @@
 // player's silhouette in a crowd, and the sparks of hits.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -208,6 +209,24 @@ TEST_F(Hud, AKillShowsItsPayAndTheTakingsCountUp) {
     EXPECT_EQ(takings->shown(), CampaignGame::dayIncome);
     EXPECT_EQ(TextAt("HUD/Takings/Value"), DayTakings::Text(CampaignGame::dayIncome));
     EXPECT_EQ(DO::Campaign().balance, balance) << "the booking stays with the day's end";
+}
+
+// Two kills in one spot at once stack their figures instead of writing one over the other.
+TEST_F(Hud, KillsInOneSpotStackTheirPay) {
+    DO::Reset();
+    Open("CampaignGame");
+    auto* popups = Obj("HUD")->GetComponent<KillPopups>();
+    Zombie* a = Walker(3);
+    Zombie* b = Walker(3);
+    Frames(2);
+    const size_t before = popups->popups().size();
+    a->body->Die();
+    b->body->Die();
+    Frames(1);
+    ASSERT_EQ(popups->popups().size(), before + 2);
+    GameObject* first = popups->popups()[before].get();
+    GameObject* second = popups->popups()[before + 1].get();
+    EXPECT_GE(std::fabs(first->position().y - second->position().y), popups->textSize * 0.9f);
 }
 
 TEST(HudCounting, TakingsStepTowardTheIncomeAndNeverPassIt) {

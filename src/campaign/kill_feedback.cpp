@@ -50,6 +50,17 @@ std::string KillPopups::PopupText(int money) {
 }
 
 void KillPopups::Spawn(engine::Vec2 at, int money) {
+    // Kills in one spot at about one time stack their figures instead of writing one over the
+    // other.
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const Popup& p : shown_)
+            if (std::fabs(p.from.x - at.x) < textSize * 2.5f &&
+                std::fabs(p.from.y - at.y) < textSize * 0.9f && p.age < life * 0.5f) {
+                at.y = p.from.y + textSize;
+                moved = true;
+            }
+    }
     engine::GameObject* o = gameObject()->world().CreateObject("KillPopup");
     o->SetPosition(engine::Vec3(at.x, at.y, 0));
     auto* text = o->AddComponent<engine::TextRenderer>();
