@@ -328,22 +328,29 @@ TEST_F(CampaignRunTest, AShopVisitOfThreePurchasesAgreesWithTheRecord) {
     }
 }
 
-// On a 4:3 screen the item bar covers the street's lower edge: a shot at a zombie's legs there
-// would click a bar button and throw a grenade nobody chose. The bot aims at what is in the
-// clear, so each day's tools owned still add up (the run stops as "broken" when they do not).
-TEST_F(CampaignRunTest, ItsShotsNeverLandOnTheItemBarAtAnyScreenSize) {
+// The item bar covers the street's lower edge: a shot at a zombie's legs there would click a bar
+// button and throw a grenade nobody chose. The bot aims at what is in the clear, so the day's
+// tools owned still add up (the run stops as "broken" when they do not).
+TEST_F(CampaignRunTest, ItsShotsNeverLandOnTheItemBar) {
     struct Case {
         const char* size;
-        int seed, days;
-    } cases[] = {{"--width 1024 --height 768", 1, 14}, {"--width 2400 --height 1080", 2, 11}};
+        int seed;
+    } cases[] = {{"--width 1024 --height 768", 3}, {"--width 2400 --height 1080", 4}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.size);
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         Forget();
-        GameRun r = Play(std::string(k.size) + " --days " + std::to_string(k.days) + " --seed " +
-                         std::to_string(k.seed));
+        CampaignModel c;
+        c.day = 16;
+        c.balance = 3000;
+        c.stageItems.clear();
+        c.availableItems = {"M686", "SuperShorty", "FruitKnife", "SurvivorSuit", "MAC11"};
+        c.availableItems.insert(c.availableItems.end(), 9, "Grenade");
+        ASSERT_TRUE(SaveLoad::SaveString("Campaign", c.ToJson()));
+        GameRun r = Play(std::string(k.size) + " --days 1 --seed " + std::to_string(k.seed));
         EXPECT_EQ(r.code, 0) << r.output;
         EXPECT_NE(r.summary["result"], "broken") << r.summary.value("failure", "");
+        EXPECT_GE(Total(r.summary["days"], "thrown")["Grenade"], 1) << r.output;
     }
 }
