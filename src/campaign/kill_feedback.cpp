@@ -50,16 +50,19 @@ std::string KillPopups::PopupText(int money) {
 }
 
 void KillPopups::Spawn(engine::Vec2 at, int money) {
-    // Kills in one spot at about one time stack their figures instead of writing one over the
-    // other.
+    // Kills in one spot at about one time stack their figures above those still rising there,
+    // instead of writing one over the other (a new figure rises faster than an older one).
     for (bool moved = true; moved;) {
         moved = false;
-        for (const Popup& p : shown_)
-            if (std::fabs(p.from.x - at.x) < textSize * 2.5f &&
-                std::fabs(p.from.y - at.y) < textSize * 0.9f && p.age < life * 0.5f) {
-                at.y = p.from.y + textSize;
+        for (const Popup& p : shown_) {
+            const engine::GameObject* o = p.object.get();
+            if (!o) continue;
+            const engine::Vec3 now = o->position();
+            if (std::fabs(now.x - at.x) < textSize * 2.5f && std::fabs(now.y - at.y) < textSize) {
+                at.y = now.y + textSize * 1.05f;
                 moved = true;
             }
+        }
     }
     engine::GameObject* o = gameObject()->world().CreateObject("KillPopup");
     o->SetPosition(engine::Vec3(at.x, at.y, 0));
