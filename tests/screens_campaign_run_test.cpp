@@ -212,7 +212,7 @@ TEST_F(CampaignRunTest, EachDayReportsItsHealthAndGameTime) {
         c.day = k.day;
         c.playerHealth = k.health;
         ASSERT_TRUE(SaveLoad::SaveString("Campaign", c.ToJson()));
-        GameRun r = Play("--days 1 --seed 1");
+        GameRun r = Play("--days 1 --seed 3");
         ASSERT_EQ(r.code, 0) << r.output;
         ASSERT_EQ(r.summary["days"].size(), 1u) << r.output;
         const auto& d = r.summary["days"][0];

@@ -140,8 +140,12 @@ void Zombie::OnStarted() {
         }
     }
     realSpeed = b ? b->speed : speed;
+    // The room it takes on its lane: the wider of its feet and its chest (a dog is long).
     if (engine::Collider* c = col.get())
         if (float w = c->bounds().size().x; w > 0) width_ = w;
+    if (engine::GameObject* chestObject = b ? b->chest.get() : nullptr)
+        if (auto* c = chestObject->GetComponent<engine::Collider>())
+            width_ = std::max(width_, c->bounds().size().x);
     if (engine::Animator* a = animator.get()) {
         a->SetFloat("random", engine::Random::Value());
         a->SetFloat("randomSpeed", engine::Random::Range(0.8f, 1.0f));
