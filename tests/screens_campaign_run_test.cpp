@@ -328,6 +328,25 @@ TEST_F(CampaignRunTest, AShopVisitOfThreePurchasesAgreesWithTheRecord) {
     }
 }
 
+// A button that takes the click and does nothing: the bot clicks it a few times, then stops
+// with a message naming it, instead of clicking for ever.
+TEST_F(CampaignRunTest, AButtonThatDoesNotAnswerEndsTheRunWithItsName) {
+    auto deaf = [](std::string t) {
+        size_t at = t.find("\"type\": \"Button\",", t.find("\"name\": \"NewCampaign\""));
+        return t.insert(at + 17, " \"interactable\": false,");
+    };
+    GameRun r = Play("--days 1 --seed 1",
+                     "DEADLANES_CONTENT_DIR=" + EditedContent(dir_, {{"Scenes/Main.json", deaf}}));
+    EXPECT_EQ(r.code, 3) << r.output;
+    EXPECT_EQ(r.summary["result"], "stuck") << r.output;
+    const std::string why = r.summary.value("failure", "");
+    EXPECT_NE(why.find("Menu/MenuView/Buttons/NewCampaign control on the Main screen does not "
+                       "answer"),
+              std::string::npos)
+        << why;
+    EXPECT_LT(r.summary["gameSeconds"].get<double>(), 30) << r.output;
+}
+
 // The item bar covers the street's lower edge: a shot at a zombie's legs there would click a bar
 // button and throw a grenade nobody chose. The bot aims at what is in the clear, so the day's
 // tools owned still add up (the run stops as "broken" when they do not).

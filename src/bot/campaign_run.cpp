@@ -39,6 +39,7 @@ using engine::Vec2;
 namespace {
 
 constexpr int kSettleFrames = 6;  // frames a screen gets to answer a click
+constexpr int kSameClicks = 12;   // clicks on one control, the screen unchanged, before it gives up
 
 // "Screen/Slots/Pet": the first segment is a root of the scene.
 GameObject* Find(engine::World& world, const std::string& path) {
@@ -230,6 +231,18 @@ bool CampaignRun::Click(GameObject* target) {
         return false;
     }
     coveredBy_.clear();
+    // A person who clicks the same button again and again with nothing happening gives up.
+    const std::string path = PathOf(target);
+    sameClicks_ = path == lastClicked_ ? sameClicks_ + 1 : 1;
+    lastClicked_ = path;
+    if (sameClicks_ > kSameClicks) {
+        engine::World* world = engine::World::Current();
+        Fail("stuck", "the " + path + " control on the " +
+                          (world ? world->activeScene() : std::string("current")) +
+                          " screen does not answer: clicked " + std::to_string(kSameClicks) +
+                          " times and the screen stayed as it was");
+        return false;
+    }
     clickAt_ = rt->screenRect().center();
     Input::InjectMouse(clickAt_, 1);
     clickPhase_ = 1;
@@ -645,6 +658,8 @@ bool CampaignRun::AfterFrame(engine::World& world) {
         scene_ = now;
         sceneSince_ = world.unscaledTime();
         MarkProgress(world);
+        lastClicked_.clear();
+        sameClicks_ = 0;
         clickPhase_ = 0;
         waitFrames_ = kSettleFrames;
         Input::InjectMouse(clickAt_, 0);

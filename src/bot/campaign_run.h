@@ -128,6 +128,8 @@ class CampaignRun {
     bool dayClosed_ = true;
     std::string dialogShown_;  // the dialog being answered, and how often it was answered
     int dialogAnswers_ = 0;
+    std::string lastClicked_;  // the control clicked last, and how often in a row
+    int sameClicks_ = 0;
     std::string coveredBy_;  // what covered the control the bot last meant to click
     double coveredSince_ = 0;
     int finishedDays_ = 0;
