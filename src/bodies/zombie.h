@@ -118,7 +118,7 @@ class Zombie : public engine::Component {
     bool LaneFree(int lane, float x) const;
     float LaneY(int lane) const;  // the height of a lane's ground (its own while the lane is gone)
     void Unlist();
-    float width_ = 0.5f;   // across the root's collider: the room it takes on its lane
+    float width_ = 0.5f;   // the room it takes along its lane (feet or chest)
     int lane_ = -1;        // the lane nearest its feet (its place in Ground::groundColliders)
     int heading_ = -1;     // the lane it is stepping onto, else its own
     bool listed_ = false;  // in the controller's zombie list
