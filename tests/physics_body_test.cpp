@@ -174,6 +174,21 @@ TEST_F(BodyScene, MovedDynamicBodyIsTeleportedAndAMovedParentLeavesItInPlace) {
     EXPECT_NEAR(limb->gameObject()->localPosition().x, -7, 1e-4f);
 }
 
+TEST_F(BodyScene, ABodyFacedTheOtherWayByItsOwnScaleStaysTheRightWayUp) {
+    // A walker's root turns round by mirroring its x scale; the step must not write its old
+    // angle back onto the mirrored object (that stood it on its head).
+    Rigidbody* root = Body("Root", {0, 0}, {0.5f, 0.1f});
+    root->SetGravityScale(0);
+    Frames(1);
+    for (float facing : {-1.0f, 1.0f, -1.0f}) {
+        root->gameObject()->SetLocalScale(Vec2(facing, 1));
+        root->SetVelocity(Vec2(-facing, 0));
+        Frames(2);
+        EXPECT_NEAR(root->gameObject()->up().y, 1, 1e-4f) << "facing " << facing;
+        EXPECT_NEAR(root->gameObject()->right().x, facing, 1e-4f) << "facing " << facing;
+    }
+}
+
 TEST_F(BodyScene, TurningBodyUnderAnUnevenlyScaledParentTakesItsShapeThere) {
     // A limb turned by its own body under a parent stretched along x is stretched along another
     // of its axes once turned: its shape on the body changes although the body only turned.
