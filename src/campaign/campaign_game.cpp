@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "bodies/body.h"
 #include "bodies/zombie.h"
@@ -526,15 +527,17 @@ void CampaignGame::TryAgainByGold() {
     if (playerRecord.gold < retryGold) return;
     Analytics::CampaignEvent("CampaignGameRetryByGold");
     if (auto* c = gameOverCanvas.get()) c->SetEnabled(false);
-    SaveLoad::SaveString("Campaign", campaignDataCacheJson);
-    DO::ReLoadCampaign();
-    CampaignModel& campaign = DO::Campaign();
+    // The day's start again, with the retry booked, and the gold it cost: both records in one
+    // step, so a crash can neither give the retry for nothing nor take the gold for nothing.
+    std::optional<CampaignModel> restored = CampaignModel::FromJson(campaignDataCacheJson);
+    if (!restored) return;
+    CampaignModel& campaign = *restored;
     campaign.retryCount += 1;
     campaign.playerHealth = campaign.playerMaxHealth;
     campaign.goldUsed += retryGold;
-    SaveLoad::SaveString("Campaign", campaign.ToJson());
     playerRecord.gold -= retryGold;
-    SaveLoad::SaveString("Player", playerRecord.ToJson());
+    SaveLoad::SaveStrings({{"Campaign", campaign.ToJson()}, {"Player", playerRecord.ToJson()}});
+    DO::ReLoadCampaign();
     FadeTo("CampaignPrepare");
 }
 
