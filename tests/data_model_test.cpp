@@ -323,6 +323,66 @@ TEST_F(DataStoreTest, ReLoadCampaignDiscardsUnsavedChanges) {
     EXPECT_EQ(DO::Campaign().day, 1);
 }
 
+TEST_F(DataStoreTest, EachSaveWritesTheFileTheNextRunReadsAndNoOther) {
+    struct Case {
+        const char* what;
+        std::function<void()> changeAndSave;
+        std::vector<std::string> files;
+        std::function<bool()> readBack;  // after a fresh start
+    };
+    const std::vector<Case> cases = {
+        {"player",
+         [] {
+             DO::Player().gold = 41;
+             ASSERT_TRUE(DO::SavePlayer());
+         },
+         {"Player.data"},
+         [] { return DO::Player().gold == 41; }},
+        {"campaign",
+         [] {
+             DO::Campaign().day = 6;
+             ASSERT_TRUE(DO::SaveCampaign());
+         },
+         {"Campaign.data"},
+         [] { return DO::Campaign().day == 6; }},
+        {"playground",
+         [] {
+             DO::Playground().suit = "SurvivorSuit";
+             ASSERT_TRUE(DO::SavePlayground());
+         },
+         {"Playground.data"},
+         [] { return DO::Playground().suit == "SurvivorSuit"; }},
+        {"campaign and player in one step",
+         [] {
+             DO::Campaign().balance = 7;
+             DO::Player().gold = 3;
+             ASSERT_TRUE(DO::SaveCampaignAndPlayer());
+         },
+         {"Campaign.data", "Player.data"},
+         [] { return DO::Campaign().balance == 7 && DO::Player().gold == 3; }},
+        {"a given campaign and the player in one step, the campaign in memory untouched",
+         [] {
+             CampaignModel retry;
+             retry.day = 9;
+             DO::Campaign().day = 2;
+             DO::Player().gold = 5;
+             ASSERT_TRUE(DO::SaveCampaignAndPlayer(retry));
+             EXPECT_EQ(DO::Campaign().day, 2);
+         },
+         {"Campaign.data", "Player.data"},
+         [] { return DO::Campaign().day == 9 && DO::Player().gold == 5; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& e : fs::directory_iterator(dir_)) fs::remove(e.path());
+        Forget();
+        c.changeAndSave();
+        EXPECT_EQ(Files(), c.files);
+        Forget();
+        EXPECT_TRUE(c.readBack());
+    }
+}
+
 // What lands in a record file when it is damaged in the ways that happen.
 std::vector<std::pair<const char*, std::string>> DamagedTexts() {
     return {

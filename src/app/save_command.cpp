@@ -12,6 +12,7 @@
 
 #include "data/campaign_model.h"
 #include "data/data_error.h"
+#include "data/do.h"
 #include "data/player_model.h"
 #include "data/playground_model.h"
 #include "data/record_check.h"
@@ -32,15 +33,15 @@ std::optional<std::string> RecordName(const std::string& word) {
     std::string lower = word;
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return std::tolower(c); });
-    if (lower == "player") return "Player";
-    if (lower == "campaign") return "Campaign";
-    if (lower == "playground") return "Playground";
+    if (lower == "player") return DO::kPlayerRecord;
+    if (lower == "campaign") return DO::kCampaignRecord;
+    if (lower == "playground") return DO::kPlaygroundRecord;
     return std::nullopt;
 }
 
 const std::vector<std::string>& MemberNames(const std::string& name) {
-    if (name == "Player") return PlayerModel::MemberNames();
-    if (name == "Campaign") return CampaignModel::MemberNames();
+    if (name == DO::kPlayerRecord) return PlayerModel::MemberNames();
+    if (name == DO::kCampaignRecord) return CampaignModel::MemberNames();
     return PlaygroundModel::MemberNames();
 }
 
@@ -93,8 +94,8 @@ std::optional<std::string> LoadAs(const std::string& name, std::ostream& err) {
 }
 
 std::optional<std::string> Load(const std::string& name, std::ostream& err) {
-    if (name == "Player") return LoadAs<PlayerModel>(name, err);
-    if (name == "Campaign") return LoadAs<CampaignModel>(name, err);
+    if (name == DO::kPlayerRecord) return LoadAs<PlayerModel>(name, err);
+    if (name == DO::kCampaignRecord) return LoadAs<CampaignModel>(name, err);
     return LoadAs<PlaygroundModel>(name, err);
 }
 
@@ -122,7 +123,7 @@ std::optional<std::string> CheckImport(const std::string& name, const std::strin
     // Members that belong to another record: the file is that record's export.
     std::string lookalike;
     std::vector<std::string> foreign;
-    for (const char* other : {"Player", "Campaign", "Playground"}) {
+    for (const char* other : {DO::kPlayerRecord, DO::kCampaignRecord, DO::kPlaygroundRecord}) {
         if (other == name) continue;
         std::vector<std::string> hits;
         for (const auto& m : unknown)
@@ -168,8 +169,9 @@ std::optional<std::string> CheckImport(const std::string& name, const std::strin
 
 std::optional<std::string> CheckImport(const std::string& name, const std::string& file,
                                        const std::string& text, bool force, std::ostream& err) {
-    if (name == "Player") return CheckImport<PlayerModel>(name, file, text, force, err);
-    if (name == "Campaign") return CheckImport<CampaignModel>(name, file, text, force, err);
+    if (name == DO::kPlayerRecord) return CheckImport<PlayerModel>(name, file, text, force, err);
+    if (name == DO::kCampaignRecord)
+        return CheckImport<CampaignModel>(name, file, text, force, err);
     return CheckImport<PlaygroundModel>(name, file, text, force, err);
 }
 

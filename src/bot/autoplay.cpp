@@ -280,15 +280,15 @@ void Autoplay::Progress(bool last) {
 bool Autoplay::CheckRecords() {
     // What the run saved must load again, as the next start of the game would read it.
     SaveLoad::Reset();
-    for (const char* name : {"Player", "Campaign", "Playground"}) {
+    for (const char* name : {DO::kPlayerRecord, DO::kCampaignRecord, DO::kPlaygroundRecord}) {
         if (!SaveLoad::Exists(name)) continue;
         try {
             auto text = SaveLoad::LoadString(name);
-            bool ok =
-                text &&
-                (std::string(name) == "Player"     ? PlayerModel::FromJson(*text).has_value()
-                 : std::string(name) == "Campaign" ? CampaignModel::FromJson(*text).has_value()
-                                                   : PlaygroundModel::FromJson(*text).has_value());
+            bool ok = text && (std::string(name) == DO::kPlayerRecord
+                                   ? PlayerModel::FromJson(*text).has_value()
+                               : std::string(name) == DO::kCampaignRecord
+                                   ? CampaignModel::FromJson(*text).has_value()
+                                   : PlaygroundModel::FromJson(*text).has_value());
             if (!ok) {
                 summary_.failure = std::string("the saved ") + name + " record (" +
                                    SaveLoad::GetFilePath(name) + ") does not load as a record";
@@ -301,7 +301,7 @@ bool Autoplay::CheckRecords() {
         }
     }
     if (summary_.result == "finished") {
-        auto text = SaveLoad::LoadString("Campaign");
+        auto text = SaveLoad::LoadString(DO::kCampaignRecord);
         auto campaign = text ? CampaignModel::FromJson(*text) : std::nullopt;
         if (!campaign || !campaign->dayFinish) {
             summary_.failure = "the day finished but the saved campaign record does not say so";

@@ -594,8 +594,8 @@ bool CampaignRun::CheckDayRecords() {
     std::optional<CampaignModel> campaign;
     std::optional<PlayerModel> player;
     try {
-        auto ct = SaveLoad::LoadString("Campaign");
-        auto pt = SaveLoad::LoadString("Player");
+        auto ct = SaveLoad::LoadString(DO::kCampaignRecord);
+        auto pt = SaveLoad::LoadString(DO::kPlayerRecord);
         if (ct) campaign = CampaignModel::FromJson(*ct);
         if (pt) player = PlayerModel::FromJson(*pt);
     } catch (const std::exception& e) {

@@ -5,7 +5,6 @@
 #include "campaign/counter.h"
 #include "data/config.h"
 #include "data/do.h"
-#include "data/save_load.h"
 #include "engine/anim/animator.h"
 #include "engine/core/world.h"
 #include "engine/text/localization.h"
@@ -62,7 +61,7 @@ void CampaignFinish::SuperReward() {
         std::ceil((Config::videoReward - 1) * static_cast<float>(campaign.dayIncome)));
     campaign.balance += campaign.dayIncomeRewarded;
     campaign.totalIncome += campaign.dayIncomeRewarded;
-    SaveLoad::SaveString("Campaign", campaign.ToJson());
+    DO::SaveCampaign();
 }
 
 void CampaignFinish::Continue() {

@@ -15,7 +15,6 @@
 #include "data/do.h"
 #include "data/item.h"
 #include "data/item_catalogue.h"
-#include "data/save_load.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_listener.h"
@@ -210,7 +209,7 @@ void CampaignGame::OnStarted() {
     PlayerModel& playerRecord = DO::Player();
     if (playerRecord.reachedDay < DO::Campaign().day) {
         playerRecord.reachedDay = DO::Campaign().day;
-        SaveLoad::SaveString("Player", playerRecord.ToJson());
+        DO::SavePlayer();
     }
 
     if (isPlayground)
@@ -424,7 +423,7 @@ void CampaignGame::Finish() {
     campaign.dayShoppingItems.clear();
     std::string json = campaign.ToJson();
     PostLog(json);
-    SaveLoad::SaveString("Campaign", json);
+    DO::SaveCampaign();
     dayFinished = true;
     exited = true;  // the day is booked: nothing on the street may hurt the player any more
     FadeTo(isSkipFinishScene ? "CampaignShop" : "CampaignFinish");
@@ -476,7 +475,7 @@ void CampaignGame::Gameover() {
         }
         campaign.availableItems.erase(clone);
         campaign.playerHealth = campaign.playerMaxHealth;
-        SaveLoad::SaveString("Campaign", campaign.ToJson());
+        DO::SaveCampaign();
         return;
     }
     if (canvas) {
@@ -536,7 +535,7 @@ void CampaignGame::TryAgainByGold() {
     campaign.playerHealth = campaign.playerMaxHealth;
     campaign.goldUsed += retryGold;
     playerRecord.gold -= retryGold;
-    SaveLoad::SaveStrings({{"Campaign", campaign.ToJson()}, {"Player", playerRecord.ToJson()}});
+    DO::SaveCampaignAndPlayer(campaign);
     DO::ReLoadCampaign();
     FadeTo("CampaignPrepare");
 }

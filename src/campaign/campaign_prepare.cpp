@@ -6,7 +6,6 @@
 #include "campaign/load_campaign_game.h"
 #include "data/do.h"
 #include "data/item.h"
-#include "data/save_load.h"
 #include "engine/core/content.h"
 #include "engine/core/world.h"
 #include "engine/text/localization.h"
@@ -232,7 +231,7 @@ void CampaignPrepare::Finish() {
         return;
     }
     started_ = true;
-    SaveLoad::SaveString("Campaign", campaign.ToJson());
+    DO::SaveCampaign();
     engine::GameObject* canvas = dayCanvasObject.get();
     if (canvas) canvas->SetActive(true);
     // The loading canvas enters the game scene itself; without one the scene is loaded here.

@@ -7,7 +7,6 @@
 #include "data/do.h"
 #include "data/item.h"
 #include "data/item_catalogue.h"
-#include "data/save_load.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/world.h"
@@ -54,14 +53,6 @@ std::string Tr(const std::string& term) {
 
 void ShowAlert(const std::string& term) {
     if (Alert* alert = Alert::Instance()) alert->Show(Tr(term));
-}
-
-void SaveCampaign() {
-    SaveLoad::SaveString("Campaign", DO::Campaign().ToJson());
-}
-
-void SavePlayer() {
-    SaveLoad::SaveString("Player", DO::Player().ToJson());
 }
 
 // A value as the details show it: whole numbers without a point, others with up to two places.
@@ -155,7 +146,7 @@ void CampaignShop::OnStarted() {
             c->SetEnabled(true);
         }
         player.askRating = true;
-        SavePlayer();
+        DO::SavePlayer();
     }
 
     std::vector<Item*> items =
@@ -322,7 +313,7 @@ void CampaignShop::Choose(engine::GameObject* itemView, Item* item, int cost, bo
     c.dayShoppingItems.push_back(name);
     if (!Contains(player.reachedItems, name)) player.reachedItems.push_back(name);
     // One step for both records: a crash keeps the item and what it cost together, or neither.
-    SaveLoad::SaveStrings({{"Campaign", c.ToJson()}, {"Player", player.ToJson()}});
+    DO::SaveCampaignAndPlayer();
     Analytics::CampaignBuy(name);
 }
 
@@ -351,8 +342,8 @@ void CampaignShop::Finish() {
     c.day += 1;
     c.dayFinish = false;
     c.dayShoppingFinish = true;
-    SaveCampaign();
-    SavePlayer();
+    DO::SaveCampaign();
+    DO::SavePlayer();
     Next();
 }
 

@@ -8,7 +8,6 @@
 #include "data/do.h"
 #include "data/item.h"
 #include "data/item_catalogue.h"
-#include "data/save_load.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/game_object.h"
@@ -345,7 +344,7 @@ void ItemBar::ConfirmPlaceTools(CampaignGame& game) {
         SetShown(game.toolsView, true);
         SetShown(game.toolsConfirmView, false);
     }
-    if (game.isPlayground) SaveLoad::SaveString("Playground", DO::Playground().ToJson());
+    if (game.isPlayground) DO::SavePlayground();
 }
 
 void ItemBar::CancelPlaceTools(CampaignGame& game) {

@@ -68,27 +68,48 @@ R& LoadOnce(std::optional<R>& record, const char* identify) {
 PlayerModel& DO::Player() {
     if (_playerData) return *_playerData;
     // The start-up check (PlayerDataChecker) has kept the damaged text for a report by now.
-    auto record = LoadOrSetAside<PlayerModel>("Player", "Player data load failed. ",
+    auto record = LoadOrSetAside<PlayerModel>(kPlayerRecord, "Player data load failed. ",
                                               "the game goes on with a fresh player record");
     _playerData.emplace(record ? std::move(*record) : PlayerModel{});
     return *_playerData;
 }
 
 CampaignModel& DO::Campaign() {
-    return LoadOnce(_campaignData, "Campaign");
+    return LoadOnce(_campaignData, kCampaignRecord);
 }
 
 PlaygroundModel& DO::Playground() {
-    return LoadOnce(_playgroundData, "Playground");
+    return LoadOnce(_playgroundData, kPlaygroundRecord);
+}
+
+bool DO::SavePlayer() {
+    return SaveLoad::SaveString(kPlayerRecord, Player().ToJson());
+}
+
+bool DO::SaveCampaign() {
+    return SaveLoad::SaveString(kCampaignRecord, Campaign().ToJson());
+}
+
+bool DO::SavePlayground() {
+    return SaveLoad::SaveString(kPlaygroundRecord, Playground().ToJson());
+}
+
+bool DO::SaveCampaignAndPlayer() {
+    return SaveCampaignAndPlayer(Campaign());
+}
+
+bool DO::SaveCampaignAndPlayer(const CampaignModel& campaign) {
+    return SaveLoad::SaveStrings(
+        {{kCampaignRecord, campaign.ToJson()}, {kPlayerRecord, Player().ToJson()}});
 }
 
 void DO::NewCampaign() {
-    SaveLoad::DeleteString("Campaign");
+    SaveLoad::DeleteString(kCampaignRecord);
     _campaignData = CampaignModel{};
 }
 
 void DO::NewPlayer() {
-    SaveLoad::DeleteString("Player");
+    SaveLoad::DeleteString(kPlayerRecord);
     _playerData = PlayerModel{};
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "data/config.h"
+#include "data/do.h"
 #include "data/player_model.h"
 #include "data/record_file.h"
 #include "data/save_load.h"
@@ -17,15 +18,15 @@ namespace deadlanes {
 namespace player_data_check {
 
 bool KeepUnreadablePlayerData() {
-    RecordRead<PlayerModel> read = ReadRecordFile<PlayerModel>("Player");
+    RecordRead<PlayerModel> read = ReadRecordFile<PlayerModel>(DO::kPlayerRecord);
     if (read.state == RecordState::Missing || read.state == RecordState::Whole) return false;
     engine::Log::Warning(
-        "The player file " + SaveLoad::GetFilePath("Player") +
+        "The player file " + SaveLoad::GetFilePath(DO::kPlayerRecord) +
         (read.state == RecordState::Damaged ? " is damaged: " : " cannot be read: ") +
         read.problem + "; its text is kept for a problem report.");
     std::string raw;
     try {
-        raw = SaveLoad::LoadRawString("Player").value_or("");
+        raw = SaveLoad::LoadRawString(DO::kPlayerRecord).value_or("");
     } catch (const std::exception& e) {
         engine::Log::Error(std::string("The player file cannot be read from disk: ") + e.what());
     }

@@ -1,7 +1,6 @@
 #include "frontend/audio_control.h"
 
 #include "data/do.h"
-#include "data/save_load.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/render/sprite.h"
 #include "engine/ui/image.h"
@@ -31,7 +30,7 @@ void AudioControl::Switch() {
     float volume = engine::AudioListener::GetVolume() == 0 ? 1.0f : 0.0f;
     engine::AudioListener::SetVolume(volume);
     DO::Player().audioVolume = volume;
-    SaveLoad::SaveString("Player", DO::Player().ToJson());
+    DO::SavePlayer();
     UpdateImage();
 }
 

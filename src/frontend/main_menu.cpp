@@ -6,7 +6,6 @@
 #include "bodies/zombie.h"
 #include "data/config.h"
 #include "data/do.h"
-#include "data/save_load.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/random.h"
@@ -27,10 +26,6 @@ namespace deadlanes {
 DL_REGISTER_COMPONENT(MainMenu, void)
 
 namespace {
-
-void SavePlayer() {
-    SaveLoad::SaveString("Player", DO::Player().ToJson());
-}
 
 engine::ui::Text* ChildText(engine::GameObject* view) {
     if (!view) return nullptr;
@@ -86,7 +81,7 @@ void MainMenu::OnCreated() {
     PlayerModel& player = DO::Player();
     if (!player.initialized) {
         player.initialized = true;
-        SavePlayer();
+        DO::SavePlayer();
     }
     const CampaignModel& campaign = DO::Campaign();
     if (engine::GameObject* c = continueView.get())
@@ -109,7 +104,7 @@ void MainMenu::OnStarted() {
         if (std::find(player.reachedItems.begin(), player.reachedItems.end(), name) ==
             player.reachedItems.end())
             player.reachedItems.push_back(name);
-    SavePlayer();
+    DO::SavePlayer();
 }
 
 void MainMenu::OnDestroyed() {
@@ -191,7 +186,7 @@ void MainMenu::ChangeName() {
         return;
     }
     DO::Player().playerName = name;
-    SavePlayer();
+    DO::SavePlayer();
     if (engine::ui::Text* t = nameText.get()) t->SetText(name);
     if (newCampaign) {
         NewCampaign();

@@ -9,6 +9,7 @@
 
 #include "data/aes256.h"
 #include "data/config.h"
+#include "data/do.h"
 #include "data/save_load.h"
 #include "engine/net/net_system.h"
 #include "engine/platform/log.h"
@@ -220,7 +221,7 @@ void DayLogUpload::SendPending() {
 
 void DayLogUpload::SendPendingAtStart() {
     try {
-        if (auto text = SaveLoad::LoadString("Campaign")) {
+        if (auto text = SaveLoad::LoadString(DO::kCampaignRecord)) {
             auto j = nlohmann::json::parse(*text, nullptr, false);
             auto [campaign, day] = CampaignDay(*text);
             bool finished = j.is_object() && j.contains("dayFinish") && j["dayFinish"] == true;
