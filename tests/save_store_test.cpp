@@ -136,8 +136,13 @@ TEST_F(SaveStoreTest, PassphraseComesFromTheSettingsAtFirstUse) {
     engine::Settings::SetString("encryptionKey", "another key");
     ASSERT_TRUE(SaveLoad::SaveString("Player", "secret"));
     EXPECT_EQ(SaveLoad::encryptionKey, "another key");
-    EXPECT_THROW(deadlanes::AES256().Decrypt(Read("Player"), "Tq4!mW8^rZ2&nE6*pL0$hY3@d"),
-                 deadlanes::CipherError);
+    // The old passphrase cannot read it. The salt is random, so about one time in 256 the
+    // wrong key still ends on valid padding: then it deciphers to noise, never to the text.
+    try {
+        EXPECT_NE(deadlanes::AES256().Decrypt(Read("Player"), "Tq4!mW8^rZ2&nE6*pL0$hY3@d"),
+                  "secret");
+    } catch (const deadlanes::CipherError&) {
+    }
     EXPECT_EQ(SaveLoad::LoadString("Player"), "secret");
 }
 
