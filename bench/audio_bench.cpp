@@ -19,18 +19,19 @@
 #include "engine/audio/sound_library.h"
 #include "engine/core/asset.h"
 #include "engine/core/world.h"
+#include "support/game_content.h"
 
 using namespace engine;
 
 namespace {
 
-const std::string kContent = std::string(DEADLANES_SOURCE_DIR) + "/content";
+using deadlanes::testing::kContentFolder;
 const char* const kHits[] = {"FleshHit1", "FleshHit2", "FleshHit3"};
 
 void LoadSoundsOnce() {
     if (AudioClip::Find("FleshHit1")) return;
     std::vector<std::string> errors;
-    SoundLibrary::LoadFolder(kContent, errors);
+    SoundLibrary::LoadFolder(kContentFolder, errors);
 }
 
 void Burst(benchmark::State& state, bool device) {

@@ -36,6 +36,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "hazards/ground.h"
 #include "player/player.h"
+#include "support/game_content.h"
 #include "tools/swap_pool.h"
 
 using namespace engine;
@@ -43,7 +44,7 @@ using namespace deadlanes;
 
 namespace {
 
-const std::string kContent = DEADLANES_SOURCE_CONTENT_DIR;
+using deadlanes::testing::kContentFolder;
 constexpr float kDt = 0.02f;
 
 struct Street {
@@ -51,7 +52,7 @@ struct Street {
     Player* player = nullptr;
 
     Street() {
-        world = OpenBenchStreet(kContent, 5);
+        world = OpenBenchStreet(kContentFolder, 5);
         player = AddBenchPlayground(*world, 0);
     }
     ~Street() {

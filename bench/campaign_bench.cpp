@@ -29,6 +29,7 @@
 #include "engine/platform/prefs.h"
 #include "engine/render/sprite.h"
 #include "hazards/ground.h"
+#include "support/game_content.h"
 #include "support/headless_world.h"
 
 using namespace engine;
@@ -36,7 +37,7 @@ using namespace deadlanes;
 
 namespace {
 
-const std::string kContent = DEADLANES_SOURCE_CONTENT_DIR;
+using deadlanes::testing::kContentFolder;
 
 size_t CountTree(const GameObject* o) {
     size_t n = 1;
@@ -62,15 +63,14 @@ struct Game {
         Prefs::Reload();
         SaveLoad::Reset();
         DO::Reset();
-        std::vector<std::string> errors;
-        if (!Sprite::Find("ZombieHeadA")) Assets::LoadAll(kContent, errors);
-        Layers::Load(kContent, errors);
+        std::vector<std::string> errors = deadlanes::testing::LoadGameAssets();
+        deadlanes::testing::LoadGameLayers(errors);
         Random::Seed(11);
         if (zombiesPerWave > 0) {
             DO::Playground().totalZombiePreWave = zombiesPerWave;
             DO::Playground().waveInterval = 3;
         }
-        world = deadlanes::testing::MakeHeadlessWorld(kContent);
+        world = deadlanes::testing::MakeHeadlessWorld(kContentFolder);
         world->LoadSceneNow(scene);
     }
     ~Game() {

@@ -24,6 +24,7 @@
 #include "engine/render/camera_shake.h"
 #include "engine/render/sprite.h"
 #include "hazards/ground.h"
+#include "support/game_content.h"
 #include "tools/swap_pool.h"
 
 using namespace engine;
@@ -31,7 +32,7 @@ using namespace deadlanes;
 
 namespace {
 
-const std::string kContent = DEADLANES_SOURCE_CONTENT_DIR;
+using deadlanes::testing::kContentFolder;
 constexpr float kDt = 0.02f;
 
 struct BlastStreet {
@@ -39,7 +40,7 @@ struct BlastStreet {
     int killed = 0;
 
     explicit BlastStreet(int n) {
-        world = OpenBenchStreet(kContent, 5);
+        world = OpenBenchStreet(kContentFolder, 5);
         GameObject* prefab = world->content().LoadTemplate("Zombies/ZombieWalking");
         for (int i = 0; i < n; ++i) {
             GameObject* lane = Ground::groundColliders[static_cast<size_t>(i % 8)].get();

@@ -21,6 +21,7 @@
 #include "engine/render/camera.h"
 #include "hazards/ground.h"
 #include "player/player.h"
+#include "support/game_content.h"
 #include "support/headless_world.h"
 #include "weapons/weapon.h"
 
@@ -29,22 +30,17 @@ using namespace deadlanes;
 
 namespace {
 
-const std::string kContent = std::string(DEADLANES_SOURCE_DIR) + "/content";
+using deadlanes::testing::kContentFolder;
 
 void BM_PlayerFrame(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    std::vector<std::string> errors;
-    static bool assets = false;
-    if (!assets) {
-        Assets::LoadAll(kContent, errors);
-        assets = true;
-    }
-    Layers::Load(kContent, errors);
+    std::vector<std::string> errors = deadlanes::testing::LoadGameAssets();
+    deadlanes::testing::LoadGameLayers(errors);
     Random::Seed(3);
     Input::Reset();
     DO::Reset();
     DO::Campaign().primaryWeapon = "MAC11";
-    auto world = deadlanes::testing::MakeHeadlessWorld(kContent);
+    auto world = deadlanes::testing::MakeHeadlessWorld(kContentFolder);
     world->LoadSceneNow("PlayerYard");
     for (int i = 0; i < 30; ++i) world->Frame(1 / 60.0f);
     Player* player = Player::Instance();

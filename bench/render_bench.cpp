@@ -33,6 +33,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "hazards/ground.h"
 #include "player/player.h"
+#include "support/game_content.h"
 #include "tools/swap_pool.h"
 
 using namespace engine;
@@ -304,7 +305,7 @@ BENCHMARK(BM_StreetPart)
 // is stepped to set the scene, not while measuring).
 namespace {
 
-const std::string kContent = DEADLANES_SOURCE_CONTENT_DIR;
+using deadlanes::testing::kContentFolder;
 
 // The demo yard's scenery (camera, sky, buildings, lanes) without its script and its figure,
 // a stand-in figure the zombies walk to, and zombies of every kind on every lane.
@@ -315,24 +316,20 @@ struct ShippedStreet {
 
     explicit ShippedStreet(RenderBackend backend) {
         using namespace deadlanes;
-        if (!Sprite::Find("ZombieHeadA")) {
-            std::vector<std::string> errors;
-            Assets::LoadAll(kContent, errors);
-        }
-        std::vector<std::string> errors;
-        Layers::Load(kContent, errors);
+        std::vector<std::string> errors = deadlanes::testing::LoadGameAssets();
+        deadlanes::testing::LoadGameLayers(errors);
         Random::Seed(5);
         EngineOptions o;
         o.render = backend;
         o.width = 1280;
         o.height = 720;
-        o.contentFolder = kContent;
+        o.contentFolder = kContentFolder;
         o.headless = backend != RenderBackend::Window;  // a headless run never opens a window
         world = std::make_unique<World>();
-        world->content().SetFolder(kContent);
+        world->content().SetFolder(kContentFolder);
         InstallSystems(*world, o);
         rs = world->GetSystem<RenderSystem>();
-        std::ifstream in(kContent + "/Scenes/ZombieYard.json");
+        std::ifstream in(kContentFolder + "/Scenes/ZombieYard.json");
         nlohmann::json scene = nlohmann::json::parse(in, nullptr, true, true);
         auto& objects = scene["objects"];
         for (auto it = objects.begin(); it != objects.end();)

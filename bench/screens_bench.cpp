@@ -24,6 +24,7 @@
 #include "engine/platform/data_folder.h"
 #include "engine/platform/prefs.h"
 #include "engine/platform/settings.h"
+#include "support/game_content.h"
 #include "support/headless_world.h"
 
 using namespace engine;
@@ -32,13 +33,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kContent = DEADLANES_SOURCE_CONTENT_DIR;
+using deadlanes::testing::kContentFolder;
 
 void BM_CampaignRunFromTheMenu(benchmark::State& state) {
     const int days = static_cast<int>(state.range(0));
-    std::vector<std::string> errors;
-    if (!Assets::Find<AudioClip>("UiClick")) Assets::LoadAll(kContent, errors);
-    Layers::Load(kContent, errors);
+    std::vector<std::string> errors = deadlanes::testing::LoadGameAssets();
+    deadlanes::testing::LoadGameLayers(errors);
     double gameSeconds = 0, wallSeconds = 0, daysPlayed = 0;
     // Where the wall time goes: each screen's frames (1/60 s of game time each) and its slowest.
     struct ScreenTime {
@@ -59,7 +59,7 @@ void BM_CampaignRunFromTheMenu(benchmark::State& state) {
         DO::Reset();
         Input::Reset();
         Random::Seed(seed++);
-        auto world = deadlanes::testing::MakeHeadlessWorld(kContent);
+        auto world = deadlanes::testing::MakeHeadlessWorld(kContentFolder);
         world->LoadSceneNow("Main");
         CampaignRunOptions options;
         options.days = days;

@@ -17,12 +17,13 @@
 #include "engine/core/world.h"
 #include "engine/engine.h"
 #include "engine/platform/settings.h"
+#include "support/game_content.h"
 
 using namespace engine;
 
 namespace {
 
-const std::string kContent = DEADLANES_SOURCE_CONTENT_DIR;
+using deadlanes::testing::kContentFolder;
 
 // Makes every sound on the worker threads, as a run with a sound device does, and waits for them.
 void FinishSounds() {
@@ -39,17 +40,17 @@ void FinishSounds() {
 void StartUpToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<std::string> errors;
-        Settings::Load(kContent, "", &errors);
-        Layers::Load(kContent, errors);
+        Settings::Load(kContentFolder, "", &errors);
+        Layers::Load(kContentFolder, errors);
         EngineOptions options;
         options.headless = true;
         options.render = RenderBackend::Offscreen;
-        options.contentFolder = kContent;
+        options.contentFolder = kContentFolder;
         {
             World world;
-            world.content().SetFolder(kContent);
+            world.content().SetFolder(kContentFolder);
             InstallSystems(world, options);
-            Assets::LoadAll(kContent, errors);
+            Assets::LoadAll(kContentFolder, errors);
             world.LoadSceneNow("RenderDemo");
             world.Frame(1.0f / 60);
             benchmark::DoNotOptimize(world.frameCount());
@@ -66,7 +67,7 @@ BENCHMARK(StartUpToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 void SynthesiseEverySound(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<std::string> errors;
-        SoundLibrary::LoadFolder(kContent, errors);
+        SoundLibrary::LoadFolder(kContentFolder, errors);
         FinishSounds();
         state.PauseTiming();
         Assets::Clear();

@@ -15,27 +15,25 @@
 #include "engine/text/rich_text.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/text_layout.h"
+#include "support/game_content.h"
 
 using namespace engine;
 
 namespace {
 
-const std::string kContent = DEADLANES_SOURCE_CONTENT_DIR;
+using deadlanes::testing::kContentFolder;
 
 struct DemoWorld {
     World world;
     explicit DemoWorld(RenderBackend backend) {
-        if (!Assets::Find("audio", "MusicStreet")) {
-            std::vector<std::string> errors;
-            Assets::LoadAll(kContent, errors);
-        }
+        deadlanes::testing::LoadGameAssets();
         SetDataFolderOverride(
             (std::filesystem::temp_directory_path() / "deadlanes_ui_bench").string());
         EngineOptions o;
         o.headless = true;
         o.render = backend;
-        o.contentFolder = kContent;
-        world.content().SetFolder(kContent);
+        o.contentFolder = kContentFolder;
+        world.content().SetFolder(kContentFolder);
         InstallSystems(world, o);
         world.LoadSceneNow("UiDemo");
         for (int i = 0; i < 3; ++i) world.Frame(1 / 60.0f);

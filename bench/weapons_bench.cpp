@@ -27,6 +27,7 @@
 #include "hazards/ground.h"
 #include "player/player.h"
 #include "player/player_body.h"
+#include "support/game_content.h"
 #include "support/headless_world.h"
 #include "tools/swap_pool.h"
 #include "weapons/weapon.h"
@@ -36,15 +37,11 @@ using namespace deadlanes;
 
 namespace {
 
-const std::string kContent = std::string(DEADLANES_SOURCE_DIR) + "/content";
+using deadlanes::testing::kContentFolder;
 
 void LoadAssetsOnce() {
-    static bool loaded = false;
-    if (loaded) return;
-    std::vector<std::string> errors;
-    Assets::LoadAll(kContent, errors);
-    Layers::Load(kContent, errors);
-    loaded = true;
+    std::vector<std::string> errors = deadlanes::testing::LoadGameAssets();
+    deadlanes::testing::LoadGameLayers(errors);
 }
 
 // mode 0: the frame without the shot, 1: the frame with it, 2: the shot alone (the frame around
@@ -54,7 +51,7 @@ void CrowdFrame(benchmark::State& state, int mode, bool tearing = false) {
     LoadAssetsOnce();
     Random::Seed(11);
     SwapPool::Clear();  // the stains of an earlier run went with its world
-    auto world = deadlanes::testing::MakeHeadlessWorld(kContent);
+    auto world = deadlanes::testing::MakeHeadlessWorld(kContentFolder);
     // The street's eight lanes; every zombie walks one of them, as the deployer places them.
     GameObject* street = world->CreateObject("Ground");
     street->SetActive(false);

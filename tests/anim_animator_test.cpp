@@ -13,6 +13,7 @@
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_library.h"
 #include "engine/render/sprite_renderer.h"
+#include "support/game_content.h"
 
 using namespace engine;
 
@@ -406,7 +407,7 @@ TEST(AnimationContent, BadFilesNameTheFileAndPlace) {
 TEST(AnimationContent, ShippedZombieFallsRestsAndGetsUp) {
     Assets::Clear();
     std::vector<std::string> errors;
-    Assets::LoadAll(std::string(DEADLANES_SOURCE_DIR) + "/content", errors);
+    Assets::LoadAll(deadlanes::testing::kContentFolder, errors);
     for (auto& e : errors)
         if (e.find("animations") != std::string::npos) ADD_FAILURE() << e;
     for (const char* name : {"Zombie", "PlayerRig", "GameScene", "GameOverlay", "IncomeCounter",

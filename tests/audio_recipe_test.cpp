@@ -9,6 +9,7 @@
 #include "engine/audio/sound_library.h"
 #include "engine/audio/sound_recipe.h"
 #include "engine/core/asset.h"
+#include "support/game_content.h"
 
 using namespace engine;
 
@@ -43,7 +44,7 @@ class ShippedSounds : public ::testing::Test {
     static void SetUpTestSuite() {
         Assets::Clear();
         std::vector<std::string> errors;
-        count = SoundLibrary::LoadFolder(std::string(DEADLANES_SOURCE_DIR) + "/content", errors);
+        count = SoundLibrary::LoadFolder(deadlanes::testing::kContentFolder, errors);
         problems = errors;
     }
     static void TearDownTestSuite() { Assets::Clear(); }

@@ -17,6 +17,7 @@
 #include "data/do.h"
 #include "data/save_load.h"
 #include "support/fresh_data_folder.h"
+#include "support/game_content.h"
 #include "support/run_command.h"
 
 namespace fs = std::filesystem;
@@ -178,7 +179,7 @@ TEST_F(Autoplay, TheDaySetsToolsDownAndThrowsItemsAndTheRecordKeepsThem) {
 TEST_F(Autoplay, AStalledWaveEndsTheRunWithWhatIsLeftOnTheStreet) {
     namespace fs = std::filesystem;
     const std::string content = dir_ + "/content";
-    fs::copy(std::string(DEADLANES_SOURCE_DIR) + "/content", content, fs::copy_options::recursive);
+    fs::copy(deadlanes::testing::kContentFolder, content, fs::copy_options::recursive);
     for (const fs::directory_entry& e : fs::directory_iterator(content + "/Zombies")) {
         std::ifstream in(e.path());
         std::string text{std::istreambuf_iterator<char>(in), {}};

@@ -40,6 +40,7 @@
 #include "player/player.h"
 #include "player/player_body.h"
 #include "support/fresh_data_folder.h"
+#include "support/game_content.h"
 #include "support/headless_world.h"
 #include "tools/swap_pool.h"
 #include "tools/tap_to_add.h"
@@ -51,15 +52,7 @@ using namespace deadlanes;
 
 namespace {
 
-const std::string kContent = std::string(DEADLANES_SOURCE_DIR) + "/content";
-
-void LoadContentAssets() {
-    if (Sprite::Find("ZombieHeadA") && Sprite::Find("ZombieShield")) return;
-    std::vector<std::string> errors;
-    Assets::Clear();
-    Assets::LoadAll(kContent, errors);
-    for (auto& e : errors) ADD_FAILURE() << e;
-}
+using deadlanes::testing::kContentFolder;
 
 struct ZombieStreet : deadlanes::testing::FreshDataFolder {
     std::unique_ptr<World> world;
@@ -69,12 +62,12 @@ struct ZombieStreet : deadlanes::testing::FreshDataFolder {
 
     void SetUp() override {
         deadlanes::testing::FreshDataFolder::SetUp();
-        LoadContentAssets();
+        for (const auto& e : deadlanes::testing::LoadGameAssets()) ADD_FAILURE() << e;
         std::vector<std::string> errors;
-        ASSERT_TRUE(Layers::Load(kContent, errors));
+        ASSERT_TRUE(Layers::Load(kContentFolder, errors));
         Random::Seed(7);
         DO::Reset();
-        world = deadlanes::testing::MakeHeadlessWorld(kContent);
+        world = deadlanes::testing::MakeHeadlessWorld(kContentFolder);
         ASSERT_TRUE(deadlanes::testing::LoadStreet(*world));
         GameObject* g = world->CreateObject("Game");
         game = g->AddComponent<CampaignGame>();

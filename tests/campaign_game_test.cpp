@@ -33,6 +33,7 @@
 #include "hazards/ground.h"
 #include "player/player.h"
 #include "support/fresh_data_folder.h"
+#include "support/game_content.h"
 #include "support/headless_world.h"
 #include "tools/swap_pool.h"
 
@@ -584,7 +585,7 @@ TEST_F(DayLoop, AnUnknownPlacedItemStopsTheRebuildWithoutHarm) {
 
 namespace {
 
-const std::string kContent = std::string(DEADLANES_SOURCE_DIR) + "/content";
+using deadlanes::testing::kContentFolder;
 
 // The two game scenes of the real content, headless.
 class GameScenes : public deadlanes::testing::FreshDataFolder {
@@ -593,9 +594,8 @@ class GameScenes : public deadlanes::testing::FreshDataFolder {
 
     void SetUp() override {
         FreshDataFolder::SetUp();
-        std::vector<std::string> errors;
-        if (!engine::Sprite::Find("ZombieHeadA")) engine::Assets::LoadAll(kContent, errors);
-        ASSERT_TRUE(engine::Layers::Load(kContent, errors));
+        std::vector<std::string> errors = deadlanes::testing::LoadGameAssets();
+        ASSERT_TRUE(deadlanes::testing::LoadGameLayers(errors));
         for (auto& e : errors) ADD_FAILURE() << e;
         engine::Random::Seed(3);
     }
@@ -621,7 +621,7 @@ TEST_F(GameScenes, ABiteFlashesTheScreenRedInBothGameScenes) {
     for (const char* scene : {"CampaignGame", "PlaygroundGame"}) {
         SCOPED_TRACE(scene);
         DO::Reset();
-        world = deadlanes::testing::MakeHeadlessWorld(kContent);
+        world = deadlanes::testing::MakeHeadlessWorld(kContentFolder);
         ASSERT_TRUE(world->LoadSceneNow(scene));
         Frames(5);
         Player* player = Player::Instance();

@@ -36,6 +36,7 @@
 #include "player/player.h"
 #include "support/armoury.h"
 #include "support/fresh_data_folder.h"
+#include "support/game_content.h"
 #include "support/headless_world.h"
 #include "tools/swap_pool.h"
 #include "weapons/weapon.h"
@@ -45,7 +46,7 @@ using engine::GameObject;
 
 namespace {
 
-const std::string kContent = std::string(DEADLANES_SOURCE_DIR) + "/content";
+using deadlanes::testing::kContentFolder;
 
 class Hud : public deadlanes::testing::FreshDataFolder {
   protected:
@@ -53,9 +54,8 @@ class Hud : public deadlanes::testing::FreshDataFolder {
 
     void SetUp() override {
         FreshDataFolder::SetUp();
-        std::vector<std::string> errors;
-        if (!engine::Sprite::Find("HudPlate")) engine::Assets::LoadAll(kContent, errors);
-        ASSERT_TRUE(engine::Layers::Load(kContent, errors));
+        std::vector<std::string> errors = deadlanes::testing::LoadGameAssets();
+        ASSERT_TRUE(deadlanes::testing::LoadGameLayers(errors));
         for (auto& e : errors) ADD_FAILURE() << e;
         engine::Localization::SetLanguage("en");
         engine::Input::Reset();
@@ -75,7 +75,7 @@ class Hud : public deadlanes::testing::FreshDataFolder {
     }
     void Open(const std::string& scene, const std::string& language = "en") {
         engine::EngineOptions o;
-        o.contentFolder = kContent;
+        o.contentFolder = kContentFolder;
         o.language = language;
         world = deadlanes::testing::MakeHeadlessWorld(o);
         ASSERT_TRUE(world->LoadSceneNow(scene));

@@ -14,6 +14,7 @@
 #include "hazards/destroy_after.h"
 #include "hazards/ground.h"
 #include "hazards/random_destroy.h"
+#include "support/game_content.h"
 
 using namespace engine;
 using namespace deadlanes;
@@ -24,8 +25,8 @@ struct Street : ::testing::Test {
     World world;
     void SetUp() override {
         std::vector<std::string> errors;
-        ASSERT_TRUE(Layers::Load(DEADLANES_SOURCE_DIR "/content", errors)) << errors.front();
-        world.content().SetFolder(DEADLANES_SOURCE_DIR "/content");
+        ASSERT_TRUE(Layers::Load(deadlanes::testing::kContentFolder, errors)) << errors.front();
+        world.content().SetFolder(deadlanes::testing::kContentFolder);
         world.AddSystem<PhysicsSystem>();
     }
     void TearDown() override {

@@ -13,6 +13,7 @@
 #include "engine/render/particle_bursts.h"
 #include "engine/render/particle_system.h"
 #include "hazards/one_shot_effect.h"
+#include "support/game_content.h"
 #include "support/headless_world.h"
 
 using namespace engine;
@@ -20,20 +21,17 @@ using namespace deadlanes;
 
 namespace {
 
-const std::string kContent = std::string(DEADLANES_SOURCE_DIR) + "/content";
+using deadlanes::testing::kContentFolder;
 
 struct OneShotEffectTest : ::testing::Test {
     std::unique_ptr<World> world;
     const AudioClip* thud = nullptr;
 
     void SetUp() override {
-        if (!AudioClip::Find("BodyExplode")) {
-            std::vector<std::string> errors;
-            Assets::LoadAll(kContent, errors);
-        }
+        for (const auto& e : deadlanes::testing::LoadGameAssets()) ADD_FAILURE() << e;
         thud = AudioClip::Find("BodyExplode");
         ASSERT_NE(thud, nullptr);
-        world = deadlanes::testing::MakeHeadlessWorld(kContent);
+        world = deadlanes::testing::MakeHeadlessWorld(kContentFolder);
     }
     void TearDown() override { world.reset(); }
     void Seconds(float s) {

@@ -13,6 +13,7 @@
 #include "engine/core/layers.h"
 #include "engine/core/world.h"
 #include "engine/text/localization.h"
+#include "support/game_content.h"
 
 using namespace engine;
 using namespace deadlanes;
@@ -147,11 +148,11 @@ TEST(CatalogueContent, EveryEntryOfTheGamesCatalogueIsSound) {
     World world;
     std::vector<std::string> errors;
     Localization::Clear();
-    Localization::LoadFolder(DEADLANES_SOURCE_DIR "/content", errors);
+    Localization::LoadFolder(deadlanes::testing::kContentFolder, errors);
     Localization::SetLanguage("en");
-    Assets::LoadAll(DEADLANES_SOURCE_DIR "/content", errors);
-    ASSERT_TRUE(Layers::Load(DEADLANES_SOURCE_DIR "/content", errors));
-    world.content().SetFolder(DEADLANES_SOURCE_DIR "/content");
+    Assets::LoadAll(deadlanes::testing::kContentFolder, errors);
+    ASSERT_TRUE(Layers::Load(deadlanes::testing::kContentFolder, errors));
+    world.content().SetFolder(deadlanes::testing::kContentFolder);
     for (const std::string& p : ItemCatalogue::Check(world)) ADD_FAILURE() << p;
     for (const std::string& p : world.content().errors()) ADD_FAILURE() << p;
     Localization::Clear();

@@ -33,6 +33,7 @@
 #include "hazards/stun_explosion.h"
 #include "player/player.h"
 #include "support/fresh_data_folder.h"
+#include "support/game_content.h"
 #include "support/headless_world.h"
 #include "tools/swap_pool.h"
 #include "tools/tool.h"
@@ -45,7 +46,7 @@ using namespace deadlanes;
 
 namespace {
 
-const std::string kContent = std::string(DEADLANES_SOURCE_DIR) + "/content";
+using deadlanes::testing::kContentFolder;
 
 bool Same(Color a, Color b) {
     return std::fabs(a.r - b.r) < 1e-4f && std::fabs(a.g - b.g) < 1e-4f &&
@@ -58,16 +59,11 @@ class Hazards : public deadlanes::testing::FreshDataFolder {
 
     void SetUp() override {
         FreshDataFolder::SetUp();
-        static bool loaded = false;
+        for (const auto& e : deadlanes::testing::LoadGameAssets()) ADD_FAILURE() << e;
         std::vector<std::string> errors;
-        if (!loaded) {
-            Assets::Clear();
-            Assets::LoadAll(kContent, errors);
-            loaded = true;
-        }
-        ASSERT_TRUE(Layers::Load(kContent, errors));
+        ASSERT_TRUE(deadlanes::testing::LoadGameLayers(errors));
         Random::Seed(3);
-        world = deadlanes::testing::MakeHeadlessWorld(kContent);
+        world = deadlanes::testing::MakeHeadlessWorld(kContentFolder);
     }
     void TearDown() override {
         world.reset();

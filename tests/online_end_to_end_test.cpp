@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fresh_data_folder.h"
+#include "support/game_content.h"
 #include "support/net_faults.h"
 #include "support/run_command.h"
 #include "support/stand_in_servers.h"
@@ -41,7 +42,7 @@
 namespace {
 
 using namespace deadlanes;
-const std::string kContent = std::string(DEADLANES_SOURCE_DIR) + "/content";
+using deadlanes::testing::kContentFolder;
 
 class EndToEndTest : public deadlanes::testing::FreshDataFolder {
   protected:
@@ -136,11 +137,9 @@ TEST_F(EndToEndTest, BotsDayReachesTheServerAndTheLeaderboardShowsThePlayersRow)
     EXPECT_EQ(rows[0]["day"], "1");
 
     // The leaderboard as the game-over screen has it, loading from the same server.
-    std::vector<std::string> errors;
-    engine::Assets::Clear();
-    engine::Assets::LoadAll(kContent, errors);
+    for (const auto& e : deadlanes::testing::LoadGameAssets()) ADD_FAILURE() << e;
     world_ = std::make_unique<engine::World>();
-    world_->content().SetFolder(kContent);
+    world_->content().SetFolder(kContentFolder);
     world_->AddSystem<engine::net::NetSystem>();
     Api::endpoint = Endpoint();
     engine::GameObject* boardTemplate = world_->content().LoadTemplate("Ui/RankingBoard");

@@ -23,6 +23,7 @@
 #include "online/api.h"
 #include "online/country_flags.h"
 #include "online/ranking.h"
+#include "support/game_content.h"
 
 namespace {
 
@@ -139,9 +140,7 @@ TEST_F(RankingTest, RowsGetRankTextsAndAlternatingColoursWithThePlayersOwnHighli
 TEST_F(RankingTest, TheRankHeaderIsLocalizedAndMarksTheGoldBoardOnce) {
     std::vector<std::string> errors;
     engine::Localization::Clear();
-    ASSERT_GT(
-        engine::Localization::LoadFolder(std::string(DEADLANES_SOURCE_DIR) + "/content", errors),
-        0);
+    ASSERT_GT(engine::Localization::LoadFolder(deadlanes::testing::kContentFolder, errors), 0);
     struct Case {
         const char* language;
         const char* type;

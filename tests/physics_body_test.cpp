@@ -19,6 +19,7 @@
 #include "engine/physics/physics_system.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/target_joint.h"
+#include "support/game_content.h"
 
 using namespace engine;
 
@@ -350,7 +351,7 @@ TEST_F(BodyScene, SameSceneSameRunTwice) {
     auto run = [] {
         World w;
         std::vector<std::string> errors;
-        EXPECT_TRUE(Layers::Load(DEADLANES_SOURCE_DIR "/content", errors));
+        EXPECT_TRUE(Layers::Load(deadlanes::testing::kContentFolder, errors));
         EngineOptions options;
         options.headless = true;
         options.render = RenderBackend::None;

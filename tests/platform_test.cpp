@@ -13,6 +13,7 @@
 #include "engine/platform/log.h"
 #include "engine/platform/prefs.h"
 #include "engine/platform/settings.h"
+#include "support/game_content.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -313,7 +314,7 @@ TEST_F(SettingsTest, ProblemsAreOneLineEachNamingFileAndPosition) {
 
 TEST_F(SettingsTest, ShippedDefaultsLoadCleanly) {
     std::vector<std::string> errors;
-    ASSERT_TRUE(Settings::Load(std::string(DEADLANES_SOURCE_DIR) + "/content", "", &errors))
+    ASSERT_TRUE(Settings::Load(deadlanes::testing::kContentFolder, "", &errors))
         << (errors.empty() ? "" : errors[0]);
     for (const char* key :
          {"encryptionKey", "urlHowToPlay", "urlReport", "urlRating", "apiEndpoint", "language"})

@@ -34,6 +34,7 @@
 #include "player/player_body.h"
 #include "player/player_controls.h"
 #include "support/fresh_data_folder.h"
+#include "support/game_content.h"
 #include "support/headless_world.h"
 #include "tools/swap_pool.h"
 #include "tools/tool.h"
@@ -48,7 +49,7 @@ using namespace deadlanes;
 
 namespace {
 
-const std::string kContent = std::string(DEADLANES_SOURCE_DIR) + "/content";
+using deadlanes::testing::kContentFolder;
 
 class YardFight : public deadlanes::testing::FreshDataFolder {
   protected:
@@ -58,15 +59,9 @@ class YardFight : public deadlanes::testing::FreshDataFolder {
     void Open(const std::string& primary, const std::string& secondary = "",
               const std::string& melee = "FruitKnife", bool draw = false, int width = 1280,
               int height = 720) {
-        static bool assets = false;
-        if (!assets) {
-            std::vector<std::string> errors;
-            Assets::LoadAll(kContent, errors);
-            for (auto& e : errors) ADD_FAILURE() << e;
-            assets = true;
-        }
+        for (const auto& e : deadlanes::testing::LoadGameAssets()) ADD_FAILURE() << e;
         std::vector<std::string> errors;
-        ASSERT_TRUE(Layers::Load(kContent, errors));
+        ASSERT_TRUE(deadlanes::testing::LoadGameLayers(errors));
         Input::Reset();
         Random::Seed(11);
         CampaignModel& c = DO::Campaign();
@@ -78,7 +73,7 @@ class YardFight : public deadlanes::testing::FreshDataFolder {
         o.render = draw ? RenderBackend::Offscreen : RenderBackend::None;
         o.width = width;
         o.height = height;
-        o.contentFolder = kContent;
+        o.contentFolder = kContentFolder;
         world = deadlanes::testing::MakeHeadlessWorld(o);
         ASSERT_TRUE(world->LoadSceneNow("PlayerYard"));
         Frames(3);
@@ -350,10 +345,9 @@ TEST_F(YardFight, TheTouchControlsComeWithAFingerAndGoWithTheKeys) {
 // The digit shortcut on the playground's item bar: only a thrown item is thrown, and never while
 // the gun reloads, beyond the bar's end, or while a throw is running.
 TEST_F(YardFight, TheItemShortcutThrowsOnlyThrownItems) {
-    std::vector<std::string> errors;
-    ASSERT_TRUE(Layers::Load(kContent, errors));
-    Assets::LoadAll(kContent, errors);
-    world = deadlanes::testing::MakeHeadlessWorld(kContent);
+    std::vector<std::string> errors = deadlanes::testing::LoadGameAssets();
+    ASSERT_TRUE(deadlanes::testing::LoadGameLayers(errors));
+    world = deadlanes::testing::MakeHeadlessWorld(kContentFolder);
     ASSERT_TRUE(world->LoadSceneNow("PlaygroundGame"));
     Frames(5);
     CampaignGame* game = CampaignGame::Instance();
@@ -403,10 +397,9 @@ TEST_F(YardFight, TheItemShortcutThrowsOnlyThrownItems) {
 // dropped out. The magazine on the belt brushes it and must stay there: the hand fetches it, the
 // reload ends well before its forced finish, and the next reload finds it again.
 TEST_F(YardFight, AReloadWhileWalkingBackEndsWithAFullGun) {
-    std::vector<std::string> errors;
-    ASSERT_TRUE(Layers::Load(kContent, errors));
-    Assets::LoadAll(kContent, errors);
-    world = deadlanes::testing::MakeHeadlessWorld(kContent);
+    std::vector<std::string> errors = deadlanes::testing::LoadGameAssets();
+    ASSERT_TRUE(deadlanes::testing::LoadGameLayers(errors));
+    world = deadlanes::testing::MakeHeadlessWorld(kContentFolder);
     ASSERT_TRUE(world->LoadSceneNow("PlaygroundGame"));
     Frames(35);
     Weapon* gun = P().weapon.get();

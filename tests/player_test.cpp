@@ -33,6 +33,7 @@
 #include "player/player.h"
 #include "player/player_body.h"
 #include "support/fresh_data_folder.h"
+#include "support/game_content.h"
 #include "support/headless_world.h"
 #include "tools/tool.h"
 #include "weapons/melee_weapon.h"
@@ -44,17 +45,7 @@ using namespace deadlanes;
 
 namespace {
 
-const std::string kContent = std::string(DEADLANES_SOURCE_DIR) + "/content";
-
-void LoadAssetsOnce() {
-    static bool loaded = false;
-    if (loaded) return;
-    std::vector<std::string> errors;
-    Assets::Clear();
-    Assets::LoadAll(kContent, errors);
-    for (auto& e : errors) ADD_FAILURE() << e;
-    loaded = true;
-}
+using deadlanes::testing::kContentFolder;
 
 class PlayerYard : public deadlanes::testing::FreshDataFolder {
   protected:
@@ -62,12 +53,12 @@ class PlayerYard : public deadlanes::testing::FreshDataFolder {
 
     // Loads the yard; `prepare` runs first (records, test templates).
     void Open(const std::function<void(World&)>& prepare = {}) {
-        LoadAssetsOnce();
+        for (const auto& e : deadlanes::testing::LoadGameAssets()) ADD_FAILURE() << e;
         std::vector<std::string> errors;
-        ASSERT_TRUE(Layers::Load(kContent, errors)) << errors.front();
+        ASSERT_TRUE(Layers::Load(kContentFolder, errors)) << errors.front();
         Input::Reset();
         Random::Seed(5);
-        world = deadlanes::testing::MakeHeadlessWorld(kContent);
+        world = deadlanes::testing::MakeHeadlessWorld(kContentFolder);
         if (prepare) prepare(*world);
         ASSERT_TRUE(world->LoadSceneNow("PlayerYard"));
         for (auto& e : world->content().errors()) ADD_FAILURE() << e;
@@ -538,7 +529,7 @@ TangledArm MakeArm(World& world, PlayerBody* rig = nullptr) {
 TEST(ArmJointFix, SnapsATangledArmBackUnlessItIsGood) {
     World world;
     std::vector<std::string> errors;
-    ASSERT_TRUE(Layers::Load(kContent, errors));
+    ASSERT_TRUE(Layers::Load(kContentFolder, errors));
     world.AddSystem<PhysicsSystem>();
     auto [upper, lower, fix] = MakeArm(world);
 
@@ -599,7 +590,7 @@ TEST(ArmJointFix, LeavesTheArmToThePlayersOwnReasons) {
          true},
     };
     std::vector<std::string> errors;
-    ASSERT_TRUE(Layers::Load(kContent, errors));
+    ASSERT_TRUE(Layers::Load(kContentFolder, errors));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         World world;

@@ -27,6 +27,7 @@
 #include "engine/render/camera.h"
 #include "player/player.h"
 #include "player/player_body.h"
+#include "support/game_content.h"
 #include "support/private_display.h"
 #include "support/x_tools.h"
 #include "weapons/weapon.h"
@@ -42,7 +43,7 @@ using deadlanes::testing::PrivateDisplay;
 using deadlanes::testing::RunInChild;
 using deadlanes::testing::RunTool;
 
-const std::string kContent = std::string(DEADLANES_SOURCE_DIR) + "/content";
+using deadlanes::testing::kContentFolder;
 
 struct Outcome {
     bool ready = false;
@@ -60,17 +61,16 @@ struct Outcome {
 Outcome Play(const std::string& display, const std::string& dataDir) {
     Outcome r;
     SetDataFolderOverride(dataDir);
-    std::vector<std::string> errors;
-    Layers::Load(kContent, errors);
-    Assets::LoadAll(kContent, errors);
+    std::vector<std::string> errors = deadlanes::testing::LoadGameAssets();
+    deadlanes::testing::LoadGameLayers(errors);
     EngineOptions o;
     o.headless = false;
     o.render = RenderBackend::Window;
     o.width = 640;
     o.height = 360;
-    o.contentFolder = kContent;
+    o.contentFolder = kContentFolder;
     World world;
-    world.content().SetFolder(kContent);
+    world.content().SetFolder(kContentFolder);
     InstallSystems(world, o);
     if (!world.LoadSceneNow("PlaygroundGame")) {
         Note(r.failure, "the playground scene did not load");

@@ -13,11 +13,12 @@
 #include "engine/render/sprite_rasterizer.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/text_renderer.h"
+#include "support/game_content.h"
 
 using namespace engine;
 
 namespace {
-const std::string kContent = std::string(DEADLANES_SOURCE_DIR) + "/content";
+using deadlanes::testing::kContentFolder;
 
 int Visible(const SpriteImage& img, int x0 = 0, int x1 = 1 << 30) {
     int n = 0;
@@ -30,7 +31,7 @@ int Visible(const SpriteImage& img, int x0 = 0, int x1 = 1 << 30) {
 TEST(SpriteLibrary, ContentSpritesLoadWithoutProblemsAndAllHavePixels) {
     Assets::Clear();
     std::vector<std::string> errors;
-    int n = SpriteLibrary::LoadFolder(kContent, errors);
+    int n = SpriteLibrary::LoadFolder(kContentFolder, errors);
     for (auto& e : errors) ADD_FAILURE() << e;
     EXPECT_GT(n, 150);
     for (const char* name :
@@ -144,7 +145,7 @@ TEST(SpriteLibrary, DISABLED_SpriteSheet) {
     if (!out) GTEST_SKIP();
     Assets::Clear();
     std::vector<std::string> errors;
-    SpriteLibrary::LoadFolder(kContent, errors);
+    SpriteLibrary::LoadFolder(kContentFolder, errors);
     World world;
     auto& rs = world.AddSystem<RenderSystem>(world, RenderBackend::Offscreen, 2400, 1500);
     GameObject* cam = world.CreateObject("Cam");

@@ -4,18 +4,12 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
-#include <thread>
 
 #include "engine/core/asset.h"
 #include "engine/core/content.h"
@@ -26,14 +20,15 @@
 #include "engine/render/render_system.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
-
-extern char** environ;
+#include "support/game_content.h"
+#include "support/private_display.h"
+#include "support/x_tools.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
 
 namespace {
-const std::string kContent = std::string(DEADLANES_SOURCE_DIR) + "/content";
+using deadlanes::testing::kContentFolder;
 
 struct Picture {
     std::vector<uint8_t> rgba;
@@ -43,13 +38,11 @@ struct Picture {
 
 // Loads the demo scene into a world with the given backend, runs 30 frames and reads the picture.
 Picture RenderDemo(RenderBackend backend) {
-    std::vector<std::string> errors;
-    Assets::Clear();
-    Assets::LoadAll(kContent, errors);
-    for (auto& e : errors) EXPECT_EQ(e.find("/sprites/"), std::string::npos) << e;
+    for (const auto& e : deadlanes::testing::LoadGameAssets())
+        EXPECT_EQ(e.find("/sprites/"), std::string::npos) << e;
     Random::Seed(5);
     World world;
-    world.content().SetFolder(kContent);
+    world.content().SetFolder(kContentFolder);
     auto& rs = world.AddSystem<RenderSystem>(world, backend, 1280, 720);
     EXPECT_TRUE(world.LoadSceneNow("RenderDemo"));
     for (int i = 0; i < 30; ++i) world.Frame(1 / 60.0f);
@@ -113,56 +106,6 @@ Picture SlidingLayerFrames(RenderBackend backend) {
     return worst;
 }
 
-// Xvfb on a display number of its own choosing (-displayfd) for the life of the object.
-class VirtualDisplay {
-  public:
-    VirtualDisplay() {
-        const char* xvfb = "/usr/bin/Xvfb";
-        int fds[2];
-        if (access(xvfb, X_OK) != 0 || pipe(fds) != 0) return;
-        std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {xvfb,          "-displayfd", fd.c_str(), "-screen", "0",
-                              "1280x720x24", "-nolisten",  "tcp",      nullptr};
-        bool started =
-            posix_spawn(&pid_, xvfb, nullptr, nullptr, const_cast<char**>(argv), environ) == 0;
-        close(fds[1]);
-        if (!started) {
-            pid_ = -1;
-            close(fds[0]);
-            return;
-        }
-        // Xvfb writes the display number once it accepts connections.
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c;
-        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (number.empty())
-            Stop();
-        else
-            display_ = ":" + number;
-    }
-    ~VirtualDisplay() { Stop(); }
-    const std::string& display() const { return display_; }
-
-  private:
-    void Stop() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            // Xvfb ends on SIGTERM at once; a server that does not within five seconds is killed.
-            int waited = 0;
-            while (waitpid(pid_, nullptr, WNOHANG) == 0 && waited++ < 100)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (waited > 100) {
-                kill(pid_, SIGKILL);
-                waitpid(pid_, nullptr, 0);
-            }
-        }
-        pid_ = -1;
-    }
-    pid_t pid_ = -1;
-    std::string display_;
-};
 }  // namespace
 
 TEST(RenderPicture, DemoSceneOffscreenIsARealPicture) {
@@ -186,7 +129,7 @@ TEST(RenderPicture, DemoSceneOffscreenIsARealPicture) {
         fs::temp_directory_path() / ("deadlanes_render_demo_" + std::to_string(getpid()) + ".png");
     std::vector<std::string> errors;
     World world;
-    world.content().SetFolder(kContent);
+    world.content().SetFolder(kContentFolder);
     auto& rs = world.AddSystem<RenderSystem>(world, RenderBackend::None, 320, 180);
     ASSERT_TRUE(world.LoadSceneNow("RenderDemo"));
     world.Frame(1 / 60.0f);
@@ -201,66 +144,54 @@ TEST(RenderPicture, DemoSceneOffscreenIsARealPicture) {
 
 // Runs `draw` (the demo unless told otherwise) in a window on the display in a child process and
 // returns its picture. The child keeps the display's libraries (X, GL, the desktop bus) and their
-// leftovers out of this process.
+// leftovers out of this process; the picture comes back through a file.
 bool DrawInWindow(const std::string& display, Picture& out,
                   Picture (*draw)(RenderBackend) = RenderDemo) {
     fs::path file =
         fs::temp_directory_path() / ("deadlanes_window_" + std::to_string(getpid()) + ".rgba");
-    pid_t child = fork();
-    if (child < 0) return false;
-    if (child == 0) {
-        setpgid(0, 0);  // a group of its own, so that whatever it starts ends with it
-        setenv("DISPLAY", display.c_str(), 1);
-        // No session bus to launch: see the note on the tests' environment in CMakeLists.txt.
-        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 0);
-        Picture p = draw(RenderBackend::Window);
-        bool ok = p.w > 0 && !::testing::Test::HasFailure();
-        if (FILE* f = std::fopen(file.string().c_str(), "wb")) {
-            int size[2] = {p.w, p.h};
-            ok = ok && std::fwrite(size, sizeof size, 1, f) == 1 &&
-                 std::fwrite(p.rgba.data(), 1, p.rgba.size(), f) == p.rgba.size();
-            std::fclose(f);
-        }
-        std::fflush(nullptr);
-        _exit(ok ? 0 : 1);
-    }
-    // The window run takes seconds; one that has not ended in two minutes is stuck, and is ended
-    // with everything it started rather than holding the test to its time-out.
-    int status = 0;
-    bool ended = false;
-    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-         std::chrono::steady_clock::now() < deadline;) {
-        if (waitpid(child, &status, WNOHANG) == child) {
-            ended = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (!ended) {
-        kill(-child, SIGKILL);
-        waitpid(child, &status, 0);
-        ADD_FAILURE() << "the window run on " << display << " did not end within two minutes";
-    }
-    bool ok = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (FILE* f = std::fopen(file.string().c_str(), "rb")) {
-        int size[2] = {0, 0};
-        if (std::fread(size, sizeof size, 1, f) == 1 && size[0] > 0 && size[1] > 0) {
-            out.w = size[0];
-            out.h = size[1];
-            out.rgba.resize(static_cast<size_t>(out.w) * out.h * 4);
-            ok = ok && std::fread(out.rgba.data(), 1, out.rgba.size(), f) == out.rgba.size();
-        }
-        std::fclose(f);
+    struct Drawn {
+        bool ok;
+        int w, h;
+    };
+    Drawn drawn{};
+    std::string why;
+    // The window run takes seconds; one that has not ended in two minutes is stuck.
+    bool answered = deadlanes::testing::RunInChild(
+        [&] {
+            setenv("DISPLAY", display.c_str(), 1);
+            // No session bus to launch: see the note on the tests' environment in CMakeLists.txt.
+            setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 0);
+            Picture p = draw(RenderBackend::Window);
+            Drawn d{p.w > 0 && !::testing::Test::HasFailure(), p.w, p.h};
+            if (FILE* f = std::fopen(file.string().c_str(), "wb")) {
+                d.ok = d.ok && std::fwrite(p.rgba.data(), 1, p.rgba.size(), f) == p.rgba.size();
+                std::fclose(f);
+            } else {
+                d.ok = false;
+            }
+            return d;
+        },
+        120, drawn, why);
+    if (!answered) ADD_FAILURE() << "the window run on " << display << ": " << why;
+    bool ok = answered && drawn.ok && drawn.w > 0 && drawn.h > 0;
+    if (ok) {
+        out.w = drawn.w;
+        out.h = drawn.h;
+        out.rgba.resize(static_cast<size_t>(out.w) * out.h * 4);
+        FILE* f = std::fopen(file.string().c_str(), "rb");
+        ok = f && std::fread(out.rgba.data(), 1, out.rgba.size(), f) == out.rgba.size();
+        if (f) std::fclose(f);
     }
     fs::remove(file);
     return ok;
 }
 
 TEST(RenderPicture, WindowUnderXvfbShowsTheSamePictureAsOffscreen) {
-    VirtualDisplay xvfb;
-    if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
+    if (!deadlanes::testing::HaveTool("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    deadlanes::testing::PrivateDisplay xvfb;
+    ASSERT_TRUE(xvfb.Start()) << xvfb.error();
     Picture window;
-    ASSERT_TRUE(DrawInWindow(xvfb.display(), window)) << "the window run failed";
+    ASSERT_TRUE(DrawInWindow(xvfb.name(), window)) << "the window run failed";
     Picture offscreen = RenderDemo(RenderBackend::Offscreen);
     Screen::SetSize(1280, 720);
 
@@ -306,10 +237,11 @@ TEST(RenderPicture, WindowUnderXvfbShowsTheSamePictureAsOffscreen) {
 // A kept layer that slides with the camera in a window leaves the sprites drawn beside it in
 // place (changing its texture's scale mode while the frame was queued once drew them blank).
 TEST(RenderPicture, WindowKeepsTheSpritesBesideASlidingKeptLayer) {
-    VirtualDisplay xvfb;
-    if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb is not installed";
+    if (!deadlanes::testing::HaveTool("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    deadlanes::testing::PrivateDisplay xvfb;
+    ASSERT_TRUE(xvfb.Start()) << xvfb.error();
     Picture worst;
-    ASSERT_TRUE(DrawInWindow(xvfb.display(), worst, SlidingLayerFrames)) << "the window run failed";
+    ASSERT_TRUE(DrawInWindow(xvfb.name(), worst, SlidingLayerFrames)) << "the window run failed";
     const uint8_t* centre = worst.At(worst.w / 2, worst.h / 2);
     EXPECT_GT(centre[1], 200) << "the green block behind the stains was not drawn in a frame";
     EXPECT_LT(centre[2], 60);

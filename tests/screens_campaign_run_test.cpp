@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/fresh_data_folder.h"
+#include "support/game_content.h"
 #include "support/run_command.h"
 
 using namespace deadlanes;
@@ -116,7 +117,7 @@ std::string EditedContent(
     const std::vector<std::pair<std::string, std::function<std::string(std::string)>>>& edits) {
     namespace fs = std::filesystem;
     const std::string to = dir + "/content";
-    fs::copy(std::string(DEADLANES_SOURCE_DIR) + "/content", to, fs::copy_options::recursive);
+    fs::copy(deadlanes::testing::kContentFolder, to, fs::copy_options::recursive);
     for (auto& [file, edit] : edits) {
         std::ifstream in(to + "/" + file);
         std::string text{std::istreambuf_iterator<char>(in), {}};
@@ -128,7 +129,7 @@ std::string EditedContent(
 
 // Units a purchase of the catalogue entry adds ("quantity", 1 when the entry does not say).
 int UnitsPerPurchase(const std::string& name) {
-    std::ifstream in(std::string(DEADLANES_SOURCE_DIR) + "/content/Items/" + name + ".json");
+    std::ifstream in(deadlanes::testing::kContentFolder + "/Items/" + name + ".json");
     std::string text{std::istreambuf_iterator<char>(in), {}};
     std::smatch m;
     return std::regex_search(text, m, std::regex("\"quantity\": ([0-9]+)")) ? std::stoi(m[1]) : 1;

@@ -36,7 +36,7 @@ class FinishScreen : public ScreenScene {
     }
     // The real scene with one value changed.
     void AddVariant(const std::string& name, const std::string& from, const std::string& to) {
-        std::ifstream in(kScreensContent + "/Scenes/CampaignFinish.json");
+        std::ifstream in(kContentFolder + "/Scenes/CampaignFinish.json");
         std::stringstream text;
         text << in.rdbuf();
         std::string s = text.str();

@@ -7,6 +7,7 @@
 #include "engine/platform/log.h"
 #include "engine/text/localization.h"
 #include "engine/text/number_format.h"
+#include "support/game_content.h"
 
 using namespace engine;
 
@@ -151,7 +152,7 @@ TEST_F(Tables, BadTablesNameTheFileAndThePlace) {
 TEST(TextLocalizationContent, ShippedTablesLoadCleanlyAndAgree) {
     Localization::Clear();
     std::vector<std::string> errors;
-    EXPECT_GE(Localization::LoadFolder(DEADLANES_SOURCE_DIR "/content", errors), 2);
+    EXPECT_GE(Localization::LoadFolder(deadlanes::testing::kContentFolder, errors), 2);
     for (auto& e : errors) ADD_FAILURE() << e;
     // Every German term has an English one to fall back to... and the other way round.
     Localization::SetLanguage("de");

@@ -39,6 +39,7 @@
 #include "frontend/alert.h"
 #include "frontend/audio_control.h"
 #include "frontend/setting.h"
+#include "support/game_content.h"
 #include "support/headless_world.h"
 
 using namespace engine;
@@ -48,26 +49,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kContent = std::string(DEADLANES_SOURCE_DIR) + "/content";
+using deadlanes::testing::kContentFolder;
 
 // Loads every asset once for the tests of this file (the music takes a moment to synthesise).
-void LoadContentAssets() {
-    if (Assets::Find<AudioClip>("MusicStreet") && Sprite::Find("UIPanel") &&
-        Localization::HasTerm("UiDemoTitle"))
-        return;
-    std::vector<std::string> errors;
-    Assets::Clear();
-    Assets::LoadAll(kContent, errors);
-    for (auto& e : errors) ADD_FAILURE() << e;
-}
-
 struct DemoScreen : ::testing::Test {
     std::unique_ptr<World> world;
     fs::path data;
     std::string playerFileText;  // written as the player file before the scene loads
 
     void Open(int w = 1280, int h = 720) {
-        LoadContentAssets();
+        for (const auto& e : deadlanes::testing::LoadGameAssets()) ADD_FAILURE() << e;
         data = fs::temp_directory_path() / ("deadlanes_ui_demo_" + std::to_string(::getpid()));
         fs::remove_all(data);
         fs::create_directories(data);
@@ -83,7 +74,7 @@ struct DemoScreen : ::testing::Test {
         o.render = RenderBackend::Offscreen;
         o.width = w;
         o.height = h;
-        o.contentFolder = kContent;
+        o.contentFolder = kContentFolder;
         world = deadlanes::testing::MakeHeadlessWorld(o);
         ASSERT_TRUE(world->LoadSceneNow("UiDemo"));
         for (auto& e : world->content().errors()) ADD_FAILURE() << e;

@@ -19,6 +19,7 @@
 #include "engine/input/input.h"
 #include "engine/platform/data_folder.h"
 #include "engine/ui/rect_transform.h"
+#include "support/game_content.h"
 #include "support/game_window.h"
 #include "support/private_display.h"
 
@@ -34,7 +35,7 @@ using deadlanes::testing::XScreen;
 
 namespace {
 
-const std::string kContent = std::string(DEADLANES_SOURCE_DIR) + "/content";
+using deadlanes::testing::kContentFolder;
 constexpr int kW = 1280, kH = 720;
 
 // A UI rectangle in X coordinates (origin top-left), from one layout of the scene in this process.
@@ -58,17 +59,13 @@ bool Differs(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, const
 }  // namespace
 
 TEST(UiWindow, XdotoolClicksDragsAndTypesInARealWindow) {
-    if (access("/usr/bin/Xvfb", X_OK) != 0 || access("/usr/bin/xdotool", X_OK) != 0)
+    if (!HaveTool("Xvfb") || !HaveTool("xdotool"))
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
 
     // Where the controls are: one layout of the same scene at the window's size.
     std::map<std::string, Box> boxes;
     {
-        std::vector<std::string> errors;
-        if (!Assets::Find("audio", "MusicStreet")) {
-            Assets::Clear();
-            Assets::LoadAll(kContent, errors);
-        }
+        for (const auto& e : deadlanes::testing::LoadGameAssets()) ADD_FAILURE() << e;
         fs::path tmp =
             fs::temp_directory_path() / ("deadlanes_uiwin_layout_" + std::to_string(getpid()));
         SetDataFolderOverride(tmp.string());
@@ -77,10 +74,10 @@ TEST(UiWindow, XdotoolClicksDragsAndTypesInARealWindow) {
         o.render = RenderBackend::None;
         o.width = kW;
         o.height = kH;
-        o.contentFolder = kContent;
+        o.contentFolder = kContentFolder;
         Input::Reset();
         World world;
-        world.content().SetFolder(kContent);
+        world.content().SetFolder(kContentFolder);
         InstallSystems(world, o);
         ASSERT_TRUE(world.LoadSceneNow("UiDemo"));
         for (int i = 0; i < 3; ++i) world.Frame(1 / 60.0f);

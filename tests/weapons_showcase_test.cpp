@@ -38,9 +38,8 @@ struct Showcase : FreshDataFolder {
 };
 
 TEST_F(Showcase, ThePlayerAimsAndFiresWithMuzzleFireAndCasesInTheAir) {
-    std::vector<std::string> errors;
-    if (!Sprite::Find("MuzzleFlash1")) Assets::LoadAll(kArmouryContent, errors);
-    ASSERT_TRUE(Layers::Load(kArmouryContent, errors));
+    std::vector<std::string> errors = deadlanes::testing::LoadGameAssets();
+    ASSERT_TRUE(deadlanes::testing::LoadGameLayers(errors));
     Input::Reset();
     Random::Seed(4);
     DO::Campaign().primaryWeapon = "MAC11";
@@ -50,7 +49,7 @@ TEST_F(Showcase, ThePlayerAimsAndFiresWithMuzzleFireAndCasesInTheAir) {
     o.render = RenderBackend::Offscreen;
     o.width = 960;
     o.height = 540;
-    o.contentFolder = kArmouryContent;
+    o.contentFolder = kContentFolder;
     world = deadlanes::testing::MakeHeadlessWorld(o);
     ASSERT_TRUE(world->LoadSceneNow("PlayerYard"));
     for (int i = 0; i < 90; ++i) world->Frame(1 / 60.0f);  // the gun is raised

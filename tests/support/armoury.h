@@ -23,12 +23,11 @@
 #include "player/player.h"
 #include "player/player_body.h"
 #include "support/fresh_data_folder.h"
+#include "support/game_content.h"
 #include "support/headless_world.h"
 #include "weapons/weapon.h"
 
 namespace deadlanes::testing {
-
-inline const std::string kArmouryContent = std::string(DEADLANES_SOURCE_DIR) + "/content";
 
 class Armoury : public FreshDataFolder {
   protected:
@@ -36,23 +35,13 @@ class Armoury : public FreshDataFolder {
     Player* player = nullptr;
     PlayerBody* rig = nullptr;
 
-    static void LoadAssetsOnce() {
-        static bool loaded = false;
-        if (loaded && engine::Sprite::Find("MuzzleFlash1")) return;
-        std::vector<std::string> errors;
-        engine::Assets::Clear();
-        engine::Assets::LoadAll(kArmouryContent, errors);
-        for (auto& e : errors) ADD_FAILURE() << e;
-        loaded = true;
-    }
-
     void SetUp() override {
         FreshDataFolder::SetUp();
-        LoadAssetsOnce();
+        for (const auto& e : LoadGameAssets()) ADD_FAILURE() << e;
         std::vector<std::string> errors;
-        ASSERT_TRUE(engine::Layers::Load(kArmouryContent, errors));
+        ASSERT_TRUE(LoadGameLayers(errors));
         engine::Random::Seed(7);
-        world = deadlanes::testing::MakeHeadlessWorld(kArmouryContent);
+        world = deadlanes::testing::MakeHeadlessWorld(kContentFolder);
         MakePlayer();
     }
     void TearDown() override {

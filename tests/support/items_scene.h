@@ -22,11 +22,10 @@
 #include "hazards/ground.h"
 #include "player/player.h"
 #include "support/fresh_data_folder.h"
+#include "support/game_content.h"
 #include "support/headless_world.h"
 
 namespace deadlanes::testing {
-
-inline const std::string kItemsContent = std::string(DEADLANES_SOURCE_DIR) + "/content";
 
 class ItemsScene : public FreshDataFolder {
   protected:
@@ -37,18 +36,12 @@ class ItemsScene : public FreshDataFolder {
               const std::function<void(engine::World&)>& prepare = {},
               const std::string& scene = "CampaignGame") {
         using namespace engine;
-        static bool loaded = false;
+        for (const auto& e : LoadGameAssets()) ADD_FAILURE() << e;
         std::vector<std::string> errors;
-        if (!loaded) {
-            Assets::Clear();
-            Assets::LoadAll(kItemsContent, errors);
-            loaded = true;
-        }
-        ASSERT_TRUE(Layers::Load(kItemsContent, errors)) << errors.front();
-        for (auto& e : errors) ADD_FAILURE() << e;
+        ASSERT_TRUE(LoadGameLayers(errors)) << errors.front();
         Input::Reset();
         Random::Seed(11);
-        world = deadlanes::testing::MakeHeadlessWorld(kItemsContent, render);
+        world = deadlanes::testing::MakeHeadlessWorld(kContentFolder, render);
         if (prepare) prepare(*world);
         ASSERT_TRUE(world->LoadSceneNow(scene));
         for (auto& e : world->content().errors()) ADD_FAILURE() << e;

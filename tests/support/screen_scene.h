@@ -20,11 +20,10 @@
 #include "engine/render/sprite.h"
 #include "engine/text/localization.h"
 #include "support/fresh_data_folder.h"
+#include "support/game_content.h"
 #include "support/headless_world.h"
 
 namespace deadlanes::testing {
-
-inline const std::string kScreensContent = std::string(DEADLANES_SOURCE_DIR) + "/content";
 
 class ScreenScene : public FreshDataFolder {
   protected:
@@ -34,7 +33,7 @@ class ScreenScene : public FreshDataFolder {
         engine::Localization::SetLanguage("en");
         engine::Input::Reset();
         engine::Random::Seed(7);
-        world = deadlanes::testing::MakeHeadlessWorld(kScreensContent);
+        world = deadlanes::testing::MakeHeadlessWorld(kContentFolder);
     }
     void TearDown() override {
         world.reset();
@@ -42,10 +41,8 @@ class ScreenScene : public FreshDataFolder {
         FreshDataFolder::TearDown();
     }
     static void LoadAssetsOnce() {
-        if (engine::Sprite::Find("UIPanel") && engine::Localization::HasTerm("Tip1")) return;
-        std::vector<std::string> errors;
-        engine::Layers::Load(kScreensContent, errors);
-        engine::Assets::LoadAll(kScreensContent, errors);
+        std::vector<std::string> errors = LoadGameAssets();
+        LoadGameLayers(errors);
         for (auto& e : errors) ADD_FAILURE() << e;
     }
     // The scene stands in for a screen this test does not run.

@@ -8,6 +8,7 @@ struct Store {
     std::map<std::pair<int, std::string>, Assets::Loader> loaders;  // by stage, then kind
     std::map<std::string, std::map<std::string, std::unique_ptr<Asset>>> byKind;
     bool loaded = false;
+    std::string folder;  // of the last LoadAll
 };
 Store& S() {
     static Store s;
@@ -22,6 +23,7 @@ void Assets::RegisterKind(const std::string& kind, Loader loader, int stage) {
 void Assets::LoadAll(const std::string& contentFolder, std::vector<std::string>& errors) {
     for (auto& [kind, loader] : S().loaders) loader(contentFolder, errors);
     S().loaded = true;
+    S().folder = contentFolder;
 }
 
 void Assets::Add(const std::string& kind, std::unique_ptr<Asset> asset) {
@@ -48,9 +50,14 @@ bool Assets::Loaded() {
     return S().loaded;
 }
 
+const std::string& Assets::LoadedFolder() {
+    return S().folder;
+}
+
 void Assets::Clear() {
     S().byKind.clear();
     S().loaded = false;
+    S().folder.clear();
 }
 
 }  // namespace engine

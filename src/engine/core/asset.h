@@ -36,6 +36,8 @@ class Assets {
     }
     static std::vector<const Asset*> All(const std::string& kind);
     static bool Loaded();
+    // The content folder of the last LoadAll since the last Clear ("" when there was none).
+    static const std::string& LoadedFolder();
     static void Clear();
 };
 
