@@ -17,14 +17,13 @@ struct TextureRegion {
     SDL_Texture* texture = nullptr;
     SDL_Rect src{0, 0, 0, 0};
     int textureWidth = 0, textureHeight = 0;
-    const uint32_t* pixels = nullptr;  // the texture's premultiplied copy in memory, if any
-    int pitch = 0;
-    bool padded = false;  // an atlas image, with a transparent gap round it
+    const uint32_t* pixels = nullptr;  // the image's premultiplied copy in memory, if any
 };
 
 namespace {
 TextureRegion RegionOf(const DeviceTexture& t) {
-    return {t.texture, t.src, t.textureWidth, t.textureHeight, t.pixels, t.pixelPitch, t.page >= 0};
+    return {t.texture, t.src, t.textureWidth, t.textureHeight,
+            t.pixels.empty() ? nullptr : t.pixels.data()};
 }
 
 inline uint8_t Byte(float v) {
@@ -208,8 +207,7 @@ void Canvas::Quad(const TextureRegion& region, const Vec2 p[4], const Vec2 uv[4]
     if (maxX < clip.x || minX > clip.x + clip.w || maxY < clip.y || minY > clip.y + clip.h) return;
     if (direct_.pixels && region.pixels) {
         FlushForDirect();
-        PixelImage image{region.pixels, region.pitch, region.src.x,
-                         region.src.y,  region.src.w, region.src.h};
+        PixelImage image{region.pixels, region.src.w, 0, 0, region.src.w, region.src.h};
         if (QuadRasterizer::Draw(direct_, image, p, uv, c, &touched_)) {
             ++stats_.quads;
             return;

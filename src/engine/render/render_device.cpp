@@ -63,7 +63,6 @@ bool RenderDevice::Place(int width, int height, int& page, int& x, int& y) {
             SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
             pages_.emplace_back();
             pages_.back().texture = tex;
-            pages_.back().pixels.assign(static_cast<size_t>(kAtlasPageSize) * kAtlasPageSize, 0);
         }
         AtlasPage& p = pages_[i];
         if (p.cursorX + w > kAtlasPageSize) {  // next shelf
@@ -184,12 +183,6 @@ const DeviceTexture* RenderDevice::Install(const Sprite* sprite, float wanted,
         SDL_Rect dst{x - kGap / 2, y - kGap / 2, fw, fh};
         SDL_UpdateTexture(tex, &dst, framed.data(), fw * 4);
         t.textureWidth = t.textureHeight = kAtlasPageSize;
-        std::vector<uint32_t>& pagePixels = pages_[page].pixels;
-        for (int row = 0; row < img.height; ++row)
-            std::copy_n(premultiplied.data() + static_cast<size_t>(row) * img.width, img.width,
-                        pagePixels.data() + static_cast<size_t>(y + row) * kAtlasPageSize + x);
-        t.pixels = pagePixels.data();
-        t.pixelPitch = kAtlasPageSize;
     } else {
         // Too big for a page, or sliced: a texture of its own.
         tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
@@ -205,10 +198,8 @@ const DeviceTexture* RenderDevice::Install(const Sprite* sprite, float wanted,
         x = y = 0;
         t.textureWidth = img.width;
         t.textureHeight = img.height;
-        t.ownPixels = std::move(premultiplied);
-        t.pixels = t.ownPixels.data();
-        t.pixelPitch = img.width;
     }
+    t.pixels = std::move(premultiplied);
     t.page = page;
     t.src = {x, y, img.width, img.height};
     t.texture = tex;

@@ -25,11 +25,9 @@ struct DeviceTexture {
     SDL_Rect src{0, 0, 0, 0};   // the image within its texture
     int textureWidth = 0, textureHeight = 0;
     int page = -1;  // atlas page, -1 for a texture of its own
-    // The same image in memory, premultiplied (drawn by QuadRasterizer): the atlas page's copy
-    // or ownPixels.
-    const uint32_t* pixels = nullptr;
-    int pixelPitch = 0;
-    std::vector<uint32_t> ownPixels;
+    // The same image in memory, premultiplied (drawn by QuadRasterizer), the image's size: a page
+    // keeps no copy of itself, whose shelves are mostly gaps and room not yet used.
+    std::vector<uint32_t> pixels;
 };
 
 struct TextTexture {
@@ -85,7 +83,6 @@ class RenderDevice {
     struct AtlasPage {
         SDL_Texture* texture = nullptr;
         int shelfY = 0, shelfHeight = 0, cursorX = 0;
-        std::vector<uint32_t> pixels;  // premultiplied copy of the page
     };
     std::vector<AtlasPage> pages_;
     long wastedPixels_ = 0;
