@@ -213,6 +213,36 @@ TEST_F(SettledStreet, StainsAcrossTilesAndClearedTilesLookLikeDrawingEverything)
     EXPECT_LE(MaxDifference(redrawn, FrameDrawnAfresh()), 3);
 }
 
+// A layer holds pixels for the rows its renderers reach, not the whole picture: a row of stains
+// along the bottom; one far above it, which the band must grow to hold before it is drawn; and
+// after that one is gone, the band shrinks back at the next redraw. Every frame looks as if
+// everything were drawn afresh.
+TEST_F(SettledStreet, ALayerHoldsOnlyTheRowsItsRenderersReach) {
+    // The picture: 320 + 2 * 64 by 180 + 2 * 16 pixels.
+    const size_t whole = size_t{448} * 212 * 4;
+    for (int i = 0; i < 8; ++i) Stain({-3 + 0.8f * i, -1.6f});
+    auto low = Frame();
+    const size_t band = rs.lastStats().layerBytes;
+    EXPECT_GT(band, 0u);
+    EXPECT_LT(band, whole / 2);
+    EXPECT_LE(MaxDifference(low, FrameDrawnAfresh()), 3);
+
+    SpriteRenderer* high = Stain({0.5f, 1.8f});
+    auto grown = Frame();
+    EXPECT_EQ(rs.lastStats().layersAddedTo, 1);
+    EXPECT_GT(rs.lastStats().layerBytes, band);
+    EXPECT_LE(rs.lastStats().layerBytes, whole);
+    EXPECT_LE(MaxDifference(grown, FrameDrawnAfresh()), 3);
+
+    world.DestroyImmediate(high->gameObject());
+    Frame();
+    for (int i = 0; i < 15; ++i) world.Frame(0.02f);
+    auto shrunk = Frame();
+    ASSERT_EQ(rs.lastStats().layersRedrawn, 1);
+    EXPECT_EQ(rs.lastStats().layerBytes, band);
+    EXPECT_LE(MaxDifference(shrunk, FrameDrawnAfresh()), 3);
+}
+
 TEST_F(SettledStreet, RenderersSettleAfterTheirDelayOfGameTime) {
     GameObject* body = Body({0, 0}, 5, Color::White());
     auto* sr = body->GetComponentInChildren<SpriteRenderer>();

@@ -38,8 +38,8 @@ BakedLayer::Update BakedLayer::Refresh(RenderDevice& device, const std::vector<M
     const int w = std::max(view.screenW, 1), h = std::max(view.screenH, 1);
     const View last = lastView_;
     lastView_ = view;
-    if (pixels_.empty() || !SameFrame(view, view_)) {
-        if (pixels_.empty() || view.screenW != view_.screenW || view.screenH != view_.screenH)
+    if (pictureW_ == 0 || !SameFrame(view, view_)) {
+        if (pictureW_ == 0 || view.screenW != view_.screenW || view.screenH != view_.screenH)
             Resize(w, h);
         Recentre(device, members, view, time);
         return Update::Redrawn;
@@ -116,7 +116,8 @@ void BakedLayer::Resize(int w, int h) {
     marginY_ = RoundUp(h / 16, kTileH);
     pictureW_ = w + 2 * marginX_;
     pictureH_ = h + 2 * marginY_;
-    pixels_.assign(static_cast<size_t>(pictureW_) * pictureH_, 0);
+    pixels_ = {};
+    bandY0_ = bandY1_ = 0;
     bounds_ = {};
     tilesX_ = (pictureW_ + kTileW - 1) / kTileW;
     tilesY_ = (pictureH_ + kTileH - 1) / kTileH;
@@ -128,7 +129,59 @@ void BakedLayer::Resize(int w, int h) {
     texture_ = nullptr;
 }
 
+namespace {
+// Tile rows of room past what a band must hold: stains that land a little beyond it do not
+// make it grow every time.
+constexpr int kSpareTileRows = 2;
+}  // namespace
+
+void BakedLayer::Refit(int y0, int y1) {
+    if (y1 <= y0) {
+        bandY0_ = bandY1_ = 0;
+    } else {
+        bandY0_ = std::max(0, (y0 / kTileH - kSpareTileRows) * kTileH);
+        bandY1_ = std::min(pictureH_, RoundUp(y1, kTileH) + kSpareTileRows * kTileH);
+    }
+    pixels_.assign(static_cast<size_t>(pictureW_) * (bandY1_ - bandY0_), 0);
+    pixels_.shrink_to_fit();
+    std::fill(inked_.begin(), inked_.end(), 0);
+    std::fill(stale_.begin(), stale_.end(), 0);
+    anyStale_ = false;
+    inkedAreasDirty_ = true;
+    bounds_ = {};
+    // A texture of the band's size is made at the next draw, and sent the whole band.
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+}
+
+void BakedLayer::Hold(int y0, int y1) {
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, pictureH_);
+    if (y1 <= y0 || (bandY1_ > bandY0_ && y0 >= bandY0_ && y1 <= bandY1_)) return;
+    if (bandY1_ <= bandY0_) {
+        Refit(y0, y1);
+        return;
+    }
+    const int from = std::min(bandY0_, std::max(0, (y0 / kTileH - kSpareTileRows) * kTileH));
+    const int to =
+        std::max(bandY1_, std::min(pictureH_, RoundUp(y1, kTileH) + kSpareTileRows * kTileH));
+    std::vector<uint32_t> grown(static_cast<size_t>(pictureW_) * (to - from), 0);
+    std::copy(pixels_.begin(), pixels_.end(),
+              grown.begin() + static_cast<ptrdiff_t>(bandY0_ - from) * pictureW_);
+    pixels_ = std::move(grown);
+    bandY0_ = from;
+    bandY1_ = to;
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+}
+
 void BakedLayer::Redraw(RenderDevice& device, const std::vector<Member>& members, double time) {
+    // A band that no longer fits what is drawn (too small, or far too big) is started afresh.
+    const PixelBounds reach = Measure(device, members, 0);
+    const int needed = reach.empty() ? 0 : RoundUp(reach.y1, kTileH) - reach.y0 / kTileH * kTileH;
+    const bool fits = reach.empty() || (reach.y0 >= bandY0_ && reach.y1 <= bandY1_);
+    if (!fits || bandY1_ - bandY0_ > needed + 2 * (kSpareTileRows + 2) * kTileH)
+        Refit(reach.y0, reach.y1);
     // Only inked tiles hold pixels; the cleared ones go to the texture clear.
     const int w = pictureW_, h = pictureH_;
     for (int ty = 0; ty < tilesY_; ++ty)
@@ -136,16 +189,17 @@ void BakedLayer::Redraw(RenderDevice& device, const std::vector<Member>& members
             const size_t t = static_cast<size_t>(ty) * tilesX_ + tx;
             if (!inked_[t]) continue;
             const int x0 = tx * kTileW, x1 = std::min(x0 + kTileW, w);
-            for (int y = ty * kTileH, y1 = std::min(y + kTileH, h); y < y1; ++y)
-                std::fill(pixels_.data() + static_cast<size_t>(y) * w + x0,
-                          pixels_.data() + static_cast<size_t>(y) * w + x1, 0u);
+            for (int y = ty * kTileH, y1 = std::min(y + kTileH, h); y < y1; ++y) {
+                uint32_t* row = pixels_.data() + static_cast<size_t>(y - bandY0_) * w;
+                std::fill(row + x0, row + x1, 0u);
+            }
             inked_[t] = 0;
             stale_[t] = 1;
             anyStale_ = true;
         }
     inkedAreasDirty_ = true;
     bounds_ = {};
-    Paint(device, members, 0);
+    Paint(device, members, 0, &reach);
     members_ = members;
     leftovers_ = false;
     lastRedraw_ = time;
@@ -168,17 +222,34 @@ void BakedLayer::MarkInked(const PixelBounds& area) {
     bounds_.Add({x0, y0, x1, y1});
 }
 
-void BakedLayer::Paint(RenderDevice& device, const std::vector<Member>& members, size_t from) {
+void BakedLayer::BeginView(Canvas& canvas) const {
     // The view widened by the margins at the same scale: the screen sits at (marginX, marginY).
     const float ppu = PixelsPerUnit(view_);
     const ViewportRect wide{view_.rect.x, view_.rect.y,
                             view_.rect.width + 2 * static_cast<float>(marginX_),
                             view_.rect.height + 2 * static_cast<float>(marginY_)};
-    Canvas canvas(device, pixels_.data(), pictureW_, pictureH_);
     canvas.BeginCamera(view_.center,
                        view_.halfExtents + Vec2{static_cast<float>(marginX_) / ppu,
                                                 static_cast<float>(marginY_) / ppu},
                        wide);
+}
+
+PixelBounds BakedLayer::Measure(RenderDevice& device, const std::vector<Member>& members,
+                                size_t from) {
+    Canvas canvas(device, nullptr, pictureW_, pictureH_, 0, pictureH_);
+    BeginView(canvas);
+    for (size_t i = from; i < members.size(); ++i) members[i].renderer->Draw(canvas);
+    return canvas.touched();
+}
+
+void BakedLayer::Paint(RenderDevice& device, const std::vector<Member>& members, size_t from,
+                       const PixelBounds* reach) {
+    if (from >= members.size()) return;
+    const PixelBounds measured = reach ? *reach : Measure(device, members, from);
+    if (measured.empty()) return;
+    Hold(measured.y0, measured.y1);
+    Canvas canvas(device, pixels_.data(), pictureW_, pictureH_, bandY0_, bandY1_);
+    BeginView(canvas);
     // Each renderer's own bounds, so a corpse at one end and a stain at the other do not ink
     // the whole street between them.
     for (size_t i = from; i < members.size(); ++i) {
@@ -230,14 +301,16 @@ const std::vector<PixelBounds>& BakedLayer::inkedAreas() {
 void BakedLayer::Upload() {
     if (!anyStale_) return;
     const int w = pictureW_;
-    // SDL blends straight alpha: changed tiles go up unpremultiplied.
+    // SDL blends straight alpha: changed tiles go up unpremultiplied. The texture holds the band.
     for (const PixelBounds& s : Areas(stale_)) {
-        SDL_Rect r{s.x0, s.y0, s.x1 - s.x0, s.y1 - s.y0};
+        const int y0 = std::max(s.y0, bandY0_), y1 = std::min(s.y1, bandY1_);
+        if (y1 <= y0) continue;
+        SDL_Rect r{s.x0, y0 - bandY0_, s.x1 - s.x0, y1 - y0};
         void* locked = nullptr;
         int pitch = 0;
         if (SDL_LockTexture(texture_, &r, &locked, &pitch) != 0) continue;
         for (int y = 0; y < r.h; ++y) {
-            const uint32_t* src = pixels_.data() + static_cast<size_t>(s.y0 + y) * w + s.x0;
+            const uint32_t* src = pixels_.data() + static_cast<size_t>(y0 - bandY0_ + y) * w + s.x0;
             auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked) +
                                                     static_cast<size_t>(y) * pitch);
             for (int x = 0; x < r.w; ++x) dst[x] = QuadRasterizer::Unpremultiply(src[x]);
@@ -254,14 +327,14 @@ void BakedLayer::Draw(Canvas& canvas, float dx, float dy) {
     const float x = dx + slideX_ - static_cast<float>(marginX_),
                 y = dy + slideY_ - static_cast<float>(marginY_);
     if (canvas.drawsDirectly()) {
-        canvas.CompositeLayer(pixels_.data(), pictureW_, inkedAreas(),
+        canvas.CompositeLayer(pixels_.data(), pictureW_, bandY0_, inkedAreas(),
                               static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
         return;
     }
     SDL_Renderer* sdl = canvas.device().renderer();
     if (!texture_) {
         texture_ = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                     pictureW_, pictureH_);
+                                     pictureW_, bandY1_ - bandY0_);
         if (!texture_) return;
         SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
         // Sampled between texels: texel for texel at whole pixels, and a picture slid between
@@ -275,7 +348,8 @@ void BakedLayer::Draw(Canvas& canvas, float dx, float dy) {
     Upload();
     // One copy of the part that holds pixels: SDL's renderers pay more for many small copies
     // than for the clear pixels between them.
-    canvas.CopyLayer(texture_, bounds_, x, y);
+    const PixelBounds inBand{bounds_.x0, bounds_.y0 - bandY0_, bounds_.x1, bounds_.y1 - bandY0_};
+    canvas.CopyLayer(texture_, inBand, x, y + static_cast<float>(bandY0_));
 }
 
 }  // namespace engine

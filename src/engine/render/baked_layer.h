@@ -11,6 +11,9 @@
 // once where every frame must be exact (drawing into memory).
 // The picture is cut into tiles that know whether anything was drawn into them: drawing it into
 // memory blends only the inked tiles, and a window's texture is sent only the tiles that changed.
+// It holds pixels only for the band of rows its renderers reach (a lane's corpses, the stains on
+// the street), which grows before a renderer beyond it is drawn and shrinks when it is drawn
+// afresh: a screen-sized picture per place in the order would cost several megabytes each.
 #include <SDL.h>
 
 #include <cstdint>
@@ -66,11 +69,26 @@ class BakedLayer {
     // stacked), in the picture's pixels.
     const std::vector<PixelBounds>& inkedAreas();
     int redraws() const { return redraws_; }
+    // Bytes of pixels held (in memory; a window's texture holds as many again).
+    size_t bytes() const { return pixels_.size() * sizeof(uint32_t); }
+    // The rows the picture holds, first and past the last.
+    int firstRow() const { return bandY0_; }
+    int endRow() const { return bandY1_; }
     int marginX() const { return marginX_; }
     int marginY() const { return marginY_; }
 
   private:
-    void Paint(RenderDevice& device, const std::vector<Member>& members, size_t from);
+    // Draws members[from..] onto the picture, first growing its band to hold what they reach
+    // (`reach`, when the caller measured it already).
+    void Paint(RenderDevice& device, const std::vector<Member>& members, size_t from,
+               const PixelBounds* reach = nullptr);
+    // The pixels members[from..] would draw.
+    PixelBounds Measure(RenderDevice& device, const std::vector<Member>& members, size_t from);
+    void BeginView(Canvas& canvas) const;
+    // Makes the band hold rows y0..y1 - 1 (with room to spare), keeping what it holds.
+    void Hold(int y0, int y1);
+    // Starts the band afresh, clear, fitted to rows y0..y1 - 1.
+    void Refit(int y0, int y1);
     void Redraw(RenderDevice& device, const std::vector<Member>& members, double time);
     // Draws the picture afresh for `view` (which it then no longer slides for).
     void Recentre(RenderDevice& device, const std::vector<Member>& members, const View& view,
@@ -87,7 +105,8 @@ class BakedLayer {
     int marginX_ = 0, marginY_ = 0;  // pixels past the screen on each side
     int pictureW_ = 0, pictureH_ = 0;  // the screen's size and the margins
     float slideX_ = 0, slideY_ = 0;    // pixels the view moved since (SDL's y, down)
-    std::vector<uint32_t> pixels_;     // premultiplied, pictureW_ x pictureH_
+    std::vector<uint32_t> pixels_;     // premultiplied, pictureW_ x the band's rows
+    int bandY0_ = 0, bandY1_ = 0;      // the band of rows pixels_ holds (whole tiles)
     PixelBounds bounds_;               // where pixels_ holds anything
     int tilesX_ = 0, tilesY_ = 0;
     std::vector<uint8_t> inked_;  // per tile: anything drawn into it (else all clear)

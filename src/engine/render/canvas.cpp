@@ -1,5 +1,6 @@
 #include "engine/render/canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/render/quad_rasterizer.h"
@@ -50,11 +51,17 @@ Canvas::Canvas(RenderDevice& device, int screenWidth, int screenHeight)
     BeginScreen();
 }
 
-Canvas::Canvas(RenderDevice& device, uint32_t* pixels, int width, int height)
-    : device_(device), screenW_(width), screenH_(height), memoryOnly_(true) {
+Canvas::Canvas(RenderDevice& device, uint32_t* pixels, int width, int height, int firstRow,
+               int endRow)
+    : device_(device),
+      screenW_(width),
+      screenH_(height),
+      memoryOnly_(true),
+      measuring_(pixels == nullptr) {
     direct_.pixels = pixels;
     direct_.width = width;
-    direct_.height = height;
+    direct_.height = std::clamp(endRow, 0, height);
+    direct_.firstRow = std::clamp(firstRow, 0, direct_.height);
     direct_.pitch = width;
     BeginScreen();
 }
@@ -111,12 +118,12 @@ void Canvas::FlushForDirect() {
     }
 }
 
-void Canvas::CompositeLayer(const uint32_t* pixels, int pitch,
+void Canvas::CompositeLayer(const uint32_t* pixels, int pitch, int firstRow,
                             const std::vector<PixelBounds>& areas, int dx, int dy) {
     if (!drawsDirectly() || areas.empty()) return;
     FlushForDirect();
     for (const PixelBounds& area : areas)
-        QuadRasterizer::Composite(direct_, pixels, pitch, area, dx, dy);
+        QuadRasterizer::Composite(direct_, pixels, pitch, firstRow, area, dx, dy);
     ++stats_.drawCalls;
 }
 
@@ -205,6 +212,15 @@ void Canvas::Quad(const TextureRegion& region, const Vec2 p[4], const Vec2 uv[4]
     float maxY = std::max(std::max(p[0].y, p[1].y), std::max(p[2].y, p[3].y));
     const PixelRect& clip = clips_.empty() ? viewportClip_ : clips_.back();
     if (maxX < clip.x || minX > clip.x + clip.w || maxY < clip.y || minY > clip.y + clip.h) return;
+    if (measuring_) {
+        if (!region.pixels) return;
+        const PixelImage image{region.pixels, region.src.w, 0, 0, region.src.w, region.src.h};
+        PixelBounds reach = QuadRasterizer::Reach(image, p, uv);
+        reach = {std::max(reach.x0, clip.x), std::max(reach.y0, clip.y),
+                 std::min(reach.x1, clip.x + clip.w), std::min(reach.y1, clip.y + clip.h)};
+        touched_.Add(reach);
+        return;
+    }
     if (direct_.pixels && region.pixels) {
         FlushForDirect();
         PixelImage image{region.pixels, region.src.w, 0, 0, region.src.w, region.src.h};

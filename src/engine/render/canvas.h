@@ -3,6 +3,7 @@
 // space: world units while a camera draws, screen pixels (origin bottom-left, y up) for overlays.
 // Consecutive draws with the same texture are batched into one geometry call. On our own
 // offscreen surface (and into baked layers) sprites are drawn straight into the pixels instead.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ struct CanvasStats {
     int layers = 0;
     int layersRedrawn = 0;
     int layersAddedTo = 0;
+    size_t layerBytes = 0;  // the pixels those layers hold in memory
     // Where the frame's drawing time went (milliseconds; RenderSystem::lastStats only): the
     // renderers' per-frame step, the draw order, the baked layers, the cameras' drawing, the
     // overlays (UI) and showing the picture (the window's present, which may wait for the display).
@@ -46,7 +48,9 @@ class Canvas {
   public:
     Canvas(RenderDevice& device, int screenWidth, int screenHeight);
     // A canvas over premultiplied pixels in memory (a baked layer): only sprites are drawn.
-    Canvas(RenderDevice& device, uint32_t* pixels, int width, int height);
+    // `pixels` holds the rows firstRow..endRow - 1 of a width x height picture, and drawing is
+    // clipped to them; without pixels nothing is drawn and touched() gathers what would be.
+    Canvas(RenderDevice& device, uint32_t* pixels, int width, int height, int firstRow, int endRow);
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
@@ -101,9 +105,9 @@ class Canvas {
     const PixelBounds& touched() const { return touched_; }
     void ResetTouched() { touched_ = {}; }
     // Blends the given areas of a premultiplied picture the canvas's size, shifted by (dx, dy)
-    // pixels.
-    void CompositeLayer(const uint32_t* pixels, int pitch, const std::vector<PixelBounds>& areas,
-                        int dx, int dy);
+    // pixels; `pixels` is the picture's row firstRow, the first it holds.
+    void CompositeLayer(const uint32_t* pixels, int pitch, int firstRow,
+                        const std::vector<PixelBounds>& areas, int dx, int dy);
     // Copies part of a texture (straight alpha) to the same place shifted by (dx, dy) pixels.
     void CopyLayer(SDL_Texture* texture, const PixelBounds& area, float dx, float dy);
 
@@ -135,6 +139,7 @@ class Canvas {
     bool software_ = false;    // software renderers blit upright quads much faster than triangles
     PixelTarget direct_;       // pixels drawn into directly, when there are
     bool memoryOnly_ = false;  // a baked layer: nothing goes through SDL
+    bool measuring_ = false;   // a baked layer's measure: nothing is drawn, touched_ gathers
     bool sdlPending_ = false;  // SDL has queued drawing not yet in the surface
     PixelBounds touched_;
 };

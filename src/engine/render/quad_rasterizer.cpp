@@ -125,28 +125,33 @@ void NarrowSpan(float inverseK, float c, int& lo, int& hi) {
 
 bool Clip(const PixelTarget& t, int& x0, int& y0, int& x1, int& y1) {
     x0 = std::max(x0, std::max(t.clipX, 0));
-    y0 = std::max(y0, std::max(t.clipY, 0));
+    y0 = std::max(y0, std::max(t.clipY, t.firstRow));
     x1 = std::min(x1, std::min(t.clipX + t.clipW, t.width));
     y1 = std::min(y1, std::min(t.clipY + t.clipH, t.height));
     return x1 > x0 && y1 > y0;
 }
 
 // An upright quad within 3 % of the image's size: a texel-for-texel copy at a whole pixel.
+// With `reach`, only says which pixels the copy would cover.
 bool CopyUpright(const PixelTarget& t, const PixelImage& img, const Vec2 p[4], const Vec2 uv[4],
-                 const Tint& tint, PixelBounds* touched) {
+                 const Tint& tint, PixelBounds* touched, PixelBounds* reach = nullptr) {
     if (!IsUprightWholeImage(p, uv)) return false;
     const float w = p[1].x - p[0].x, h = p[0].y - p[3].y;
     if (std::fabs(w - img.w) >= 0.03f * img.w || std::fabs(h - img.h) >= 0.03f * img.h)
         return false;
     const int left = static_cast<int>(std::round(p[3].x + (w - img.w) * 0.5f));
     const int top = static_cast<int>(std::round(p[3].y + (h - img.h) * 0.5f));
+    if (reach) {
+        *reach = {left, top, left + img.w, top + img.h};
+        return true;
+    }
     int x0 = left, y0 = top, x1 = left + img.w, y1 = top + img.h;
     if (!Clip(t, x0, y0, x1, y1)) return true;
     if (touched) touched->Add({x0, y0, x1, y1});
     for (int y = y0; y < y1; ++y) {
         const uint32_t* src =
             img.pixels + static_cast<size_t>(img.y + y - top) * img.pitch + (img.x + x0 - left);
-        uint32_t* dst = t.pixels + static_cast<size_t>(y) * t.pitch + x0;
+        uint32_t* dst = t.Row(y) + x0;
         for (int x = x0; x < x1; ++x, ++src, ++dst) Put(dst, tint.Apply(*src));
     }
     return true;
@@ -165,6 +170,18 @@ uint32_t QuadRasterizer::Unpremultiply(uint32_t p) {
     if (a == 255) return p;
     auto d = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
     return (a << 24) | (d((p >> 16) & 255) << 16) | (d((p >> 8) & 255) << 8) | d(p & 255);
+}
+
+PixelBounds QuadRasterizer::Reach(const PixelImage& img, const Vec2 p[4], const Vec2 uv[4]) {
+    PixelBounds reach;
+    if (!img.pixels || img.w <= 0 || img.h <= 0) return reach;
+    if (CopyUpright({}, img, p, uv, Tint(Color::White()), nullptr, &reach)) return reach;
+    float minX = std::min(std::min(p[0].x, p[1].x), std::min(p[2].x, p[3].x));
+    float maxX = std::max(std::max(p[0].x, p[1].x), std::max(p[2].x, p[3].x));
+    float minY = std::min(std::min(p[0].y, p[1].y), std::min(p[2].y, p[3].y));
+    float maxY = std::max(std::max(p[0].y, p[1].y), std::max(p[2].y, p[3].y));
+    return {static_cast<int>(std::floor(minX)), static_cast<int>(std::floor(minY)),
+            static_cast<int>(std::ceil(maxX)), static_cast<int>(std::ceil(maxY))};
 }
 
 bool QuadRasterizer::Draw(const PixelTarget& t, const PixelImage& img, const Vec2 p[4],
@@ -215,7 +232,7 @@ bool QuadRasterizer::Draw(const PixelTarget& t, const PixelImage& img, const Vec
         const float px = lo + 0.5f;
         int fx = Round((txX * px + txY * py + txC) * 65536);
         int fy = Round((tyX * px + tyY * py + tyC) * 65536);
-        uint32_t* dst = t.pixels + static_cast<size_t>(y) * t.pitch + lo;
+        uint32_t* dst = t.Row(y) + lo;
         // Padded images need no clamping while the whole row reads within the padding.
         const int n = hi - lo;
         const int lastFx = fx + fdx * (n - 1), lastFy = fy + fdy * (n - 1);
@@ -253,13 +270,14 @@ bool QuadRasterizer::Draw(const PixelTarget& t, const PixelImage& img, const Vec
 }
 
 void QuadRasterizer::Composite(const PixelTarget& t, const uint32_t* layer, int layerPitch,
-                               const PixelBounds& area, int dx, int dy) {
+                               int layerFirstRow, const PixelBounds& area, int dx, int dy) {
     if (!t.pixels || !layer || area.empty()) return;
     int x0 = area.x0 + dx, y0 = area.y0 + dy, x1 = area.x1 + dx, y1 = area.y1 + dy;
     if (!Clip(t, x0, y0, x1, y1)) return;
     for (int y = y0; y < y1; ++y) {
-        const uint32_t* src = layer + static_cast<size_t>(y - dy) * layerPitch + (x0 - dx);
-        uint32_t* dst = t.pixels + static_cast<size_t>(y) * t.pitch + x0;
+        const uint32_t* src =
+            layer + static_cast<ptrdiff_t>(y - dy - layerFirstRow) * layerPitch + (x0 - dx);
+        uint32_t* dst = t.Row(y) + x0;
         int x = x0;
         // Layers are mostly empty: runs of four transparent pixels are skipped at once.
         for (; x + 4 <= x1; x += 4, src += 4, dst += 4) {

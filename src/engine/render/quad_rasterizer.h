@@ -4,6 +4,7 @@
 // and tinted sprites. Pixels are 0xAARRGGBB with premultiplied colour; an opaque picture is the
 // same in both forms, so one "over" blend serves the screen and a transparent layer alike.
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/core/math.h"
@@ -27,6 +28,10 @@ struct PixelTarget {
     int pitch = 0;  // in pixels
     // Drawing is clipped to this rectangle (SDL pixels, origin top-left).
     int clipX = 0, clipY = 0, clipW = 0, clipH = 0;
+    // A picture may hold only its rows from firstRow to height - 1 (a kept layer holds the band
+    // it has drawn into): `pixels` is then row firstRow, and drawing is clipped to the band.
+    int firstRow = 0;
+    uint32_t* Row(int y) const { return pixels + static_cast<ptrdiff_t>(y - firstRow) * pitch; }
 };
 
 // An image of premultiplied pixels within a larger one (an atlas page).
@@ -54,10 +59,13 @@ class QuadRasterizer {
     // False when the quad is not a parallelogram (the caller draws it some other way).
     static bool Draw(const PixelTarget& target, const PixelImage& image, const Vec2 p[4],
                      const Vec2 uv[4], Color tint, PixelBounds* touched = nullptr);
+    // The pixels Draw may touch for the same quad, before the target's clip and band (what a
+    // kept layer must hold before the quad is drawn into it).
+    static PixelBounds Reach(const PixelImage& image, const Vec2 p[4], const Vec2 uv[4]);
     // Blends a premultiplied picture of the target's size over it within `area`, shifted by
-    // (dx, dy) pixels.
+    // (dx, dy) pixels. `layer` is the picture's row `layerFirstRow`, the first it holds.
     static void Composite(const PixelTarget& target, const uint32_t* layer, int layerPitch,
-                          const PixelBounds& area, int dx, int dy);
+                          int layerFirstRow, const PixelBounds& area, int dx, int dy);
     // Straight-alpha RGBA bytes to premultiplied 0xAARRGGBB.
     static uint32_t Premultiply(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
     // Premultiplied 0xAARRGGBB back to straight 0xAARRGGBB.

@@ -265,6 +265,7 @@ struct RenderSystem::Impl {
                     break;
             }
             ++counts.layers;
+            counts.layerBytes += layer.bytes();
             for (size_t i : baked) layerOf[i] = &layer;
             first[baked.front()] = 1;
         }
@@ -356,6 +357,7 @@ struct RenderSystem::Impl {
         stats.layers = layerCounts.layers;
         stats.layersRedrawn = layerCounts.layersRedrawn;
         stats.layersAddedTo = layerCounts.layersAddedTo;
+        stats.layerBytes = layerCounts.layerBytes;
         stats.prepareMs = prepareMs;
         stats.orderMs = orderMs;
         stats.spritesMs = spritesMs;
