@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/platform/worker_pool.h"
 #include "engine/render/quad_rasterizer.h"
 #include "engine/render/render_device.h"
 #include "engine/render/sprite.h"
@@ -71,7 +72,7 @@ Canvas::~Canvas() {
 }
 
 void Canvas::BeginCamera(Vec2 viewCenter, Vec2 halfExtents, const ViewportRect& r) {
-    Flush();
+    FlushBatch();
     screenSpace_ = false;
     scale_ = halfExtents.y > 0 ? r.height / (2 * halfExtents.y) : 1;
     // World x maps to r.x + (x - cx) * scale; world y (up) to SDL's y (down).
@@ -88,7 +89,7 @@ void Canvas::BeginCamera(Vec2 viewCenter, Vec2 halfExtents, const ViewportRect& 
 }
 
 void Canvas::BeginScreen() {
-    Flush();
+    FlushBatch();
     screenSpace_ = true;
     scale_ = 1;
     offset_ = {0, static_cast<float>(screenH_)};
@@ -111,7 +112,7 @@ void Canvas::ApplyClip() {
 }
 
 void Canvas::FlushForDirect() {
-    Flush();
+    FlushBatch();
     if (sdlPending_) {
         SDL_RenderFlush(device_.renderer());
         sdlPending_ = false;
@@ -122,8 +123,20 @@ void Canvas::CompositeLayer(const uint32_t* pixels, int pitch, int firstRow,
                             const std::vector<PixelBounds>& areas, int dx, int dy) {
     if (!drawsDirectly() || areas.empty()) return;
     FlushForDirect();
-    for (const PixelBounds& area : areas)
-        QuadRasterizer::Composite(direct_, pixels, pitch, firstRow, area, dx, dy);
+    for (const PixelBounds& area : areas) {
+        if (memoryOnly_) {
+            QuadRasterizer::Composite(direct_, pixels, pitch, firstRow, area, dx, dy);
+            continue;
+        }
+        Queued q;
+        q.layer = pixels;
+        q.layerPitch = pitch;
+        q.layerFirstRow = firstRow;
+        q.area = area;
+        q.dx = dx;
+        q.dy = dy;
+        Queue(q, area.y0 + dy, area.y1 + dy);
+    }
     ++stats_.drawCalls;
 }
 
@@ -138,7 +151,7 @@ void Canvas::CopyLayer(SDL_Texture* texture, const PixelBounds& area, float dx, 
 }
 
 void Canvas::PushClip(const ViewportRect& rect) {
-    Flush();
+    FlushBatch();
     Vec2 a = ToPixels({rect.x, rect.y + rect.height}), b = ToPixels({rect.x + rect.width, rect.y});
     PixelRect top = clips_.empty() ? viewportClip_ : clips_.back();
     int x0 = std::max(top.x, static_cast<int>(std::floor(a.x))),
@@ -151,20 +164,74 @@ void Canvas::PushClip(const ViewportRect& rect) {
 
 void Canvas::PopClip() {
     if (clips_.empty()) return;
-    Flush();
+    FlushBatch();
     clips_.pop_back();
     ApplyClip();
 }
 
 void Canvas::Use(SDL_Texture* texture) {
     if (texture != texture_ || vertices_.size() > 16000) {
-        Flush();
+        FlushBatch();
         texture_ = texture;
     }
 }
 
 void Canvas::Flush() {
+    // At most one of the two holds anything: each is emptied before the other is added to.
+    FlushBatch();
+    RunQueued();
+}
+
+void Canvas::Queue(Queued& q, int y0, int y1) {
+    q.clipX = direct_.clipX;
+    q.clipY = direct_.clipY;
+    q.clipW = direct_.clipW;
+    q.clipH = direct_.clipH;
+    q.y0 = std::max(y0, q.clipY);
+    q.y1 = std::min(y1, q.clipY + q.clipH);
+    if (q.y1 > q.y0) queued_.push_back(q);
+}
+
+namespace {
+// Rows to a piece of the queued drawing: few enough pieces that a quad is rarely set up in more
+// than two, enough that the threads share a street whose zombies crowd its lower half.
+constexpr int kRowsPerPiece = 32;
+}  // namespace
+
+void Canvas::RunQueued() {
+    if (queued_.empty()) return;
+    struct Job {
+        const std::vector<Queued>* queued;
+        PixelTarget target;
+    } job{&queued_, direct_};
+    auto piece = [](int index, void* context) {
+        const Job& j = *static_cast<const Job*>(context);
+        const int r0 = index * kRowsPerPiece, r1 = r0 + kRowsPerPiece;
+        for (const Queued& q : *j.queued) {
+            if (q.y1 <= r0 || q.y0 >= r1) continue;
+            PixelTarget t = j.target;
+            t.clipX = q.clipX;
+            t.clipW = q.clipW;
+            t.clipY = std::max(q.clipY, r0);
+            t.clipH = std::min(q.clipY + q.clipH, r1) - t.clipY;
+            if (q.layer)
+                QuadRasterizer::Composite(t, q.layer, q.layerPitch, q.layerFirstRow, q.area, q.dx,
+                                          q.dy);
+            else
+                QuadRasterizer::Draw(t, q.image, q.p, q.uv, q.tint);
+        }
+    };
+    const int pieces = (direct_.height + kRowsPerPiece - 1) / kRowsPerPiece;
+    if (WorkerPool* pool = device_.pool())
+        pool->Run(pieces, piece, &job);
+    else
+        for (int i = 0; i < pieces; ++i) piece(i, &job);
+    queued_.clear();
+}
+
+void Canvas::FlushBatch() {
     if (vertices_.empty()) return;
+    RunQueued();
     sdlPending_ = true;
     SDL_RenderGeometry(
         device_.renderer(), texture_, reinterpret_cast<const SDL_Vertex*>(vertices_.data()),
@@ -224,6 +291,19 @@ void Canvas::Quad(const TextureRegion& region, const Vec2 p[4], const Vec2 uv[4]
     if (direct_.pixels && region.pixels) {
         FlushForDirect();
         PixelImage image{region.pixels, region.src.w, 0, 0, region.src.w, region.src.h};
+        // The screen's quads are drawn together, their rows shared among threads, before
+        // anything is drawn through SDL (a layer's are drawn at once: it needs each one's bounds).
+        if (!memoryOnly_ && IsParallelogram(p)) {
+            Queued q;
+            q.image = image;
+            std::copy_n(p, 4, q.p);
+            std::copy_n(uv, 4, q.uv);
+            q.tint = c;
+            const PixelBounds reach = QuadRasterizer::Reach(image, p, uv);
+            Queue(q, reach.y0, reach.y1);
+            ++stats_.quads;
+            return;
+        }
         if (QuadRasterizer::Draw(direct_, image, p, uv, c, &touched_)) {
             ++stats_.quads;
             return;

@@ -94,6 +94,7 @@ class Canvas {
     void PushClip(const ViewportRect& rect);
     void PopClip();
 
+    // Draws everything queued: SDL's batch, and the quads drawn straight into the screen's pixels.
     void Flush();
     const CanvasStats& stats() const { return stats_; }
     RenderDevice& device() { return device_; }
@@ -112,6 +113,24 @@ class Canvas {
     void CopyLayer(SDL_Texture* texture, const PixelBounds& area, float dx, float dy);
 
   private:
+    // A quad or a layer's area to be drawn straight into the screen's pixels.
+    struct Queued {
+        PixelImage image;
+        Vec2 p[4], uv[4];
+        Color tint;
+        const uint32_t* layer = nullptr;  // a layer's area instead of a quad
+        int layerPitch = 0, layerFirstRow = 0;
+        PixelBounds area;
+        int dx = 0, dy = 0;
+        int clipX = 0, clipY = 0, clipW = 0, clipH = 0;
+        int y0 = 0, y1 = 0;  // the rows it may touch
+    };
+    // Queues q under the current clip; it may touch rows y0..y1 - 1.
+    void Queue(Queued& q, int y0, int y1);
+    // Draws the queued quads and layers in order, the screen's rows in pieces shared among the
+    // device's threads (each piece draws them all in order: every pixel sees the same blends).
+    void RunQueued();
+    void FlushBatch();  // SDL's batch
     void Use(SDL_Texture* texture);
     // uv are within the image (0..1, v down); the region places the image in its texture.
     void Quad(const TextureRegion& region, const Vec2 p[4], const Vec2 uv[4], Color c,
@@ -142,6 +161,7 @@ class Canvas {
     bool measuring_ = false;   // a baked layer's measure: nothing is drawn, touched_ gathers
     bool sdlPending_ = false;  // SDL has queued drawing not yet in the surface
     PixelBounds touched_;
+    std::vector<Queued> queued_;
 };
 
 }  // namespace engine

@@ -187,10 +187,7 @@ PixelBounds QuadRasterizer::Reach(const PixelImage& img, const Vec2 p[4], const 
 bool QuadRasterizer::Draw(const PixelTarget& t, const PixelImage& img, const Vec2 p[4],
                           const Vec2 uv[4], Color color, PixelBounds* touched) {
     if (!t.pixels || !img.pixels || img.w <= 0 || img.h <= 0) return true;
-    // A parallelogram has p0 + p2 == p1 + p3.
-    if (std::fabs(p[0].x + p[2].x - p[1].x - p[3].x) > 0.05f ||
-        std::fabs(p[0].y + p[2].y - p[1].y - p[3].y) > 0.05f)
-        return false;
+    if (!IsParallelogram(p)) return false;
     const Tint tint(color);
     if (tint.ka == 0) return true;
     if (CopyUpright(t, img, p, uv, tint, touched)) return true;

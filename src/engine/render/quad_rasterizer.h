@@ -22,6 +22,12 @@ inline bool IsUprightWholeImage(const Vec2 p[4], const Vec2 uv[4]) {
     return uv[0].x == 0 && uv[0].y == 1 && uv[2].x == 1 && uv[2].y == 0;
 }
 
+// Whether p[0..3] is a parallelogram (p0 + p2 == p1 + p3), the shape QuadRasterizer draws.
+inline bool IsParallelogram(const Vec2 p[4]) {
+    return std::fabs(p[0].x + p[2].x - p[1].x - p[3].x) <= 0.05f &&
+           std::fabs(p[0].y + p[2].y - p[1].y - p[3].y) <= 0.05f;
+}
+
 struct PixelTarget {
     uint32_t* pixels = nullptr;
     int width = 0, height = 0;

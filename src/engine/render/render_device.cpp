@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/platform/log.h"
+#include "engine/platform/worker_pool.h"
 #include "engine/render/baked_layer.h"
 #include "engine/render/quad_rasterizer.h"
 #include "engine/render/sprite_rasterizer.h"
@@ -22,6 +23,12 @@ RenderDevice::~RenderDevice() {
     ResetAtlas();
     for (auto& [k, t] : text_)
         if (t.texture) SDL_DestroyTexture(t.texture);
+}
+
+WorkerPool* RenderDevice::pool() {
+    if (!surface_) return nullptr;
+    if (!pool_) pool_ = std::make_unique<WorkerPool>(WorkerPool::DefaultThreads());
+    return pool_.get();
 }
 
 void RenderDevice::SetDensity(float pixelsPerUnit) {

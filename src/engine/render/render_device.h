@@ -37,6 +37,7 @@ struct TextTexture {
 };
 
 class BakedLayer;
+class WorkerPool;
 
 class RenderDevice {
   public:
@@ -54,6 +55,8 @@ class RenderDevice {
     // canvases then draw sprites into its pixels themselves.
     void SetTargetSurface(SDL_Surface* surface) { surface_ = surface; }
     SDL_Surface* targetSurface() const { return surface_; }
+    // Threads that help draw into the target surface (made on first use; none without a surface).
+    WorkerPool* pool();
     const DeviceTexture* SpriteTexture(const Sprite* sprite);
     // Makes the textures that `sprites` lack at the density they would be drawn at now, the
     // rasterising spread over several threads: a frame that meets many new sprites at once (a
@@ -112,6 +115,7 @@ class RenderDevice {
     };
     std::map<std::tuple<int, int, int>, LayerEntry> layers_;
     long frame_ = 0;
+    std::unique_ptr<WorkerPool> pool_;
 };
 
 }  // namespace engine
