@@ -123,6 +123,28 @@ void NarrowSpan(float inverseK, float c, int& lo, int& hi) {
     hi = std::min(hi, static_cast<int>(std::ceil(b - 0.5f)));
 }
 
+// Rounds a / b down (b != 0).
+inline int64_t FloorDiv(int64_t a, int64_t b) {
+    int64_t q = a / b;
+    if (a % b != 0 && (a < 0) != (b < 0)) --q;
+    return q;
+}
+
+// Narrows [lo, hi) to the steps i where the texel (f + i * df) >> 16 and the one after it both
+// lie within [minT, maxT] (16.16 fixed point).
+void Within(int f, int df, int minT, int maxT, int& lo, int& hi) {
+    const int64_t low = static_cast<int64_t>(minT) * 65536 - f;        // i * df >= low
+    const int64_t high = static_cast<int64_t>(maxT) * 65536 - 1 - f;  // i * df <= high
+    if (df == 0) {
+        if (low > 0 || high < 0) hi = lo;
+        return;
+    }
+    const int64_t from = df > 0 ? -FloorDiv(-low, df) : -FloorDiv(-high, df);
+    const int64_t to = (df > 0 ? FloorDiv(high, df) : FloorDiv(low, df)) + 1;
+    lo = static_cast<int>(std::max<int64_t>(lo, from));
+    hi = static_cast<int>(std::min<int64_t>(hi, to));
+}
+
 bool Clip(const PixelTarget& t, int& x0, int& y0, int& x1, int& y1) {
     x0 = std::max(x0, std::max(t.clipX, 0));
     y0 = std::max(y0, std::max(t.clipY, t.firstRow));
@@ -230,37 +252,42 @@ bool QuadRasterizer::Draw(const PixelTarget& t, const PixelImage& img, const Vec
         int fx = Round((txX * px + txY * py + txC) * 65536);
         int fy = Round((tyX * px + tyY * py + tyC) * 65536);
         uint32_t* dst = t.Row(y) + lo;
-        // Padded images need no clamping while the whole row reads within the padding.
+        // Where all four texels of a sample lie within the image, no clamping is needed: the
+        // row's middle, mostly; its ends read clamped texels.
         const int n = hi - lo;
-        const int lastFx = fx + fdx * (n - 1), lastFy = fy + fdy * (n - 1);
-        if (img.padded && std::min(fx, lastFx) >> 16 >= minTx - 1 &&
-            (std::max(fx, lastFx) >> 16) + 1 <= maxTx + 1 &&
-            std::min(fy, lastFy) >> 16 >= minTy - 1 &&
-            (std::max(fy, lastFy) >> 16) + 1 <= maxTy + 1) {
-            for (int i = 0; i < n; ++i, ++dst, fx += fdx, fy += fdy) {
-                const uint32_t* row0 =
-                    img.pixels + static_cast<ptrdiff_t>(fy >> 16) * img.pitch + (fx >> 16);
-                const uint32_t* row1 = row0 + img.pitch;
-                const uint32_t c00 = row0[0], c10 = row0[1], c01 = row1[0], c11 = row1[1];
+        int inLo = 0, inHi = n;
+        Within(fx, fdx, minTx, maxTx, inLo, inHi);
+        Within(fy, fdy, minTy, maxTy, inLo, inHi);
+        if (inHi < inLo) inLo = inHi = n;
+        auto clamped = [&](int from, int to) {
+            for (int i = from; i < to; ++i, ++dst, fx += fdx, fy += fdy) {
+                const int ix = fx >> 16, iy = fy >> 16;
+                const int cx0 = std::clamp(ix, minTx, maxTx),
+                          cx1 = std::clamp(ix + 1, minTx, maxTx);
+                const int cy0 = std::clamp(iy, minTy, maxTy),
+                          cy1 = std::clamp(iy + 1, minTy, maxTy);
+                const uint32_t* row0 = img.pixels + static_cast<size_t>(cy0) * img.pitch;
+                const uint32_t* row1 = img.pixels + static_cast<size_t>(cy1) * img.pitch;
+                const uint32_t c00 = row0[cx0], c10 = row0[cx1], c01 = row1[cx0],
+                               c11 = row1[cx1];
                 if ((c00 | c10 | c01 | c11) == 0) continue;
                 const uint32_t wx = static_cast<uint32_t>((fx >> 8) & 255),
                                wy = static_cast<uint32_t>((fy >> 8) & 255);
                 Shade(dst, c00, c10, c01, c11, wx, wy, tint);
             }
-            continue;
-        }
-        for (int x = lo; x < hi; ++x, ++dst, fx += fdx, fy += fdy) {
-            const int ix = fx >> 16, iy = fy >> 16;
-            const int cx0 = std::clamp(ix, minTx, maxTx), cx1 = std::clamp(ix + 1, minTx, maxTx);
-            const int cy0 = std::clamp(iy, minTy, maxTy), cy1 = std::clamp(iy + 1, minTy, maxTy);
-            const uint32_t* row0 = img.pixels + static_cast<size_t>(cy0) * img.pitch;
-            const uint32_t* row1 = img.pixels + static_cast<size_t>(cy1) * img.pitch;
-            const uint32_t c00 = row0[cx0], c10 = row0[cx1], c01 = row1[cx0], c11 = row1[cx1];
+        };
+        clamped(0, inLo);
+        for (int i = inLo; i < inHi; ++i, ++dst, fx += fdx, fy += fdy) {
+            const uint32_t* row0 =
+                img.pixels + static_cast<ptrdiff_t>(fy >> 16) * img.pitch + (fx >> 16);
+            const uint32_t* row1 = row0 + img.pitch;
+            const uint32_t c00 = row0[0], c10 = row0[1], c01 = row1[0], c11 = row1[1];
             if ((c00 | c10 | c01 | c11) == 0) continue;
             const uint32_t wx = static_cast<uint32_t>((fx >> 8) & 255),
                            wy = static_cast<uint32_t>((fy >> 8) & 255);
             Shade(dst, c00, c10, c01, c11, wx, wy, tint);
         }
+        clamped(inHi, n);
     }
     if (touched) touched->Add(drawn);
     return true;

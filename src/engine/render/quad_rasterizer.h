@@ -40,14 +40,11 @@ struct PixelTarget {
     uint32_t* Row(int y) const { return pixels + static_cast<ptrdiff_t>(y - firstRow) * pitch; }
 };
 
-// An image of premultiplied pixels within a larger one (an atlas page).
+// An image of premultiplied pixels, maybe within a larger one; sampled with its edges clamped.
 struct PixelImage {
     const uint32_t* pixels = nullptr;
     int pitch = 0;  // in pixels
     int x = 0, y = 0, w = 0, h = 0;
-    // A transparent texel all round the image may be read (atlas pages keep a gap): edges are
-    // sampled without clamping.
-    bool padded = false;
 };
 
 // Pixel bounds touched by drawing (empty when w or h is 0).
