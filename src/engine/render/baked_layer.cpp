@@ -301,21 +301,20 @@ const std::vector<PixelBounds>& BakedLayer::inkedAreas() {
 void BakedLayer::Upload() {
     if (!anyStale_) return;
     const int w = pictureW_;
-    // SDL blends straight alpha: changed tiles go up unpremultiplied. The texture holds the band.
+    // SDL blends straight alpha: changed tiles go up unpremultiplied, through one buffer that
+    // every layer shares (a streaming texture would keep a copy of each layer's band).
+    static std::vector<uint32_t> straight;
     for (const PixelBounds& s : Areas(stale_)) {
         const int y0 = std::max(s.y0, bandY0_), y1 = std::min(s.y1, bandY1_);
         if (y1 <= y0) continue;
-        SDL_Rect r{s.x0, y0 - bandY0_, s.x1 - s.x0, y1 - y0};
-        void* locked = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(texture_, &r, &locked, &pitch) != 0) continue;
+        const SDL_Rect r{s.x0, y0 - bandY0_, s.x1 - s.x0, y1 - y0};
+        straight.resize(static_cast<size_t>(r.w) * r.h);
         for (int y = 0; y < r.h; ++y) {
-            const uint32_t* src = pixels_.data() + static_cast<size_t>(y0 - bandY0_ + y) * w + s.x0;
-            auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked) +
-                                                    static_cast<size_t>(y) * pitch);
+            const uint32_t* src = pixels_.data() + static_cast<size_t>(r.y + y) * w + s.x0;
+            uint32_t* dst = straight.data() + static_cast<size_t>(y) * r.w;
             for (int x = 0; x < r.w; ++x) dst[x] = QuadRasterizer::Unpremultiply(src[x]);
         }
-        SDL_UnlockTexture(texture_);
+        SDL_UpdateTexture(texture_, &r, straight.data(), r.w * 4);
     }
     std::fill(stale_.begin(), stale_.end(), 0);
     anyStale_ = false;
@@ -333,7 +332,7 @@ void BakedLayer::Draw(Canvas& canvas, float dx, float dy) {
     }
     SDL_Renderer* sdl = canvas.device().renderer();
     if (!texture_) {
-        texture_ = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+        texture_ = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                      pictureW_, bandY1_ - bandY0_);
         if (!texture_) return;
         SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
