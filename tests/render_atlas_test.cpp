@@ -2,14 +2,19 @@
 // own image (the atlas rectangle is mapped right, rotated or upright, whatever the draw path).
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <memory>
+#include <string>
 
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/canvas.h"
+#include "engine/render/render_device.h"
 #include "engine/render/render_system.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/render/text_drawer.h"
 
 using namespace engine;
 
@@ -98,4 +103,26 @@ TEST(RenderAtlas, StretchedSlicedPanelsKeepTheirOwnCentre) {
             EXPECT_NEAR(p[2], 0.8f * 255, 4) << px << "," << py;
             EXPECT_EQ(p[3], 255) << px << "," << py;
         }
+}
+
+// Text lines keep their textures while they are drawn and let them go two seconds after: a line
+// drawn every frame keeps its one texture however many others come and go.
+TEST(RenderAtlas, TextLinesNotDrawnForAWhileLetTheirTexturesGo) {
+    TextDrawer::SetContentFolder(std::string(DEADLANES_SOURCE_DIR) + "/content");
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(renderer, nullptr);
+    {
+        RenderDevice device(renderer);
+        const TextTexture* kept = device.LineTexture("Day 3", 24, true);
+        ASSERT_NE(kept, nullptr);
+        for (int frame = 0; frame < 3 * RenderDevice::kTextFrames; ++frame) {
+            EXPECT_EQ(device.LineTexture("Day 3", 24, true), kept);
+            if (frame < 40) device.LineTexture("$" + std::to_string(frame), 18, false);
+            device.EndFrame();
+        }
+        EXPECT_EQ(device.textTextureCount(), 1);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
 }

@@ -133,7 +133,7 @@ inline int64_t FloorDiv(int64_t a, int64_t b) {
 // Narrows [lo, hi) to the steps i where the texel (f + i * df) >> 16 and the one after it both
 // lie within [minT, maxT] (16.16 fixed point).
 void Within(int f, int df, int minT, int maxT, int& lo, int& hi) {
-    const int64_t low = static_cast<int64_t>(minT) * 65536 - f;        // i * df >= low
+    const int64_t low = static_cast<int64_t>(minT) * 65536 - f;       // i * df >= low
     const int64_t high = static_cast<int64_t>(maxT) * 65536 - 1 - f;  // i * df <= high
     if (df == 0) {
         if (low > 0 || high < 0) hi = lo;
@@ -268,8 +268,7 @@ bool QuadRasterizer::Draw(const PixelTarget& t, const PixelImage& img, const Vec
                           cy1 = std::clamp(iy + 1, minTy, maxTy);
                 const uint32_t* row0 = img.pixels + static_cast<size_t>(cy0) * img.pitch;
                 const uint32_t* row1 = img.pixels + static_cast<size_t>(cy1) * img.pitch;
-                const uint32_t c00 = row0[cx0], c10 = row0[cx1], c01 = row1[cx0],
-                               c11 = row1[cx1];
+                const uint32_t c00 = row0[cx0], c10 = row0[cx1], c01 = row1[cx0], c11 = row1[cx1];
                 if ((c00 | c10 | c01 | c11) == 0) continue;
                 const uint32_t wx = static_cast<uint32_t>((fx >> 8) & 255),
                                wy = static_cast<uint32_t>((fy >> 8) & 255);

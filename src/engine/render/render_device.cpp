@@ -251,9 +251,12 @@ void RenderDevice::EndFrame() {
         it = frame_ - it->second.lastUsed > 60 ? layers_.erase(it) : std::next(it);
     ++frame_;
     if (wastedPixels_ > static_cast<long>(kAtlasPageSize) * kAtlasPageSize) ResetAtlas();
-    if (text_.size() < 256) return;
+    // Lines not drawn for two seconds are let go (looked for twice a second): the screens left
+    // behind (menus, the shop, the finish screen) keep no textures, which would add up to
+    // megabytes.
+    if (frame_ % 30 != 0) return;
     for (auto it = text_.begin(); it != text_.end();) {
-        if (frame_ - it->second.lastUsed > 120) {
+        if (frame_ - it->second.lastUsed > kTextFrames) {
             SDL_DestroyTexture(it->second.texture);
             it = text_.erase(it);
         } else {

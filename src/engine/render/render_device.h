@@ -64,11 +64,13 @@ class RenderDevice {
     // Returns how many were made.
     int PrepareSprites(const std::vector<const Sprite*>& sprites);
     const TextTexture* LineTexture(const std::string& line, int pixelSize, bool bold);
-    // Frees text textures not used for a while; starts the atlas afresh when re-rasterised
-    // sprites have filled it with images no longer used.
+    // Frees text textures not used for kTextFrames frames; starts the atlas afresh when
+    // re-rasterised sprites have filled it with images no longer used.
     void EndFrame();
     long frame() const { return frame_; }
     int spriteTextureCount() const;
+    int textTextureCount() const { return static_cast<int>(text_.size()); }
+    static constexpr long kTextFrames = 120;
     int atlasPageCount() const { return static_cast<int>(pages_.size()); }
     // The baked picture of the settled renderers at a place in the draw order (sorting layer and
     // order) as a camera sees it; made on first use, dropped after 60 frames without use.
