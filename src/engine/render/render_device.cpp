@@ -27,7 +27,8 @@ RenderDevice::~RenderDevice() {
 
 WorkerPool* RenderDevice::pool() {
     if (!surface_) return nullptr;
-    if (!pool_) pool_ = std::make_unique<WorkerPool>(WorkerPool::DefaultThreads());
+    // Three helpers draw a crowded street in well under half the time; more gain little.
+    if (!pool_) pool_ = std::make_unique<WorkerPool>(WorkerPool::DefaultThreads(3));
     return pool_.get();
 }
 
