@@ -537,7 +537,7 @@ def attacks(binary, folder, quick, attack_mib):
             flood(server.port, server.proc.pid, "a body without a length", post + b"\r\n",
                   b"A" * 0x10000, 1, limit),
             flood(server.port, server.proc.pid, "endless header lines", post,
-                  b"X-Pad: " + b"h" * 0xFFF0 + b"\r\n", 1, limit),
+                  (b"X-Pad: " + b"h" * 90 + b"\r\n") * 650, 1, limit),
         ]
     finally:
         server.stop()
@@ -598,7 +598,7 @@ def main():
             print("\n| flood | sent MiB | server's largest resident MiB | board after, ms |")
             print("|---|---|---|---|")
             for f in a["floods"]:
-                print("| %s | %.0f | %.0f | %s |" % (f["name"], f["sent_mib"], f["peak_rss_mib"],
+                print("| %s | %.1f | %.0f | %s |" % (f["name"], f["sent_mib"], f["peak_rss_mib"],
                                                       fmt(f["board_after_ms"], 1)))
     finally:
         if pg:

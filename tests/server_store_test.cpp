@@ -494,6 +494,28 @@ TEST_F(PostgresTest, ThePoolHasAsManyConnectionsAsItsSettingWhateverTheThreads) 
     PQfinish(c);
 }
 
+TEST_F(PostgresTest, TheBoardInMemoryShowsOwnUploadsAtOnceAndOthersWithinItsTime) {
+    PostgresStore::Options o;
+    o.boardCacheMs = 300;
+    PostgresStore store(pg_->conninfo(), o), otherServer(pg_->conninfo(), o);
+    store.AddLog(Log("a", "c1", 1, 100));
+    EXPECT_EQ(store.CachedRanking(false, 10), nullptr) << "kept before it was ever read";
+    EXPECT_EQ(Players(store.Ranking(false, 10)), (std::vector<std::string>{"a:100"}));
+    auto kept = store.CachedRanking(false, 10);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(Players(*kept), (std::vector<std::string>{"a:100"}));
+    // Another server's upload: the kept board until its time is up, then it is read again.
+    otherServer.AddLog(Log("b", "c2", 1, 200));
+    EXPECT_EQ(store.CachedRanking(false, 10), kept);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(store.CachedRanking(false, 10), nullptr);
+    EXPECT_EQ(Players(store.Ranking(false, 10)), (std::vector<std::string>{"b:200", "a:100"}));
+    // Its own upload: read again at once.
+    ASSERT_NE(store.CachedRanking(false, 10), nullptr);
+    store.AddLog(Log("c", "c3", 1, 300));
+    EXPECT_EQ(store.CachedRanking(false, 10), nullptr);
+}
+
 TEST(PostgresConnect, ADatabaseThatNeverAnswersTimesOut) {
     // A port that takes connections into its backlog and never speaks.
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);

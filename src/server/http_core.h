@@ -51,7 +51,7 @@ struct HttpLimits {
     std::string bind = "127.0.0.1";  // an IPv4 or IPv6 address
     int port = 0;                    // 0: any free port (tests)
     int eventThreads = 4;
-    int workers = 16;                      // answers that need the store, at once
+    int workers = 64;                      // answers that need the store, at once
     std::size_t maxQueuedRequests = 4096;  // waiting for a worker; more get 503
     int idleTimeoutSeconds = 10;           // a connection without traffic is closed
     // A whole request, from the moment its connection is free for it until the answer is queued

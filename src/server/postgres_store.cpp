@@ -300,7 +300,9 @@ auto PostgresStore::WithConnection(F&& f) {
 }
 
 Store::AddResult PostgresStore::AddLog(const CampaignLog& log) {
-    return WithConnection([&](pg_conn* c) { return AddLogOn(c, log); });
+    AddResult r = WithConnection([&](pg_conn* c) { return AddLogOn(c, log); });
+    if (r == AddResult::Added) ++generation_;
+    return r;
 }
 
 Store::AddResult PostgresStore::AddLogOn(pg_conn* c, const CampaignLog& log) {
@@ -356,7 +358,32 @@ Store::AddResult PostgresStore::AddLogOn(pg_conn* c, const CampaignLog& log) {
     }
 }
 
+std::shared_ptr<const std::vector<RankingRow>> PostgresStore::CachedRanking(bool gold,
+                                                                            int maxRows) {
+    std::lock_guard lock(boardMutex_);
+    const Board& b = boards_[gold ? 1 : 0];
+    if (!b.rows || b.maxRows != maxRows || b.generation != generation_.load() ||
+        Clock::now() - b.read > std::chrono::milliseconds(options_.boardCacheMs))
+        return nullptr;  // read again by Ranking, on a worker
+    return b.rows;
+}
+
 std::vector<RankingRow> PostgresStore::Ranking(bool gold, int maxRows) {
+    long long generation = generation_.load();
+    auto read = Clock::now();
+    std::vector<RankingRow> rows = ReadBoard(gold, maxRows);
+    std::lock_guard lock(boardMutex_);
+    Board& b = boards_[gold ? 1 : 0];
+    if (!b.rows || read >= b.read) {
+        b.rows = std::make_shared<const std::vector<RankingRow>>(rows);
+        b.maxRows = maxRows;
+        b.read = read;
+        b.generation = generation;
+    }
+    return rows;
+}
+
+std::vector<RankingRow> PostgresStore::ReadBoard(bool gold, int maxRows) {
     return WithConnection([&](pg_conn* c) {
         auto q =
             Query(c, kBoardQuery, {gold ? "1" : "0", std::to_string(maxRows < 0 ? 0 : maxRows)},

@@ -8,6 +8,7 @@
 // statement has one on the server's side and the same one on ours (a database that does not
 // answer at all), connections are made and remade outside the pool's lock, and a connection
 // that sat idle is tested before use, so a database restart costs no request.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -28,6 +29,9 @@ class PostgresStore : public Store {
         int connectTimeoutSeconds = 5;  // unless the conninfo sets connect_timeout
         int statementTimeoutMs = 5000;  // one statement, and a wait for a free connection
         int testIdleAfterMs = 1000;     // a connection idle this long is tested first
+        // The board is kept in memory for this long (other server processes' uploads show
+        // after it at the latest); an upload through this store renews it at once.
+        int boardCacheMs = 1000;
     };
     // The board's query: ordered as its index holds the rows, so a tie at the top reads only
     // the rows it shows ($1 the board, $2 the rows).
@@ -48,6 +52,7 @@ class PostgresStore : public Store {
     AddResult AddLog(const CampaignLog& log) override;
     std::vector<RankingRow> Ranking(bool gold, int maxRows) override;
     long long LogCount() override;
+    std::shared_ptr<const std::vector<RankingRow>> CachedRanking(bool gold, int maxRows) override;
     std::string Describe() const override;
 
   private:
@@ -62,6 +67,7 @@ class PostgresStore : public Store {
     template <typename F>
     auto WithConnection(F&& f);
     AddResult AddLogOn(pg_conn* c, const CampaignLog& log);
+    std::vector<RankingRow> ReadBoard(bool gold, int maxRows);
 
     std::string conninfo_;
     Options options_;
@@ -70,6 +76,16 @@ class PostgresStore : public Store {
     std::mutex mutex_;
     std::condition_variable available_;
     std::string where_;  // host and database, for messages (never the password)
+
+    struct Board {
+        std::shared_ptr<const std::vector<RankingRow>> rows;
+        int maxRows = -1;
+        std::chrono::steady_clock::time_point read;
+        long long generation = -1;  // of the uploads through this store when it was read
+    };
+    std::mutex boardMutex_;
+    Board boards_[2];
+    std::atomic<long long> generation_{0};
 };
 
 }  // namespace deadlanes::server

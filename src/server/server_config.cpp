@@ -96,6 +96,8 @@ bool ServerConfig::LoadFile(const std::string& path, std::string* error) {
             ok = text_(accessLog);
         } else if (key == "postgresConnections") {
             if ((ok = whole(1, 1000, n))) postgresConnections = static_cast<int>(n);
+        } else if (key == "postgresTimeoutMs") {
+            if ((ok = whole(100, 600000, n))) postgresTimeoutMs = static_cast<int>(n);
         } else if (key == "stopSeconds") {
             if ((ok = whole(0, 600, n))) stopSeconds = static_cast<int>(n);
         } else {
@@ -105,6 +107,7 @@ bool ServerConfig::LoadFile(const std::string& path, std::string* error) {
                         "readTimeoutSeconds, requestTimeoutSeconds, maxConnections, "
                         "maxConnectionsPerAddress, maxHeaderBytes, maxHeaders, "
                         "maxBodyMemoryBytes, stopSeconds, accessLog, postgresConnections, "
+                        "postgresTimeoutMs, "
                         "trustedProxies)");
         }
         if (!ok) return false;

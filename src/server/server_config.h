@@ -28,7 +28,7 @@ struct ServerConfig {
     std::vector<std::string> trustedProxies;
     // How the HTTP side holds up under many, idle, slow or hostile clients (server/http_core.h).
     int threads = 4;                             // event threads: they hold every connection
-    int workers = 16;                            // requests waiting on the store at once
+    int workers = 64;                            // requests waiting on the store at once
     int readTimeoutSeconds = 10;                 // a connection with nothing to read is closed
     int requestTimeoutSeconds = 30;              // a whole request, however slowly it trickles in
     int maxConnections = 10000;                  // at once, in all
@@ -38,8 +38,9 @@ struct ServerConfig {
     std::size_t maxBodyMemoryBytes = 64u << 20;  // of all bodies being received at once (503)
     // Where each request is logged: "-" standard output, "" nowhere, else a file (appended).
     std::string accessLog = "-";
-    int postgresConnections = 8;  // the PostgreSQL pool of this process
-    int stopSeconds = 5;          // on SIGTERM, requests in flight may finish within this
+    int postgresConnections = 8;   // the PostgreSQL pool of this process
+    int postgresTimeoutMs = 5000;  // a statement, and a wait for a free connection
+    int stopSeconds = 5;           // on SIGTERM, requests in flight may finish within this
 
     ServerConfig();
     // Reads the keys of a settings file over the current values. False with one clear line in

@@ -33,12 +33,13 @@ int main(int argc, char** argv) {
                    "process list shows it: libpq takes it from PGPASSWORD or a .pgpass file "
                    "(~/.pgpass, or PGPASSFILE), or put the whole conninfo in the settings "
                    "file's \"postgres\"");
-    app.add_option("--config", configFile,
-                   "Settings file (JSON): encryptionKey, maxRows, maxRequestBytes, "
-                   "defaultCountry, countryHeader, trustedProxies, accessLog, threads, workers, "
-                   "readTimeoutSeconds, requestTimeoutSeconds, maxConnections, "
-                   "maxConnectionsPerAddress, maxHeaderBytes, maxHeaders, maxBodyMemoryBytes, "
-                   "stopSeconds, postgres, postgresConnections (see the README)");
+    app.add_option(
+        "--config", configFile,
+        "Settings file (JSON): encryptionKey, maxRows, maxRequestBytes, "
+        "defaultCountry, countryHeader, trustedProxies, accessLog, threads, workers, "
+        "readTimeoutSeconds, requestTimeoutSeconds, maxConnections, "
+        "maxConnectionsPerAddress, maxHeaderBytes, maxHeaders, maxBodyMemoryBytes, "
+        "stopSeconds, postgres, postgresConnections, postgresTimeoutMs (see the README)");
     app.add_option("--max-rows", maxRows, "Rows of a board reply (default 100)")
         ->check(CLI::Range(1, 10000));
     app.add_option("--max-request-bytes", maxRequestBytes,
@@ -79,10 +80,14 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<Store> store;
     try {
-        if (!config.postgres.empty())
-            store = std::make_unique<PostgresStore>(config.postgres, config.postgresConnections);
-        else
+        if (!config.postgres.empty()) {
+            PostgresStore::Options o;
+            o.connections = config.postgresConnections;
+            o.statementTimeoutMs = config.postgresTimeoutMs;
+            store = std::make_unique<PostgresStore>(config.postgres, o);
+        } else {
             store = std::make_unique<SqliteStore>(config.sqliteFile);
+        }
     } catch (const StoreFailure& e) {
         std::fprintf(stderr, "deadlanes-server: %s\n", e.what());
         return 1;
