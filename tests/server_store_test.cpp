@@ -494,7 +494,7 @@ TEST_F(PostgresTest, ThePoolHasAsManyConnectionsAsItsSettingWhateverTheThreads) 
     PQfinish(c);
 }
 
-TEST_F(PostgresTest, TheBoardInMemoryShowsOwnUploadsAtOnceAndOthersWithinItsTime) {
+TEST_F(PostgresTest, TheBoardInMemoryShowsEveryUploadWithinItsTimeAndIsReadByOneRequest) {
     PostgresStore::Options o;
     o.boardCacheMs = 300;
     PostgresStore store(pg_->conninfo(), o), otherServer(pg_->conninfo(), o);
@@ -504,16 +504,18 @@ TEST_F(PostgresTest, TheBoardInMemoryShowsOwnUploadsAtOnceAndOthersWithinItsTime
     auto kept = store.CachedRanking(false, 10);
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(Players(*kept), (std::vector<std::string>{"a:100"}));
-    // Another server's upload: the kept board until its time is up, then it is read again.
+    // Uploads here and through another server: the kept board until its time is up.
     otherServer.AddLog(Log("b", "c2", 1, 200));
+    store.AddLog(Log("c", "c3", 1, 300));
     EXPECT_EQ(store.CachedRanking(false, 10), kept);
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // Then one request reads it again while the others still have the kept one.
     EXPECT_EQ(store.CachedRanking(false, 10), nullptr);
-    EXPECT_EQ(Players(store.Ranking(false, 10)), (std::vector<std::string>{"b:200", "a:100"}));
-    // Its own upload: read again at once.
+    EXPECT_EQ(store.CachedRanking(false, 10), kept);
+    EXPECT_EQ(Players(store.Ranking(false, 10)),
+              (std::vector<std::string>{"c:300", "b:200", "a:100"}));
     ASSERT_NE(store.CachedRanking(false, 10), nullptr);
-    store.AddLog(Log("c", "c3", 1, 300));
-    EXPECT_EQ(store.CachedRanking(false, 10), nullptr);
+    EXPECT_EQ(Players(*store.CachedRanking(false, 10)), Players(store.Ranking(false, 10)));
 }
 
 TEST(PostgresConnect, ADatabaseThatNeverAnswersTimesOut) {

@@ -300,9 +300,7 @@ auto PostgresStore::WithConnection(F&& f) {
 }
 
 Store::AddResult PostgresStore::AddLog(const CampaignLog& log) {
-    AddResult r = WithConnection([&](pg_conn* c) { return AddLogOn(c, log); });
-    if (r == AddResult::Added) ++generation_;
-    return r;
+    return WithConnection([&](pg_conn* c) { return AddLogOn(c, log); });
 }
 
 Store::AddResult PostgresStore::AddLogOn(pg_conn* c, const CampaignLog& log) {
@@ -361,24 +359,37 @@ Store::AddResult PostgresStore::AddLogOn(pg_conn* c, const CampaignLog& log) {
 std::shared_ptr<const std::vector<RankingRow>> PostgresStore::CachedRanking(bool gold,
                                                                             int maxRows) {
     std::lock_guard lock(boardMutex_);
-    const Board& b = boards_[gold ? 1 : 0];
-    if (!b.rows || b.maxRows != maxRows || b.generation != generation_.load() ||
-        Clock::now() - b.read > std::chrono::milliseconds(options_.boardCacheMs))
-        return nullptr;  // read again by Ranking, on a worker
-    return b.rows;
+    Board& b = boards_[gold ? 1 : 0];
+    if (!b.rows || b.maxRows != maxRows) return nullptr;
+    auto age = Clock::now() - b.read;
+    auto fresh = std::chrono::milliseconds(options_.boardCacheMs);
+    if (age < fresh) return b.rows;
+    // Expired: one request reads it again (on a worker); the others have the last board
+    // meanwhile, so a busy database holds up one board request, not all of them.
+    if (!b.refreshing) {
+        b.refreshing = true;
+        return nullptr;
+    }
+    return age < fresh * 10 ? b.rows : nullptr;
 }
 
 std::vector<RankingRow> PostgresStore::Ranking(bool gold, int maxRows) {
-    long long generation = generation_.load();
     auto read = Clock::now();
-    std::vector<RankingRow> rows = ReadBoard(gold, maxRows);
+    std::vector<RankingRow> rows;
+    try {
+        rows = ReadBoard(gold, maxRows);
+    } catch (...) {
+        std::lock_guard lock(boardMutex_);
+        boards_[gold ? 1 : 0].refreshing = false;
+        throw;
+    }
     std::lock_guard lock(boardMutex_);
     Board& b = boards_[gold ? 1 : 0];
-    if (!b.rows || read >= b.read) {
+    b.refreshing = false;
+    if (!b.rows || b.maxRows != maxRows || read >= b.read) {
         b.rows = std::make_shared<const std::vector<RankingRow>>(rows);
         b.maxRows = maxRows;
         b.read = read;
-        b.generation = generation;
     }
     return rows;
 }

@@ -29,8 +29,8 @@ class PostgresStore : public Store {
         int connectTimeoutSeconds = 5;  // unless the conninfo sets connect_timeout
         int statementTimeoutMs = 5000;  // one statement, and a wait for a free connection
         int testIdleAfterMs = 1000;     // a connection idle this long is tested first
-        // The board is kept in memory for this long (other server processes' uploads show
-        // after it at the latest); an upload through this store renews it at once.
+        // The board is kept in memory for this long: an upload shows on it after this at the
+        // latest, whichever server process took it.
         int boardCacheMs = 1000;
     };
     // The board's query: ordered as its index holds the rows, so a tie at the top reads only
@@ -81,11 +81,10 @@ class PostgresStore : public Store {
         std::shared_ptr<const std::vector<RankingRow>> rows;
         int maxRows = -1;
         std::chrono::steady_clock::time_point read;
-        long long generation = -1;  // of the uploads through this store when it was read
+        bool refreshing = false;  // a request is reading it again
     };
     std::mutex boardMutex_;
     Board boards_[2];
-    std::atomic<long long> generation_{0};
 };
 
 }  // namespace deadlanes::server

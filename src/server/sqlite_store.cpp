@@ -108,6 +108,7 @@ SqliteStore::SqliteStore(const std::string& path) : path_(path), memory_(path ==
 }
 
 SqliteStore::~SqliteStore() {
+    sqlite3_finalize(versionQuery_);
     for (sqlite3* r : allReaders_) sqlite3_close(r);
     if (cacheDb_ && cacheDb_ != db_) sqlite3_close(cacheDb_);
     if (db_) sqlite3_close(db_);
@@ -288,8 +289,13 @@ std::shared_ptr<const std::vector<RankingRow>> SqliteStore::CachedRanking(bool g
     std::lock_guard lock(cacheMutex_);
     try {
         // The data version changes with every commit of any other connection to the file.
-        Statement v(cacheDb_, "PRAGMA data_version");
-        long long version = v.Step() ? v.Int(0) : -1;
+        if (!versionQuery_ && sqlite3_prepare_v2(cacheDb_, "PRAGMA data_version", -1,
+                                                 &versionQuery_, nullptr) != SQLITE_OK)
+            throw StoreFailure(std::string("SQLite: ") + sqlite3_errmsg(cacheDb_));
+        long long version = -1;
+        if (sqlite3_step(versionQuery_) == SQLITE_ROW)
+            version = sqlite3_column_int64(versionQuery_, 0);
+        sqlite3_reset(versionQuery_);
         if (memory_) version = static_cast<long long>(sqlite3_total_changes(db_));
         if (version != cacheVersion_ || maxRows != cacheRows_ || !cache_[0]) {
             Exec(cacheDb_, "BEGIN");

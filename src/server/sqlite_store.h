@@ -15,6 +15,7 @@
 #include "server/store.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace deadlanes::server {
 
@@ -62,6 +63,7 @@ class SqliteStore : public Store {
     // The boards in memory, and the file's data version they were read at.
     std::mutex cacheMutex_;
     sqlite3* cacheDb_ = nullptr;
+    sqlite3_stmt* versionQuery_ = nullptr;
     long long cacheVersion_ = -1;
     int cacheRows_ = -1;
     std::shared_ptr<const std::vector<RankingRow>> cache_[2];
