@@ -57,8 +57,6 @@ struct Street {
     }
     ~Street() {
         world.reset();
-        Ground::groundColliders.clear();
-        SwapPool::pool.clear();
         Layers::Reset();
     }
     // Zombie i on lane i % 8 + 1, spread along the street ahead of the figure.

@@ -54,8 +54,6 @@ struct BlastStreet {
     }
     ~BlastStreet() {
         world.reset();
-        Ground::groundColliders.clear();
-        SwapPool::pool.clear();
         CameraShake::Reset();
         Layers::Reset();
     }

@@ -341,8 +341,6 @@ struct ShippedStreet {
     }
     ~ShippedStreet() {
         world.reset();
-        deadlanes::Ground::groundColliders.clear();
-        deadlanes::SwapPool::pool.clear();
         Layers::Reset();
     }
     // Zombie i on lane i % 8 + 1, eight to a row from x0.

@@ -66,8 +66,6 @@ struct DeadBodies : deadlanes::testing::FreshDataFolder {
     }
     void TearDown() override {
         world.reset();
-        Ground::groundColliders.clear();
-        SwapPool::pool.clear();
         Layers::Reset();
         DO::Reset();
         deadlanes::testing::FreshDataFolder::TearDown();

@@ -73,8 +73,6 @@ struct ZombieStreet : deadlanes::testing::FreshDataFolder {
         game = g->AddComponent<CampaignGame>();
         game->SetEnabled(false);
         game->isPlayground = true;
-        CampaignGame::zombieKillCount = 0;
-        CampaignGame::dayIncome = 0;
         GameObject* p = world->CreateObject("Player");
         p->SetTag("Player");
         p->SetPosition(Vec3(0, Ground::groundColliders[3]->position().y, 0));
@@ -89,8 +87,6 @@ struct ZombieStreet : deadlanes::testing::FreshDataFolder {
     }
     void TearDown() override {
         world.reset();
-        Ground::groundColliders.clear();
-        SwapPool::pool.clear();
         Layers::Reset();
         DO::Reset();
         deadlanes::testing::FreshDataFolder::TearDown();

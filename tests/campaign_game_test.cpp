@@ -53,7 +53,6 @@ class DayLoop : public deadlanes::testing::FreshDataFolder {
         engine::Random::Seed(7);
     }
     void TearDown() override {
-        Ground::groundColliders.clear();
         CampaignGame::logPoster = nullptr;
         engine::Time::SetTimeScale(1);
         FreshDataFolder::TearDown();
@@ -603,8 +602,6 @@ class GameScenes : public deadlanes::testing::FreshDataFolder {
         world.reset();
         engine::Input::Reset();
         engine::CameraShake::Reset();
-        Ground::groundColliders.clear();
-        SwapPool::pool.clear();
         engine::Layers::Reset();
         FreshDataFolder::TearDown();
     }
@@ -635,7 +632,7 @@ TEST_F(GameScenes, ABiteFlashesTheScreenRedInBothGameScenes) {
         EXPECT_FLOAT_EQ(flash->color.a, 0) << "no flash before a hit";
 
         int lane = player->groundLayer - Ground::groundTotal - 15;  // Ground1 is layer 16
-        GameObject* ground = Ground::groundColliders.at(static_cast<size_t>(lane - 1)).get();
+        GameObject* ground = Ground::groundColliders->at(static_cast<size_t>(lane - 1)).get();
         GameObject* copy = world->Instantiate(
             world->content().LoadTemplate("Zombies/ZombieWalking"),
             engine::Vec3(player->gameObject()->position().x + 1.5f, ground->position().y, 0), 0);
@@ -658,6 +655,5 @@ TEST_F(GameScenes, ABiteFlashesTheScreenRedInBothGameScenes) {
         Frames(60);
         EXPECT_FLOAT_EQ(flash->color.a, 0) << "and fades";
         world.reset();
-        Ground::groundColliders.clear();
     }
 }

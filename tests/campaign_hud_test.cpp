@@ -68,8 +68,6 @@ class Hud : public deadlanes::testing::FreshDataFolder {
         ActiveInput::Reset();
         engine::CameraShake::Reset();
         engine::Localization::SetLanguage("en");
-        Ground::groundColliders.clear();
-        SwapPool::pool.clear();
         engine::Layers::Reset();
         FreshDataFolder::TearDown();
     }
@@ -106,7 +104,7 @@ class Hud : public deadlanes::testing::FreshDataFolder {
     Zombie* Walker(float dx, int lanesNearer = 0) {
         Player* player = Player::Instance();
         int lane = player->groundLayer - Ground::groundTotal - 15 + lanesNearer;  // Ground1: 16
-        GameObject* ground = Ground::groundColliders.at(static_cast<size_t>(lane - 1)).get();
+        GameObject* ground = Ground::groundColliders->at(static_cast<size_t>(lane - 1)).get();
         GameObject* copy = world->Instantiate(
             world->content().LoadTemplate("Zombies/ZombieWalking"),
             engine::Vec3(player->gameObject()->position().x + dx, ground->position().y, 0), 0);
@@ -166,7 +164,6 @@ TEST_F(Hud, TheWeaponPanelShowsTheRoundsAndTheReload) {
         EXPECT_EQ(TextAt("HUD/WeaponPanel/Ammo"), "") << "a melee weapon has no rounds";
         EXPECT_FALSE(Shown("HUD/WeaponPanel/ReloadBar"));
         world.reset();
-        Ground::groundColliders.clear();
     }
 }
 
@@ -322,7 +319,6 @@ TEST_F(Hud, TheIntroPromptLeavesAfterTheFirstDaysOrOnceOpened) {
         GameObject* prompt = Obj("CheckIntroCanvas/IntroPrompt");
         EXPECT_EQ(prompt && prompt->activeInHierarchy(), c.shown);
         world.reset();
-        Ground::groundColliders.clear();
     }
 }
 

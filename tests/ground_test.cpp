@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "campaign/campaign_game.h"
 #include "engine/core/content.h"
 #include "engine/core/layers.h"
 #include "engine/core/random.h"
@@ -15,6 +16,7 @@
 #include "hazards/ground.h"
 #include "hazards/random_destroy.h"
 #include "support/game_content.h"
+#include "tools/swap_pool.h"
 
 using namespace engine;
 using namespace deadlanes;
@@ -29,10 +31,7 @@ struct Street : ::testing::Test {
         world.content().SetFolder(deadlanes::testing::kContentFolder);
         world.AddSystem<PhysicsSystem>();
     }
-    void TearDown() override {
-        Ground::groundColliders.clear();
-        Layers::Reset();
-    }
+    void TearDown() override { Layers::Reset(); }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) world.Frame(0.02f);
     }
@@ -87,6 +86,32 @@ TEST_F(Street, AfterASceneChangeTheListHoldsExactlyTheNewLanesInOrder) {
         EXPECT_EQ(lane->tag(), "Ground");
         EXPECT_NEAR(lane->position().x, 5, 1e-5f);
         EXPECT_NEAR(lane->position().y, 1 - step * static_cast<float>(n), 1e-5f);
+    }
+}
+
+// The street's run state belongs to its world: a new world (a new run, the next test) starts with
+// no lanes, an empty decal pool and the day's counts at zero.
+TEST_F(Street, ANewWorldStartsWithoutTheLanesPoolAndCountsOfAnEarlierOne) {
+    AddStreet("StreetA", {0, 0});
+    ASSERT_TRUE(world.LoadSceneNow("StreetA"));
+    ASSERT_EQ(Ground::groundColliders.size(), 8u);
+    GameObject* stain = world.CreateObject("Stain");
+    ASSERT_NE(SwapPool::Add(stain, {1, 0, 0}), nullptr);
+    CampaignGame::zombieKillCount = 5;
+    CampaignGame::dayIncome += 30;
+    CampaignGame::exited = true;
+    CampaignGame::framerate = 20;
+    {
+        World later;
+        // Objects of the new world take the slots the old lanes had: an old handle must not
+        // answer for them.
+        for (int i = 0; i < 20; ++i) later.CreateObject("Other");
+        EXPECT_TRUE(Ground::groundColliders.empty());
+        EXPECT_TRUE(SwapPool::pool.empty());
+        EXPECT_EQ(CampaignGame::zombieKillCount, 0);
+        EXPECT_EQ(CampaignGame::dayIncome, 0);
+        EXPECT_FALSE(CampaignGame::exited);
+        EXPECT_EQ(CampaignGame::framerate, 60);
     }
 }
 

@@ -67,7 +67,6 @@ class Hazards : public deadlanes::testing::FreshDataFolder {
     }
     void TearDown() override {
         world.reset();
-        SwapPool::pool.clear();  // craters and stains belonged to this world
         CameraShake::Reset();
         FreshDataFolder::TearDown();
     }

@@ -84,8 +84,6 @@ class YardFight : public deadlanes::testing::FreshDataFolder {
         world.reset();
         Input::Reset();
         CameraShake::Reset();
-        Ground::groundColliders.clear();
-        SwapPool::pool.clear();
         Layers::Reset();
         FreshDataFolder::TearDown();
     }
@@ -96,7 +94,7 @@ class YardFight : public deadlanes::testing::FreshDataFolder {
     // A zombie on the player's lane, `ahead` units to the right.
     Zombie* Spawn(float ahead, const std::string& kind = "ZombieWalking") {
         int lane = P().groundLayer - Ground::groundTotal - 15;  // Ground1 is layer 16
-        GameObject* ground = Ground::groundColliders.at(static_cast<size_t>(lane - 1)).get();
+        GameObject* ground = Ground::groundColliders->at(static_cast<size_t>(lane - 1)).get();
         GameObject* copy = world->Instantiate(
             world->content().LoadTemplate("Zombies/" + kind),
             Vec3(P().gameObject()->position().x + ahead, ground->position().y, 0), 0);
@@ -253,7 +251,7 @@ TEST_F(YardFight, WalksAimsReloadsSwapsKicksAndIsBittenToDeath) {
     // It falls, and lies on the street while the zombies gather and celebrate over it: for the
     // last of three seconds the chest stays down by the ground.
     const float street =
-        Ground::groundColliders.at(p.groundLayer - Ground::groundTotal - 16)->position().y;
+        Ground::groundColliders->at(p.groundLayer - Ground::groundTotal - 16)->position().y;
     Frames(120);
     float highest = chest->position().y;
     for (int i = 0; i < 60; ++i) {

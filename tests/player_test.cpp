@@ -70,7 +70,6 @@ class PlayerYard : public deadlanes::testing::FreshDataFolder {
         world.reset();
         Input::Reset();
         CameraShake::Reset();
-        Ground::groundColliders.clear();
         FreshDataFolder::TearDown();
     }
     void Frames(int n) {
@@ -181,14 +180,14 @@ TEST_F(PlayerYard, WalksByTheKeyboardBeforeTheStickAndSlowsForZombiesAndTheRight
     Frames(600);
     Input::InjectKeyUp(Key::DownArrow);
     Frames(1);
-    float lastLane = Ground::groundColliders.back()->position().y;
+    float lastLane = Ground::groundColliders->back()->position().y;
     EXPECT_NEAR(P()->gameObject()->position().y, lastLane, 1e-4f);
     EXPECT_EQ(P()->groundLayer, Layers::NameToLayer("Body8"));
     Input::InjectKeyDown(Key::UpArrow);
     Frames(600);
     Input::InjectKeyUp(Key::UpArrow);
     Frames(1);
-    EXPECT_NEAR(P()->gameObject()->position().y, Ground::groundColliders.front()->position().y,
+    EXPECT_NEAR(P()->gameObject()->position().y, Ground::groundColliders->front()->position().y,
                 1e-4f);
     EXPECT_EQ(P()->groundLayer, Layers::NameToLayer("Body1"));
 

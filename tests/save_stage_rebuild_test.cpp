@@ -32,7 +32,6 @@ class StageRebuild : public deadlanes::testing::ItemsScene {
     Result Rebuilt(const std::vector<StageItem>& stage) {
         world.reset();
         CampaignGame::itemCache.clear();
-        Ground::groundColliders.clear();
         DO::Reset();
         CampaignModel c = DO::Campaign();
         c.day = 2;

@@ -32,7 +32,6 @@ struct Showcase : FreshDataFolder {
         world.reset();
         Input::Reset();
         CameraShake::Reset();
-        Ground::groundColliders.clear();
         FreshDataFolder::TearDown();
     }
 };

@@ -132,7 +132,7 @@ Json Game(CampaignGame& game) {
     g["finished"] = game.finished;
     g["dead"] = game.isPlayerDead();
     g["paused"] = engine::Time::timeScale() == 0;
-    g["kills"] = CampaignGame::zombieKillCount;
+    g["kills"] = CampaignGame::zombieKillCount.get();
     int alive = 0;
     for (auto& ref : game.zombies)
         if (Zombie* z = ref.get(); z && !(z->body.get() && z->body->isDead)) ++alive;

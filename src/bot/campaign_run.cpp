@@ -754,7 +754,7 @@ void CampaignRun::Progress(engine::World& world, bool last) {
     const CampaignModel& c = DO::Campaign();
     std::snprintf(buf, sizeof buf, "autoplay %s  day %d (%d of %d played)  %s  kills %d  $%d",
                   Clock(summary_.gameSeconds).c_str(), c.day, finishedDays_, options_.days,
-                  world.activeScene().c_str(), CampaignGame::zombieKillCount, c.balance);
+                  world.activeScene().c_str(), CampaignGame::zombieKillCount.get(), c.balance);
     if (tty_)
         std::printf("\r%-78s%s", buf, last ? "\n" : "");
     else

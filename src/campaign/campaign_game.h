@@ -15,6 +15,7 @@
 #include "engine/core/event.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
+#include "engine/core/per_world.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -45,11 +46,13 @@ class CampaignGame : public engine::Component {
     static CampaignGame* Instance();
     // The catalogue lookup (data/item_cache.h), kept by the catalogue.
     static inline ItemCache& itemCache = ItemCatalogue::cache;
-    static inline int zombieKillCount = 0;  // zombies killed in this scene
-    static inline int dayIncome = 0;        // money earned in this scene
-    static inline bool exited = false;      // the player left for the menu, or the day is booked:
-                                            // no more damage
-    static inline float framerate = 60;     // 1 / smoothed frame time
+    // The running scene's counts and flags. Each belongs to its world: a new world (a new run, a
+    // test) starts them from these values without anyone resetting them.
+    static inline engine::PerWorld<int> zombieKillCount{0};  // zombies killed in this scene
+    static inline engine::PerWorld<int> dayIncome{0};        // money earned in this scene
+    // The player left for the menu, or the day is booked: no more damage.
+    static inline engine::PerWorld<bool> exited{false};
+    static inline engine::PerWorld<float> framerate{60};  // 1 / smoothed frame time
     // Adds money to this scene's income (a zombie's death, a pet's kill).
     static void Income(int money);
 

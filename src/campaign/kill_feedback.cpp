@@ -154,11 +154,11 @@ void DayTakings::Show(int money) {
 }
 
 void DayTakings::OnStarted() {
-    Show(std::max(0, CampaignGame::dayIncome));
+    Show(std::max(0, CampaignGame::dayIncome.get()));
 }
 
 void DayTakings::OnUpdate() {
-    const int target = std::max(0, CampaignGame::dayIncome);
+    const int target = std::max(0, CampaignGame::dayIncome.get());
     Show(Step(std::max(shown_, 0), target, engine::Time::unscaledDeltaTime(), countRate));
 }
 

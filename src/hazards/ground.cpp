@@ -15,7 +15,6 @@ DL_REGISTER_COMPONENT(Ground, void)
 uint32_t Ground::shootableLayerMask = 0xff000000u;
 int Ground::groundTotal = 8;
 float Ground::groundHeight = 2.5f;
-std::vector<Ref<GameObject>> Ground::groundColliders;
 
 void Ground::Fields(FieldVisitor& v) {
     Component::Fields(v);
@@ -52,7 +51,7 @@ void Ground::OnCreated() {
             copy->SetLayer(layer);
             for (GameObject* child : copy->children()) child->SetLayer(layer);
         }
-        groundColliders.emplace_back(copy);
+        groundColliders->emplace_back(copy);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
+#include "engine/core/per_world.h"
 
 namespace deadlanes {
 
@@ -19,8 +20,8 @@ class Ground : public engine::Component {
     static int groundTotal;
     // Depth of the street over which the lanes are spread.
     static float groundHeight;
-    // The lane objects of the current scene, lane 1 first.
-    static std::vector<engine::Ref<engine::GameObject>> groundColliders;
+    // The lane objects of the current scene, lane 1 first (a new world starts without lanes).
+    static inline engine::PerWorld<std::vector<engine::Ref<engine::GameObject>>> groundColliders;
 
     engine::Ref<engine::GameObject> groundColliderTemplate;  // one lane's ground (children allowed)
 

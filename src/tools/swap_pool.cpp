@@ -4,8 +4,6 @@
 
 namespace deadlanes {
 
-std::map<engine::Handle, std::deque<engine::Ref<engine::GameObject>>, SwapPool::HandleLess>
-    SwapPool::pool;
 int SwapPool::quota = 400;
 
 engine::GameObject* SwapPool::Add(engine::GameObject* prefab, engine::Vec3 position) {

@@ -6,6 +6,7 @@
 
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
+#include "engine/core/per_world.h"
 
 namespace deadlanes {
 
@@ -16,8 +17,11 @@ class SwapPool {
             return a.index != b.index ? a.index < b.index : a.generation < b.generation;
         }
     };
-    // For each template (by handle), its live copies, oldest first.
-    static std::map<engine::Handle, std::deque<engine::Ref<engine::GameObject>>, HandleLess> pool;
+    // For each template (by handle), its live copies, oldest first. It belongs to one world: a
+    // new world starts with an empty pool.
+    static inline engine::PerWorld<
+        std::map<engine::Handle, std::deque<engine::Ref<engine::GameObject>>, HandleLess>>
+        pool;
     static int quota;
 
     // A copy of `prefab` standing at `position`.

@@ -56,7 +56,6 @@ class ItemsScene : public FreshDataFolder {
         CampaignGame::itemCache.clear();
         Input::Reset();
         CameraShake::Reset();
-        Ground::groundColliders.clear();
         FreshDataFolder::TearDown();
     }
     void Seconds(float s) {
