@@ -4,6 +4,8 @@
 #include "bodies/zombie.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/collider.h"
+#include "engine/render/sorting_group.h"
+#include "tools/lane_sorting.h"
 
 using namespace engine;
 
@@ -14,6 +16,7 @@ DL_REGISTER_COMPONENT(SpikeBarrier, void)
 void SpikeBarrier::Fields(FieldVisitor& v) {
     Component::Fields(v);
     v("speed", speed, Between(0, 100));
+    v("front", front);
 }
 
 namespace {
@@ -38,6 +41,10 @@ void SpikeBarrier::OnTriggerExit(Collider* other) {
     if (--zombie->spikeCount > 0) return;
     zombie->spikeCount = 0;
     zombie->body->speed = zombie->realSpeed;
+}
+
+void SpikeBarrier::OnUpdate() {
+    SortInFrontOfLane(front.get(), gameObject()->position().y);
 }
 
 }  // namespace deadlanes
