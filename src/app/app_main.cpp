@@ -170,18 +170,9 @@ std::string NoDisplayReason() {
 // The game starts at its menu; any other scene only when asked for with --scene.
 const char* const kStartScene = "Main";
 
-int RunGame(const Flags& flags) {
+// What the flags and the settings ask of the engine: the window or none, its size, the language.
+engine::EngineOptions OptionsFor(const Flags& flags, const std::string& content) {
     using namespace engine;
-    std::string content = FindContentFolder();
-    if (!fs::is_directory(content))
-        return Fail("content folder not found: " + content + " (set DEADLANES_CONTENT_DIR)");
-
-    if (!flags.dataDir.empty()) SetDataFolderOverride(flags.dataDir);
-    if (int bad = CheckDataFolder()) return bad;
-    if (!LoadSettings(content, flags.config)) return 2;
-    std::vector<std::string> errors;
-    Layers::Load(content, errors);
-
     EngineOptions options;
     options.contentFolder = content;
     options.headless = flags.headless || flags.checkContent;
@@ -195,48 +186,43 @@ int RunGame(const Flags& flags) {
         options.render = RenderBackend::None;
     else
         options.render = RenderBackend::Window;
-    SetHeadlessServices(options.headless);
+    return options;
+}
 
-    // Runs without a window (headless, screenshots) are reproducible by default.
-    uint64_t seed =
-        flags.seed >= 0 ? static_cast<uint64_t>(flags.seed)
-        : options.render != RenderBackend::Window
-            ? 1u
-            : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    Random::Seed(seed);
+// Runs without a window (headless, screenshots) are reproducible by default.
+uint64_t SeedFor(const Flags& flags, const engine::EngineOptions& options) {
+    if (flags.seed >= 0) return static_cast<uint64_t>(flags.seed);
+    if (options.render != engine::RenderBackend::Window) return 1u;
+    return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
 
-    World world;
-    world.SetMaxFrameTime(Settings::GetFloat("maxFrameSeconds", 0.1f));
-    world.content().SetFolder(content);
-    InstallSystems(world, options);
-    Assets::LoadAll(content, errors);
-
-    if (flags.checkContent) {
-        // The problems are printed below, once each.
-        world.content().SetLogProblems(false);
-        auto problems = world.content().CheckAll();
-        if (!world.content().HasScene(kStartScene))
-            problems.push_back(content + "/Scenes/" + kStartScene +
-                               ".json: missing; the game starts with the menu scene \"" +
-                               kStartScene + "\"");
-        errors.insert(errors.end(), problems.begin(), problems.end());
-        auto catalogue = deadlanes::ItemCatalogue::Check(world);
-        errors.insert(errors.end(), catalogue.begin(), catalogue.end());
-        for (auto& e : errors) std::printf("%s\n", e.c_str());
-        if (!errors.empty()) {
-            std::printf("%zu problem%s found in %s\n", errors.size(), errors.size() == 1 ? "" : "s",
-                        content.c_str());
-            return 1;
-        }
-        std::printf("content is fine: %s\n", content.c_str());
-        return 0;
-    }
+// --check-content: every problem of the content (the loading's `errors` among them), printed
+// once each; 0 when there is none.
+int CheckContent(engine::World& world, const std::string& content,
+                 std::vector<std::string> errors) {
+    // The problems are printed below, once each.
+    world.content().SetLogProblems(false);
+    auto problems = world.content().CheckAll();
+    if (!world.content().HasScene(kStartScene))
+        problems.push_back(content + "/Scenes/" + kStartScene +
+                           ".json: missing; the game starts with the menu scene \"" + kStartScene +
+                           "\"");
+    errors.insert(errors.end(), problems.begin(), problems.end());
+    auto catalogue = deadlanes::ItemCatalogue::Check(world);
+    errors.insert(errors.end(), catalogue.begin(), catalogue.end());
+    for (auto& e : errors) std::printf("%s\n", e.c_str());
     if (!errors.empty()) {
-        for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
-        return Fail("content has problems; run with --check-content for the full list");
+        std::printf("%zu problem%s found in %s\n", errors.size(), errors.size() == 1 ? "" : "s",
+                    content.c_str());
+        return 1;
     }
+    std::printf("content is fine: %s\n", content.c_str());
+    return 0;
+}
 
-    const std::string scene = flags.scene.empty() ? kStartScene : flags.scene;
+// Loads the scene the run starts in; 0, or the exit code after the message.
+int LoadStartScene(engine::World& world, const Flags& flags, const std::string& content,
+                   const std::string& scene) {
     if (!world.content().HasScene(scene)) {
         std::string known;
         for (auto& n : world.content().SceneNames()) known += (known.empty() ? "" : ", ") + n;
@@ -249,36 +235,44 @@ int RunGame(const Flags& flags) {
     // The scene's problems are in the log already.
     if (!world.LoadSceneNow(scene) || !world.content().errors().empty())
         if (!world.content().errors().empty()) return Fail("scene '" + scene + "' has problems");
-    Log::Info("Deadlanes " + AppVersion() + ": scene " + scene + ", seed " + std::to_string(seed) +
-              (options.headless ? ", headless" : ""));
+    return 0;
+}
 
-    const bool fixedStep = options.render != RenderBackend::Window;
-    const double frameDt = 1.0 / 60.0;
-    long frames = 0;
-    auto last = std::chrono::steady_clock::now();
-    std::unique_ptr<Autoplay> bot;
-    std::unique_ptr<CampaignRun> run;  // whole days through the screens, from the menu
-    std::unique_ptr<WindowProbe> probe;
-    if (flags.windowProbe) probe = std::make_unique<WindowProbe>();
+// The bot that plays the run, if --autoplay asks for one: whole days through the screens from
+// the menu, or the scene it starts in.
+struct Bots {
+    std::unique_ptr<Autoplay> scene;
+    std::unique_ptr<CampaignRun> days;
+};
+
+Bots BotsFor(const Flags& flags, const std::string& scene) {
+    Bots bots;
     if (flags.autoplay && (flags.days > 0 || scene == "Main")) {
         CampaignRunOptions o;
         o.days = flags.days > 0 ? flags.days : 1;
         o.summaryFile = flags.summary;
-        run = std::make_unique<CampaignRun>(o);
+        bots.days = std::make_unique<CampaignRun>(o);
     } else if (flags.autoplay) {
         AutoplayOptions o{flags.summary};
         // A playground run as long as asked for (the bot's own limit is for a day that never ends).
         if (flags.seconds > o.maxGameSeconds) o.maxGameSeconds = flags.seconds;
-        bot = std::make_unique<Autoplay>(o);
+        bots.scene = std::make_unique<Autoplay>(o);
     }
-    // Every run keeps its frame times; DEADLANES_SLOW_FRAMES=N lists the N slowest at the end.
-    const size_t slowFramesListed = SlowFramesFromEnvironment();
-    FrameStats frameStats(std::max<size_t>(slowFramesListed, 10));
-    world.SetHookTiming(slowFramesListed > 0);
-    while (!QuitRequested()) {
+    return bots;
+}
+
+// The frames of the run until it ends (the window closed, a bot finished, --frames or --seconds
+// reached). 0, or the exit code after the message.
+int PlayFrames(engine::World& world, const Flags& flags, bool fixedStep, Bots& bots,
+               FrameStats& frameStats, long& frames) {
+    const double frameDt = 1.0 / 60.0;
+    auto last = std::chrono::steady_clock::now();
+    std::unique_ptr<WindowProbe> probe;
+    if (flags.windowProbe) probe = std::make_unique<WindowProbe>();
+    while (!engine::QuitRequested()) {
         auto frameStart = std::chrono::steady_clock::now();
-        if (bot) bot->BeforeFrame(world);
-        if (run) run->BeforeFrame(world);
+        if (bots.scene) bots.scene->BeforeFrame(world);
+        if (bots.days) bots.days->BeforeFrame(world);
         float dt;
         if (fixedStep) {
             dt = static_cast<float>(frameDt);
@@ -298,23 +292,70 @@ int RunGame(const Flags& flags) {
             char name[32];
             std::snprintf(name, sizeof name, "frame_%06ld.png", frames);
             std::string path = (fs::path(flags.screenshots) / name).string();
-            if (!WriteScreenshot(path)) return Fail("could not write the screenshot " + path);
+            if (!engine::WriteScreenshot(path))
+                return Fail("could not write the screenshot " + path);
         }
         const double frameMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart)
                 .count();
         frameStats.Record(world, frameMs, worldMs);
-        if (bot && bot->AfterFrame(world, frameMs)) break;
-        if (run && run->AfterFrame(world)) break;
+        if (bots.scene && bots.scene->AfterFrame(world, frameMs)) break;
+        if (bots.days && bots.days->AfterFrame(world)) break;
         if (flags.frames >= 0 && frames >= flags.frames) break;
         if (flags.seconds >= 0 && world.unscaledTime() >= flags.seconds - 1e-6) break;
         if (!fixedStep) {
-            int fps = TargetFrameRate() > 0 ? TargetFrameRate() : 60;
+            int fps = engine::TargetFrameRate() > 0 ? engine::TargetFrameRate() : 60;
             auto budget = std::chrono::duration<double>(1.0 / fps);
             auto spent = std::chrono::steady_clock::now() - last;
             if (spent < budget) std::this_thread::sleep_for(budget - spent);
         }
     }
+    return 0;
+}
+
+int RunGame(const Flags& flags) {
+    using namespace engine;
+    std::string content = FindContentFolder();
+    if (!fs::is_directory(content))
+        return Fail("content folder not found: " + content + " (set DEADLANES_CONTENT_DIR)");
+
+    if (!flags.dataDir.empty()) SetDataFolderOverride(flags.dataDir);
+    if (int bad = CheckDataFolder()) return bad;
+    if (!LoadSettings(content, flags.config)) return 2;
+    std::vector<std::string> errors;
+    Layers::Load(content, errors);
+
+    EngineOptions options = OptionsFor(flags, content);
+    SetHeadlessServices(options.headless);
+    uint64_t seed = SeedFor(flags, options);
+    Random::Seed(seed);
+
+    World world;
+    world.SetMaxFrameTime(Settings::GetFloat("maxFrameSeconds", 0.1f));
+    world.content().SetFolder(content);
+    InstallSystems(world, options);
+    Assets::LoadAll(content, errors);
+
+    if (flags.checkContent) return CheckContent(world, content, errors);
+    if (!errors.empty()) {
+        for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+        return Fail("content has problems; run with --check-content for the full list");
+    }
+
+    const std::string scene = flags.scene.empty() ? kStartScene : flags.scene;
+    if (int bad = LoadStartScene(world, flags, content, scene)) return bad;
+    Log::Info("Deadlanes " + AppVersion() + ": scene " + scene + ", seed " + std::to_string(seed) +
+              (options.headless ? ", headless" : ""));
+
+    Bots bots = BotsFor(flags, scene);
+    // Every run keeps its frame times; DEADLANES_SLOW_FRAMES=N lists the N slowest at the end.
+    const size_t slowFramesListed = SlowFramesFromEnvironment();
+    FrameStats frameStats(std::max<size_t>(slowFramesListed, 10));
+    world.SetHookTiming(slowFramesListed > 0);
+    long frames = 0;
+    const bool fixedStep = options.render != RenderBackend::Window;
+    if (int bad = PlayFrames(world, flags, fixedStep, bots, frameStats, frames)) return bad;
+
     if (!flags.screenshot.empty()) {
         if (!WriteScreenshot(flags.screenshot))
             return Fail("could not write the screenshot " + flags.screenshot);
@@ -324,20 +365,20 @@ int RunGame(const Flags& flags) {
         std::printf("state hash %016llx after %ld frames\n",
                     static_cast<unsigned long long>(StateHash(world)), frames);
     int code = 0;
-    if (bot) code = bot->Finish(world);
-    if (run) code = run->Finish(world);
-    if (!flags.summary.empty() && (bot || run) && !frameStats.AddToSummary(flags.summary))
+    if (bots.scene) code = bots.scene->Finish(world);
+    if (bots.days) code = bots.days->Finish(world);
+    if (!flags.summary.empty() && (bots.scene || bots.days) &&
+        !frameStats.AddToSummary(flags.summary))
         std::fprintf(stderr, "could not add the frame times to the summary %s\n",
                      flags.summary.c_str());
     if (slowFramesListed > 0) std::fputs(frameStats.Report().c_str(), stderr);
     return code;
 }
 
-}  // namespace
-
-int AppMain(int argc, char** argv) {
-    // "save" is a sub-command wherever it stands after options such as --data-dir DIR; the
-    // options it shares with the game (--data-dir, --config) may come before or after it.
+// Where "save" stands among the arguments (0 when it is not there). It is a sub-command wherever
+// it stands after options such as --data-dir DIR; the options it shares with the game
+// (--data-dir, --config) may come before or after it.
+int SaveCommandAt(int argc, char** argv) {
     int saveAt = 0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -350,35 +391,41 @@ int AppMain(int argc, char** argv) {
         else if (a.rfind("--", 0) != 0)
             break;
     }
-    if (saveAt > 0) {
-        std::vector<std::string> args;
-        std::string dataDir, config;
-        for (int i = 1; i < argc; ++i) {
-            std::string a = argv[i];
-            if (i == saveAt) continue;
-            std::string* value = a == "--data-dir" ? &dataDir : a == "--config" ? &config : nullptr;
-            if (!value) {
-                args.push_back(a);
-                continue;
-            }
-            const std::string expected = value == &dataDir ? "a folder" : "a file";
-            if (i + 1 >= argc) return Fail(a + ": expected " + expected + ", got nothing");
-            *value = argv[++i];
-            if (value->empty())
-                return Fail(a + ": expected " + expected + ", got an empty value (see --help)");
-        }
-        if (!dataDir.empty()) engine::SetDataFolderOverride(dataDir);
-        if (int bad = CheckDataFolder()) return bad;
-        // The records' key and everything else come from the settings the game itself reads.
-        if (!LoadSettings(FindContentFolder(), config)) return 2;
-        return RunSaveCommand(args);
-    }
+    return saveAt;
+}
 
+// The save sub-command with the options it shares with the game.
+int RunSave(int argc, char** argv, int saveAt) {
+    std::vector<std::string> args;
+    std::string dataDir, config;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (i == saveAt) continue;
+        std::string* value = a == "--data-dir" ? &dataDir : a == "--config" ? &config : nullptr;
+        if (!value) {
+            args.push_back(a);
+            continue;
+        }
+        const std::string expected = value == &dataDir ? "a folder" : "a file";
+        if (i + 1 >= argc) return Fail(a + ": expected " + expected + ", got nothing");
+        *value = argv[++i];
+        if (value->empty())
+            return Fail(a + ": expected " + expected + ", got an empty value (see --help)");
+    }
+    if (!dataDir.empty()) engine::SetDataFolderOverride(dataDir);
+    if (int bad = CheckDataFolder()) return bad;
+    // The records' key and everything else come from the settings the game itself reads.
+    if (!LoadSettings(FindContentFolder(), config)) return 2;
+    return RunSaveCommand(args);
+}
+
+// The game's flags, parsed and checked one by one; nullopt when they are fine, else the exit code
+// (after the message, --help or --version).
+std::optional<int> ParseFlags(int argc, char** argv, Flags& flags) {
     CLI::App app{
         "Deadlanes: a side-view zombie-survival action game on eight ground lanes.\n"
         "Sub-command: deadlanes save show|export|import|path ... (see the README)",
         "deadlanes"};
-    Flags flags;
     // Numbers are read as text and checked after parsing (WholeFlag, RealFlag). Each option with
     // a value names its kind in --help and in the message for an empty value.
     std::string framesText, secondsText, seedText, everyText, widthText, heightText, daysText;
@@ -465,6 +512,12 @@ int AppMain(int argc, char** argv) {
     flags.width = static_cast<int>(width);
     flags.height = static_cast<int>(height);
     flags.days = static_cast<int>(days);
+    return std::nullopt;
+}
+
+// The flags that need one another, the screenshot folder, and a run without a display. 0 when
+// the run may start (headless when there is no display and the run ends by itself).
+int CheckFlagsTogether(Flags& flags) {
     if (!flags.screenshot.empty() && fs::path(flags.screenshot).extension() != ".png")
         return Fail("--screenshot needs a .png file name");
     if (!flags.screenshots.empty()) {
@@ -495,6 +548,16 @@ int AppMain(int argc, char** argv) {
             flags.headless = true;
         }
     }
+    return 0;
+}
+
+}  // namespace
+
+int AppMain(int argc, char** argv) {
+    if (int saveAt = SaveCommandAt(argc, argv)) return RunSave(argc, argv, saveAt);
+    Flags flags;
+    if (std::optional<int> code = ParseFlags(argc, argv, flags)) return *code;
+    if (int bad = CheckFlagsTogether(flags)) return bad;
     return RunGame(flags);
 }
 
