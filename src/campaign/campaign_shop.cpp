@@ -138,6 +138,17 @@ bool CampaignShop::OutOfStock(const Item& item) const {
 }
 
 void CampaignShop::OnStarted() {
+    AskForRatingOnce();
+    std::vector<Item*> items =
+        ItemCatalogue::SortForShop(ItemCatalogue::LoadAll(gameObject()->world()));
+    engine::GameObject* list = itemListView.get();
+    engine::GameObject* rowTemplate = itemViewTemplate.get();
+    if (items.empty() || !list || !rowTemplate) return;
+    for (Item* item : items)
+        if (Listed(*item)) AddRow(item, engine::Instantiate(rowTemplate, list));
+}
+
+void CampaignShop::AskForRatingOnce() {
     PlayerModel& player = DO::Player();
     const int day = DO::Campaign().day;
     if (Config::showAskRatingAfterDay < day && !player.askRating) {
@@ -148,103 +159,104 @@ void CampaignShop::OnStarted() {
         player.askRating = true;
         DO::SavePlayer();
     }
+}
 
-    std::vector<Item*> items =
-        ItemCatalogue::SortForShop(ItemCatalogue::LoadAll(gameObject()->world()));
-    engine::GameObject* list = itemListView.get();
-    engine::GameObject* rowTemplate = itemViewTemplate.get();
-    if (items.empty() || !list || !rowTemplate) return;
+bool CampaignShop::Listed(const Item& item) const {
+    if (!item.showable) return false;
+    if (item.type == ItemType::Gold && !allowGoldItem) return false;
+    // An item that needs another shows once the player owns that one (or what it makes).
+    if (Item* required = item.requireItem.get()) {
+        const std::string requiredName = required->CatalogueName();
+        engine::GameObject* made = item.template_.get();
+        const std::string templateName = made ? Item::StripClone(made->name()) : "";
+        if (!Contains(playerItemNameList, requiredName) &&
+            (templateName.empty() || !Contains(playerItemNameList, templateName)))
+            return false;
+    }
+    return true;
+}
 
-    for (Item* item : items) {
-        if (!item->showable) continue;
-        if (item->type == ItemType::Gold && !allowGoldItem) continue;
-        const std::string name = item->CatalogueName();
-        if (Item* required = item->requireItem.get()) {
-            const std::string requiredName = required->CatalogueName();
-            engine::GameObject* made = item->template_.get();
-            const std::string templateName = made ? Item::StripClone(made->name()) : "";
-            if (!Contains(playerItemNameList, requiredName) &&
-                (templateName.empty() || !Contains(playerItemNameList, templateName)))
-                continue;
+void CampaignShop::AddRow(Item* item, engine::GameObject* view) {
+    view->SetName(item->CatalogueName());
+    view->SetActive(true);
+    Row row;
+    row.view = view;
+    row.item = item;
+    if (auto* b = view->GetComponent<engine::ui::Button>()) {
+        engine::Ref<Item> ref = item;
+        b->onClick.AddListener([this, ref](const engine::Arg&) {
+            if (Item* i = ref.get()) ShowItemDetails(i);
+        });
+    }
+
+    SetActive(view, "New", item->buyableAfterDay == DO::Campaign().day);
+    if (engine::GameObject* pic = Child(view, "Pic")) {
+        if (pic->childCount() > 0) {
+            engine::GameObject* placeholder = pic->child(0);
+            placeholder->SetActive(false);
+            engine::Destroy(placeholder);
         }
+        item_picture::Add(*item, pic);
+    }
+    std::string title = item->Title();
+    if (item->quantity > 1) title += " X " + std::to_string(item->quantity);
+    if (engine::ui::Text* t = TextAt(view, "Name")) t->SetText(title);
 
-        engine::GameObject* view = engine::Instantiate(rowTemplate, list);
-        view->SetName(name);
-        view->SetActive(true);
-        Row row;
-        row.view = view;
-        row.item = item;
-        if (auto* b = view->GetComponent<engine::ui::Button>()) {
-            engine::Ref<Item> ref = item;
-            b->onClick.AddListener([this, ref](const engine::Arg&) {
-                if (Item* i = ref.get()) ShowItemDetails(i);
-            });
-        }
+    row.outOfStock = OutOfStock(*item);
+    SetActive(view, "Action/OutOfStockText", row.outOfStock);
+    SetActive(view, "Action/BoughtText", false);
+    SetActive(view, "Action/MoneyButton", !row.outOfStock);
+    SetActive(view, "Action/GoldButton", !row.outOfStock && item->type != ItemType::Gold);
+    if (!row.outOfStock) {
+        SetMoneyPrice(row, view, item);
+        if (item->type != ItemType::Gold) SetGoldPrice(row, view, item);
+    }
+    rows_.push_back(row);
+}
 
-        SetActive(view, "New", item->buyableAfterDay == DO::Campaign().day);
-        if (engine::GameObject* pic = Child(view, "Pic")) {
-            if (pic->childCount() > 0) {
-                engine::GameObject* placeholder = pic->child(0);
-                placeholder->SetActive(false);
-                engine::Destroy(placeholder);
-            }
-            item_picture::Add(*item, pic);
+void CampaignShop::SetMoneyPrice(Row& row, engine::GameObject* view, Item* item) {
+    row.cost = item->cost;
+    row.moneyLocked = dayCheck && DO::Campaign().day < item->buyableAfterDay;
+    engine::GameObject* money = Child(view, "Action/MoneyButton");
+    if (!money) return;
+    engine::ui::Text* text = TextAt(money, "Text");
+    auto* button = money->GetComponent<engine::ui::Button>();
+    if (row.moneyLocked) {
+        if (text) {
+            text->SetText("");
+            text->fontSize = 16;
         }
-        std::string title = item->Title();
-        if (item->quantity > 1) title += " X " + std::to_string(item->quantity);
-        if (engine::ui::Text* t = TextAt(view, "Name")) t->SetText(title);
+        SetActive(money, "Image", false);
+        SetActive(money, "Lock", true);
+        if (button) button->SetInteractable(false);
+        return;
+    }
+    if (text) text->SetText("$" + engine::FormatNumber(item->cost, "n0"));
+    SetActive(money, "Lock", false);
+    if (button) {
+        engine::Ref<engine::GameObject> v = view;
+        engine::Ref<Item> ref = item;
+        int cost = item->cost;
+        button->onClick.AddListener([this, v, ref, cost](const engine::Arg&) {
+            if (Item* i = ref.get()) Choose(v.get(), i, cost, false);
+        });
+    }
+}
 
-        row.outOfStock = OutOfStock(*item);
-        SetActive(view, "Action/OutOfStockText", row.outOfStock);
-        SetActive(view, "Action/BoughtText", false);
-        SetActive(view, "Action/MoneyButton", !row.outOfStock);
-        SetActive(view, "Action/GoldButton", !row.outOfStock && item->type != ItemType::Gold);
-        if (!row.outOfStock) {
-            const int today = DO::Campaign().day;
-            row.cost = item->cost;
-            row.moneyLocked = dayCheck && today < item->buyableAfterDay;
-            if (engine::GameObject* money = Child(view, "Action/MoneyButton")) {
-                engine::ui::Text* text = TextAt(money, "Text");
-                auto* button = money->GetComponent<engine::ui::Button>();
-                if (row.moneyLocked) {
-                    if (text) {
-                        text->SetText("");
-                        text->fontSize = 16;
-                    }
-                    SetActive(money, "Image", false);
-                    SetActive(money, "Lock", true);
-                    if (button) button->SetInteractable(false);
-                } else {
-                    if (text) text->SetText("$" + engine::FormatNumber(item->cost, "n0"));
-                    SetActive(money, "Lock", false);
-                    if (button) {
-                        engine::Ref<engine::GameObject> v = view;
-                        engine::Ref<Item> ref = item;
-                        int cost = item->cost;
-                        button->onClick.AddListener([this, v, ref, cost](const engine::Arg&) {
-                            if (Item* i = ref.get()) Choose(v.get(), i, cost, false);
-                        });
-                    }
-                }
-            }
-            if (item->type != ItemType::Gold) {
-                row.hasGold = true;
-                row.goldCost = GoldPrice(*item, today, dayCheck);
-                if (engine::GameObject* gold = Child(view, "Action/GoldButton")) {
-                    if (engine::ui::Text* text = TextAt(gold, "Text"))
-                        text->SetText(engine::FormatNumber(row.goldCost, "n0"));
-                    if (auto* button = gold->GetComponent<engine::ui::Button>()) {
-                        engine::Ref<engine::GameObject> v = view;
-                        engine::Ref<Item> ref = item;
-                        int g = row.goldCost;
-                        button->onClick.AddListener([this, v, ref, g](const engine::Arg&) {
-                            if (Item* i = ref.get()) Choose(v.get(), i, g, true);
-                        });
-                    }
-                }
-            }
-        }
-        rows_.push_back(row);
+void CampaignShop::SetGoldPrice(Row& row, engine::GameObject* view, Item* item) {
+    row.hasGold = true;
+    row.goldCost = GoldPrice(*item, DO::Campaign().day, dayCheck);
+    engine::GameObject* gold = Child(view, "Action/GoldButton");
+    if (!gold) return;
+    if (engine::ui::Text* text = TextAt(gold, "Text"))
+        text->SetText(engine::FormatNumber(row.goldCost, "n0"));
+    if (auto* button = gold->GetComponent<engine::ui::Button>()) {
+        engine::Ref<engine::GameObject> v = view;
+        engine::Ref<Item> ref = item;
+        int g = row.goldCost;
+        button->onClick.AddListener([this, v, ref, g](const engine::Arg&) {
+            if (Item* i = ref.get()) Choose(v.get(), i, g, true);
+        });
     }
 }
 

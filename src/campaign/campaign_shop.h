@@ -77,6 +77,13 @@ class CampaignShop : public engine::Component {
 
   private:
     bool OutOfStock(const Item& item) const;
+    // The scene start's steps: the rating question (once, after some days), which catalogue
+    // entries the shop lists, and each listed entry's row with its prices.
+    void AskForRatingOnce();
+    bool Listed(const Item& item) const;
+    void AddRow(Item* item, engine::GameObject* view);
+    void SetMoneyPrice(Row& row, engine::GameObject* view, Item* item);
+    void SetGoldPrice(Row& row, engine::GameObject* view, Item* item);
     std::vector<Row> rows_;
     std::string shownTerm_;
 };

@@ -254,28 +254,48 @@ void Weapon::Fire() {
     }
     if (now < lastFireAt + 60 / rpm) return;
     if (!chargeConfigs.empty()) {
-        // Charging: each level reached raises the shot it will release; past the last level the
-        // shot leaves by itself. Charging spends ammunition at the weapon's rate.
-        float held = now - fireSince;
-        for (ChargeConfig& level : chargeConfigs) {
-            if (level.hasApplied || level.duration > held) continue;
-            damage = level.damage;
-            penetration = level.penetration;
-            stoppingPower = level.stoppingPower;
-            recoil = level.recoil;
-            _chargeShakePower = level.shakePower;
-            fireAudio = level.fireAudio;
-            level.callback.Invoke();
-            level.hasApplied = true;
-        }
-        if (held >= chargeConfigs.back().duration) {
-            Stop();
-            return;
-        }
+        if (!ChargeGoesOn(now)) return;
     } else {
         SendDamage();
     }
 
+    PlayShotSound();
+    if (ParticleSystem* smoke = launcherSmoke.get()) smoke->Play();
+    lastFireAt = now;
+    if (!AmmoIsUnlimited()) ammo -= 1;
+    ShowMuzzleFire();
+
+    if (holder) {
+        AfterShotInHand(*holder);
+    } else {
+        cocked = true;
+        BulletOut();
+    }
+}
+
+// Charging: each level reached raises the shot it will release; past the last level the shot
+// leaves by itself (false: the charge is over). Charging spends ammunition at the weapon's rate.
+bool Weapon::ChargeGoesOn(float now) {
+    float held = now - fireSince;
+    for (ChargeConfig& level : chargeConfigs) {
+        if (level.hasApplied || level.duration > held) continue;
+        damage = level.damage;
+        penetration = level.penetration;
+        stoppingPower = level.stoppingPower;
+        recoil = level.recoil;
+        _chargeShakePower = level.shakePower;
+        fireAudio = level.fireAudio;
+        level.callback.Invoke();
+        level.hasApplied = true;
+    }
+    if (held >= chargeConfigs.back().duration) {
+        Stop();
+        return false;
+    }
+    return true;
+}
+
+void Weapon::PlayShotSound() {
     AudioSource* source = audioSource.get();
     if (fireLoopAudio) {
         if (source && source->clip != fireLoopAudio) {
@@ -289,55 +309,51 @@ void Weapon::Fire() {
     } else if (source && fireAudio) {
         source->PlayOneShot(fireAudio);
     }
-    if (ParticleSystem* smoke = launcherSmoke.get()) smoke->Play();
-    lastFireAt = now;
-    if (!AmmoIsUnlimited()) ammo -= 1;
+}
 
-    if (BulletFire* f = bulletFire.get()) {
-        GameObject* muzzle = f->gameObject();
-        if (f->isLaser()) {
-            muzzle->SetActive(true);
-        } else if (f->isParticles()) {
-            f->StartPs();
-            muzzle->SetActive(true);
-        } else if (GameObject* flash =
-                       Instantiate(muzzle, muzzle->position(), muzzle->rotation())) {
-            flash->SetLocalScale(Vec3(muzzle->lossyScale(), 1));
-            flash->SetActive(true);
-        }
+void Weapon::ShowMuzzleFire() {
+    BulletFire* f = bulletFire.get();
+    if (!f) return;
+    GameObject* muzzle = f->gameObject();
+    if (f->isLaser()) {
+        muzzle->SetActive(true);
+    } else if (f->isParticles()) {
+        f->StartPs();
+        muzzle->SetActive(true);
+    } else if (GameObject* flash = Instantiate(muzzle, muzzle->position(), muzzle->rotation())) {
+        flash->SetLocalScale(Vec3(muzzle->lossyScale(), 1));
+        flash->SetActive(true);
     }
+}
 
-    if (holder) {
-        holder->changingWeapon = false;
-        if (recoil != 0) {
-            // A stronger character holds the gun steadier; the hold step pulls it back.
-            float strength = DO::Campaign().playerStrength;
-            if (strength <= 0) strength = 1;  // an untrained record must not throw the gun away
-            GameObject* self = gameObject();
-            self->SetLocalRotation(self->localRotation() +
-                                   Random::Range(-recoil / 5, recoil) / strength);
-            Vec3 p = self->position();
-            p.x -= std::min(recoil / 60, 0.05f);
-            self->SetPosition(p);
+// The shot's kick in the player's hands, the camera's shake, and the gun made ready again.
+void Weapon::AfterShotInHand(Player& holder) {
+    holder.changingWeapon = false;
+    if (recoil != 0) {
+        // A stronger character holds the gun steadier; the hold step pulls it back.
+        float strength = DO::Campaign().playerStrength;
+        if (strength <= 0) strength = 1;  // an untrained record must not throw the gun away
+        GameObject* self = gameObject();
+        self->SetLocalRotation(self->localRotation() +
+                               Random::Range(-recoil / 5, recoil) / strength);
+        Vec3 p = self->position();
+        p.x -= std::min(recoil / 60, 0.05f);
+        self->SetPosition(p);
+    }
+    if (shakePower > 0) {
+        shake.strength = shakePower;
+        CameraShake::Shake(shake);
+    }
+    if (!automatic) Stop();
+    if (autoCocking) {
+        if (ammo >= 1) cocked = true;
+        if (!isBulletStay) BulletOut();
+    } else if (ammo >= 1) {
+        cocked = false;
+        if (Animator* a = animator.get()) {
+            a->SetEnabled(true);
+            a->Play("Cock" + CatalogueName(), 0);
         }
-        if (shakePower > 0) {
-            shake.strength = shakePower;
-            CameraShake::Shake(shake);
-        }
-        if (!automatic) Stop();
-        if (autoCocking) {
-            if (ammo >= 1) cocked = true;
-            if (!isBulletStay) BulletOut();
-        } else if (ammo >= 1) {
-            cocked = false;
-            if (Animator* a = animator.get()) {
-                a->SetEnabled(true);
-                a->Play("Cock" + CatalogueName(), 0);
-            }
-        }
-    } else {
-        cocked = true;
-        BulletOut();
     }
 }
 

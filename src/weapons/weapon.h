@@ -154,6 +154,12 @@ class Weapon : public engine::Component {
     bool AmmoIsUnlimited() const;
 
   private:
+    // Fire's steps: a charging shot's levels, the shot's sound, the muzzle's fire, and what a
+    // shot does in the player's hands.
+    bool ChargeGoesOn(float now);
+    void PlayShotSound();
+    void ShowMuzzleFire();
+    void AfterShotInHand(Player& holder);
     void ReloadSteps();
     engine::GameObject* ReloadHand() const;
     bool MuzzleIsLaser() const;
