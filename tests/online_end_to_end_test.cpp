@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -120,13 +121,26 @@ TEST_F(EndToEndTest, BotsDayReachesTheServerAndTheLeaderboardShowsThePlayersRow)
     if (p) ::pclose(p);
     ASSERT_NE(output.find("day 1  finished"), std::string::npos) << output;
 
-    // The game's own records: who played, and that no log is left waiting.
+    // Quitting never waits on the network, and a headless bot reaches the quit within
+    // milliseconds of the day's end: on a busy machine the reply may not be in yet, and the log
+    // then waits for the next start, as it would for a player. Start again until it is taken.
+    auto waiting = [&] {
+        std::ifstream in(game + "/outbox.json");
+        auto j = nlohmann::json::parse(in, nullptr, false);
+        return j.is_discarded() || !j["entries"].empty();
+    };
+    for (int start = 0; start < 20 && waiting(); ++start) {
+        std::string again = std::string(DEADLANES_BINARY) + " --headless --frames 600" +
+                            " --data-dir " + game + " --config " + dir_ + "/settings.json" +
+                            " >/dev/null 2>&1";
+        EXPECT_EQ(std::system(again.c_str()), 0);
+    }
+    EXPECT_FALSE(waiting()) << "the day's log is still waiting after 20 starts";
+
+    // The game's own records: who played.
     engine::SetDataFolderOverride(game);
     Forget();
     const std::string me = DO::Player().playerGuid;
-    std::ifstream outbox(game + "/outbox.json");
-    ASSERT_TRUE(outbox);
-    EXPECT_TRUE(nlohmann::json::parse(outbox)["entries"].empty());
 
     httplib::Client client("127.0.0.1", port_);
     auto board = client.Get("/game/zub//api.php?action=GetRanking&type=normal");
