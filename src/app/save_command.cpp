@@ -175,6 +175,52 @@ std::optional<std::string> CheckImport(const std::string& name, const std::strin
     return CheckImport<PlaygroundModel>(name, file, text, force, err);
 }
 
+// save export NAME FILE: the record's JSON, written whole.
+int Export(const std::string& name, const std::string& file, std::ostream& err) {
+    auto text = Load(name, err);
+    if (!text) return 1;
+    std::string error;
+    if (!engine::WriteTextFileAtomic(file, *text + "\n", &error)) {
+        err << "Cannot write " << file << ": " << error << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+// save import NAME FILE [--force]: the file checked as the record, the current save kept, then
+// replaced.
+int Import(const std::string& name, const std::string& file, bool force, std::ostream& out,
+           std::ostream& err) {
+    std::string error;
+    auto text = engine::ReadTextFile(file, &error);
+    if (!text) {
+        err << "Cannot read " << file << (error.empty() ? "" : ": " + error) << "\n";
+        return 1;
+    }
+    if (text->rfind("\xEF\xBB\xBF", 0) == 0) text->erase(0, 3);
+    auto record = CheckImport(name, file, *text, force, err);
+    if (!record) return 1;
+    // The save it replaces is kept, whatever it holds.
+    const std::string path = SaveLoad::GetFilePath(name);
+    std::optional<std::string> kept;
+    if (std::filesystem::exists(path)) {
+        kept = SaveLoad::KeepCopy(name, "before-import", &error);
+        if (!kept) {
+            err << "Cannot keep the current " << name << " save before replacing it: " << error
+                << "; nothing was written.\n";
+            return 1;
+        }
+    }
+    if (!SaveLoad::SaveString(name, *record)) {
+        err << "Cannot write " << path << " (see the log above).\n";
+        return 1;
+    }
+    out << "The " << name << " save was "
+        << (kept ? "replaced; the previous one was kept as " + *kept : std::string("written"))
+        << ".\n";
+    return 0;
+}
+
 }  // namespace
 
 int RunSaveCommand(const std::vector<std::string>& argsIn, std::ostream& out, std::ostream& err) {
@@ -222,46 +268,8 @@ int RunSaveCommand(const std::vector<std::string>& argsIn, std::ostream& out, st
         return 0;
     }
     const std::string& file = args[2];
-    if (verb == "export") {
-        auto text = Load(*name, err);
-        if (!text) return 1;
-        std::string error;
-        if (!engine::WriteTextFileAtomic(file, *text + "\n", &error)) {
-            err << "Cannot write " << file << ": " << error << "\n";
-            return 1;
-        }
-        return 0;
-    }
-
-    // import
-    std::string error;
-    auto text = engine::ReadTextFile(file, &error);
-    if (!text) {
-        err << "Cannot read " << file << (error.empty() ? "" : ": " + error) << "\n";
-        return 1;
-    }
-    if (text->rfind("\xEF\xBB\xBF", 0) == 0) text->erase(0, 3);
-    auto record = CheckImport(*name, file, *text, force, err);
-    if (!record) return 1;
-    // The save it replaces is kept, whatever it holds.
-    const std::string path = SaveLoad::GetFilePath(*name);
-    std::optional<std::string> kept;
-    if (std::filesystem::exists(path)) {
-        kept = SaveLoad::KeepCopy(*name, "before-import", &error);
-        if (!kept) {
-            err << "Cannot keep the current " << *name << " save before replacing it: " << error
-                << "; nothing was written.\n";
-            return 1;
-        }
-    }
-    if (!SaveLoad::SaveString(*name, *record)) {
-        err << "Cannot write " << path << " (see the log above).\n";
-        return 1;
-    }
-    out << "The " << *name << " save was "
-        << (kept ? "replaced; the previous one was kept as " + *kept : std::string("written"))
-        << ".\n";
-    return 0;
+    if (verb == "export") return Export(*name, file, err);
+    return Import(*name, file, force, out, err);
 }
 
 int RunSaveCommand(const std::vector<std::string>& args) {

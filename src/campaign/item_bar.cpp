@@ -261,6 +261,76 @@ void ItemBar::ChoosePlaceTools(CampaignGame& game, GameObject* itemButtonView) {
     if (Button* button = ConfirmButton(game)) button->SetInteractable(true);
 }
 
+namespace {
+
+// A thrown item leaves the hand: one unit spent (unless it can be picked up again) and the throw
+// started.
+void StartThrow(CampaignGame& game, Player& player, ThownObject& thrown,
+                const std::string& itemName, Animator* animator) {
+    if (!game.isPlayground && !thrown.pickupable)
+        RemoveOne(DO::Campaign().availableItems, itemName);
+    player.isPlacingItem = true;
+    if (animator) animator->SetTrigger(itemName == "Banana" ? "banana" : "thrownItem");
+}
+
+// The playground's street keeps one turret and one milk at a time: the earlier one goes when
+// another is set down.
+void AddToPlayground(World& world, Tool& ghost, const StageItem& stageItem) {
+    auto& stage = DO::Playground().stageItems;
+    auto others = [&](const std::string& objectName) {
+        std::vector<GameObject*> found;
+        for (GameObject* o : world.FindGameObjectsWithTag("Player"))
+            if (o->name() == objectName && o != ghost.gameObject()) found.push_back(o);
+        return found;
+    };
+    if (stageItem.name == "Turret") {
+        // One turret at a time.
+        std::erase_if(stage, [](const StageItem& s) { return s.name == "Turret"; });
+        for (GameObject* o : others("Turret(Clone)")) world.Destroy(o);
+    } else if (stageItem.name == "Milk") {
+        auto it = std::find_if(stage.begin(), stage.end(),
+                               [](const StageItem& s) { return s.name == "Milk"; });
+        if (it != stage.end()) stage.erase(it);
+        auto milk = others("Milk(Clone)");
+        if (!milk.empty()) world.Destroy(milk.front());
+    }
+    stage.push_back(stageItem);
+}
+
+// A tool set down where its ghost stands: written into the street's record, then placed (at
+// once in the playground, by the hands' animation in the campaign).
+void SetDown(CampaignGame& game, Player& player, Tool& ghost, const std::string& itemName,
+             PlayerBody* body, Animator* animator) {
+    Vec3 p = ghost.gameObject()->position();
+    StageItem stageItem{itemName, Vec2(p.x, p.y), ghost.usedItemName};
+    if (game.isPlayground) {
+        AddToPlayground(game.gameObject()->world(), ghost, stageItem);
+    } else {
+        RemoveOne(DO::Campaign().availableItems, itemName);
+        DO::Campaign().stageItems.push_back(stageItem);
+    }
+    player.isPlacingItem = true;
+    if (game.isPlayground) {
+        if (body) {
+            body->StartPlaceItem();
+            body->EndPlaceItem();
+        } else {
+            ghost.Placed();
+        }
+    } else {
+        player.releaseLeftHand = true;
+        player.releaseRightHand = true;
+        if (animator)
+            animator->SetTrigger("placeItem");
+        else if (body)
+            body->EndPlaceItem();
+        else
+            ghost.Placed();
+    }
+}
+
+}  // namespace
+
 void ItemBar::ConfirmPlaceTools(CampaignGame& game) {
     Player* player = game.player.get();
     // Once confirmed, the tool is on its way until the animation ends: a second confirm (the
@@ -282,58 +352,10 @@ void ItemBar::ConfirmPlaceTools(CampaignGame& game) {
         PlayerBody* body = player->body.get();
         Animator* animator = body ? body->animator.get() : nullptr;
         ThownObject* thrown = ghost->thrownObject.get();
-        if (thrown) {
-            if (!game.isPlayground && !thrown->pickupable)
-                RemoveOne(DO::Campaign().availableItems, itemName);
-            player->isPlacingItem = true;
-            if (animator) animator->SetTrigger(itemName == "Banana" ? "banana" : "thrownItem");
-        } else {
-            Vec3 p = ghost->gameObject()->position();
-            StageItem stageItem{itemName, Vec2(p.x, p.y), ghost->usedItemName};
-            World& world = game.gameObject()->world();
-            if (game.isPlayground) {
-                auto& stage = DO::Playground().stageItems;
-                auto others = [&](const std::string& objectName) {
-                    std::vector<GameObject*> found;
-                    for (GameObject* o : world.FindGameObjectsWithTag("Player"))
-                        if (o->name() == objectName && o != ghost->gameObject()) found.push_back(o);
-                    return found;
-                };
-                if (itemName == "Turret") {
-                    // One turret at a time.
-                    std::erase_if(stage, [](const StageItem& s) { return s.name == "Turret"; });
-                    for (GameObject* o : others("Turret(Clone)")) world.Destroy(o);
-                } else if (itemName == "Milk") {
-                    auto it = std::find_if(stage.begin(), stage.end(),
-                                           [](const StageItem& s) { return s.name == "Milk"; });
-                    if (it != stage.end()) stage.erase(it);
-                    auto milk = others("Milk(Clone)");
-                    if (!milk.empty()) world.Destroy(milk.front());
-                }
-                stage.push_back(stageItem);
-            } else {
-                RemoveOne(DO::Campaign().availableItems, itemName);
-                DO::Campaign().stageItems.push_back(stageItem);
-            }
-            player->isPlacingItem = true;
-            if (game.isPlayground) {
-                if (body) {
-                    body->StartPlaceItem();
-                    body->EndPlaceItem();
-                } else {
-                    ghost->Placed();
-                }
-            } else {
-                player->releaseLeftHand = true;
-                player->releaseRightHand = true;
-                if (animator)
-                    animator->SetTrigger("placeItem");
-                else if (body)
-                    body->EndPlaceItem();
-                else
-                    ghost->Placed();
-            }
-        }
+        if (thrown)
+            StartThrow(game, *player, *thrown, itemName, animator);
+        else
+            SetDown(game, *player, *ghost, itemName, body, animator);
         if (!game.isPlayground) {
             int count = thrown && thrown->pickupable ? 0 : CountOwned(itemName);
             if (Text* text = ChildComponent<Text>(button, "Count"))
