@@ -1,0 +1,112 @@
+#include "bodies/zombie_looks.h"
+
+#include <cstring>
+#include <string>
+
+#include "bodies/body.h"
+#include "engine/core/game_object.h"
+#include "engine/core/random.h"
+#include "engine/render/sprite_renderer.h"
+
+namespace deadlanes {
+
+DL_REGISTER_COMPONENT(ZombieLooks, void)
+
+void ZombieLooks::Fields(engine::FieldVisitor& v) {
+    Component::Fields(v);
+    v("shirts", shirts);
+    v("sleeves", sleeves);
+    v("trousers", trousers);
+    v("trouserLegs", trouserLegs);
+    v("faces", faces);
+    v("hands", hands);
+    v("deadFaces", deadFaces);
+    v("body", body);
+    v("shirt", shirt);
+    v("trouser", trouser);
+    v("face", face);
+}
+
+namespace {
+
+uint64_t Mix(uint64_t z) {
+    z += 0x9e3779b97f4a7c15ULL;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+}
+
+uint32_t Bits(float f) {
+    uint32_t u = 0;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+int Pick(uint64_t& state, size_t count) {
+    if (count == 0) return -1;
+    state = Mix(state);
+    return static_cast<int>((state >> 33) % count);
+}
+
+void Dress(engine::GameObject* root, const char* path,
+           const std::vector<const engine::Sprite*>& list, int index) {
+    if (index < 0 || static_cast<size_t>(index) >= list.size() || !list[index]) return;
+    engine::GameObject* limb = ZombieLooks::Limb(root, path);
+    if (!limb) return;
+    if (auto* sr = limb->GetComponent<engine::SpriteRenderer>()) sr->sprite = list[index];
+}
+
+}  // namespace
+
+engine::GameObject* ZombieLooks::Limb(engine::GameObject* root, const char* path) {
+    engine::GameObject* at = root;
+    std::string rest = path;
+    while (at && !rest.empty()) {
+        size_t slash = rest.find('/');
+        std::string name = rest.substr(0, slash);
+        rest = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
+        engine::GameObject* next = at->Find(name);
+        if (!next) next = at->Find(name + "Broken");
+        at = next;
+    }
+    return at;
+}
+
+uint64_t ZombieLooks::LooksSeed(uint64_t runSeed, float x, float y) {
+    return Mix(Mix(runSeed ^ 0x6c6f6f6b73ULL) ^ (uint64_t{Bits(x)} << 32 | Bits(y)));
+}
+
+void ZombieLooks::OnCreated() {
+    if (!body) body = GetComponent<Body>();
+    eyesShut_ = !body;  // nothing to watch: the face stays as it is
+    engine::GameObject* root = gameObject();
+    engine::Vec3 p = root->position();
+    uint64_t state = LooksSeed(engine::Random::CurrentSeed(), p.x, p.y);
+    if (shirt < 0) shirt = Pick(state, shirts.size());
+    if (trouser < 0) trouser = Pick(state, trousers.size());
+    if (face < 0) face = Pick(state, faces.size());
+    Dress(root, "ChestRb", shirts, shirt);
+    Dress(root, "ChestRb/LeftArmRb", sleeves, shirt);
+    Dress(root, "ChestRb/RightArmRb", sleeves, shirt);
+    Dress(root, "LeftThighRb", trousers, trouser);
+    Dress(root, "RightThighRb", trousers, trouser);
+    Dress(root, "LeftThighRb/CalfRb", trouserLegs, trouser);
+    Dress(root, "RightThighRb/CalfRb", trouserLegs, trouser);
+    Dress(root, "ChestRb/HeadRb", faces, face);
+    Dress(root, "ChestRb/LeftArmRb/ForearmRb", hands, face);
+    Dress(root, "ChestRb/RightArmRb/ForearmRb", hands, face);
+}
+
+void ZombieLooks::OnUpdate() {
+    if (eyesShut_) return;
+    // The body takes itself off the corpse when it dies; either way the eyes close.
+    Body* b = body.get();
+    if (!b || b->isDead) ShutEyes();
+}
+
+void ZombieLooks::ShutEyes() {
+    eyesShut_ = true;
+    Dress(gameObject(), "ChestRb/HeadRb", deadFaces, face);
+}
+
+}  // namespace deadlanes
