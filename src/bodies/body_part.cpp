@@ -6,6 +6,7 @@
 
 #include "bodies/body.h"
 #include "bodies/body_part_fire.h"
+#include "bodies/wounds.h"
 #include "bodies/zombie.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_clip.h"
@@ -179,6 +180,7 @@ void BodyPart::Explode(engine::Vec2 pos) {
             CollideWithLayer(engine::Instantiate(gore, engine::Vec3(pos.x, pos.y, 0), 0),
                              GroundLayer());
     engine::Destroy(gameObject(), 0.01f);
+    LeaveStump(gameObject());
     if (NameIs(gameObject(), "CalfRb"))
         if (Zombie* zombie = owner ? owner->zombie.get() : nullptr) zombie->CannotStandUp();
 }
@@ -193,6 +195,8 @@ void BodyPart::Break(engine::Vec2 force) {
     if (auto* group = self->GetComponent<engine::SortingGroup>()) group->sortingOrder = 0;
     engine::GameObject* copy = engine::Instantiate(self, self->position(), 0);
     copy->SetLocalScale(self->lossyScale());
+    LeaveStump(self);
+    CapTornEnd(copy);
     // The copy flies free: the joint it copied would tie it back to the body it left.
     engine::World& world = self->world();
     for (auto* joint : copy->GetComponents<engine::HingeJoint>())

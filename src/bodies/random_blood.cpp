@@ -1,4 +1,7 @@
 #include "bodies/random_blood.h"
+
+#include "bodies/looks_random.h"
+#include "engine/core/game_object.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
 
@@ -16,6 +19,9 @@ void RandomBlood::Fields(engine::FieldVisitor& v) {
     v("colors", colors);
     v("color", color);
     v("colorA", colorA);
+    v("turn", turn, engine::Between(0, 180));
+    v("sizeRange", sizeRange);
+    v("flip", flip);
 }
 
 void RandomBlood::OnCreated() {
@@ -27,6 +33,14 @@ void RandomBlood::OnCreated() {
         color = colors.Evaluate(engine::Random::Value());
         colorA = color.a;
         renderer->color = color;
+        engine::GameObject* decal = gameObject();
+        engine::Vec3 p = decal->position();
+        LooksRandom looks(p.x, p.y, 0x7374616e);
+        float size = looks.Range(sizeRange.x, sizeRange.y);
+        decal->SetLocalScale(
+            engine::Vec2(decal->localScale().x * size, decal->localScale().y * size));
+        if (turn > 0) decal->SetRotation(looks.Range(-turn, turn));
+        if (flip) renderer->flipX = looks.Index(2) == 1;
     }
     engine::Destroy(this);
 }

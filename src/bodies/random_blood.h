@@ -1,6 +1,7 @@
 #pragma once
-// On a blood decal template: each new decal gets a random sprite and colour, then the component
-// removes itself so the decal keeps that look until the pool reuses it.
+// On a blood decal template: each new decal gets a random sprite and colour, a turn, a size and
+// a side, then the component removes itself so the decal keeps that look until the pool reuses
+// it. The turn, size and side come from the looks stream (looks_random.h) at the decal's place.
 #include <vector>
 
 #include "engine/core/component.h"
@@ -22,6 +23,9 @@ class RandomBlood : public engine::Component {
     engine::Gradient colors;
     engine::Color color;
     float colorA = 1;
+    float turn = 0;                   // degrees either way
+    engine::Vec2 sizeRange = {1, 1};  // factor on the template's scale, smallest to largest
+    bool flip = false;                // half of the decals are mirrored
 
     void Fields(engine::FieldVisitor& v) override;
     void OnCreated() override;

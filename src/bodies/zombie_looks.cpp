@@ -1,11 +1,10 @@
 #include "bodies/zombie_looks.h"
 
-#include <cstring>
 #include <string>
 
 #include "bodies/body.h"
+#include "bodies/looks_random.h"
 #include "engine/core/game_object.h"
-#include "engine/core/random.h"
 #include "engine/render/sprite_renderer.h"
 
 namespace deadlanes {
@@ -28,25 +27,6 @@ void ZombieLooks::Fields(engine::FieldVisitor& v) {
 }
 
 namespace {
-
-uint64_t Mix(uint64_t z) {
-    z += 0x9e3779b97f4a7c15ULL;
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-}
-
-uint32_t Bits(float f) {
-    uint32_t u = 0;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
-
-int Pick(uint64_t& state, size_t count) {
-    if (count == 0) return -1;
-    state = Mix(state);
-    return static_cast<int>((state >> 33) % count);
-}
 
 void Dress(engine::GameObject* root, const char* path,
            const std::vector<const engine::Sprite*>& list, int index) {
@@ -72,19 +52,15 @@ engine::GameObject* ZombieLooks::Limb(engine::GameObject* root, const char* path
     return at;
 }
 
-uint64_t ZombieLooks::LooksSeed(uint64_t runSeed, float x, float y) {
-    return Mix(Mix(runSeed ^ 0x6c6f6f6b73ULL) ^ (uint64_t{Bits(x)} << 32 | Bits(y)));
-}
-
 void ZombieLooks::OnCreated() {
     if (!body) body = GetComponent<Body>();
     eyesShut_ = !body;  // nothing to watch: the face stays as it is
     engine::GameObject* root = gameObject();
     engine::Vec3 p = root->position();
-    uint64_t state = LooksSeed(engine::Random::CurrentSeed(), p.x, p.y);
-    if (shirt < 0) shirt = Pick(state, shirts.size());
-    if (trouser < 0) trouser = Pick(state, trousers.size());
-    if (face < 0) face = Pick(state, faces.size());
+    LooksRandom pick(p.x, p.y);
+    if (shirt < 0 && !shirts.empty()) shirt = pick.Index(shirts.size());
+    if (trouser < 0 && !trousers.empty()) trouser = pick.Index(trousers.size());
+    if (face < 0 && !faces.empty()) face = pick.Index(faces.size());
     Dress(root, "ChestRb", shirts, shirt);
     Dress(root, "ChestRb/LeftArmRb", sleeves, shirt);
     Dress(root, "ChestRb/RightArmRb", sleeves, shirt);

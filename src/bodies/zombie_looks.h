@@ -4,7 +4,6 @@
 // The picks come from a stream seeded by the run's seed and the copy's spawn point: the same
 // seed dresses the same crowd, and dressing never draws from the game's own rolls, so a change
 // of wardrobe leaves every seeded fight as it was. When the body dies the face closes its eyes.
-#include <cstdint>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -40,8 +39,6 @@ class ZombieLooks : public engine::Component {
 
     // The limb below the root by path, also after it was renamed for dangling ("...Broken").
     static engine::GameObject* Limb(engine::GameObject* root, const char* path);
-    // The dressing stream of a copy: a mix of the run's seed and its spawn point.
-    static uint64_t LooksSeed(uint64_t runSeed, float x, float y);
 
   private:
     bool eyesShut_ = false;
