@@ -8,7 +8,10 @@
 #include "bodies/body_part.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/game_object.h"
+#include "engine/core/time.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/sprite_renderer.h"
 
 namespace deadlanes {
 
@@ -23,6 +26,8 @@ void BodyPartFire::Fields(engine::FieldVisitor& v) {
     v("interval", interval, engine::Between(0.01, 3600));
     v("damage", damage, engine::Between(0, 100000));
     v("maxDamage", maxDamage, engine::Between(0, 100000));
+    v("charColor", charColor);
+    v("charTime", charTime, engine::Between(0.01, 3600));
 }
 
 void BodyPartFire::RegisterMethods(engine::MethodTable<BodyPartFire>& m) {
@@ -46,6 +51,19 @@ void BodyPartFire::OnStarted() {
         }
     }
     InvokeRepeating("Hurt", interval, interval);
+    if (auto* sr = part->GetComponent<engine::SpriteRenderer>()) {
+        limbSprite_ = sr;
+        unburnt_ = sr->color;
+    }
+}
+
+void BodyPartFire::OnFixedUpdate() {
+    engine::SpriteRenderer* sr = limbSprite_.get();
+    if (out_ || !sr || burnt_ >= charTime) return;
+    burnt_ = std::min(charTime, burnt_ + engine::Time::deltaTime());
+    engine::Color c = engine::Lerp(unburnt_, charColor, burnt_ / charTime);
+    c.a = unburnt_.a;
+    sr->color = c;
 }
 
 void BodyPartFire::Hurt() {
@@ -71,7 +89,11 @@ void BodyPartFire::BurnOut() {
 }
 
 void BodyPartFire::StopFire() {
+    out_ = true;
     if (engine::ParticleSystem* flames = ps.get()) flames->Stop();
+    // The glow, smoke and embers die down with the flames.
+    for (auto* other : gameObject()->GetComponentsInChildren<engine::ParticleSystem>(true))
+        other->Stop();
     if (engine::AudioSource* source = audioSource.get()) source->Stop();
 }
 

@@ -1,15 +1,18 @@
 #pragma once
 // A fire burning on one limb: every `interval` seconds it burns the body for a damage that grows
 // by half each time up to `maxDamage`, and the first fire on a zombie is heard. Once the body is
-// dead, however it died, the fire burns out: flames and sound stop 5 s later.
+// dead, however it died, the fire burns out: flames and sound stop 5 s later. While it burns the
+// limb chars: its sprite darkens toward `charColor`, all the way after `charTime` seconds.
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/math.h"
 
 namespace engine {
 class AudioClip;
 class AudioSource;
 class ParticleSystem;
+class SpriteRenderer;
 }  // namespace engine
 
 namespace deadlanes {
@@ -26,10 +29,13 @@ class BodyPartFire : public engine::Component {
     float interval = 1;
     float damage = 1;
     float maxDamage = 5;
+    engine::Color charColor{0.24f, 0.2f, 0.18f, 1};
+    float charTime = 6;
 
     void Fields(engine::FieldVisitor& v) override;
     static void RegisterMethods(engine::MethodTable<BodyPartFire>& m);
     void OnStarted() override;
+    void OnFixedUpdate() override;
 
     void Hurt();
     void StopFire();
@@ -37,6 +43,11 @@ class BodyPartFire : public engine::Component {
   private:
     // No more burns; the flames and the sound stop 5 s later.
     void BurnOut();
+
+    engine::Ref<engine::SpriteRenderer> limbSprite_;
+    engine::Color unburnt_;
+    float burnt_ = 0;  // seconds of charring so far
+    bool out_ = false;
 };
 
 }  // namespace deadlanes
