@@ -8,6 +8,8 @@
 #include "engine/core/layers.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/capsule_collider.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
@@ -103,6 +105,39 @@ void Body::Struck(BodyPart* bodyPart, Weapon* weapon, engine::Vec3 direction,
     health -= damage;
 }
 
+namespace {
+
+// The collision group every corpse of the current world shares.
+int CorpseGroup() {
+    static const engine::World* world = nullptr;
+    static int group = 0;
+    const engine::World* current = engine::World::Current();
+    if (current != world || group == 0) {
+        world = current;
+        group = engine::Physics::NewCollisionGroup();
+    }
+    return group;
+}
+
+// A dead torso has no flat base to sit on: its box becomes a capsule of the same size, so a
+// corpse that slumps onto its hips rolls onto its back or front instead of sitting up stiff.
+void RoundTheTorso(engine::GameObject* chest) {
+    auto* box = chest ? chest->GetComponent<engine::BoxCollider>() : nullptr;
+    auto* part = chest ? chest->GetComponent<BodyPart>() : nullptr;
+    if (!box || box->isTrigger || !part || part->col.get() != box) return;
+    auto* capsule = chest->AddComponent<engine::CapsuleCollider>();
+    capsule->size = box->size;
+    capsule->offset = box->offset;
+    capsule->friction = box->friction;
+    capsule->bounciness = box->bounciness;
+    capsule->density = box->density;
+    part->col = capsule;
+    // At the end of the frame: the shot that killed may still be walking the limbs it passed.
+    engine::Destroy(box);
+}
+
+}  // namespace
+
 void Body::Die() {
     if (isDead) return;
     health = 0;
@@ -110,13 +145,15 @@ void Body::Die() {
     for (auto& obj : destroyWhenDead)
         if (engine::GameObject* o = obj.get()) engine::Destroy(o);
     DaymicBody();
+    RoundTheTorso(chest.get());
     // The falling limbs land on the street and on other corpses but pass through the animated
     // limbs of the crowd still walking: a heap of fresh corpses among the walkers would shove
     // them and keep every one of them in contact (hits and kicks do not need the contact).
-    // They also pass through each other: seen from the side, a body's far arm and leg lie behind
-    // its chest and near ones in front, so they fold over each other as the corpse slumps (and a
-    // heap's step spends a third fewer contacts).
-    const int ownLimbs = engine::Physics::NewCollisionGroup();
+    // They also pass through each other, and through the other corpses: seen from the side, a
+    // body's far arm and leg lie behind its chest and near ones in front, so they fold over each
+    // other as the corpse slumps, and a corpse falling onto another lies down flat on the street
+    // over it instead of ending propped on it (and a heap's step spends fewer contacts).
+    const int ownLimbs = CorpseGroup();
     for (auto& ref : bodyParts)
         if (BodyPart* part = ref.get())
             if (engine::Rigidbody* rb = part->rb.get()) {

@@ -1,10 +1,13 @@
 #include "bodies/zombie_looks.h"
 
+#include <cmath>
 #include <string>
 
 #include "bodies/body.h"
 #include "bodies/looks_random.h"
 #include "engine/core/game_object.h"
+#include "engine/core/time.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/sprite_renderer.h"
 
 namespace deadlanes {
@@ -24,6 +27,7 @@ void ZombieLooks::Fields(engine::FieldVisitor& v) {
     v("shirt", shirt);
     v("trouser", trouser);
     v("face", face);
+    v("slumpImpulse", slumpImpulse, engine::Between(0, 10000));
 }
 
 namespace {
@@ -55,6 +59,7 @@ engine::GameObject* ZombieLooks::Limb(engine::GameObject* root, const char* path
 void ZombieLooks::OnCreated() {
     if (!body) body = GetComponent<Body>();
     eyesShut_ = !body;  // nothing to watch: the face stays as it is
+    slumped_ = !body;
     engine::GameObject* root = gameObject();
     engine::Vec3 p = root->position();
     LooksRandom pick(p.x, p.y);
@@ -78,6 +83,22 @@ void ZombieLooks::OnUpdate() {
     // The body takes itself off the corpse when it dies; either way the eyes close.
     Body* b = body.get();
     if (!b || b->isDead) ShutEyes();
+}
+
+void ZombieLooks::OnFixedUpdate() {
+    if (slumped_) return;
+    Body* b = body.get();
+    if (b && !b->isDead) return;
+    slumped_ = true;
+    engine::GameObject* chest = Limb(gameObject(), "ChestRb");
+    auto* rb = chest ? chest->GetComponent<engine::Rigidbody>() : nullptr;
+    if (!rb || rb->bodyType() != engine::BodyType::Dynamic || slumpImpulse <= 0) return;
+
+    engine::Vec2 up = chest->up();
+    float side = std::fabs(up.x) < 0.05f ? 1.0f : (up.x < 0 ? -1.0f : 1.0f);
+    engine::Vec3 p = chest->position();
+    rb->AddForceAtPosition(engine::Vec2(side * slumpImpulse / engine::Time::fixedDeltaTime(), 0),
+                           engine::Vec2(p.x, p.y) + up * 0.6f);
 }
 
 void ZombieLooks::ShutEyes() {

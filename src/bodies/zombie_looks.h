@@ -30,18 +30,24 @@ class ZombieLooks : public engine::Component {
     std::vector<const engine::Sprite*> hands;        // both forearms, in the face's skin
     std::vector<const engine::Sprite*> deadFaces;    // the face with its eyes shut
     engine::Ref<Body> body;
+    // The slump of a fresh corpse: an impulse at the top of its chest, toward the side it leans
+    // (backward, away from the street's near end, when it stands straight), so it folds down
+    // onto the street instead of dropping onto its knees and staying there.
+    float slumpImpulse = 40;
 
     int shirt = -1, trouser = -1, face = -1;  // what this copy wears (-1: the template's)
 
     void Fields(engine::FieldVisitor& v) override;
     void OnCreated() override;
     void OnUpdate() override;
+    void OnFixedUpdate() override;
 
     // The limb below the root by path, also after it was renamed for dangling ("...Broken").
     static engine::GameObject* Limb(engine::GameObject* root, const char* path);
 
   private:
     bool eyesShut_ = false;
+    bool slumped_ = false;
     void ShutEyes();
 };
 
