@@ -33,7 +33,7 @@ class ZombieLooks : public engine::Component {
     // The slump of a fresh corpse: an impulse at the top of its chest, toward the side it leans
     // (backward, away from the street's near end, when it stands straight), so it folds down
     // onto the street instead of dropping onto its knees and staying there.
-    float slumpImpulse = 40;
+    float slumpImpulse = 60;
 
     int shirt = -1, trouser = -1, face = -1;  // what this copy wears (-1: the template's)
 
