@@ -89,13 +89,18 @@ void ZombieLooks::OnFixedUpdate() {
     if (slumped_) return;
     Body* b = body.get();
     if (b && !b->isDead) return;
+    // A few steps after the death, once the blow that killed has set the chest moving: the slump
+    // goes the way the corpse already falls, else the way it leans, else backward.
+    if (++deadSteps_ < 3) return;
     slumped_ = true;
     engine::GameObject* chest = Limb(gameObject(), "ChestRb");
     auto* rb = chest ? chest->GetComponent<engine::Rigidbody>() : nullptr;
     if (!rb || rb->bodyType() != engine::BodyType::Dynamic || slumpImpulse <= 0) return;
-
     engine::Vec2 up = chest->up();
-    float side = std::fabs(up.x) < 0.05f ? 1.0f : (up.x < 0 ? -1.0f : 1.0f);
+    float moving = rb->velocity().x;
+    float side = std::fabs(moving) > 0.2f  ? (moving < 0 ? -1.0f : 1.0f)
+                 : std::fabs(up.x) > 0.05f ? (up.x < 0 ? -1.0f : 1.0f)
+                                           : 1.0f;
     engine::Vec3 p = chest->position();
     rb->AddForceAtPosition(engine::Vec2(side * slumpImpulse / engine::Time::fixedDeltaTime(), 0),
                            engine::Vec2(p.x, p.y) + up * 0.6f);

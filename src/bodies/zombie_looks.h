@@ -30,9 +30,9 @@ class ZombieLooks : public engine::Component {
     std::vector<const engine::Sprite*> hands;        // both forearms, in the face's skin
     std::vector<const engine::Sprite*> deadFaces;    // the face with its eyes shut
     engine::Ref<Body> body;
-    // The slump of a fresh corpse: an impulse at the top of its chest, toward the side it leans
-    // (backward, away from the street's near end, when it stands straight), so it folds down
-    // onto the street instead of dropping onto its knees and staying there.
+    // The slump of a fresh corpse: an impulse at the top of its chest, the way it falls (else the
+    // way it leans, else backward), so it folds down onto the street instead of dropping onto
+    // its knees and staying there.
     float slumpImpulse = 60;
 
     int shirt = -1, trouser = -1, face = -1;  // what this copy wears (-1: the template's)
@@ -48,6 +48,7 @@ class ZombieLooks : public engine::Component {
   private:
     bool eyesShut_ = false;
     bool slumped_ = false;
+    int deadSteps_ = 0;
     void ShutEyes();
 };
 
