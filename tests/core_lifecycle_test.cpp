@@ -1,6 +1,8 @@
 // The lifecycle order is a written contract: a recorder component notes every hook it receives.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/core/content.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
@@ -319,6 +321,20 @@ TEST_F(Traced, StepHooksRunForEveryClassThatHasThemInCreationOrderAfterRemovals)
     world.Frame(0.02f);
     EXPECT_EQ(Joined(),
               "u.Fixed r.Fixed v.Fixed i.Update r.Update b.Update w.Update u.Late r.Late v.Late");
+}
+
+// A world made while another was current hands the current place back when it goes, but never to
+// one that went before it (a test that replaces its world keeps the new one longer than the old).
+TEST(CurrentWorld, AfterTheWorldsGoTheCurrentOneIsOneThatIsStillThere) {
+    ASSERT_EQ(World::Current(), nullptr);
+    World outer;
+    auto first = std::make_unique<World>();
+    auto second = std::make_unique<World>();
+    EXPECT_EQ(World::Current(), second.get());
+    first.reset();
+    EXPECT_EQ(World::Current(), second.get());
+    second.reset();
+    EXPECT_EQ(World::Current(), &outer) << "not the world that went first";
 }
 
 TEST(TimeWithoutAWorld, ReadsStartValuesAndIgnoresANewScale) {

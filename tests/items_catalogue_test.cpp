@@ -23,7 +23,6 @@ namespace {
 struct Catalogue : ::testing::Test {
     World world;
     void SetUp() override {
-        CampaignGame::itemCache.clear();
         Localization::Clear();
         std::vector<std::string> errors;
         ASSERT_TRUE(Localization::LoadTable("en.json", R"({"terms": {
@@ -32,7 +31,6 @@ struct Catalogue : ::testing::Test {
         Localization::SetLanguage("en");
     }
     void TearDown() override {
-        CampaignGame::itemCache.clear();
         Localization::Clear();
     }
     Item* AddItem(const std::string& name, const std::string& fields) {

@@ -31,7 +31,6 @@ class StageRebuild : public deadlanes::testing::ItemsScene {
     // A campaign on disk with this street, then the day opened on it (a new run).
     Result Rebuilt(const std::vector<StageItem>& stage) {
         world.reset();
-        CampaignGame::itemCache.clear();
         DO::Reset();
         CampaignModel c = DO::Campaign();
         c.day = 2;

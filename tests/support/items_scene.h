@@ -53,7 +53,6 @@ class ItemsScene : public FreshDataFolder {
         using namespace engine;
         if (world) Time::SetTimeScale(1);
         world.reset();
-        CampaignGame::itemCache.clear();
         Input::Reset();
         CameraShake::Reset();
         FreshDataFolder::TearDown();

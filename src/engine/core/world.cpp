@@ -14,6 +14,12 @@
 namespace engine {
 namespace {
 World* gCurrent = nullptr;
+// Every world alive, so that a world that goes hands its place in the line of current worlds to
+// the one it came after (the next current world is never one that has gone).
+std::vector<World*>& LiveWorlds() {
+    static std::vector<World*> live;
+    return live;
+}
 
 using Clock = std::chrono::steady_clock;
 double MsSince(Clock::time_point start) {
@@ -45,6 +51,7 @@ World::World() : content_(MakeSceneSource(*this)) {
     id_ = ++nextId;
     previousCurrent_ = gCurrent;
     gCurrent = this;
+    LiveWorlds().push_back(this);
 }
 
 World::~World() {
@@ -59,6 +66,10 @@ World::~World() {
         if (r) DestroyNow(r, false);
     content_.reset();
     systems_.clear();
+    auto& live = LiveWorlds();
+    std::erase(live, this);
+    for (World* w : live)
+        if (w->previousCurrent_ == this) w->previousCurrent_ = previousCurrent_;
     gCurrent = saved == this ? previousCurrent_ : saved;
 }
 
