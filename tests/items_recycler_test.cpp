@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -76,9 +77,12 @@ class Recycler : public deadlanes::testing::ItemsScene {
 
 }  // namespace
 
+// With DEADLANES_SHOT_DIR set, an offscreen picture of the flashing tool under its button is
+// written there.
 TEST_F(Recycler, PicksTheNearerPlacedToolFlashesItAndNothingWhileAGhostIsHeld) {
     Carry();
-    Open();
+    const char* shotDir = std::getenv("DEADLANES_SHOT_DIR");
+    Open(shotDir ? RenderBackend::Offscreen : RenderBackend::None);
     ToolRecycler* r = Wrench();
     ASSERT_NE(r, nullptr);
     Tool* far = PlaceBeside("Roadblock", 0.3f);
@@ -95,6 +99,11 @@ TEST_F(Recycler, PicksTheNearerPlacedToolFlashesItAndNothingWhileAGhostIsHeld) {
         for (auto& s : r->selectedToolSprites) flashed |= s && s->color.g > s->color.r + 0.05f;
     }
     EXPECT_TRUE(flashed) << "its sprites take the flash colour";
+    if (shotDir) {
+        Seconds(0.4f);
+        std::string path = std::string(shotDir) + "/recycle-button.png";
+        EXPECT_TRUE(WriteScreenshot(path)) << path;
+    }
 
     ItemBar::ChoosePlaceTools(*Game(), Button("Roadblock"));  // a ghost in hand
     Seconds(0.2f);
