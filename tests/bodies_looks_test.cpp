@@ -107,6 +107,8 @@ const SpriteRenderer* LimbSprite(GameObject* root, const char* path) {
 
 const char* const kKinds[] = {"ZombieWalking", "ZombieRunner", "ZombieBrute", "ZombieVomiter",
                               "ZombieRider"};
+const char* const kEveryKind[] = {"ZombieWalking", "ZombieRunner", "ZombieBrute",
+                                  "ZombieVomiter", "ZombieRider",  "ZombieDog"};
 
 }  // namespace
 
@@ -148,7 +150,7 @@ TEST_F(Looks, CorpsesLieDownOnTheStreet) {
 
 // Thirty walkers spawned along the street wear many different shirts, trousers and faces, each
 // limb dressed from the same pick (a shirt's sleeves, a face's hands); the same seed dresses the
-// same crowd again. A dead one shuts its eyes.
+// same crowd again.
 TEST_F(Looks, AWaveIsACrowdThatASeedDressesTheSameAgain) {
     auto dress = [&](std::vector<std::string>& out) {
         std::set<int> shirts, faces;
@@ -187,20 +189,13 @@ TEST_F(Looks, AWaveIsACrowdThatASeedDressesTheSameAgain) {
     Random::Seed(11);
     dress(again);
     EXPECT_EQ(first, again);
-
-    Zombie* z = Spawn("ZombieWalking", 3);
-    ASSERT_NE(z, nullptr);
-    Ref<ZombieLooks> looks = z->GetComponent<ZombieLooks>();
-    Seconds(0.1f);
-    z->body->Die();
-    Seconds(0.1f);
-    EXPECT_EQ(LimbSprite(z->gameObject(), "ChestRb/HeadRb")->sprite, looks->deadFaces[looks->face]);
 }
 
 // Every kind's wardrobe pairs up: a sleeve for each shirt, a calf for each pair of trousers, a
-// hand and a face with shut eyes for each face, and every name is a sprite.
-TEST_F(Looks, EveryWardrobePairsUp) {
-    for (const char* kind : kKinds) {
+// face with shut eyes (and, for the two-legged, a hand) for each face, and every name is a
+// sprite; a dead zombie of each kind shuts its eyes.
+TEST_F(Looks, EveryWardrobePairsUpAndEveryKindShutsItsEyes) {
+    for (const char* kind : kEveryKind) {
         SCOPED_TRACE(kind);
         GameObject* t = world->content().LoadTemplate(std::string("Zombies/") + kind);
         ASSERT_NE(t, nullptr);
@@ -209,11 +204,23 @@ TEST_F(Looks, EveryWardrobePairsUp) {
         EXPECT_FALSE(looks->faces.empty());
         EXPECT_EQ(looks->sleeves.size(), looks->shirts.size());
         EXPECT_EQ(looks->trouserLegs.size(), looks->trousers.size());
-        EXPECT_EQ(looks->hands.size(), looks->faces.size());
+        if (!looks->hands.empty()) EXPECT_EQ(looks->hands.size(), looks->faces.size());
         EXPECT_EQ(looks->deadFaces.size(), looks->faces.size());
         for (auto* list : {&looks->shirts, &looks->sleeves, &looks->trousers, &looks->trouserLegs,
                            &looks->faces, &looks->hands, &looks->deadFaces})
             for (const Sprite* s : *list) EXPECT_NE(s, nullptr);
+
+        Zombie* z = Spawn(kind, 3);
+        ASSERT_NE(z, nullptr);
+        Ref<ZombieLooks> copy = z->GetComponent<ZombieLooks>();
+        const std::string head = copy->rig + "ChestRb/HeadRb";
+        Seconds(0.1f);
+        EXPECT_EQ(LimbSprite(z->gameObject(), head.c_str())->sprite, copy->faces[copy->face]);
+        z->body->Die();
+        Seconds(0.1f);
+        EXPECT_EQ(LimbSprite(z->gameObject(), head.c_str())->sprite, copy->deadFaces[copy->face]);
+        Destroy(z->gameObject());
+        Seconds(0.05f);
     }
 }
 

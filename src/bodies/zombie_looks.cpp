@@ -24,6 +24,7 @@ void ZombieLooks::Fields(engine::FieldVisitor& v) {
     v("hands", hands);
     v("deadFaces", deadFaces);
     v("body", body);
+    v("rig", rig);
     v("shirt", shirt);
     v("trouser", trouser);
     v("face", face);
@@ -32,10 +33,10 @@ void ZombieLooks::Fields(engine::FieldVisitor& v) {
 
 namespace {
 
-void Dress(engine::GameObject* root, const char* path,
+void Dress(engine::GameObject* root, const std::string& rig, const char* path,
            const std::vector<const engine::Sprite*>& list, int index) {
     if (index < 0 || static_cast<size_t>(index) >= list.size() || !list[index]) return;
-    engine::GameObject* limb = ZombieLooks::Limb(root, path);
+    engine::GameObject* limb = ZombieLooks::Limb(root, (rig + path).c_str());
     if (!limb) return;
     if (auto* sr = limb->GetComponent<engine::SpriteRenderer>()) sr->sprite = list[index];
 }
@@ -66,16 +67,16 @@ void ZombieLooks::OnCreated() {
     if (shirt < 0 && !shirts.empty()) shirt = pick.Index(shirts.size());
     if (trouser < 0 && !trousers.empty()) trouser = pick.Index(trousers.size());
     if (face < 0 && !faces.empty()) face = pick.Index(faces.size());
-    Dress(root, "ChestRb", shirts, shirt);
-    Dress(root, "ChestRb/LeftArmRb", sleeves, shirt);
-    Dress(root, "ChestRb/RightArmRb", sleeves, shirt);
-    Dress(root, "LeftThighRb", trousers, trouser);
-    Dress(root, "RightThighRb", trousers, trouser);
-    Dress(root, "LeftThighRb/CalfRb", trouserLegs, trouser);
-    Dress(root, "RightThighRb/CalfRb", trouserLegs, trouser);
-    Dress(root, "ChestRb/HeadRb", faces, face);
-    Dress(root, "ChestRb/LeftArmRb/ForearmRb", hands, face);
-    Dress(root, "ChestRb/RightArmRb/ForearmRb", hands, face);
+    Dress(root, rig, "ChestRb", shirts, shirt);
+    Dress(root, rig, "ChestRb/LeftArmRb", sleeves, shirt);
+    Dress(root, rig, "ChestRb/RightArmRb", sleeves, shirt);
+    Dress(root, rig, "LeftThighRb", trousers, trouser);
+    Dress(root, rig, "RightThighRb", trousers, trouser);
+    Dress(root, rig, "LeftThighRb/CalfRb", trouserLegs, trouser);
+    Dress(root, rig, "RightThighRb/CalfRb", trouserLegs, trouser);
+    Dress(root, rig, "ChestRb/HeadRb", faces, face);
+    Dress(root, rig, "ChestRb/LeftArmRb/ForearmRb", hands, face);
+    Dress(root, rig, "ChestRb/RightArmRb/ForearmRb", hands, face);
 }
 
 void ZombieLooks::OnUpdate() {
@@ -93,7 +94,7 @@ void ZombieLooks::OnFixedUpdate() {
     // goes the way the corpse already falls, else the way it leans, else backward.
     if (++deadSteps_ < 3) return;
     slumped_ = true;
-    engine::GameObject* chest = Limb(gameObject(), "ChestRb");
+    engine::GameObject* chest = Limb(gameObject(), (rig + "ChestRb").c_str());
     auto* rb = chest ? chest->GetComponent<engine::Rigidbody>() : nullptr;
     if (!rb || rb->bodyType() != engine::BodyType::Dynamic || slumpImpulse <= 0) return;
     engine::Vec2 up = chest->up();
@@ -108,7 +109,7 @@ void ZombieLooks::OnFixedUpdate() {
 
 void ZombieLooks::ShutEyes() {
     eyesShut_ = true;
-    Dress(gameObject(), "ChestRb/HeadRb", deadFaces, face);
+    Dress(gameObject(), rig, "ChestRb/HeadRb", deadFaces, face);
 }
 
 }  // namespace deadlanes

@@ -4,6 +4,7 @@
 // The picks come from a stream seeded by the run's seed and the copy's spawn point: the same
 // seed dresses the same crowd, and dressing never draws from the game's own rolls, so a change
 // of wardrobe leaves every seeded fight as it was. When the body dies the face closes its eyes.
+#include <string>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -30,6 +31,7 @@ class ZombieLooks : public engine::Component {
     std::vector<const engine::Sprite*> hands;        // both forearms, in the face's skin
     std::vector<const engine::Sprite*> deadFaces;    // the face with its eyes shut
     engine::Ref<Body> body;
+    std::string rig;  // where the limbs hang below the root ("DogBody/" for a four-legged rig)
     // The slump of a fresh corpse: an impulse at the top of its chest, the way it falls (else the
     // way it leans, else backward), so it folds down onto the street instead of dropping onto
     // its knees and staying there.
