@@ -114,7 +114,7 @@ const char* const kEveryKind[] = {"ZombieWalking", "ZombieRunner", "ZombieBrute"
 
 // However a zombie dies (dropped where it stands, shot from either side, in the head, kicked up,
 // blown up) and wherever its walk was, its corpse ends lying on the street: no torso left
-// sitting up on its hips, kneeling or propped on its own folded legs.
+// sitting up on its hips, kneeling or propped on its own folded legs, no dog left standing.
 TEST_F(Looks, CorpsesLieDownOnTheStreet) {
     struct Death {
         const char* name;
@@ -146,6 +146,22 @@ TEST_F(Looks, CorpsesLieDownOnTheStreet) {
                 Destroy(root);
                 Seconds(0.05f);
             }
+    // The dog's back stays up as it lies; its legs fold or splay out instead of holding it up.
+    const float street = Ground::groundColliders[3]->position().y;
+    for (const Death& d : deaths)
+        for (float walked : {0.35f, 0.85f}) {
+            SCOPED_TRACE(std::string("dog ") + d.name + " after " + std::to_string(walked) + " s");
+            Zombie* z = Spawn("ZombieDog", 4);
+            ASSERT_NE(z, nullptr);
+            Seconds(walked);
+            z->body->Die();
+            GameObject* chest = z->gameObject()->Find("DogBody/ChestRb");
+            chest->GetComponent<Rigidbody>()->AddForce(d.chestPush + d.headPush);
+            Seconds(4.5f);
+            EXPECT_LT(chest->position().y - street, 0.23f) << "the chest is 0.3 thick";
+            Destroy(z->gameObject());
+            Seconds(0.05f);
+        }
 }
 
 // Thirty walkers spawned along the street wear many different shirts, trousers and faces, each

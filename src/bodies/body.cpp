@@ -127,6 +127,7 @@ void RoundTheTorso(engine::GameObject* chest) {
     if (!box || box->isTrigger || !part || part->col.get() != box) return;
     auto* capsule = chest->AddComponent<engine::CapsuleCollider>();
     capsule->size = box->size;
+    if (box->size.x > box->size.y) capsule->direction = engine::CapsuleDirection::Horizontal;
     capsule->offset = box->offset;
     capsule->friction = box->friction;
     capsule->bounciness = box->bounciness;
