@@ -126,3 +126,32 @@ TEST(RenderAtlas, TextLinesNotDrawnForAWhileLetTheirTexturesGo) {
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(surface);
 }
+
+// Offscreen, sprites go straight into the pixels (queued, and drawn in pieces of rows shared by
+// threads) while fills go through SDL: each still covers what was drawn before it, across the
+// pieces' seams.
+TEST(RenderAtlas, SpritesAndFillsDrawnOffscreenKeepTheirOrder) {
+    World world;
+    auto& rs = world.AddSystem<RenderSystem>(world, RenderBackend::Offscreen, 200, 200);
+    Sprite red("red", Square({1, 0, 0, 1}, 1)), green("green", Square({0, 1, 0, 1}, 1));
+    rs.AddOverlay(10, [&](Canvas& c) {
+        c.DrawSpriteRect(&red, {20, 20, 100, 100}, {1, 1, 1, 1});
+        c.FillRect({60, 60, 100, 100}, {0, 0, 1, 1});
+        c.DrawSpriteRect(&green, {100, 100, 80, 80}, {1, 1, 1, 1});
+    });
+    world.Frame(0.02f);
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(rs.ReadPixels(rgba, w, h));
+    struct Probe {
+        int x, y;  // screen pixels, y up
+        uint8_t r, g, b;
+    };
+    for (Probe p : {Probe{40, 40, 255, 0, 0}, Probe{80, 80, 0, 0, 255}, Probe{150, 70, 0, 0, 255},
+                    Probe{140, 140, 0, 255, 0}, Probe{170, 170, 0, 255, 0}}) {
+        const uint8_t* px = &rgba[(static_cast<size_t>(h - 1 - p.y) * w + p.x) * 4];
+        EXPECT_NEAR(px[0], p.r, 3) << p.x << "," << p.y;
+        EXPECT_NEAR(px[1], p.g, 3) << p.x << "," << p.y;
+        EXPECT_NEAR(px[2], p.b, 3) << p.x << "," << p.y;
+    }
+}
