@@ -155,3 +155,32 @@ TEST(RenderAtlas, SpritesAndFillsDrawnOffscreenKeepTheirOrder) {
         EXPECT_NEAR(px[2], p.b, 3) << p.x << "," << p.y;
     }
 }
+
+// In a window, a large image keeps no copy in memory until a kept layer draws it; the copy then
+// made is the image the texture was made from. Drawing into memory (offscreen) keeps every copy.
+TEST(RenderAtlas, LargeImagesInAWindowGetTheirCopyInMemoryWhenALayerDrawsThem) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(renderer, nullptr);
+    Sprite small("small", Square({0.2f, 0.6f, 0.3f, 1}, 1));
+    SpriteRecipe wall = Square({0.5f, 0.4f, 0.3f, 1}, 10);  // 10 units at 32 pixels a unit
+    wall.body.outline = {0.1f, 0.1f, 0.1f, 1};
+    wall.body.outlineWidth = 0.2f;
+    Sprite large("large", wall);
+    {
+        RenderDevice offscreen(renderer);
+        offscreen.SetTargetSurface(surface);
+        const std::vector<uint32_t> drawn = offscreen.SpriteTexture(&large)->pixels;
+        ASSERT_GT(drawn.size(), size_t{RenderDevice::kLargeImagePixels});
+
+        RenderDevice window(renderer);
+        EXPECT_FALSE(window.SpriteTexture(&small)->pixels.empty());
+        EXPECT_TRUE(window.SpriteTexture(&large)->pixels.empty());
+        EXPECT_EQ(window.SpriteTexture(&large, true)->pixels, drawn);
+
+        RenderDevice layerFirst(renderer);  // a kept layer is the first to draw it
+        EXPECT_EQ(layerFirst.SpriteTexture(&large, true)->pixels, drawn);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+}

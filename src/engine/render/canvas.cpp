@@ -330,7 +330,7 @@ void Canvas::Quad(const TextureRegion& region, const Vec2 p[4], const Vec2 uv[4]
 
 void Canvas::DrawSprite(const Sprite* sprite, const Mat2D& m, Color tint, bool flipX, bool flipY) {
     if (!sprite || tint.a <= 0) return;
-    const DeviceTexture* t = device_.SpriteTexture(sprite);
+    const DeviceTexture* t = device_.SpriteTexture(sprite, memoryOnly_);
     if (!t) return;
     float x0 = t->origin.x, y0 = t->origin.y, x1 = x0 + t->extent.x, y1 = y0 + t->extent.y;
     if (flipX) {
@@ -350,7 +350,7 @@ void Canvas::DrawSprite(const Sprite* sprite, const Mat2D& m, Color tint, bool f
 
 void Canvas::DrawSpriteAt(const Sprite* sprite, Vec2 c, Vec2 xAxis, Vec2 yAxis, Color tint) {
     if (!sprite || tint.a <= 0) return;
-    const DeviceTexture* t = device_.SpriteTexture(sprite);
+    const DeviceTexture* t = device_.SpriteTexture(sprite, memoryOnly_);
     if (!t) return;
     float x0 = t->origin.x, y0 = t->origin.y, x1 = x0 + t->extent.x, y1 = y0 + t->extent.y;
     Vec2 p[4] = {ToPixels(c + xAxis * x0 + yAxis * y0), ToPixels(c + xAxis * x1 + yAxis * y0),
@@ -362,7 +362,7 @@ void Canvas::DrawSpriteAt(const Sprite* sprite, Vec2 c, Vec2 xAxis, Vec2 yAxis, 
 void Canvas::DrawSpriteRect(const Sprite* sprite, const ViewportRect& rectIn, Color tint,
                             bool preserveAspect) {
     if (!sprite || tint.a <= 0 || rectIn.width <= 0 || rectIn.height <= 0) return;
-    const DeviceTexture* t = device_.SpriteTexture(sprite);
+    const DeviceTexture* t = device_.SpriteTexture(sprite, memoryOnly_);
     if (!t) return;
     ViewportRect rect = rectIn;
     Vec2 size = sprite->size();

@@ -105,11 +105,31 @@ bool RenderDevice::HasTexture(const Sprite* sprite, float wanted) const {
     return t.texture && std::fabs(t.density / wanted - 1) < 0.15f;
 }
 
-const DeviceTexture* RenderDevice::SpriteTexture(const Sprite* sprite) {
+namespace {
+std::vector<uint32_t> Premultiplied(const SpriteImage& img) {
+    std::vector<uint32_t> out(static_cast<size_t>(img.width) * img.height);
+    for (size_t i = 0; i < out.size(); ++i) {
+        const uint8_t* c = &img.rgba[i * 4];
+        out[i] = QuadRasterizer::Premultiply(c[0], c[1], c[2], c[3]);
+    }
+    return out;
+}
+}  // namespace
+
+const DeviceTexture* RenderDevice::SpriteTexture(const Sprite* sprite, bool withPixels) {
     if (!sprite) return nullptr;
     const float wanted = WantedDensity(sprite);
-    if (HasTexture(sprite, wanted)) return &sprites_[sprite->id()];
-    return Install(sprite, wanted, SpriteRasterizer::Rasterize(sprite->recipe(), wanted));
+    if (!HasTexture(sprite, wanted)) {
+        const SpriteImage img = SpriteRasterizer::Rasterize(sprite->recipe(), wanted);
+        const DeviceTexture* made = Install(sprite, wanted, img);
+        if (made && withPixels && made->pixels.empty())
+            sprites_[sprite->id()].pixels = Premultiplied(img);
+        return made;
+    }
+    DeviceTexture& t = sprites_[sprite->id()];
+    if (withPixels && t.pixels.empty())  // the same image again, at the texture's density
+        t.pixels = Premultiplied(SpriteRasterizer::Rasterize(sprite->recipe(), t.density));
+    return &t;
 }
 
 int RenderDevice::PrepareSprites(const std::vector<const Sprite*>& sprites) {
@@ -169,11 +189,6 @@ const DeviceTexture* RenderDevice::Install(const Sprite* sprite, float wanted,
     std::vector<uint8_t> argb(img.rgba.size());
     SDL_ConvertPixels(img.width, img.height, SDL_PIXELFORMAT_RGBA32, img.rgba.data(), img.width * 4,
                       SDL_PIXELFORMAT_ARGB8888, argb.data(), img.width * 4);
-    std::vector<uint32_t> premultiplied(static_cast<size_t>(img.width) * img.height);
-    for (size_t i = 0; i < premultiplied.size(); ++i) {
-        const uint8_t* c = &img.rgba[i * 4];
-        premultiplied[i] = QuadRasterizer::Premultiply(c[0], c[1], c[2], c[3]);
-    }
     int page = -1, x = 0, y = 0;
     SDL_Texture* tex = nullptr;
     // Nine-sliced sprites keep a texture of their own: their thin centre strips, stretched
@@ -207,7 +222,7 @@ const DeviceTexture* RenderDevice::Install(const Sprite* sprite, float wanted,
         t.textureWidth = img.width;
         t.textureHeight = img.height;
     }
-    t.pixels = std::move(premultiplied);
+    if (surface_ || img.width * img.height <= kLargeImagePixels) t.pixels = Premultiplied(img);
     t.page = page;
     t.src = {x, y, img.width, img.height};
     t.texture = tex;

@@ -26,7 +26,8 @@ struct DeviceTexture {
     int textureWidth = 0, textureHeight = 0;
     int page = -1;  // atlas page, -1 for a texture of its own
     // The same image in memory, premultiplied (drawn by QuadRasterizer), the image's size: a page
-    // keeps no copy of itself, whose shelves are mostly gaps and room not yet used.
+    // keeps no copy of itself, whose shelves are mostly gaps and room not yet used. Empty for a
+    // large image in a window until a kept layer draws it.
     std::vector<uint32_t> pixels;
 };
 
@@ -57,7 +58,12 @@ class RenderDevice {
     SDL_Surface* targetSurface() const { return surface_; }
     // Threads that help draw into the target surface (made on first use; none without a surface).
     WorkerPool* pool();
-    const DeviceTexture* SpriteTexture(const Sprite* sprite);
+    // The sprite's texture; `withPixels`: with its copy in memory too, made now if the sprite has
+    // none (drawn into a kept layer in a window).
+    const DeviceTexture* SpriteTexture(const Sprite* sprite, bool withPixels = false);
+    // In a window, images larger than this (buildings, a blast's flash) keep no copy in memory
+    // until one is drawn into a kept layer: sprites are drawn from their textures there.
+    static constexpr int kLargeImagePixels = 256 * 256;
     // Makes the textures that `sprites` lack at the density they would be drawn at now, the
     // rasterising spread over several threads: a frame that meets many new sprites at once (a
     // scene's first, a kind of zombie not seen before) does not make them one after another.
