@@ -138,6 +138,32 @@ float AxisValue(Sint16 raw, bool flipY) {
     return flipY ? -v : v;
 }
 
+// A stick or trigger of the open pad: SDL's axis as the game's, sticks up as positive.
+void InjectPadAxis(Uint8 axis, Sint16 value) {
+    switch (axis) {
+        case SDL_CONTROLLER_AXIS_LEFTX:
+            Input::InjectGamepadAxis(GamepadAxis::LeftX, AxisValue(value, false));
+            break;
+        case SDL_CONTROLLER_AXIS_LEFTY:
+            Input::InjectGamepadAxis(GamepadAxis::LeftY, AxisValue(value, true));
+            break;
+        case SDL_CONTROLLER_AXIS_RIGHTX:
+            Input::InjectGamepadAxis(GamepadAxis::RightX, AxisValue(value, false));
+            break;
+        case SDL_CONTROLLER_AXIS_RIGHTY:
+            Input::InjectGamepadAxis(GamepadAxis::RightY, AxisValue(value, true));
+            break;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+            Input::InjectGamepadAxis(GamepadAxis::LeftTrigger, AxisValue(value, false));
+            break;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+            Input::InjectGamepadAxis(GamepadAxis::RightTrigger, AxisValue(value, false));
+            break;
+        default:
+            break;
+    }
+}
+
 void OpenPad(int deviceIndex) {
     if (gPad || !SDL_IsGameController(deviceIndex)) return;
     gPad = SDL_GameControllerOpen(deviceIndex);
@@ -257,34 +283,9 @@ bool InputSystem::HandleSdlEvent(const void* sdlEvent) {
             Input::InjectGamepadButton(static_cast<GamepadButton>(e.cbutton.button),
                                        e.type == SDL_CONTROLLERBUTTONDOWN);
             return true;
-        case SDL_CONTROLLERAXISMOTION: {
-            if (e.caxis.which != gPadId) return true;
-            switch (e.caxis.axis) {
-                case SDL_CONTROLLER_AXIS_LEFTX:
-                    Input::InjectGamepadAxis(GamepadAxis::LeftX, AxisValue(e.caxis.value, false));
-                    break;
-                case SDL_CONTROLLER_AXIS_LEFTY:
-                    Input::InjectGamepadAxis(GamepadAxis::LeftY, AxisValue(e.caxis.value, true));
-                    break;
-                case SDL_CONTROLLER_AXIS_RIGHTX:
-                    Input::InjectGamepadAxis(GamepadAxis::RightX, AxisValue(e.caxis.value, false));
-                    break;
-                case SDL_CONTROLLER_AXIS_RIGHTY:
-                    Input::InjectGamepadAxis(GamepadAxis::RightY, AxisValue(e.caxis.value, true));
-                    break;
-                case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
-                    Input::InjectGamepadAxis(GamepadAxis::LeftTrigger,
-                                             AxisValue(e.caxis.value, false));
-                    break;
-                case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
-                    Input::InjectGamepadAxis(GamepadAxis::RightTrigger,
-                                             AxisValue(e.caxis.value, false));
-                    break;
-                default:
-                    break;
-            }
+        case SDL_CONTROLLERAXISMOTION:
+            if (e.caxis.which == gPadId) InjectPadAxis(e.caxis.axis, e.caxis.value);
             return true;
-        }
         case SDL_APP_LOWMEMORY:
             Input::InjectLowMemory();
             return true;
