@@ -174,6 +174,41 @@ Street StreetOf(const CampaignGame& game) {
     return s;
 }
 
+namespace {
+
+// The stage items that could not be set down are taken off the record, each named in the log (up
+// to a few); in the campaign the item goes back to the owned ones while there is room.
+void TakeOff(std::vector<StageItem>& items,
+             const std::vector<std::pair<std::size_t, std::string>>& dropped, bool playground) {
+    std::vector<std::string>* owned = playground ? nullptr : &DO::Campaign().availableItems;
+    int returned = 0;
+    for (std::size_t n = 0; n < dropped.size(); ++n) {
+        const StageItem& s = items[dropped[n].first];
+        bool back = owned && owned->size() < RecordLimits::maxOwnedItems;
+        if (back) {
+            owned->push_back(s.name);
+            if (!s.usedItemName.empty()) owned->push_back(s.usedItemName);
+            ++returned;
+        }
+        if (static_cast<int>(n) < kNamedDrops)
+            engine::Log::Warning(
+                "The street: the placed " + Short(s.name) + " at (" + Num(s.pos.x) + ", " +
+                Num(s.pos.y) + ") is taken off: " + dropped[n].second +
+                (back ? "; it is back among the owned items, to be placed again" : "") + ".");
+    }
+    if (static_cast<int>(dropped.size()) > kNamedDrops)
+        engine::Log::Warning("The street: " + std::to_string(dropped.size() - kNamedDrops) +
+                             " more placed items are taken off for the same reasons (" +
+                             std::to_string(returned) + " of all " +
+                             std::to_string(dropped.size()) + " are back among the owned items).");
+    std::vector<bool> gone(items.size(), false);
+    for (const auto& d : dropped) gone[d.first] = true;
+    std::size_t at = 0;
+    std::erase_if(items, [&](const StageItem&) { return gone[at++]; });
+}
+
+}  // namespace
+
 float Rebuild(CampaignGame& game) {
     const bool playground = game.isPlayground;
     auto& items = playground ? DO::Playground().stageItems : DO::Campaign().stageItems;
@@ -242,32 +277,7 @@ float Rebuild(CampaignGame& game) {
     }
     if (dropped.empty()) return checkpointX;
 
-    // Taken off the stage; in the campaign the item goes back to the owned ones.
-    std::vector<std::string>* owned = playground ? nullptr : &DO::Campaign().availableItems;
-    int returned = 0;
-    for (std::size_t n = 0; n < dropped.size(); ++n) {
-        const StageItem& s = items[dropped[n].first];
-        bool back = owned && owned->size() < RecordLimits::maxOwnedItems;
-        if (back) {
-            owned->push_back(s.name);
-            if (!s.usedItemName.empty()) owned->push_back(s.usedItemName);
-            ++returned;
-        }
-        if (static_cast<int>(n) < kNamedDrops)
-            engine::Log::Warning(
-                "The street: the placed " + Short(s.name) + " at (" + Num(s.pos.x) + ", " +
-                Num(s.pos.y) + ") is taken off: " + dropped[n].second +
-                (back ? "; it is back among the owned items, to be placed again" : "") + ".");
-    }
-    if (static_cast<int>(dropped.size()) > kNamedDrops)
-        engine::Log::Warning("The street: " + std::to_string(dropped.size() - kNamedDrops) +
-                             " more placed items are taken off for the same reasons (" +
-                             std::to_string(returned) + " of all " +
-                             std::to_string(dropped.size()) + " are back among the owned items).");
-    std::vector<bool> gone(items.size(), false);
-    for (const auto& d : dropped) gone[d.first] = true;
-    std::size_t at = 0;
-    std::erase_if(items, [&](const StageItem&) { return gone[at++]; });
+    TakeOff(items, dropped, playground);
     return checkpointX;
 }
 
