@@ -30,9 +30,7 @@ struct Catalogue : ::testing::Test {
                                             errors));
         Localization::SetLanguage("en");
     }
-    void TearDown() override {
-        Localization::Clear();
-    }
+    void TearDown() override { Localization::Clear(); }
     Item* AddItem(const std::string& name, const std::string& fields) {
         GameObject* t = world.content().AddTemplateText(
             "Items/" + name, R"({ "name": ")" + name + R"(", "components": [ { "type": "Item", )" +
