@@ -106,6 +106,49 @@ Picture SlidingLayerFrames(RenderBackend backend) {
     return worst;
 }
 
+// A grey tiled sprite covering the view, drawn directly (not from a kept layer), while the
+// camera moves a third of a pixel a frame so that the copies' edges fall between pixels. Of six
+// frames, the middle row of the one with the darkest pixel.
+Picture TiledFrames(RenderBackend backend) {
+    World world;
+    auto& rs = world.AddSystem<RenderSystem>(world, backend, 320, 180);
+    GameObject* camObj = world.CreateObject("Main Camera");
+    camObj->SetTag("MainCamera");
+    camObj->SetPosition(Vec3{0.013f, 0.007f, -10});
+    auto* cam = camObj->AddComponent<Camera>();
+    cam->orthographicSize = 2;
+    cam->backgroundColor = {0, 0, 0, 1};
+    SpriteRecipe r;
+    r.body.shape = SpriteShape::Rectangle;
+    r.body.size = {0.37f, 0.37f};
+    r.body.fill = {0.6f, 0.6f, 0.6f, 1};
+    r.tile = true;
+    Sprite grey("grey", r);
+    GameObject* o = world.CreateObject("Tiles");
+    o->SetPosition(Vec2{-5, -3});
+    auto* sr = o->AddComponent<SpriteRenderer>();
+    sr->sprite = &grey;
+    sr->drawMode = "tiled";
+    sr->size = {10, 6};
+    world.Frame(1 / 60.0f);
+    Picture worst;
+    int darkest = 256;
+    const float third = cam->orthographicSize / 270.0f;
+    for (int i = 0; i < 6; ++i) {
+        camObj->SetPosition(camObj->position() + Vec3{third, third, 0});
+        world.Frame(1 / 60.0f);
+        Picture p;
+        EXPECT_TRUE(rs.ReadPixels(p.rgba, p.w, p.h));
+        for (int y = 0; y < p.h; ++y)
+            for (int x = 0; x < p.w; ++x)
+                if (int g = p.At(x, y)[1]; g < darkest) {
+                    darkest = g;
+                    worst = p;
+                }
+    }
+    return worst;
+}
+
 }  // namespace
 
 TEST(RenderPicture, DemoSceneOffscreenIsARealPicture) {
@@ -245,4 +288,24 @@ TEST(RenderPicture, WindowKeepsTheSpritesBesideASlidingKeptLayer) {
     const uint8_t* centre = worst.At(worst.w / 2, worst.h / 2);
     EXPECT_GT(centre[1], 200) << "the green block behind the stains was not drawn in a frame";
     EXPECT_LT(centre[2], 60);
+}
+
+// Copies of a tiled sprite meet without a seam in a window: their edges, filtered between
+// pixels, once showed the clear gap around the image in the atlas as a dark line between every
+// two copies of the sky and the street.
+TEST(RenderPicture, WindowDrawsTiledCopiesWithoutSeams) {
+    if (!deadlanes::testing::HaveTool("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    deadlanes::testing::PrivateDisplay xvfb;
+    ASSERT_TRUE(xvfb.Start()) << xvfb.error();
+    Picture worst;
+    ASSERT_TRUE(DrawInWindow(xvfb.name(), worst, TiledFrames)) << "the window run failed";
+    int darkest = 256, atX = 0, atY = 0;
+    for (int y = 0; y < worst.h; ++y)
+        for (int x = 0; x < worst.w; ++x)
+            if (int g = worst.At(x, y)[1]; g < darkest) {
+                darkest = g;
+                atX = x;
+                atY = y;
+            }
+    EXPECT_GE(darkest, 150) << "a seam at pixel (" << atX << ", " << atY << ")";
 }

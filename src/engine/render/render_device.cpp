@@ -203,6 +203,23 @@ const DeviceTexture* RenderDevice::Install(const Sprite* sprite, float wanted,
         for (int row = 0; row < img.height; ++row)
             std::copy_n(argb.data() + static_cast<size_t>(row) * img.width * 4, img.width * 4,
                         framed.data() + (static_cast<size_t>(row + kGap / 2) * fw + kGap / 2) * 4);
+        // A tiled image's gap holds copies of its edge pixels: copies laid side by side at
+        // positions between pixels are filtered at their edges, and a clear gap there showed a
+        // thin dark seam between every two copies (the sky, the street).
+        if (sprite->recipe().tile) {
+            const size_t px = 4, half = kGap / 2;
+            for (int row = 0; row < fh; ++row) {
+                const int from = std::clamp(row, static_cast<int>(half),
+                                            img.height + static_cast<int>(half) - 1);
+                uint8_t* line = framed.data() + static_cast<size_t>(row) * fw * px;
+                if (from != row)
+                    std::copy_n(framed.data() + static_cast<size_t>(from) * fw * px, fw * px, line);
+                for (size_t i = 0; i < half; ++i) {
+                    std::copy_n(line + half * px, px, line + i * px);
+                    std::copy_n(line + (half + img.width - 1) * px, px, line + (fw - 1 - i) * px);
+                }
+            }
+        }
         SDL_Rect dst{x - kGap / 2, y - kGap / 2, fw, fh};
         SDL_UpdateTexture(tex, &dst, framed.data(), fw * 4);
         t.textureWidth = t.textureHeight = kAtlasPageSize;
