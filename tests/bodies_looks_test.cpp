@@ -164,15 +164,15 @@ TEST_F(Looks, CorpsesLieDownOnTheStreet) {
         }
 }
 
-// Thirty walkers spawned along the street wear many different shirts, trousers and faces, each
-// limb dressed from the same pick (a shirt's sleeves, a face's hands); the same seed dresses the
-// same crowd again.
+// Thirty walkers spawned at one point (as a wave comes in while the player stands) wear many
+// different shirts, trousers and faces, each limb dressed from the same pick (a shirt's sleeves,
+// a face's hands); the same seed dresses the same crowd again.
 TEST_F(Looks, AWaveIsACrowdThatASeedDressesTheSameAgain) {
     auto dress = [&](std::vector<std::string>& out) {
         std::set<int> shirts, faces;
         std::set<std::string> people;
         for (int i = 0; i < 30; ++i) {
-            Zombie* z = Spawn("ZombieWalking", 2 + 0.37f * i);
+            Zombie* z = Spawn("ZombieWalking", 5);
             ASSERT_NE(z, nullptr);
             GameObject* root = z->gameObject();
             auto* looks = root->GetComponent<ZombieLooks>();
@@ -200,9 +200,9 @@ TEST_F(Looks, AWaveIsACrowdThatASeedDressesTheSameAgain) {
         Seconds(0.05f);
     };
     std::vector<std::string> first, again;
-    Random::Seed(11);
     dress(first);
-    Random::Seed(11);
+    TearDown();  // the same street from the same seed, as a second run
+    SetUp();
     dress(again);
     EXPECT_EQ(first, again);
 }

@@ -1,7 +1,8 @@
 #pragma once
-// A stream for looks only (clothes, the turn of a stain): seeded by the run's seed and a place,
-// so a seeded run looks the same every time, and drawing from it never moves the game's own
-// rolls (engine::Random), so a change of looks leaves every seeded fight as it was.
+// A stream for looks only (clothes, the turn of a stain): seeded by the run's seed, a place and
+// a salt (which object it is), so a seeded run looks the same every time, and drawing from it
+// never moves the game's own rolls (engine::Random), so a change of looks leaves every seeded
+// fight as it was.
 #include <cstdint>
 #include <cstring>
 

@@ -62,8 +62,11 @@ void ZombieLooks::OnCreated() {
     eyesShut_ = !body;  // nothing to watch: the face stays as it is
     slumped_ = !body;
     engine::GameObject* root = gameObject();
+    // The run's seed, where the copy comes in and which object it is: copies spawned at one
+    // point still differ, and the game's own rolls are left alone.
     engine::Vec3 p = root->position();
-    LooksRandom pick(p.x, p.y);
+    engine::Handle id = root->handle();
+    LooksRandom pick(p.x, p.y, uint64_t{id.index} << 32 | id.generation);
     if (shirt < 0 && !shirts.empty()) shirt = pick.Index(shirts.size());
     if (trouser < 0 && !trousers.empty()) trouser = pick.Index(trousers.size());
     if (face < 0 && !faces.empty()) face = pick.Index(faces.size());

@@ -1,9 +1,10 @@
 #pragma once
 // On a zombie template: each copy dresses itself from lists of shirts, trousers and faces, so a
 // wave reads as a crowd of different people while every kind keeps its own cut and colours.
-// The picks come from a stream seeded by the run's seed and the copy's spawn point: the same
-// seed dresses the same crowd, and dressing never draws from the game's own rolls, so a change
-// of wardrobe leaves every seeded fight as it was. When the body dies the face closes its eyes.
+// The picks come from a stream seeded by the run's seed, the copy's spawn point and the object it
+// is: the same seed dresses the same crowd, copies spawned at one point still differ, and
+// dressing draws nothing from the game's own rolls, so a change of wardrobe leaves every seeded
+// fight as it was. When the body dies the face closes its eyes.
 #include <string>
 #include <vector>
 
