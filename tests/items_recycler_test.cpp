@@ -11,6 +11,7 @@
 #include "campaign/item_bar.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "support/items_scene.h"
 #include "tools/tool.h"
@@ -207,4 +208,46 @@ TEST_F(Recycler, AFailedRecycleBreaksTheToolAndGivesNothingBack) {
     EXPECT_EQ(Owned("SpikeBarrier"), 1) << "the unit placed is lost";
     EXPECT_FALSE(HasStageEntry("SpikeBarrier"));
     EXPECT_EQ(CountOn("SpikeBarrier"), "1");
+}
+
+// The floating button answers a click on it, the key F and the pad's View (Back) button.
+TEST_F(Recycler, TheButtonIsPressedByAClickTheKeyFOrThePad) {
+    enum Way { Click, KeyF, Pad };
+    for (Way way : {Click, KeyF, Pad}) {
+        SCOPED_TRACE(way == Click ? "click" : way == KeyF ? "F" : "pad");
+        Carry();
+        Open();
+        ToolRecycler* r = Wrench();
+        ASSERT_NE(r, nullptr);
+        r->recycleRate = 1;
+        Tool* tool = PlaceBeside("SpikeBarrier", 0.1f);
+        Seconds(0.3f);
+        ASSERT_TRUE(ButtonShown(*r));
+        if (way == Click) {
+            GameObject* button = r->buttonUiInstance->gameObject()->Find("Button");
+            ASSERT_NE(button, nullptr);
+            Vec2 s = button->GetComponent<ui::RectTransform>()->screenRect().center();
+            Input::InjectMouse(s, 1);
+            Seconds(0.05f);
+            Input::InjectMouse(s, 0);
+        } else if (way == KeyF) {
+            Input::InjectKeyDown(Key::F);
+            Seconds(0.05f);
+            Input::InjectKeyUp(Key::F);
+        } else {
+            Input::InjectGamepadConnected(true);
+            Input::InjectGamepadButton(GamepadButton::Back, true);
+            Seconds(0.05f);
+            Input::InjectGamepadButton(GamepadButton::Back, false);
+        }
+        Seconds(0.1f);
+        EXPECT_TRUE(r->Recycling()) << "pressed";
+        EXPECT_FALSE(ButtonShown(*r));
+        Seconds(2.4f);
+        EXPECT_EQ(Owned("SpikeBarrier"), 2);
+        EXPECT_EQ(world->FindObjectsOfType<Tool>().size(), 0u) << tool;
+        Input::InjectGamepadConnected(false);
+        world.reset();
+        DO::Reset();
+    }
 }
