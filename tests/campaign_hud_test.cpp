@@ -23,8 +23,10 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/platform/prefs.h"
+#include "engine/render/camera.h"
 #include "engine/render/camera_shake.h"
 #include "engine/render/sprite.h"
+#include "engine/render/text_drawer.h"
 #include "engine/render/text_renderer.h"
 #include "engine/text/localization.h"
 #include "engine/text/number_format.h"
@@ -224,6 +226,29 @@ TEST_F(Hud, KillsInOneSpotStackTheirPay) {
     GameObject* first = popups->popups()[before].get();
     GameObject* second = popups->popups()[before + 1].get();
     EXPECT_GE(std::fabs(first->position().y - second->position().y), popups->textSize * 0.9f);
+}
+
+// A kill at the right edge of the view shows its figure whole inside the view, not cut off.
+TEST_F(Hud, AKillAtTheEdgeOfTheViewShowsItsPayWhole) {
+    DO::Reset();
+    Open("CampaignGame");
+    auto* popups = Obj("HUD")->GetComponent<KillPopups>();
+    engine::Camera* camera = engine::Camera::main();
+    ASSERT_NE(camera, nullptr);
+    const float right = camera->center().x + camera->halfExtents().x;
+    Zombie* zombie = Walker(right - Player::Instance()->gameObject()->position().x - 0.05f);
+    zombie->money = 1436;
+    Frames(2);
+    const size_t before = popups->popups().size();
+    zombie->body->Die();
+    Frames(1);
+    ASSERT_EQ(popups->popups().size(), before + 1);
+    const float x = popups->popups().back()->position().x;
+    const float edge = camera->center().x + camera->halfExtents().x;
+    const float half =
+        engine::TextDrawer::Measure("+$1,436", 100, true).x / 100 * popups->textSize * 0.5f;
+    EXPECT_LE(x + half, edge) << "the figure runs past the view's right edge";
+    EXPECT_GT(x + half, edge - 1.0f) << "and stays by the zombie";
 }
 
 TEST(HudCounting, TakingsStepTowardTheIncomeAndNeverPassIt) {

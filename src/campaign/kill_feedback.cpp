@@ -9,6 +9,8 @@
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/text_drawer.h"
 #include "engine/render/text_renderer.h"
 #include "engine/text/number_format.h"
 #include "engine/ui/text.h"
@@ -50,6 +52,16 @@ std::string KillPopups::PopupText(int money) {
 }
 
 void KillPopups::Spawn(engine::Vec2 at, int money) {
+    const std::string figure = PopupText(money);
+    // A kill at the edge of the view, or just past it, shows its figure whole inside the view.
+    if (engine::Camera* camera = engine::Camera::main()) {
+        const float half =
+            engine::TextDrawer::Measure(figure, 100, true).x / 100 * textSize * 0.5f +
+            textSize * 0.15f;
+        const engine::Vec2 centre = camera->center(), reach = camera->halfExtents();
+        if (reach.x > half)
+            at.x = std::clamp(at.x, centre.x - reach.x + half, centre.x + reach.x - half);
+    }
     // Kills in one spot at about one time stack their figures above those still rising there,
     // instead of writing one over the other (a new figure rises faster than an older one).
     for (bool moved = true; moved;) {
@@ -67,7 +79,7 @@ void KillPopups::Spawn(engine::Vec2 at, int money) {
     engine::GameObject* o = gameObject()->world().CreateObject("KillPopup");
     o->SetPosition(engine::Vec3(at.x, at.y, 0));
     auto* text = o->AddComponent<engine::TextRenderer>();
-    text->text = PopupText(money);
+    text->text = figure;
     text->size = textSize;
     text->color = color;
     text->bold = true;
