@@ -18,18 +18,15 @@
 #include "engine/render/sprite.h"
 #include "hazards/ground.h"
 #include "player/player.h"
+#include "support/game_content.h"
 #include "support/headless_world.h"
 
-inline std::unique_ptr<engine::World> OpenBenchStreet(const std::string& content, uint64_t seed) {
+inline std::unique_ptr<engine::World> OpenBenchStreet(uint64_t seed) {
     using namespace engine;
-    if (!Sprite::Find("ZombieHeadA")) {
-        std::vector<std::string> errors;
-        Assets::LoadAll(content, errors);
-    }
-    std::vector<std::string> errors;
-    Layers::Load(content, errors);
+    std::vector<std::string> errors = deadlanes::testing::LoadGameAssets();
+    deadlanes::testing::LoadGameLayers(errors);
     Random::Seed(seed);
-    auto world = deadlanes::testing::MakeHeadlessWorld(content);
+    auto world = deadlanes::testing::MakeHeadlessWorld(deadlanes::testing::kContentFolder);
     deadlanes::testing::LoadStreet(*world);
     return world;
 }

@@ -44,7 +44,6 @@ using namespace deadlanes;
 
 namespace {
 
-using deadlanes::testing::kContentFolder;
 constexpr float kDt = 0.02f;
 
 struct Street {
@@ -52,7 +51,7 @@ struct Street {
     Player* player = nullptr;
 
     Street() {
-        world = OpenBenchStreet(kContentFolder, 5);
+        world = OpenBenchStreet(5);
         player = AddBenchPlayground(*world, 0);
     }
     ~Street() {

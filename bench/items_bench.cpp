@@ -32,7 +32,6 @@ using namespace deadlanes;
 
 namespace {
 
-using deadlanes::testing::kContentFolder;
 constexpr float kDt = 0.02f;
 
 struct BlastStreet {
@@ -40,7 +39,7 @@ struct BlastStreet {
     int killed = 0;
 
     explicit BlastStreet(int n) {
-        world = OpenBenchStreet(kContentFolder, 5);
+        world = OpenBenchStreet(5);
         GameObject* prefab = world->content().LoadTemplate("Zombies/ZombieWalking");
         for (int i = 0; i < n; ++i) {
             GameObject* lane = Ground::groundColliders[static_cast<size_t>(i % 8)].get();
@@ -61,26 +60,28 @@ struct BlastStreet {
         GameObject* blast = world->content().LoadTemplate("Hazards/Explosion");
         Vec3 at = Ground::groundColliders[3]->position();
         Instantiate(blast, Vec3(3.2f, at.y, 0), 0)->SetActive(true);
-        world->Frame(kDt);  // the blast acts, its kill zone wakes
-        world->Frame(kDt);  // the contacts arrive: every hit
+        const int before = CampaignGame::zombieKillCount;
+        world->Frame(kDt);                                // the blast acts, its kill zone wakes
+        world->Frame(kDt);                                // the contacts arrive: every hit
+        killed = CampaignGame::zombieKillCount - before;  // the count belongs to this world
     }
 };
 
 void BM_BlastThroughCrowd(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    int before = CampaignGame::zombieKillCount;
+    long killed = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto street = std::make_unique<BlastStreet>(n);
         state.ResumeTiming();
         street->GoOff();
         state.PauseTiming();
+        killed += street->killed;
         street.reset();
         state.ResumeTiming();
     }
     state.counters["killedPerBlast"] =
-        benchmark::Counter(static_cast<double>(CampaignGame::zombieKillCount - before) /
-                           static_cast<double>(state.iterations()));
+        benchmark::Counter(static_cast<double>(killed) / static_cast<double>(state.iterations()));
 }
 
 void BM_BlastAftermath(benchmark::State& state) {

@@ -28,6 +28,7 @@
 #include "hazards/ground.h"
 #include "player/player.h"
 #include "support/fresh_data_folder.h"
+#include "support/game_content.h"
 #include "support/headless_world.h"
 #include "tools/swap_pool.h"
 
@@ -36,7 +37,7 @@ using namespace deadlanes;
 
 namespace {
 
-const std::string kContent = std::string(DEADLANES_SOURCE_DIR) + "/content";
+using deadlanes::testing::kContentFolder;
 
 // The street with a campaign player standing on lane 4 (no rig, no weapons) and a controller
 // that sends nothing by itself.
@@ -47,16 +48,12 @@ struct Looks : deadlanes::testing::FreshDataFolder {
 
     void SetUp() override {
         deadlanes::testing::FreshDataFolder::SetUp();
-        if (!Sprite::Find("Flame")) {
-            std::vector<std::string> errors;
-            Assets::LoadAll(kContent, errors);
-            for (auto& e : errors) ADD_FAILURE() << e;
-        }
+        for (const auto& e : deadlanes::testing::LoadGameAssets()) ADD_FAILURE() << e;
         std::vector<std::string> errors;
-        ASSERT_TRUE(Layers::Load(kContent, errors));
+        ASSERT_TRUE(deadlanes::testing::LoadGameLayers(errors));
         Random::Seed(5);
         DO::Reset();
-        world = deadlanes::testing::MakeHeadlessWorld(kContent);
+        world = deadlanes::testing::MakeHeadlessWorld(kContentFolder);
         ASSERT_TRUE(deadlanes::testing::LoadStreet(*world));
         game = world->CreateObject("Game")->AddComponent<CampaignGame>();
         game->SetEnabled(false);
@@ -71,8 +68,6 @@ struct Looks : deadlanes::testing::FreshDataFolder {
     }
     void TearDown() override {
         world.reset();
-        Ground::groundColliders.clear();
-        SwapPool::pool.clear();
         Layers::Reset();
         DO::Reset();
         deadlanes::testing::FreshDataFolder::TearDown();

@@ -20,6 +20,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera_shake.h"
 #include "support/fresh_data_folder.h"
+#include "support/game_content.h"
 #include "support/headless_world.h"
 #include "tools/ground_saw.h"
 #include "tools/spike_barrier.h"
@@ -31,7 +32,7 @@ using namespace deadlanes;
 
 namespace {
 
-const std::string kContent = std::string(DEADLANES_SOURCE_DIR) + "/content";
+using deadlanes::testing::kContentFolder;
 
 class SawAndSpikes : public deadlanes::testing::FreshDataFolder {
   protected:
@@ -39,20 +40,14 @@ class SawAndSpikes : public deadlanes::testing::FreshDataFolder {
 
     void SetUp() override {
         FreshDataFolder::SetUp();
-        static bool loaded = false;
+        for (const auto& e : deadlanes::testing::LoadGameAssets()) ADD_FAILURE() << e;
         std::vector<std::string> errors;
-        if (!loaded) {
-            Assets::Clear();
-            Assets::LoadAll(kContent, errors);
-            loaded = true;
-        }
-        ASSERT_TRUE(Layers::Load(kContent, errors));
+        ASSERT_TRUE(deadlanes::testing::LoadGameLayers(errors));
         Random::Seed(5);
-        world = deadlanes::testing::MakeHeadlessWorld(kContent);
+        world = deadlanes::testing::MakeHeadlessWorld(kContentFolder);
     }
     void TearDown() override {
         world.reset();
-        SwapPool::pool.clear();
         CameraShake::Reset();
         FreshDataFolder::TearDown();
     }

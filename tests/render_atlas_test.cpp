@@ -15,6 +15,7 @@
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/text_drawer.h"
+#include "support/game_content.h"
 
 using namespace engine;
 
@@ -108,7 +109,7 @@ TEST(RenderAtlas, StretchedSlicedPanelsKeepTheirOwnCentre) {
 // Text lines keep their textures while they are drawn and let them go two seconds after: a line
 // drawn every frame keeps its one texture however many others come and go.
 TEST(RenderAtlas, TextLinesNotDrawnForAWhileLetTheirTexturesGo) {
-    TextDrawer::SetContentFolder(std::string(DEADLANES_SOURCE_DIR) + "/content");
+    TextDrawer::SetContentFolder(deadlanes::testing::kContentFolder);
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
     ASSERT_NE(renderer, nullptr);
