@@ -4,6 +4,7 @@
 #include "campaign/item_bar.h"
 #include "data/item.h"
 #include "engine/core/game_object.h"
+#include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/ui/event_system.h"
 #include "player/player.h"
@@ -44,6 +45,8 @@ void PlacementInput::OnUpdate() {
     if (!game) return;
     Player* player = game->player.get();
     if (!player || player->isDead || player->isPlacingItem) return;
+    // Time stands still while a menu or a tool's own panel is open: the keys are theirs.
+    if (Time::timeScale() == 0) return;
     const bool pad = Input::gamepadConnected();
     if (Input::GetKeyDown(Key::T) ||
         (pad && Input::GetGamepadButtonDown(GamepadButton::LeftShoulder))) {

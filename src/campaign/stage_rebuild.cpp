@@ -15,6 +15,8 @@
 #include "hazards/ground.h"
 #include "player/player.h"
 #include "tools/tool.h"
+#include "tools/turret.h"
+#include "weapons/weapon.h"
 
 namespace deadlanes::stage_rebuild {
 
@@ -147,6 +149,28 @@ std::string Short(const std::string& s) {
     return s.size() <= 40 ? s : s.substr(0, 40) + "...";
 }
 
+// A saved turret's gun: a copy of the entry's weapon mounted, the firing area on. A name the
+// catalogue does not hold as a firearm leaves the turret standing unarmed, with a line.
+void MountSaved(Turret& turret, const StageItem& entry) {
+    Item* item = CampaignGame::itemCache.Find(entry.usedItemName);
+    engine::GameObject* prefab = item ? item->template_.get() : nullptr;
+    engine::World& world = turret.gameObject()->world();
+    engine::GameObject* gun =
+        prefab ? world.Instantiate(prefab, turret.gameObject()->position(), 0.0f) : nullptr;
+    Weapon* weapon = gun ? gun->GetComponent<Weapon>() : nullptr;
+    if (!weapon) {
+        if (gun) world.DestroyImmediate(gun);
+        engine::Log::Warning("The street: the placed Turret at (" + Num(entry.pos.x) + ", " +
+                             Num(entry.pos.y) + ") stands unarmed: its weapon \"" +
+                             Short(entry.usedItemName) +
+                             "\" is not a firearm of the item catalogue (content/Items/).");
+        return;
+    }
+    gun->SetActive(true);
+    turret.AddWeapon(weapon);
+    if (engine::Collider* area = turret.fireTrigger.get()) area->SetEnabled(true);
+}
+
 }  // namespace
 
 bool Overlap(const std::vector<ShapePiece>& a, const std::vector<ShapePiece>& b) {
@@ -234,11 +258,13 @@ float Rebuild(CampaignGame& game) {
         Item* item = CampaignGame::itemCache.Find(stageItem.name);
         engine::GameObject* prefab = item ? item->template_.get() : nullptr;
         if (!prefab) {
-            engine::Log::Error("The street could not be rebuilt: the placed item \"" +
-                               Short(stageItem.name) +
-                               "\" is not in the item catalogue (content/Items/); the items "
-                               "after it are left out.");
-            break;
+            // One unknown name costs that entry only: the rest of the street stands, and the
+            // record keeps the entry as it was.
+            engine::Log::Error("The street: the placed item \"" + Short(stageItem.name) +
+                               "\" at (" + Num(stageItem.pos.x) + ", " + Num(stageItem.pos.y) +
+                               ") is not in the item catalogue (content/Items/) and is left out; "
+                               "the other items are rebuilt.");
+            continue;
         }
         engine::GameObject* copy =
             world.Instantiate(prefab, engine::Vec3(stageItem.pos.x, stageItem.pos.y, 0), 0.0f);
@@ -264,6 +290,8 @@ float Rebuild(CampaignGame& game) {
             }
         }
         if (stageItem.name == "CheckPoint") checkpointX = std::max(checkpointX, stageItem.pos.x);
+        if (stageItem.name == "Turret")
+            if (Turret* turret = copy->GetComponent<Turret>()) MountSaved(*turret, stageItem);
         if (tool) tool->Placed();
         for (engine::Collider* c : copy->GetComponentsInChildren<engine::Collider>()) {
             if (!c->enabled() || IgnoredTag(c->gameObject()->tag())) continue;
