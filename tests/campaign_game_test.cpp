@@ -567,7 +567,7 @@ TEST_F(DayLoop, TheStreetIsRebuiltAndTheFurthestCheckpointAheadMovesThePlayer) {
     }
 }
 
-TEST_F(DayLoop, AnUnknownPlacedItemStopsTheRebuildWithoutHarm) {
+TEST_F(DayLoop, AnUnknownPlacedItemIsLeftOutAndTheRestRebuiltWithoutHarm) {
     world.content().AddTemplateText("Tools/Post", R"({"name": "Post"})");
     world.content().AddTemplateText("Items/CheckPoint", R"({"name": "CheckPoint", "components": [
         {"type": "Item", "itemType": 3, "template": "Tools/Post"}]})");
@@ -577,7 +577,7 @@ TEST_F(DayLoop, AnUnknownPlacedItemStopsTheRebuildWithoutHarm) {
     CampaignGame* game = MakeGame(2);
     int posts = 0;
     for (GameObject* r : world.Roots()) posts += r->name() == "Post(Clone)";
-    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(posts, 2);                              // both checkpoints stand
     EXPECT_EQ(game->waveTotal, 3);                    // the day goes on
     EXPECT_EQ(DO::Campaign().stageItems.size(), 3u);  // nothing of the record is lost
 }

@@ -24,6 +24,7 @@
 #include "engine/ui/text.h"
 #include "player/player.h"
 #include "tools/tool.h"
+#include "tools/turret.h"
 #include "weapons/weapon.h"
 
 namespace deadlanes {
@@ -138,6 +139,30 @@ void DayPlayer::Click(Vec2 screen) {
     Input::InjectMouse(screen, 1);
     releaseAt_ = screen;
     releasePending_ = true;
+}
+
+bool DayPlayer::AnswerTurretPanel(engine::World& world) {
+    for (Turret* turret : world.FindObjectsOfType<Turret>()) {
+        if (!turret->PanelOpen()) continue;
+        // The dearest gun the panel offers goes on; with none, the panel's cancel.
+        engine::GameObject* best = nullptr;
+        int bestCost = -1;
+        for (engine::GameObject* row : turret->Rows()) {
+            Item* item = CampaignGame::itemCache.Find(row->name());
+            int cost = item ? item->cost : 0;
+            if (cost > bestCost) {
+                bestCost = cost;
+                best = row;
+            }
+        }
+        engine::ui::Button* cancel = turret->cancelButton.get();
+        engine::GameObject* target = best ? best : (cancel ? cancel->gameObject() : nullptr);
+        auto* rt = target ? target->GetComponent<engine::ui::RectTransform>() : nullptr;
+        if (!rt || rt->screenRect().width <= 0) return true;  // laid out next frame
+        Click(rt->screenRect().center());
+        return true;
+    }
+    return false;
 }
 
 void DayPlayer::Release() {
@@ -364,7 +389,13 @@ void DayPlayer::Step(engine::World& world) {
         Release();
         return;
     }
-    if (engine::Time::timeScale() == 0) {  // paused (a menu, a tool's own panel): let it be
+    if (engine::Time::timeScale() == 0) {  // paused (a menu, a tool's own panel)
+        if (releasePending_) {
+            Input::InjectMouse(releaseAt_, 0);
+            releasePending_ = false;
+            return;
+        }
+        if (AnswerTurretPanel(world)) return;
         Release();
         return;
     }

@@ -69,6 +69,9 @@ class DayPlayer {
     bool GoOnWithUse(CampaignGame& game, Player& player);
     bool ReadyToUse(Player& player) const;
     void Cancel();
+    // A turret's weapon panel stands open (time stopped): picks a gun by a click; false when
+    // none is open.
+    bool AnswerTurretPanel(engine::World& world);
 
     engine::GameObject* NearestZombie(CampaignGame& game, Player& player, float& distance) const;
     void Aim(engine::Vec3 worldPoint);
