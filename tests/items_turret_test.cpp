@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,18 @@ TEST_F(TurretTest, ThePanelOffersOwnedTurretGunsButNotTheHandsNorThoseOnOtherTur
         world.reset();
         Time::SetTimeScale(1);
     }
+}
+
+// With DEADLANES_SHOT_DIR set, an offscreen picture of the open panel is written there.
+TEST_F(TurretTest, ThePanelPicture) {
+    const char* shotDir = std::getenv("DEADLANES_SHOT_DIR");
+    if (!shotDir) GTEST_SKIP() << "set DEADLANES_SHOT_DIR for the picture";
+    DO::Campaign().availableItems = {"Turret", "MAC11", "Rifle2", "Minigun", "Railgun"};
+    Open(RenderBackend::Offscreen);
+    ASSERT_NE(ChooseFromBar(), nullptr);
+    Seconds(0.1f);
+    std::string path = std::string(shotDir) + "/turret-panel.png";
+    EXPECT_TRUE(WriteScreenshot(path)) << path;
 }
 
 TEST_F(TurretTest, EveryWayOutOfThePanelLetsTimeRunAgain) {
