@@ -419,33 +419,31 @@ int RunSave(int argc, char** argv, int saveAt) {
     return RunSaveCommand(args);
 }
 
-// The game's flags, parsed and checked one by one; nullopt when they are fine, else the exit code
-// (after the message, --help or --version).
-std::optional<int> ParseFlags(int argc, char** argv, Flags& flags) {
-    CLI::App app{
-        "Deadlanes: a side-view zombie-survival action game on eight ground lanes.\n"
-        "Sub-command: deadlanes save show|export|import|path ... (see the README)",
-        "deadlanes"};
-    // Numbers are read as text and checked after parsing (WholeFlag, RealFlag). Each option with
-    // a value names its kind in --help and in the message for an empty value.
-    std::string framesText, secondsText, seedText, everyText, widthText, heightText, daysText;
+// The number flags as given, read as text and checked after parsing (WholeFlag, RealFlag), and
+// every option with a value with the kind of value it expects.
+struct FlagTexts {
+    std::string frames, seconds, seed, every, width, height, threads, days;
     std::vector<std::pair<CLI::Option*, std::string>> valued;  // option, the value it expects
+};
+
+// Every flag of the game. Each option with a value names its kind in --help and in the message
+// for an empty value.
+void DeclareFlags(CLI::App& app, Flags& flags, FlagTexts& texts) {
     auto value = [&](const std::string& name, std::string& into, const std::string& kind,
                      const std::string& expected, const std::string& help) {
         CLI::Option* o = app.add_option(name, into, help)->type_name(kind);
-        valued.emplace_back(o, expected);
+        texts.valued.emplace_back(o, expected);
     };
     app.add_flag("--headless", flags.headless,
                  "No window and no sound device; fixed 1/60 s frames, as fast as possible");
     value("--scene", flags.scene, "NAME", "a scene name", "Start in this scene");
-    value("--frames", framesText, "INT>=0", "a whole number of 0 or more",
+    value("--frames", texts.frames, "INT>=0", "a whole number of 0 or more",
           "Run this many frames, then exit");
-    value("--seconds", secondsText, "NUMBER>=0", "a number of 0 or more",
+    value("--seconds", texts.seconds, "NUMBER>=0", "a number of 0 or more",
           "Run this many seconds of game time, then exit");
-    value("--seed", seedText, "INT>=0", "a whole number of 0 or more",
+    value("--seed", texts.seed, "INT>=0", "a whole number of 0 or more",
           "Seed of the random generator");
-    std::string threadsText;
-    value("--physics-threads", threadsText, "INT:0..64", "a whole number from 0 to 64",
+    value("--physics-threads", texts.threads, "INT:0..64", "a whole number from 0 to 64",
           "Threads that help the physics step (default 0: they gain the game too little for "
           "their CPU time); the game plays the same on any number");
     value("--data-dir", flags.dataDir, "DIR", "a folder",
@@ -457,11 +455,11 @@ std::optional<int> ParseFlags(int argc, char** argv, Flags& flags) {
           "Render the last frame offscreen and write it as PNG");
     value("--screenshots", flags.screenshots, "DIR", "a folder",
           "Write a numbered PNG into this folder every --every frames (offscreen)");
-    value("--every", everyText, "INT>=1", "a whole number of 1 or more",
+    value("--every", texts.every, "INT>=1", "a whole number of 1 or more",
           "Frames between two --screenshots pictures");
-    value("--width", widthText, "INT:64..8192", "a whole number from 64 to 8192",
+    value("--width", texts.width, "INT:64..8192", "a whole number from 64 to 8192",
           "Window or screenshot width in pixels");
-    value("--height", heightText, "INT:64..8192", "a whole number from 64 to 8192",
+    value("--height", texts.height, "INT:64..8192", "a whole number from 64 to 8192",
           "Window or screenshot height in pixels");
     app.add_flag("--check-content", flags.checkContent,
                  "Load every template and scene, print every problem");
@@ -472,13 +470,47 @@ std::optional<int> ParseFlags(int argc, char** argv, Flags& flags) {
                  "PlaygroundGame for --seconds) and prints a summary");
     value("--summary", flags.summary, "FILE", "a file",
           "With --autoplay: write the summary as JSON here");
-    value("--days", daysText, "INT:1..1000", "a whole number from 1 to 1000",
+    value("--days", texts.days, "INT:1..1000", "a whole number from 1 to 1000",
           "With --autoplay: play this many campaign days from the main menu, through the prepare "
           "screen, the day, the finish screen and the shop");
     app.add_flag("--window-probe", flags.windowProbe,
                  "For the window tests: print a 'probe' line with what the screen shows and where "
                  "(scene, controls, player, nearest zombie) whenever it changes");
     app.set_version_flag("--version", std::string("deadlanes ") + DEADLANES_VERSION);
+}
+
+// The number flags' texts into the flags; the first mistake's message, if any.
+std::optional<std::string> ReadNumbers(const FlagTexts& texts, Flags& flags) {
+    long long frames = flags.frames, seed = flags.seed, every = flags.every, width = 0, height = 0,
+              threads = -1, days = 0;
+    for (auto problem : {WholeFlag("--frames", texts.frames, 0, LLONG_MAX, frames),
+                         RealFlag("--seconds", texts.seconds, flags.seconds),
+                         WholeFlag("--seed", texts.seed, 0, LLONG_MAX, seed),
+                         WholeFlag("--every", texts.every, 1, LLONG_MAX, every),
+                         WholeFlag("--width", texts.width, 64, 8192, width),
+                         WholeFlag("--height", texts.height, 64, 8192, height),
+                         WholeFlag("--physics-threads", texts.threads, 0, 64, threads),
+                         WholeFlag("--days", texts.days, 1, 1000, days)})
+        if (problem) return problem;
+    if (!texts.threads.empty()) engine::PhysicsSystem::SetWorkerThreads(static_cast<int>(threads));
+    flags.frames = static_cast<long>(frames);
+    flags.seed = seed;
+    flags.every = static_cast<long>(every);
+    flags.width = static_cast<int>(width);
+    flags.height = static_cast<int>(height);
+    flags.days = static_cast<int>(days);
+    return std::nullopt;
+}
+
+// The game's flags, parsed and checked one by one; nullopt when they are fine, else the exit code
+// (after the message, --help or --version).
+std::optional<int> ParseFlags(int argc, char** argv, Flags& flags) {
+    CLI::App app{
+        "Deadlanes: a side-view zombie-survival action game on eight ground lanes.\n"
+        "Sub-command: deadlanes save show|export|import|path ... (see the README)",
+        "deadlanes"};
+    FlagTexts texts;
+    DeclareFlags(app, flags, texts);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -489,29 +521,12 @@ std::optional<int> ParseFlags(int argc, char** argv, Flags& flags) {
         return Fail(FlagError(e));
     }
     // An empty value (an unset shell variable, say) is a mistake, never "not given".
-    for (const auto& [option, expected] : valued)
+    for (const auto& [option, expected] : texts.valued)
         for (const std::string& given : option->results())
             if (given.empty())
                 return Fail(option->get_name() + ": expected " + expected +
                             ", got an empty value (see --help)");
-    long long frames = flags.frames, seed = flags.seed, every = flags.every, width = 0, height = 0,
-              threads = -1, days = 0;
-    for (auto problem : {WholeFlag("--frames", framesText, 0, LLONG_MAX, frames),
-                         RealFlag("--seconds", secondsText, flags.seconds),
-                         WholeFlag("--seed", seedText, 0, LLONG_MAX, seed),
-                         WholeFlag("--every", everyText, 1, LLONG_MAX, every),
-                         WholeFlag("--width", widthText, 64, 8192, width),
-                         WholeFlag("--height", heightText, 64, 8192, height),
-                         WholeFlag("--physics-threads", threadsText, 0, 64, threads),
-                         WholeFlag("--days", daysText, 1, 1000, days)})
-        if (problem) return Fail(*problem);
-    if (!threadsText.empty()) engine::PhysicsSystem::SetWorkerThreads(static_cast<int>(threads));
-    flags.frames = static_cast<long>(frames);
-    flags.seed = seed;
-    flags.every = static_cast<long>(every);
-    flags.width = static_cast<int>(width);
-    flags.height = static_cast<int>(height);
-    flags.days = static_cast<int>(days);
+    if (std::optional<std::string> problem = ReadNumbers(texts, flags)) return Fail(*problem);
     return std::nullopt;
 }
 
