@@ -251,6 +251,21 @@ TEST_F(Hud, AKillAtTheEdgeOfTheViewShowsItsPayWhole) {
     EXPECT_GT(x + half, edge - 1.0f) << "and stays by the zombie";
 }
 
+// The playground pays nothing: no takings on its HUD and no pay rising from its kills.
+TEST_F(Hud, ThePlaygroundShowsNoPay) {
+    DO::Reset();
+    Open("PlaygroundGame");
+    EXPECT_FALSE(Shown("HUD/Takings"));
+    auto* popups = Obj("HUD")->GetComponent<KillPopups>();
+    ASSERT_NE(popups, nullptr);
+    Zombie* zombie = Walker(3);
+    zombie->money = 5;
+    Frames(2);
+    zombie->body->Die();
+    Frames(1);
+    EXPECT_TRUE(popups->popups().empty());
+}
+
 TEST(HudCounting, TakingsStepTowardTheIncomeAndNeverPassIt) {
     struct Case {
         int shown, target;

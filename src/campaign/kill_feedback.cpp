@@ -103,7 +103,8 @@ void KillPopups::OnUpdate() {
     // A zombie leaves the game's list when it dies and stays in the world a while as a corpse;
     // one that left the list and still exists has died this frame.
     std::vector<Tracked> next;
-    if (game) {
+    // The playground pays nothing for a kill.
+    if (game && !game->isPlayground) {
         next.reserve(game->zombies.size());
         for (const engine::Ref<Zombie>& ref : game->zombies)
             if (Zombie* z = ref.get()) next.push_back({ref, z->money, PopupPoint(*z, headroom)});
@@ -166,6 +167,11 @@ void DayTakings::Show(int money) {
 }
 
 void DayTakings::OnStarted() {
+    // The playground has no income to count.
+    if (CampaignGame* game = CampaignGame::Instance(); game && game->isPlayground) {
+        gameObject()->SetActive(false);
+        return;
+    }
     Show(std::max(0, CampaignGame::dayIncome.get()));
 }
 
