@@ -115,7 +115,7 @@ def check(summary, campaign, player, items, start_tools, days):
     return problems
 
 
-def play(binary, seed, days, size, items, keep):
+def play(binary, seed, days, size, items, keep, summaries=None):
     data = tempfile.mkdtemp(prefix=f"deadlanes-bot-seed{seed}-")
     summary_file = os.path.join(data, "summary.json")
     started = time.monotonic()
@@ -133,6 +133,8 @@ def play(binary, seed, days, size, items, keep):
             summary = json.load(f)
     except (OSError, json.JSONDecodeError):
         summary = None
+    if summary is not None and summaries:
+        shutil.copyfile(summary_file, os.path.join(summaries, f"seed{seed}.json"))
     if summary is None:
         row.update(result="no summary", day=0, placed={}, thrown={},
                    stall=err.strip().splitlines()[-1] if err.strip() else f"exit {code}",
@@ -171,6 +173,8 @@ def main():
     parser.add_argument("--seeds", default="1-24", help="a range 'A-B' or a list '1,5,9'")
     parser.add_argument("--jobs", type=int, default=6)
     parser.add_argument("--keep", action="store_true", help="keep every data folder")
+    parser.add_argument("--summaries", help="keep each seed's summary as DIR/seedN.json "
+                        "(for scripts/campaign_chart.py)")
     parser.add_argument("--size", default="", help="the screen the bot plays on, WIDTHxHEIGHT")
     args = parser.parse_args()
     if not os.access(args.binary, os.X_OK):
@@ -182,6 +186,8 @@ def main():
     else:
         seeds = [int(s) for s in args.seeds.split(",")]
     items = catalogue(args.content)
+    if args.summaries:
+        os.makedirs(args.summaries, exist_ok=True)
     size = []
     if args.size:
         match = re.fullmatch(r"(\d+)x(\d+)", args.size)
@@ -190,7 +196,8 @@ def main():
         size = ["--width", match.group(1), "--height", match.group(2)]
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-        rows = list(pool.map(lambda s: play(args.binary, s, args.days, size, items, args.keep),
+        rows = list(pool.map(lambda s: play(args.binary, s, args.days, size, items, args.keep,
+                                           args.summaries),
                              seeds))
 
     print(f"{'seed':>4}  {'ended':<9} {'day':>3}  {'wall s':>6}  {'placed':>6}  {'thrown':>6}  "
