@@ -509,7 +509,9 @@ bool CampaignRun::ScrollIntoView(engine::World& world, const std::string& viewpo
     const Vec2 at = rt->screenRect().center();
     if (at.y >= view.y + 4 && at.y <= view.yMax() - 4) return false;
     Input::InjectMouseMove(view.center());
-    Input::InjectScroll(Vec2{0, at.y < view.y ? -1.0f : 1.0f});
+    // Toward the control by the same margin as the test above: a control whose middle sits in
+    // the margin at the top is scrolled down to, not away from.
+    Input::InjectScroll(Vec2{0, at.y < view.y + 4 ? -1.0f : 1.0f});
     waitFrames_ = 1;
     return ++scrolls_ < 200;
 }
@@ -531,7 +533,7 @@ void CampaignRun::OnShop(engine::World& world) {
     const CampaignModel& c = DO::Campaign();
     // The policy, in order: heal when hurt, a better gun, a kind of tool never tried, a better
     // suit, a melee weapon, a defence for the street, training; never a gold pack. Only what
-    // money buys now.
+    // money buys now, and nothing but healing while it saves for a gun (below).
     auto score = [&](const CampaignShop::Row& r) -> int {
         Item* item = r.item.get();
         if (!item) return -1;
@@ -562,6 +564,27 @@ void CampaignRun::OnShop(engine::World& world) {
         }
         return -1;
     };
+    // Saving for a gun: the dearest gun for sale, dearer than any it owns, that the balance and
+    // three more days like the last would pay for. While it is out of reach, only first aid for
+    // a hurt player is bought.
+    auto owns = [&](const std::string& name) {
+        return std::find(c.availableItems.begin(), c.availableItems.end(), name) !=
+                   c.availableItems.end() ||
+               name == c.primaryWeapon || name == c.secondaryWeapon;
+    };
+    int ownedGun = 0;
+    for (const CampaignShop::Row& r : shop->rows())
+        if (r.item.get() && r.item->type == ItemType::Weapon && owns(r.item->CatalogueName()))
+            ownedGun = std::max(ownedGun, r.item->cost);
+    const int lastIncome = std::max(c.dayIncome + c.dayIncomeRewarded, 0);
+    int goal = 0;
+    for (const CampaignShop::Row& r : shop->rows()) {
+        if (r.outOfStock || r.moneyLocked || !r.item.get() || !r.view.get()) continue;
+        if (r.item->type != ItemType::Weapon || r.cost <= ownedGun) continue;
+        if (!Visible(r.view->Find("Action/MoneyButton"))) continue;  // bought in this visit
+        if (r.cost <= c.balance + 3 * lastIncome) goal = std::max(goal, r.cost);
+    }
+    const bool saving = goal > c.balance;
     const CampaignShop::Row* best = nullptr;
     int bestScore = -1;
     if (shopClicks_ < shop->buyMax + 2) {
@@ -570,6 +593,7 @@ void CampaignRun::OnShop(engine::World& world) {
             GameObject* money = r.view->Find("Action/MoneyButton");
             if (!Visible(money)) continue;  // bought in this visit
             int s = score(r);
+            if (saving && s < 1000) continue;
             if (s > bestScore) {
                 bestScore = s;
                 best = &r;
