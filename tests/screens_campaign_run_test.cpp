@@ -127,6 +127,14 @@ std::string EditedContent(
     return to;
 }
 
+// The price of a catalogue entry ("cost", 0 when the entry does not say).
+int ItemCost(const std::string& name) {
+    std::ifstream in(std::string(DEADLANES_SOURCE_DIR) + "/content/Items/" + name + ".json");
+    std::string text{std::istreambuf_iterator<char>(in), {}};
+    std::smatch m;
+    return std::regex_search(text, m, std::regex("\"cost\": ([0-9]+)")) ? std::stoi(m[1]) : 0;
+}
+
 // Units a purchase of the catalogue entry adds ("quantity", 1 when the entry does not say).
 int UnitsPerPurchase(const std::string& name) {
     std::ifstream in(deadlanes::testing::kContentFolder + "/Items/" + name + ".json");
@@ -336,6 +344,62 @@ TEST_F(CampaignRunTest, AShopVisitOfThreePurchasesAgreesWithTheRecord) {
         EXPECT_EQ(DO::Campaign().balance, day["balance"].get<int>());
         EXPECT_LT(DO::Campaign().balance, 60000);
     }
+}
+
+// The shop as a player who saves. Kills pay nothing here, so a day earns the same 200 (100
+// booked, doubled by the reward) and the shop's balance is known: with the rifle (the dearest gun
+// for sale on day 7) affordable it is bought, although its row has to be scrolled to; a little
+// short of it, the bot keeps the money for it and buys nothing but first aid, where it used to
+// take the cheaper shotgun.
+TEST_F(CampaignRunTest, TheShopBuysTheGunInReachOrSavesForIt) {
+    auto unpaid = [](std::string t) {
+        return std::regex_replace(t, std::regex("\"money\": [0-9]+"), "\"money\": 0");
+    };
+    const int rifle = ItemCost("Rifle2");
+    struct Case {
+        int balance;
+        bool buysRifle;
+    } cases[] = {{rifle - 100, true}, {rifle - 500, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE("balance " + std::to_string(k.balance));
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        Forget();
+        std::vector<std::pair<std::string, std::function<std::string(std::string)>>> edits;
+        for (const char* kind : {"Walking", "Runner", "Dog", "Vomiter", "Rider", "Brute"})
+            edits.push_back({std::string("Zombies/Zombie") + kind + ".json", unpaid});
+        edits.push_back({"Bodies/ZombieBase.json", unpaid});
+        const std::string content = EditedContent(dir_, edits);
+        CampaignModel c;
+        c.day = 7;
+        c.balance = k.balance;
+        ASSERT_TRUE(SaveLoad::SaveString("Campaign", c.ToJson()));
+        GameRun r = Play("--days 1 --seed 1", "DEADLANES_CONTENT_DIR=" + content);
+        ASSERT_EQ(r.code, 0) << r.output;
+        ASSERT_EQ(r.summary["result"], "finished") << r.output;
+        const auto& day = r.summary["days"][0];
+        ASSERT_EQ(day["income"], 200) << r.output;
+        const auto& bought = day["bought"];
+        const bool tookRifle = std::find(bought.begin(), bought.end(), "Rifle2") != bought.end();
+        EXPECT_EQ(tookRifle, k.buysRifle) << bought.dump();
+        if (!k.buysRifle)
+            for (const auto& name : bought) EXPECT_EQ(name, "FirstAid") << bought.dump();
+    }
+}
+
+// A gun that charges fires when the trigger is let go: the bot holds it through the charge and
+// releases it, so a day with the railgun in hand ends with every wave killed.
+TEST_F(CampaignRunTest, ItFiresAChargingGunByLettingGo) {
+    CampaignModel c;
+    c.day = 3;
+    c.availableItems.push_back("Railgun");
+    ASSERT_TRUE(SaveLoad::SaveString("Campaign", c.ToJson()));
+    GameRun r = Play("--days 1 --seed 1");
+    ASSERT_EQ(r.code, 0) << r.output;
+    ASSERT_EQ(r.summary["result"], "finished") << r.output;
+    const auto& day = r.summary["days"][0];
+    EXPECT_EQ(day["equipped"][0], "Railgun") << r.output;
+    EXPECT_GT(day["kills"].get<int>(), 0);
 }
 
 // A button that takes the click and does nothing: the bot clicks it a few times, then stops

@@ -565,8 +565,9 @@ void CampaignRun::OnShop(engine::World& world) {
         return -1;
     };
     // Saving for a gun: the dearest gun for sale, dearer than any it owns, that the balance and
-    // three more days like the last would pay for. While it is out of reach, only first aid for
-    // a hurt player is bought.
+    // three more days like the last would pay for. Once chosen it is kept until bought (or no
+    // longer sold), so a growing balance does not keep moving the goal further; while it is out
+    // of reach, only first aid for a hurt player is bought.
     auto owns = [&](const std::string& name) {
         return std::find(c.availableItems.begin(), c.availableItems.end(), name) !=
                    c.availableItems.end() ||
@@ -577,12 +578,22 @@ void CampaignRun::OnShop(engine::World& world) {
         if (r.item.get() && r.item->type == ItemType::Weapon && owns(r.item->CatalogueName()))
             ownedGun = std::max(ownedGun, r.item->cost);
     const int lastIncome = std::max(c.dayIncome + c.dayIncomeRewarded, 0);
-    int goal = 0;
+    int goal = 0, kept = 0;
+    std::string goalName;
     for (const CampaignShop::Row& r : shop->rows()) {
         if (r.outOfStock || r.moneyLocked || !r.item.get() || !r.view.get()) continue;
         if (r.item->type != ItemType::Weapon || r.cost <= ownedGun) continue;
         if (!Visible(r.view->Find("Action/MoneyButton"))) continue;  // bought in this visit
-        if (r.cost <= c.balance + 3 * lastIncome) goal = std::max(goal, r.cost);
+        if (r.item->CatalogueName() == savingFor_) kept = r.cost;
+        if (r.cost <= c.balance + 3 * lastIncome && r.cost > goal) {
+            goal = r.cost;
+            goalName = r.item->CatalogueName();
+        }
+    }
+    if (kept > 0) {
+        goal = kept;
+    } else {
+        savingFor_ = goalName;
     }
     const bool saving = goal > c.balance;
     const CampaignShop::Row* best = nullptr;

@@ -116,6 +116,7 @@ class CampaignRun {
     bool typedName_ = false;
     bool equipDone_ = false;                 // the prepare screen's choices are made
     int shopClicks_ = 0;                     // purchases tried in this visit
+    std::string savingFor_;                  // the gun the shop money is kept for
     int equipTries_ = 0;                     // slot and row clicks on this prepare screen
     int scrolls_ = 0;                        // wheel turns on this screen
     double gameOverAt_ = -1;                 // game time the game-over screen was first seen

@@ -595,6 +595,12 @@ void DayPlayer::Step(engine::World& world) {
         bool hold = weapon && weapon->automatic;
         ++fireFrames_;
         bool want = hold || (fireFrames_ % 8) < 4;
+        if (weapon && !weapon->chargeConfigs.empty()) {
+            // A charging gun fires when it is let go: held through its last level, then released
+            // (held on, it would fire once and wait for a release for ever).
+            const int full = static_cast<int>(weapon->chargeConfigs.back().duration * 60) + 6;
+            want = fireFrames_ % (full + 4) < full;
+        }
         if (want != mouseDown_) {
             mouseDown_ = want;
             Input::InjectMouseButton(0, want);
