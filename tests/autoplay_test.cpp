@@ -102,8 +102,8 @@ TEST_F(Autoplay, DayOneIsPlayedToItsFinishAndBookedInTheRecord) {
         EXPECT_EQ(record["dayIncome"], s["income"]);
         EXPECT_EQ(record["totalIncome"], s["income"]);
         EXPECT_EQ(record["balance"].get<int>(), 1200 + s["income"].get<int>());
-        // Income: a quarter off the bounties, plus 100.
-        EXPECT_EQ(s["income"].get<int>(), (s["kills"].get<int>() * 2) * 3 / 4 + 100);
+        // Income: a quarter off the bounties (day 1 sends walkers only, $8 each), plus 100.
+        EXPECT_EQ(s["income"].get<int>(), (s["kills"].get<int>() * 8) * 3 / 4 + 100);
         EXPECT_GT(record["playTime"].get<double>(), 1.0);
         EXPECT_LE(record["playTime"].get<double>(), s["gameSeconds"].get<double>() + 0.01);
         EXPECT_FALSE(OpenWithTool("Player").empty());

@@ -146,6 +146,7 @@ TEST_F(ZombieStreet, WeaponHitsCountDamageWithALaggingShareAndTearALimbOffAfterI
     calf->breakAfterDamageShare = 0.5f;
     calf->damageRatio = 1;
     z->body->health = 1000;  // the body survives the test
+    z->health = 100;         // the kind's health that the share is counted against
     gun->damage = 60;
     // Contact (0, 0): damage and count, but no death check or blood.
     calf->Struck(gun, Vec2(1, 0), Vec2(0, 0));
@@ -179,6 +180,7 @@ TEST_F(ZombieStreet, ATornOffLimbFlopsOnItsHingeAndFallsOntoItsLane) {
         limb->damageCount = 60;
         limb->breakAfterDamageShare = 0.5f;
         z->body->health = 1000;
+        z->health = 100;  // 70 of the kind's 100: torn off
         gun->damage = 10;
         limb->Struck(gun, Vec2(1, 0), Vec2(6, 0));
         Frames(1);

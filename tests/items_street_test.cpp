@@ -53,7 +53,14 @@ TEST_F(DayStreet, GrenadeLauncherRoadblockAndMine) {
     c.primaryWeapon = "Launcher";
     c.playerHealth = c.playerMaxHealth = 1e6f;  // the player outlives the test
     const char* shotDir = std::getenv("DEADLANES_SHOT_DIR");
-    Open(shotDir ? RenderBackend::Offscreen : RenderBackend::None);
+    // The shamblers this street was laid out for (soft and slow enough for a grenade, a shell
+    // and a mine to thin the wave, so that one comes to gnaw the roadblock): the campaign's own
+    // walkers are tuned with the days.
+    Open(shotDir ? RenderBackend::Offscreen : RenderBackend::None, [](World& w) {
+        Zombie* walker = w.content().LoadTemplate("Zombies/ZombieWalking")->GetComponent<Zombie>();
+        walker->health = 100;
+        walker->speed = 0.75f;
+    });
     ASSERT_NE(Button("Roadblock"), nullptr);
     ASSERT_NE(Button("ClaymoreMine"), nullptr);
     ASSERT_NE(Button("Grenade"), nullptr);
