@@ -113,6 +113,78 @@ TEST_F(QueryScene, OverlapsAndCircleCastsKeepToTheMask) {
     EXPECT_EQ(Names(Physics::RaycastAll({-0.2f, 3}, {0, -1}, 5, kBodyLayers)), "A Rail");
 }
 
+// A cast that starts over a shape hits it at distance 0, whatever the radius, with or without a
+// direction; a cast going nowhere finds exactly what the circle overlaps.
+TEST_F(QueryScene, ACircleCastHitsTheShapesItStartsOver) {
+    // Each shape alone, 10 apart; the cases give the cast's start relative to the shape's middle.
+    Shape("Box", {0, 0}, 24)->size = {1, 1};
+    Shape<CircleCollider>("Wheel", {10, 0}, 24)->radius = 0.5f;
+    Shape<CapsuleCollider>("Pill", {20, 0}, 24)->size = {0.5f, 1};
+    auto* ell = Shape<PolygonCollider>("Ell", {30, 0}, 24);
+    ell->points = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0}, {0, 0}, {0, 0.5f}, {-0.5f, 0.5f}};
+    Shape<EdgeCollider>("Rail", {40, 0}, 24)->points = {{-1, 0}, {1, 0}};
+    Frames(1);
+    struct Case {
+        const char* shape;
+        float at;  // the shape's x
+        Vec2 start;
+        float radius;
+        Vec2 direction;
+        float distance;
+        bool hit;
+        float hitDistance;
+    };
+    const Vec2 none{0, 0};
+    const Case cases[] = {
+        // Going nowhere, the middle inside: every radius finds the shape.
+        {"Box", 0, {0, 0}, 0.2f, none, Physics::kMaxDistance, true, 0},
+        {"Box", 0, {0, 0}, 0.35f, none, Physics::kMaxDistance, true, 0},
+        {"Box", 0, {0.1f, 0.2f}, 1.0f, none, 0, true, 0},
+        {"Wheel", 10, {0.1f, 0}, 0.35f, none, Physics::kMaxDistance, true, 0},
+        {"Pill", 20, {0, 0.3f}, 1.0f, none, Physics::kMaxDistance, true, 0},
+        {"Ell", 30, {-0.25f, -0.25f}, 0.35f, none, Physics::kMaxDistance, true, 0},
+        // Going nowhere, the middle outside: only the rim reaching the shape counts.
+        {"Box", 0, {0.7f, 0}, 0.35f, none, Physics::kMaxDistance, true, 0},
+        {"Box", 0, {1.0f, 0}, 0.35f, none, Physics::kMaxDistance, false, 0},
+        {"Ell", 30, {0.3f, 0.3f}, 0.2f, none, Physics::kMaxDistance, false, 0},  // the notch
+        {"Ell", 30, {0.3f, 0.3f}, 0.35f, none, Physics::kMaxDistance, true, 0},
+        {"Rail", 40, {0, 0.1f}, 0.2f, none, Physics::kMaxDistance, true, 0},
+        {"Rail", 40, {0, 0.5f}, 0.2f, none, Physics::kMaxDistance, false, 0},
+        // Moving: a start inside is still a hit at 0; from outside the rim meets the surface.
+        {"Box", 0, {0, 0}, 0.35f, {1, 0}, 5, true, 0},
+        {"Wheel", 10, {0, 0}, 1.0f, {0, -1}, 5, true, 0},
+        {"Box", 0, {-3, 0}, 0.25f, {1, 0}, 5, true, 2.25f},
+        {"Box", 0, {-3, 0}, 0.25f, {1, 0}, 2, false, 0},   // too short
+        {"Box", 0, {-3, 0}, 0.25f, {-1, 0}, 5, false, 0},  // away from it
+        {"Wheel", 10, {0, 3}, 0.5f, {0, -1}, 5, true, 2},
+    };
+    for (const Case& c : cases) {
+        const Vec2 start{c.at + c.start.x, c.start.y};
+        auto hits = Physics::CircleCastAll(start, c.radius, c.direction, c.distance, kBodyLayers);
+        SCOPED_TRACE(std::string(c.shape) + " from (" + std::to_string(c.start.x) + ", " +
+                     std::to_string(c.start.y) + ") radius " + std::to_string(c.radius));
+        EXPECT_EQ(Names(hits), c.hit ? c.shape : "");
+        if (c.hit && !hits.empty()) EXPECT_NEAR(hits[0].distance, c.hitDistance, 0.01f);
+        // Going nowhere it agrees with the overlap test.
+        if (c.direction.SqrLength() == 0)
+            EXPECT_EQ(Names(Physics::OverlapCircleAll(start, c.radius, kBodyLayers)),
+                      c.hit ? c.shape : "");
+    }
+    // Two tools side by side under the circle: both, in the order they were made, each time.
+    Shape("Left", {60, 0}, 25)->size = {1.2f, 0.8f};
+    Shape("Right", {61.1f, 0}, 25)->size = {1.2f, 0.8f};
+    Frames(1);
+    for (float r : {0.2f, 0.35f, 1.0f})
+        EXPECT_EQ(
+            Names(Physics::CircleCastAll({60.55f, 0.2f}, r, none, Physics::kMaxDistance, 1u << 25)),
+            "Left Right")
+            << "radius " << r;
+    auto rim = Physics::CircleCastAll({0.7f, 0}, 0.35f, none, Physics::kMaxDistance, kBodyLayers);
+    ASSERT_EQ(rim.size(), 1u);
+    EXPECT_NEAR(rim[0].point.x, 0.5f, 0.01f) << "where the shape is nearest the middle";
+    EXPECT_NEAR(rim[0].normal.x, 1, 1e-3f) << "pointing from the shape to the middle";
+}
+
 TEST_F(QueryScene, ShapesFollowScaleAndMirroringOfTheirParents) {
     // A wedge pointing along its object's +x, and a capsule below it; both under one parent.
     struct Case {

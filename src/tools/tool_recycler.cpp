@@ -139,17 +139,18 @@ void ToolRecycler::DetectTool() {
     }
     if (!checkingEnabled) return;
     Vec3 p = player->gameObject()->position();
-    // A cast of the circle that goes nowhere: everything it overlaps, in the order a cast lists
-    // them. (The zero-length circle cast misses a tool whose middle the circle covers.)
-    std::vector<Collider*> hits = Physics::OverlapCircleAll(Vec2(p.x, p.y + 0.2f), detectRadius,
-                                                            static_cast<uint32_t>(toolLayer));
+    // A circle cast with no direction: every tool the circle overlaps, in the order made.
+    std::vector<RaycastHit> hits =
+        Physics::CircleCastAll(Vec2(p.x, p.y + 0.2f), detectRadius, Vec2(0, 0),
+                               Physics::kMaxDistance, static_cast<uint32_t>(toolLayer));
     if (hits.empty()) {
         if (selectedTool) UnselectTool();
         return;
     }
     Tool* lastSeen = nullptr;
     float nearest = std::numeric_limits<float>::infinity();
-    for (Collider* col : hits) {
+    for (const RaycastHit& hit : hits) {
+        Collider* col = hit.collider;
         Tool* tool = col ? col->gameObject()->GetComponent<Tool>() : nullptr;
         if (!tool) continue;
         lastSeen = tool;

@@ -147,12 +147,39 @@ std::vector<RaycastHit> Physics::CircleCastAll(Vec2 origin, float radius, Vec2 d
     p->QueryLayers(&q, box, layerMask);
     b2CircleShape circle;
     circle.m_radius = std::max(radius, b2_linearSlop);
+    b2CircleShape centre;  // the circle's middle alone, for the test where it starts
+    centre.m_radius = 0;
+    const bool moves = travel.SqrLength() > 0;
     HitSet hits;
     for (b2Fixture* f : q.found) {
         Collider* c = PhysicsWorld::ColliderOf(f);
         if (!c || !OnMask(c, layerMask)) continue;
         const b2Shape* s = f->GetShape();
         for (int i = 0; i < s->GetChildCount(); ++i) {
+            // A shape the circle already overlaps where it starts is hit at distance 0 (the
+            // sweep reports no hit for shapes it starts in, and a cast going nowhere is only
+            // this test). The same reach as OverlapCircleAll.
+            b2DistanceInput near;
+            near.proxyA.Set(s, i);
+            near.proxyB.Set(&centre, 0);
+            near.transformA = f->GetBody()->GetTransform();
+            near.transformB.Set(ToB2(origin), 0);
+            near.useRadii = true;
+            b2SimplexCache cache;
+            cache.count = 0;
+            b2DistanceOutput gap;
+            b2Distance(&gap, &cache, &near);
+            if (gap.distance < std::max(radius, 1e-5f) + 10.0f * b2_epsilon) {
+                Vec2 point = origin;
+                Vec2 normal = -dir;
+                if (gap.distance > 0) {
+                    point = FromB2(gap.pointA);
+                    normal = (origin - point).Normalized();
+                }
+                hits.Add(c, PhysicsWorld::SerialOf(c), point, normal, 0, distance);
+                continue;
+            }
+            if (!moves) continue;
             b2ShapeCastInput in;
             in.proxyA.Set(s, i);
             in.proxyB.Set(&circle, 0);

@@ -39,7 +39,8 @@ class Physics {
                                               uint32_t layerMask = kDefaultRaycastLayers);
     static RaycastHit Raycast(Vec2 origin, Vec2 direction, float distance = kMaxDistance,
                               uint32_t layerMask = kDefaultRaycastLayers);
-    // A circle swept along direction.
+    // A circle swept along direction. Shapes the circle overlaps where it starts are hit at
+    // distance 0; with no direction (or distance 0) those are all it finds.
     static std::vector<RaycastHit> CircleCastAll(Vec2 origin, float radius, Vec2 direction,
                                                  float distance = kMaxDistance,
                                                  uint32_t layerMask = kDefaultRaycastLayers);
