@@ -169,6 +169,8 @@ TEST_F(TurretTest, ThePanelOffersOwnedTurretGunsButNotTheHandsNorThoseOnOtherTur
         EXPECT_EQ(Time::timeScale(), 0) << "the game stands still while the panel is open";
         const std::vector<std::string> expected = InCatalogueOrder(c.offered);
         ASSERT_EQ(RowNames(t), expected);
+        t->ShowWeaponList();
+        ASSERT_EQ(RowNames(t), expected) << "shown again, the list is built afresh";
         // Each row shows its localized title.
         auto* title = t->Rows()[0]->Find("Title")->GetComponent<ui::Text>();
         EXPECT_EQ(title->text, CampaignGame::itemCache.Find(expected[0])->Title());

@@ -134,9 +134,11 @@ void Turret::ShowWeaponList() {
     if (canvas) canvas->SetActive(true);
     GameObject* list = itemListView.get();
     GameObject* rowTemplate = itemViewTemplate.get();
-    if (list)
-        for (GameObject* old : list->children())
+    if (list) {
+        const std::vector<GameObject*> before = list->children();  // a copy: removal edits it
+        for (GameObject* old : before)
             if (old != rowTemplate) world.DestroyImmediate(old);
+    }
     selectedRow = 0;
     if (!list || !rowTemplate) {
         Log::Error(
