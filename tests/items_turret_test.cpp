@@ -192,6 +192,24 @@ TEST_F(TurretTest, ThePanelPicture) {
     EXPECT_TRUE(WriteScreenshot(path)) << path;
 }
 
+// With DEADLANES_SHOT_DIR set, a picture of a hot turret resting barrel-down in its smoke.
+TEST_F(TurretTest, TheRestPicture) {
+    const char* shotDir = std::getenv("DEADLANES_SHOT_DIR");
+    if (!shotDir) GTEST_SKIP() << "set DEADLANES_SHOT_DIR for the picture";
+    DO::Campaign().availableItems = {"MAC11"};
+    Open(RenderBackend::Offscreen);
+    const float x = P()->gameObject()->position().x + 1.5f;
+    Turret* t = Make(Vec2(x, Lane(2) + 0.1f), "MAC11");
+    t->tool->damageable = false;
+    t->targets = {Ref<Zombie>(StandIn(Vec2(x + 3, Lane(2) + 1)))};
+    t->overheat = 0.9f;
+    Steps(150);
+    ASSERT_GT(t->restUntil, Time::time()) << "overheated and resting";
+    Steps(20);
+    std::string path = std::string(shotDir) + "/turret-rest.png";
+    EXPECT_TRUE(WriteScreenshot(path)) << path;
+}
+
 TEST_F(TurretTest, EveryWayOutOfThePanelLetsTimeRunAgain) {
     const struct {
         const char* what;
