@@ -324,3 +324,44 @@ TEST(QuadRasterizer, PlacesRotatesScalesAndBlendsImages) {
     const Vec2 kite[4] = {{0, 8}, {8, 8}, {6, 2}, {0, 4}};
     EXPECT_FALSE(QuadRasterizer::Draw(clipped, image, kite, uv, Color::White()));
 }
+
+// Upright quads side by side, stretched, meeting on edges that run through pixel centres as a
+// scaled panel's slices do: each pixel between them is drawn once, by one of the two, with no
+// gap and no double blend, whatever the quads' heights and where the edges fall.
+TEST(QuadRasterizer, UprightQuadsSharingAnEdgeLeaveNoGap) {
+    const uint32_t white = 0xFFFFFFFF, grey = 0xFF404040;
+    const uint32_t texels[4] = {white, white, white, white};
+    const PixelImage image{texels, 2, 0, 0, 2, 2};
+    const Vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    const int W = 64, H = 48;
+    int gaps = 0, doubles = 0;
+    for (int i = 0; i < 60; ++i) {
+        // Edges at quarter and half pixels, and where a scale of 1.5 puts whole numbers.
+        const float left = 2.25f + 0.173f * static_cast<float>(i), top = 1.5f + 0.37f * i * 0.1f;
+        const float shared = left + 1.5f * (7.0f + 0.3333333f * static_cast<float>(i % 5));
+        const float right = shared + 1.5f * 17.77f, bottom = top + 1.5f * (3.0f + (i % 7));
+        const float below = bottom + 1.5f * 11.0f;
+        std::vector<uint32_t> pixels(W * H, grey);
+        PixelTarget target{pixels.data(), W, H, W, 0, 0, W, H};
+        const Color half{1, 1, 1, 0.5f};
+        for (const auto& [x0, x1] : {std::pair{left, shared}, std::pair{shared, right}})
+            for (const auto& [y0, y1] : {std::pair{top, bottom}, std::pair{bottom, below}}) {
+                const Vec2 p[4] = {{x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}};
+                ASSERT_TRUE(QuadRasterizer::Draw(target, image, p, uv, half));
+            }
+        const uint32_t once =
+            pixels[static_cast<size_t>(std::ceil(top)) * W + static_cast<size_t>(std::ceil(left))];
+        const int xa = static_cast<int>(std::ceil(left - 0.5f)),
+                  xb = static_cast<int>(std::ceil(right - 0.5f));
+        const int ya = static_cast<int>(std::ceil(top - 0.5f)),
+                  yb = static_cast<int>(std::ceil(below - 0.5f));
+        for (int y = ya; y < yb; ++y)
+            for (int x = xa; x < xb; ++x) {
+                const uint32_t p = pixels[static_cast<size_t>(y) * W + x];
+                gaps += p == grey;
+                doubles += p != grey && p != once;
+            }
+    }
+    EXPECT_EQ(gaps, 0) << "pixels left out between quads";
+    EXPECT_EQ(doubles, 0) << "pixels drawn by both quads";
+}

@@ -239,13 +239,28 @@ bool QuadRasterizer::Draw(const PixelTarget& t, const PixelImage& img, const Vec
     const float invAX = std::fabs(aX) < 1e-12f ? 0 : 1 / aX,
                 invBX = std::fabs(bX) < 1e-12f ? 0 : 1 / bX;
     const int minTx = img.x, maxTx = img.x + img.w - 1, minTy = img.y, maxTy = img.y + img.h - 1;
+    // An upright quad covers the pixels whose centres lie within its corners' x and y, tested
+    // on the corners themselves: through the inverse above, a centre on an edge that two quads
+    // share (the slices of a stretched panel) could fall outside both and leave a gap.
+    const bool upright = e1.y == 0 && e2.x == 0;
+    if (upright) {
+        y0 = std::max(y0, static_cast<int>(std::ceil(minY - 0.5f)));
+        y1 = std::min(y1, static_cast<int>(std::ceil(maxY - 0.5f)));
+    }
+    const int uprightLo = std::max(x0, static_cast<int>(std::ceil(minX - 0.5f))),
+              uprightHi = std::min(x1, static_cast<int>(std::ceil(maxX - 0.5f)));
 
     PixelBounds drawn;
     for (int y = y0; y < y1; ++y) {
         const float py = y + 0.5f;
         int lo = x0, hi = x1;
-        NarrowSpan(invAX, aY * py + aC, lo, hi);
-        NarrowSpan(invBX, bY * py + bC, lo, hi);
+        if (upright) {
+            lo = uprightLo;
+            hi = uprightHi;
+        } else {
+            NarrowSpan(invAX, aY * py + aC, lo, hi);
+            NarrowSpan(invBX, bY * py + bC, lo, hi);
+        }
         if (hi <= lo) continue;
         drawn.Add({lo, y, hi, y + 1});
         const float px = lo + 0.5f;
