@@ -211,20 +211,33 @@ TEST_F(SqliteTest, TheBoardInMemoryIsRebuiltWhenTheFileChangesAndOnlyThen) {
         const char* what;
         std::function<void()> change;
         std::vector<std::string> board;
+        bool elsewhere;  // shows within a moment rather than at once
     } steps[] = {
-        {"an upload here", [&] { store.AddLog(Log("b", "c2", 1, 300)); }, {"b:300", "a:100"}},
+        {"an upload here",
+         [&] { store.AddLog(Log("b", "c2", 1, 300)); },
+         {"b:300", "a:100"},
+         false},
         {"an upload through another connection to the file",
          [&] { otherProcess.AddLog(Log("c", "c3", 2, 200)); },
-         {"b:300", "c:200", "a:100"}},
+         {"b:300", "c:200", "a:100"},
+         true},
         {"a better day of a campaign",
          [&] { store.AddLog(Log("a", "c1", 2, 900)); },
-         {"a:900", "b:300", "c:200"}},
+         {"a:900", "b:300", "c:200"},
+         false},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
         auto before = store.CachedRanking(false, 10);
         s.change();
+        auto start = std::chrono::steady_clock::now();
         auto after = store.CachedRanking(false, 10);
+        while (s.elsewhere && after == before &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            after = store.CachedRanking(false, 10);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
         EXPECT_NE(after, before);
         EXPECT_EQ(Players(*after), s.board);
         EXPECT_EQ(Players(*after), Players(store.Ranking(false, 10)));

@@ -317,13 +317,23 @@ std::optional<Reply> GameServer::Quick(const HttpRequest& request) {
     std::shared_ptr<const std::vector<RankingRow>> rows =
         store_.CachedRanking(gold, config_.maxRows);
     if (!rows) return std::nullopt;
-    std::lock_guard lock(boardMutex_);
-    CachedBoard& board = boards_[gold ? 1 : 0];
-    if (board.rows != rows) {
-        board.rows = rows;
-        board.body = BoardBody(*rows);
+    Reply reply;
+    {
+        std::lock_guard lock(boardMutex_);
+        CachedBoard& board = boards_[gold ? 1 : 0];
+        if (board.rows == rows) reply.shared = board.body;
     }
-    return Reply{200, board.body};
+    if (!reply.shared) {
+        // New rows: their reply is made outside the lock, so the other event threads go on
+        // answering with the last one meanwhile.
+        auto body = std::make_shared<const std::string>(BoardBody(*rows));
+        std::lock_guard lock(boardMutex_);
+        CachedBoard& board = boards_[gold ? 1 : 0];
+        board.rows = rows;
+        board.body = body;
+        reply.shared = body;
+    }
+    return reply;
 }
 
 Reply GameServer::Handle(const HttpRequest& request) {

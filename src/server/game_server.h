@@ -61,7 +61,7 @@ class GameServer {
     // The board replies made from the store's cached rows, remade when the rows change.
     struct CachedBoard {
         std::shared_ptr<const std::vector<RankingRow>> rows;
-        std::string body;
+        std::shared_ptr<const std::string> body;
     };
     std::mutex boardMutex_;
     CachedBoard boards_[2];

@@ -343,8 +343,19 @@ int HttpCore::OnAccess(MHD_Connection* c, const char* url, const char* method, c
 }
 
 bool HttpCore::Answer(MHD_Connection* c, Request& r, const Reply& reply) {
-    MHD_Response* response = MHD_create_response_from_buffer(
-        reply.body.size(), const_cast<char*>(reply.body.data()), MHD_RESPMEM_MUST_COPY);
+    const std::string& body = reply.shared ? *reply.shared : reply.body;
+    MHD_Response* response = nullptr;
+    if (reply.shared) {
+        // The response holds a reference to the shared body until the library is done with it.
+        auto* keep = new std::shared_ptr<const std::string>(reply.shared);
+        response = MHD_create_response_from_buffer_with_free_callback_cls(
+            body.size(), const_cast<char*>(body.data()),
+            [](void* p) { delete static_cast<std::shared_ptr<const std::string>*>(p); }, keep);
+        if (!response) delete keep;
+    } else {
+        response = MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()),
+                                                   MHD_RESPMEM_MUST_COPY);
+    }
     if (!response) return false;
     MHD_add_response_header(response, "Content-Type", reply.contentType.c_str());
     MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
@@ -355,7 +366,7 @@ bool HttpCore::Answer(MHD_Connection* c, Request& r, const Reply& reply) {
     // A refusal cannot be queued in the middle of a body: the connection is closed instead.
     r.answered = ok;
     r.status = reply.status;
-    r.replyBytes = ok ? reply.body.size() : 0;
+    r.replyBytes = ok ? body.size() : 0;
     return ok;
 }
 

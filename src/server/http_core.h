@@ -17,11 +17,13 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct MHD_Daemon;
@@ -30,9 +32,15 @@ struct MHD_Connection;
 namespace deadlanes::server {
 
 struct Reply {
+    Reply() = default;
+    Reply(int status, std::string body, std::string contentType = "application/json")
+        : status(status), body(std::move(body)), contentType(std::move(contentType)) {}
     int status = 200;
     std::string body;
     std::string contentType = "application/json";
+    // When set, the body sent instead of `body`, without a copy (a reply many requests share,
+    // such as the board).
+    std::shared_ptr<const std::string> shared;
 };
 
 struct HttpRequest {

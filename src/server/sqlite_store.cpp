@@ -1,5 +1,7 @@
 #include "server/sqlite_store.h"
 
+#include <chrono>
+
 #include <sqlite3.h>
 
 namespace deadlanes::server {
@@ -216,6 +218,11 @@ void SqliteStore::CommitBatch(const std::vector<Pending*>& batch) {
     }
     try {
         Exec(db_, "COMMIT");
+        for (Pending* p : batch)
+            if (p->error.empty() && p->result == AddResult::Added) {
+                ++commits_;  // before any of them is answered
+                break;
+            }
     } catch (const StoreFailure& e) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         for (Pending* p : batch) p->error = e.what();
@@ -284,20 +291,30 @@ std::vector<RankingRow> SqliteStore::Ranking(bool gold, int maxRows) {
 }
 
 std::shared_ptr<const std::vector<RankingRow>> SqliteStore::CachedRanking(bool gold, int maxRows) {
+    auto now = std::chrono::steady_clock::now();
+    // This process's commits are counted as they happen, so a board read after an upload's
+    // answer shows it. Another process's are seen through the file's data version, read at most
+    // every kOtherWritersMs: a board request costs no SQLite call and no file lock in between.
+    unsigned long long commits = commits_.load();
+    std::lock_guard lock(cacheMutex_);
+    bool same = cache_[0] && maxRows == cacheRows_ && commits == cacheCommits_;
+    if (same && (memory_ || now - cacheChecked_ < std::chrono::milliseconds(kOtherWritersMs)))
+        return cache_[gold ? 1 : 0];
     std::unique_lock writer(mutex_, std::defer_lock);
     if (memory_) writer.lock();
-    std::lock_guard lock(cacheMutex_);
     try {
-        // The data version changes with every commit of any other connection to the file.
-        if (!versionQuery_ && sqlite3_prepare_v2(cacheDb_, "PRAGMA data_version", -1,
-                                                 &versionQuery_, nullptr) != SQLITE_OK)
-            throw StoreFailure(std::string("SQLite: ") + sqlite3_errmsg(cacheDb_));
         long long version = -1;
-        if (sqlite3_step(versionQuery_) == SQLITE_ROW)
-            version = sqlite3_column_int64(versionQuery_, 0);
-        sqlite3_reset(versionQuery_);
-        if (memory_) version = static_cast<long long>(sqlite3_total_changes(db_));
-        if (version != cacheVersion_ || maxRows != cacheRows_ || !cache_[0]) {
+        if (!memory_) {
+            // The data version changes with every commit of any other connection to the file.
+            if (!versionQuery_ && sqlite3_prepare_v2(cacheDb_, "PRAGMA data_version", -1,
+                                                     &versionQuery_, nullptr) != SQLITE_OK)
+                throw StoreFailure(std::string("SQLite: ") + sqlite3_errmsg(cacheDb_));
+            if (sqlite3_step(versionQuery_) == SQLITE_ROW)
+                version = sqlite3_column_int64(versionQuery_, 0);
+            sqlite3_reset(versionQuery_);
+            cacheChecked_ = now;
+        }
+        if (!same || version != cacheVersion_) {
             Exec(cacheDb_, "BEGIN");
             try {
                 for (int b = 0; b < 2; ++b)
@@ -310,6 +327,7 @@ std::shared_ptr<const std::vector<RankingRow>> SqliteStore::CachedRanking(bool g
             Exec(cacheDb_, "COMMIT");
             cacheVersion_ = version;
             cacheRows_ = maxRows;
+            cacheCommits_ = commits;
         }
         return cache_[gold ? 1 : 0];
     } catch (const StoreFailure&) {

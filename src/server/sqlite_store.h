@@ -4,8 +4,10 @@
 // (synchronous=FULL: an acknowledged upload survives a power cut); uploads that arrive during a
 // commit share the next one, so the syncs stay few under load. Reads run on their own
 // connections, so they never wait for a writer. The board is kept in memory and rebuilt when
-// the file has changed (by this process or another one on the same file), so a board request
-// reads one counter and no table.
+// this process commits an upload, or within a moment when another process on the same file
+// does, so a board request reads a counter and no table.
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -60,8 +62,13 @@ class SqliteStore : public Store {
     std::mutex readersMutex_;
     std::vector<sqlite3*> readers_, allReaders_;
 
-    // The boards in memory, and the file's data version they were read at.
+    // The boards in memory, and the file's data version and this process's commits they were
+    // read at. Another process's upload shows on them within kOtherWritersMs.
+    static constexpr int kOtherWritersMs = 50;
+    std::atomic<unsigned long long> commits_{0};
     std::mutex cacheMutex_;
+    unsigned long long cacheCommits_ = 0;
+    std::chrono::steady_clock::time_point cacheChecked_;
     sqlite3* cacheDb_ = nullptr;
     sqlite3_stmt* versionQuery_ = nullptr;
     long long cacheVersion_ = -1;
