@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <httplib.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -457,6 +458,73 @@ TEST(ServerBinary, SigtermWithSlowClientsConnectedStopsWithinSecondsAndExitsZero
     EXPECT_EQ(server.Stop(SIGTERM, 8), 0) << "still running 8 s after SIGTERM";
     EXPECT_LT(Seconds(start), 6.0);
     EXPECT_NE(server.out().find("stopped"), std::string::npos) << server.out();
+}
+
+// SIGTERM while an upload waits on the store (another process holds the file's write lock): the
+// upload is answered and stored before the server exits, unless the store stays stuck past
+// stopSeconds; then the server says so in one line and still exits 0.
+TEST(ServerBinary, SigtermAnswersAnUploadInFlightAndLeavesAStoreStuckPastItsTime) {
+    struct Case {
+        const char* what;
+        double holdSeconds;  // how long the file stays locked after SIGTERM
+        bool answered;
+        const char* line;
+    } cases[] = {
+        {"the store is freed within stopSeconds", 0.6, true, "stopped (1 logs stored)"},
+        {"the store stays stuck past stopSeconds", 3.5, false, "still waiting on SQLite"},
+    };
+    std::string json =
+        R"({"campaignGuid":"c1","playerGuid":"p1","playerName":"A","day":1,"totalIncome":5})";
+    std::string form = engine::net::FormField(
+        "data", deadlanes::AES256().Encrypt(json, deadlanes::Config::kDefaultEncryptionKey));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string dir =
+            (std::filesystem::temp_directory_path() / "deadlanes-bin-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+        std::ofstream(dir + "/settings.json") << R"({"stopSeconds": 2, "accessLog": ""})";
+        int port = FreePort();
+        {
+            ServerProcess server({"--port", std::to_string(port), "--db", dir + "/server.db",
+                                  "--config", dir + "/settings.json"},
+                                 dir);
+            ASSERT_TRUE(server.WaitListening()) << server.err();
+            sqlite3* other = nullptr;
+            ASSERT_EQ(sqlite3_open((dir + "/server.db").c_str(), &other), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+            Raw upload(port);
+            ASSERT_TRUE(upload.Send("POST " + kAddLog +
+                                    " HTTP/1.1\r\nHost: x\r\nContent-Type: "
+                                    "application/x-www-form-urlencoded\r\nContent-Length: " +
+                                    std::to_string(form.size()) + "\r\n\r\n" + form));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));  // it waits on the lock
+            std::string reply;
+            std::thread reader([&] { reply = upload.Read(10); });
+            std::thread holder([&] {
+                std::this_thread::sleep_for(std::chrono::duration<double>(c.holdSeconds));
+                sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+            });
+            auto start = Clock::now();
+            EXPECT_EQ(server.Stop(SIGTERM, 10), 0);
+            double took = Seconds(start);
+            holder.join();
+            reader.join();
+            sqlite3_close(other);
+            EXPECT_NE(server.out().find(c.line), std::string::npos) << server.out();
+            if (c.answered) {
+                EXPECT_EQ(Status(reply), "200") << reply;
+                EXPECT_EQ(nlohmann::json::parse(Body(reply), nullptr, false).value("stored", false),
+                          true)
+                    << reply;
+                EXPECT_LT(took, 2.0);
+            } else {
+                EXPECT_EQ(reply, "") << "answered although the store never was";
+                EXPECT_GE(took, 1.9);
+                EXPECT_LT(took, 3.5) << "waited past stopSeconds";
+            }
+        }
+        std::filesystem::remove_all(dir);
+    }
 }
 
 TEST(ServerBinary, EachRequestIsLoggedAndEachRefusedUploadWithItsReason) {

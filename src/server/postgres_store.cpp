@@ -3,9 +3,11 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 namespace deadlanes::server {
 namespace {
@@ -79,6 +81,15 @@ class NoAnswer : public StoreFailure {
     using StoreFailure::StoreFailure;
 };
 
+// The database answered a statement with an error (the connection is still good): a shared
+// commit that fails so is tried again one upload at a time, so one bad upload fails alone.
+// Its own statement time-out (SQLSTATE 57014) is not: that would wait once for each upload.
+class Refused : public StoreFailure {
+  public:
+    Refused(const std::string& what, bool cancelled) : StoreFailure(what), cancelled(cancelled) {}
+    bool cancelled;
+};
+
 using Clock = std::chrono::steady_clock;
 
 // Waits until the connection's socket is ready or the deadline passes.
@@ -125,7 +136,9 @@ std::unique_ptr<Result> Run(pg_conn* c, const char* sql, const std::vector<std::
         const char* m = PQresultErrorMessage(last->get());
         std::string why = m && *m ? m : Why(c);
         while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
-        throw StoreFailure("PostgreSQL: " + why);
+        const char* state = PQresultErrorField(last->get(), PG_DIAG_SQLSTATE);
+        if (PQstatus(c) != CONNECTION_OK) throw StoreFailure("PostgreSQL: " + why);
+        throw Refused("PostgreSQL: " + why, state && std::strcmp(state, "57014") == 0);
     }
     return last;
 }
@@ -299,61 +312,134 @@ auto PostgresStore::WithConnection(F&& f) {
     }
 }
 
+// An upload waits for its commit, which it shares with the uploads that arrived while every
+// connection was committing: one sync of the database's log for many uploads, as many shared
+// commits at once as the pool has connections, and none answered before its commit is done.
 Store::AddResult PostgresStore::AddLog(const CampaignLog& log) {
-    return WithConnection([&](pg_conn* c) { return AddLogOn(c, log); });
+    Pending mine;
+    mine.log = &log;
+    std::unique_lock lock(queueMutex_);
+    queue_.push_back(&mine);
+    while (!mine.done) {
+        if (mine.taken || leaders_ >= options_.connections) {
+            queueDone_.wait(lock);
+            continue;
+        }
+        // This upload commits the oldest waiting ones (its own among them, or in a later round).
+        std::vector<Pending*> batch;
+        std::size_t n = std::min(queue_.size(), kMaxBatch);
+        batch.assign(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
+        queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
+        for (Pending* p : batch) p->taken = true;
+        ++leaders_;
+        lock.unlock();
+        CommitBatch(batch);
+        lock.lock();
+        --leaders_;
+        for (Pending* p : batch) p->done = true;
+        queueDone_.notify_all();
+    }
+    if (mine.error) std::rethrow_exception(mine.error);
+    return mine.result;
 }
 
-Store::AddResult PostgresStore::AddLogOn(pg_conn* c, const CampaignLog& log) {
+void PostgresStore::CommitBatch(const std::vector<Pending*>& batch) {
+    try {
+        std::vector<AddResult> results =
+            WithConnection([&](pg_conn* c) { return AddBatchOn(c, batch); });
+        for (std::size_t i = 0; i < batch.size(); ++i) batch[i]->result = results[i];
+        return;
+    } catch (const Refused& e) {
+        if (batch.size() == 1 || e.cancelled) {
+            for (Pending* p : batch) p->error = std::current_exception();
+            return;
+        }
+    } catch (const StoreFailure&) {
+        // The database is away or does not answer: every upload of the commit has that answer.
+        for (Pending* p : batch) p->error = std::current_exception();
+        return;
+    }
+    // One of them made the database refuse the shared commit: each on its own.
+    for (Pending* p : batch) {
+        try {
+            p->result = WithConnection([&](pg_conn* c) { return AddBatchOn(c, {p}).front(); });
+        } catch (const StoreFailure&) {
+            p->error = std::current_exception();
+        }
+    }
+}
+
+std::vector<Store::AddResult> PostgresStore::AddBatchOn(pg_conn* c,
+                                                        const std::vector<Pending*>& batch) {
     const int ms = options_.statementTimeoutMs;
+    // One writer per player at a time, across every server process: the players of the commit
+    // are locked at once and in one order, so two commits never wait on each other in a ring.
+    std::string players = "{";
+    for (Pending* p : batch) {
+        if (players.size() > 1) players += ',';
+        players += '"';
+        for (char ch : p->log->playerGuid) {
+            if (ch == '"' || ch == '\\') players += '\\';
+            players += ch;
+        }
+        players += '"';
+    }
+    players += '}';
     Query(c, "BEGIN", {}, ms);
     try {
-        // One writer per player at a time, across every server process.
-        Query(c, "SELECT pg_advisory_xact_lock(hashtextextended($1, 0))", {log.playerGuid}, ms);
-        auto inserted =
-            Query(c,
-                  "INSERT INTO logs (campaign_guid, day, player_guid, record) "
-                  "VALUES ($1, $2, $3, $4) ON CONFLICT DO NOTHING",
-                  {log.campaignGuid, std::to_string(log.day), log.playerGuid, log.record}, ms);
-        if (inserted->affected() == "0") {
-            Query(c, "ROLLBACK", {}, ms);
-            return AddResult::Duplicate;
-        }
         Query(c,
-              "INSERT INTO campaigns (campaign_guid, player_guid, player_name, country, day, "
-              "total_income, gold) VALUES ($1, $2, $3, $4, $5, $6, $7) "
-              "ON CONFLICT (campaign_guid) DO UPDATE SET player_name = EXCLUDED.player_name, "
-              "country = EXCLUDED.country, day = EXCLUDED.day, total_income = "
-              "EXCLUDED.total_income, gold = EXCLUDED.gold WHERE EXCLUDED.day >= campaigns.day",
-              {log.campaignGuid, log.playerGuid, log.playerName, log.country,
-               std::to_string(log.day), std::to_string(log.totalIncome), log.usedGold ? "1" : "0"},
-              ms);
-        for (const char* gold : {"0", "1"}) {
-            auto best = Query(c,
-                              "SELECT campaign_guid, player_name, country, day, total_income "
-                              "FROM campaigns WHERE player_guid = $1 AND gold = $2 "
-                              "ORDER BY total_income DESC, day DESC LIMIT 1",
-                              {log.playerGuid, gold}, ms);
-            if (best->rows() > 0) {
-                Query(c,
-                      "INSERT INTO ranking (player_guid, gold, campaign_guid, player_name, "
-                      "country, day, total_income) VALUES ($1, $2, $3, $4, $5, $6, $7) "
-                      "ON CONFLICT (player_guid, gold) DO UPDATE SET campaign_guid = "
-                      "EXCLUDED.campaign_guid, player_name = EXCLUDED.player_name, country = "
-                      "EXCLUDED.country, day = EXCLUDED.day, total_income = EXCLUDED.total_income",
-                      {log.playerGuid, gold, best->Text(0, 0), best->Text(0, 1), best->Text(0, 2),
-                       best->Text(0, 3), best->Text(0, 4)},
-                      ms);
-            } else {
-                Query(c, "DELETE FROM ranking WHERE player_guid = $1 AND gold = $2",
-                      {log.playerGuid, gold}, ms);
-            }
-        }
+              "SELECT pg_advisory_xact_lock(h) FROM (SELECT DISTINCT hashtextextended(g, 0) AS h "
+              "FROM unnest($1::text[]) AS g ORDER BY h) AS players",
+              {players}, ms);
+        std::vector<AddResult> results;
+        for (Pending* p : batch) results.push_back(AddOneOn(c, *p->log));
         Query(c, "COMMIT", {}, ms);
-        return AddResult::Added;
+        return results;
     } catch (...) {
         RollBack(c);
         throw;
     }
+}
+
+Store::AddResult PostgresStore::AddOneOn(pg_conn* c, const CampaignLog& log) {
+    const int ms = options_.statementTimeoutMs;
+    auto inserted =
+        Query(c,
+              "INSERT INTO logs (campaign_guid, day, player_guid, record) "
+              "VALUES ($1, $2, $3, $4) ON CONFLICT DO NOTHING",
+              {log.campaignGuid, std::to_string(log.day), log.playerGuid, log.record}, ms);
+    if (inserted->affected() == "0") return AddResult::Duplicate;
+    Query(c,
+          "INSERT INTO campaigns (campaign_guid, player_guid, player_name, country, day, "
+          "total_income, gold) VALUES ($1, $2, $3, $4, $5, $6, $7) "
+          "ON CONFLICT (campaign_guid) DO UPDATE SET player_name = EXCLUDED.player_name, "
+          "country = EXCLUDED.country, day = EXCLUDED.day, total_income = "
+          "EXCLUDED.total_income, gold = EXCLUDED.gold WHERE EXCLUDED.day >= campaigns.day",
+          {log.campaignGuid, log.playerGuid, log.playerName, log.country, std::to_string(log.day),
+           std::to_string(log.totalIncome), log.usedGold ? "1" : "0"},
+          ms);
+    for (const char* gold : {"0", "1"}) {
+        auto best = Query(c,
+                          "SELECT campaign_guid, player_name, country, day, total_income "
+                          "FROM campaigns WHERE player_guid = $1 AND gold = $2 "
+                          "ORDER BY total_income DESC, day DESC LIMIT 1",
+                          {log.playerGuid, gold}, ms);
+        if (best->rows() > 0) {
+            Query(c,
+                  "INSERT INTO ranking (player_guid, gold, campaign_guid, player_name, "
+                  "country, day, total_income) VALUES ($1, $2, $3, $4, $5, $6, $7) "
+                  "ON CONFLICT (player_guid, gold) DO UPDATE SET campaign_guid = "
+                  "EXCLUDED.campaign_guid, player_name = EXCLUDED.player_name, country = "
+                  "EXCLUDED.country, day = EXCLUDED.day, total_income = EXCLUDED.total_income",
+                  {log.playerGuid, gold, best->Text(0, 0), best->Text(0, 1), best->Text(0, 2),
+                   best->Text(0, 3), best->Text(0, 4)},
+                  ms);
+        } else {
+            Query(c, "DELETE FROM ranking WHERE player_guid = $1 AND gold = $2",
+                  {log.playerGuid, gold}, ms);
+        }
+    }
+    return AddResult::Added;
 }
 
 std::shared_ptr<const std::vector<RankingRow>> PostgresStore::CachedRanking(bool gold,

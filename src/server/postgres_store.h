@@ -2,7 +2,8 @@
 // The server's store in a PostgreSQL database through libpq, for several server processes behind
 // a load balancer sharing one database. Each process keeps a pool of connections (its size a
 // setting); an upload locks its player's entries (a transaction-scoped advisory lock) so that two
-// servers updating the same player never lose one another's log.
+// servers updating the same player never lose one another's log. Uploads that arrive while every
+// connection is committing share the next commit, so the database syncs its log once for many.
 //
 // A database that hangs or goes away never wedges the server: connecting has a time-out, every
 // statement has one on the server's side and the same one on ours (a database that does not
@@ -11,6 +12,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -66,7 +69,16 @@ class PostgresStore : public Store {
     void Release(pg_conn* c, bool broken);
     template <typename F>
     auto WithConnection(F&& f);
-    AddResult AddLogOn(pg_conn* c, const CampaignLog& log);
+    struct Pending {
+        const CampaignLog* log = nullptr;
+        AddResult result = AddResult::Duplicate;
+        std::exception_ptr error;  // the store failed for it
+        bool taken = false;        // in a commit being made
+        bool done = false;
+    };
+    void CommitBatch(const std::vector<Pending*>& batch);
+    std::vector<AddResult> AddBatchOn(pg_conn* c, const std::vector<Pending*>& batch);
+    AddResult AddOneOn(pg_conn* c, const CampaignLog& log);
     std::vector<RankingRow> ReadBoard(bool gold, int maxRows);
 
     std::string conninfo_;
@@ -76,6 +88,13 @@ class PostgresStore : public Store {
     std::mutex mutex_;
     std::condition_variable available_;
     std::string where_;  // host and database, for messages (never the password)
+
+    // Uploads waiting for a commit, and the commits being made (at most one a connection).
+    static constexpr std::size_t kMaxBatch = 64;
+    std::mutex queueMutex_;
+    std::condition_variable queueDone_;
+    std::vector<Pending*> queue_;
+    int leaders_ = 0;
 
     struct Board {
         std::shared_ptr<const std::vector<RankingRow>> rows;
