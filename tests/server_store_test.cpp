@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -478,6 +479,48 @@ TEST_F(PostgresTest, AHungDatabaseFailsRequestsInTimeAndTheStoreRecoversAfter) {
     Signal(SIGCONT);
     EXPECT_EQ(store.AddLog(Log("b", "c2", 1, 200)), Store::AddResult::Added);
     EXPECT_EQ(store.Ranking(false, 10).size(), 2u);
+}
+
+// Uploads that arrive together share commits, yet each gets its own answer: a day sent twice
+// counts once, and one the database refuses (text that is not UTF-8) fails alone.
+TEST_F(PostgresTest, UploadsThatShareACommitAreEachAnsweredForThemselves) {
+    PostgresStore store(pg_->conninfo(), 1);
+    auto together = [&](const std::vector<CampaignLog>& logs) {
+        std::vector<std::string> answers(logs.size());
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < logs.size(); ++i)
+            threads.emplace_back([&, i] {
+                try {
+                    answers[i] = store.AddLog(logs[i]) == Store::AddResult::Added ? "added" : "dup";
+                } catch (const StoreFailure&) {
+                    answers[i] = "failed";
+                }
+            });
+        for (auto& t : threads) t.join();
+        return answers;
+    };
+    std::vector<CampaignLog> good;
+    for (int i = 0; i < 24; ++i)
+        good.push_back(Log("p" + std::to_string(i % 6), "c" + std::to_string(i), 1, 100 + i));
+    for (const std::string& a : together(good)) EXPECT_EQ(a, "added");
+    pg_conn* c = Direct();
+    EXPECT_LT(std::stoi(One(c, "SELECT COUNT(DISTINCT xmin::text) FROM logs")), 12)
+        << "the uploads did not share commits";
+    std::vector<CampaignLog> mixed;
+    for (int i = 0; i < 8; ++i)
+        mixed.push_back(Log("q" + std::to_string(i), "d" + std::to_string(i), 1, 900 + i));
+    mixed.push_back(Log("q0", "d0", 1, 5));  // the same campaign and day again
+    CampaignLog bad = Log("q9", "d9", 1, 7);
+    bad.record = "{\"day\":1,\"x\":\"\xff\xfe\"}";
+    mixed.push_back(bad);
+    auto answers = together(mixed);
+    EXPECT_EQ(answers[9], "failed");
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), "added"), 8);
+    EXPECT_TRUE((answers[0] == "dup") != (answers[8] == "dup")) << answers[0] << answers[8];
+    EXPECT_EQ(store.LogCount(), 32);
+    auto board = store.Ranking(false, 100);
+    EXPECT_EQ(board.size(), 14u);  // p0..p5 and q0..q7, not q9
+    PQfinish(c);
 }
 
 TEST_F(PostgresTest, ThePoolHasAsManyConnectionsAsItsSettingWhateverTheThreads) {

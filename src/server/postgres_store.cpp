@@ -149,7 +149,90 @@ std::unique_ptr<Result> Query(pg_conn* c, const char* sql, const std::vector<std
     return Run(c, sql, params, statementMs + 1000);
 }
 
+struct Statement {
+    const char* sql;
+    std::vector<std::string> params;
+};
+
+std::vector<std::unique_ptr<Result>> ReadAll(pg_conn* c, const std::vector<Statement>& statements,
+                                             Clock::time_point deadline, int ms);
+
+// Sends every statement at once (libpq's pipeline mode: one round trip for all of them) and
+// waits at most `ms` for all their results. The first that fails throws as Run does; the ones
+// after it were not run.
+std::vector<std::unique_ptr<Result>> RunAll(pg_conn* c, const std::vector<Statement>& statements,
+                                            int ms) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    if (!PQenterPipelineMode(c)) throw StoreFailure("PostgreSQL: " + Why(c));
+    try {
+        return ReadAll(c, statements, deadline, ms);
+    } catch (const StoreFailure& e) {
+        // Left in the middle of a pipeline, a connection that still stands is of no further use:
+        // it is closed as one that did not answer (a dropped one is retried as ever).
+        if (PQpipelineStatus(c) != PQ_PIPELINE_OFF && PQstatus(c) == CONNECTION_OK)
+            throw NoAnswer(e.what());
+        throw;
+    }
+}
+
+std::vector<std::unique_ptr<Result>> ReadAll(pg_conn* c, const std::vector<Statement>& statements,
+                                             Clock::time_point deadline, int ms) {
+    for (const Statement& st : statements) {
+        std::vector<const char*> values;
+        for (const auto& p : st.params) values.push_back(p.c_str());
+        if (!PQsendQueryParams(c, st.sql, static_cast<int>(values.size()), nullptr, values.data(),
+                               nullptr, nullptr, 0))
+            throw StoreFailure("PostgreSQL: " + Why(c));
+    }
+    if (!PQpipelineSync(c)) throw StoreFailure("PostgreSQL: " + Why(c));
+    for (;;) {
+        int f = PQflush(c);
+        if (f == 0) break;
+        if (f < 0) throw StoreFailure("PostgreSQL: " + Why(c));
+        Wait(c, POLLIN | POLLOUT, deadline, ms);
+        if (!PQconsumeInput(c)) throw StoreFailure("PostgreSQL: " + Why(c));
+    }
+    auto next = [&]() -> PGresult* {
+        while (PQisBusy(c)) {
+            Wait(c, POLLIN, deadline, ms);
+            if (!PQconsumeInput(c)) throw StoreFailure("PostgreSQL: " + Why(c));
+        }
+        return PQgetResult(c);
+    };
+    std::vector<std::unique_ptr<Result>> results;
+    std::string failed;
+    bool cancelled = false;
+    for (std::size_t i = 0; i < statements.size(); ++i) {
+        PGresult* r = next();
+        if (!r) throw StoreFailure("PostgreSQL: no result: " + Why(c));
+        auto result = std::make_unique<Result>(r);
+        while (PGresult* more = next()) PQclear(more);  // the end of this statement's results
+        auto s = PQresultStatus(result->get());
+        if (failed.empty() && s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {
+            const char* m = PQresultErrorMessage(result->get());
+            failed = m && *m ? m : s == PGRES_PIPELINE_ABORTED ? "not run" : Why(c);
+            while (!failed.empty() && (failed.back() == '\n' || failed.back() == ' '))
+                failed.pop_back();
+            const char* state = PQresultErrorField(result->get(), PG_DIAG_SQLSTATE);
+            cancelled = state && std::strcmp(state, "57014") == 0;
+        }
+        results.push_back(std::move(result));
+    }
+    // The sync's own result closes the pipeline.
+    PGresult* sync = next();
+    bool synced = sync && PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
+    PQclear(sync);
+    if (!synced) throw StoreFailure("PostgreSQL: the pipeline did not end: " + Why(c));
+    if (!PQexitPipelineMode(c)) throw StoreFailure("PostgreSQL: " + Why(c));
+    if (!failed.empty()) {
+        if (PQstatus(c) != CONNECTION_OK) throw StoreFailure("PostgreSQL: " + failed);
+        throw Refused("PostgreSQL: " + failed, cancelled);
+    }
+    return results;
+}
+
 void RollBack(pg_conn* c) {
+    if (PQpipelineStatus(c) != PQ_PIPELINE_OFF) return;  // the connection is closed instead
     auto t = PQtransactionStatus(c);
     if (t != PQTRANS_INTRANS && t != PQTRANS_INERROR) return;
     try {
@@ -371,7 +454,6 @@ void PostgresStore::CommitBatch(const std::vector<Pending*>& batch) {
 
 std::vector<Store::AddResult> PostgresStore::AddBatchOn(pg_conn* c,
                                                         const std::vector<Pending*>& batch) {
-    const int ms = options_.statementTimeoutMs;
     // One writer per player at a time, across every server process: the players of the commit
     // are locked at once and in one order, so two commits never wait on each other in a ring.
     std::string players = "{";
@@ -385,61 +467,65 @@ std::vector<Store::AddResult> PostgresStore::AddBatchOn(pg_conn* c,
         players += '"';
     }
     players += '}';
-    Query(c, "BEGIN", {}, ms);
+    // The statements go in one round trip (no statement needs an earlier one's answer), the
+    // commit in a second.
+    std::vector<Statement> statements;
+    statements.push_back({"BEGIN", {}});
+    statements.push_back(
+        {"SELECT pg_advisory_xact_lock(h) FROM (SELECT DISTINCT "
+         "hashtextextended(g, 0) AS h FROM unnest($1::text[]) AS g ORDER BY h) "
+         "AS players",
+         {players}});
+    for (Pending* p : batch) {
+        const CampaignLog& log = *p->log;
+        // The log, and its campaign only when the log is new (a day stored twice counts once
+        // and never rolls the campaign back).
+        statements.push_back(
+            {"WITH log AS (INSERT INTO logs (campaign_guid, day, player_guid, record) "
+             "VALUES ($1, $5, $2, $8) ON CONFLICT DO NOTHING RETURNING 1), "
+             "campaign AS (INSERT INTO campaigns (campaign_guid, player_guid, player_name, "
+             "country, day, total_income, gold) SELECT $1, $2, $3, $4, $5::integer, "
+             "$6::bigint, $7::integer WHERE EXISTS (SELECT 1 FROM log) "
+             "ON CONFLICT (campaign_guid) DO UPDATE SET player_name = EXCLUDED.player_name, "
+             "country = EXCLUDED.country, day = EXCLUDED.day, total_income = "
+             "EXCLUDED.total_income, gold = EXCLUDED.gold WHERE EXCLUDED.day >= campaigns.day "
+             "RETURNING 1) SELECT (SELECT COUNT(*) FROM log), (SELECT COUNT(*) FROM campaign)",
+             {log.campaignGuid, log.playerGuid, log.playerName, log.country,
+              std::to_string(log.day), std::to_string(log.totalIncome), log.usedGold ? "1" : "0",
+              log.record}});
+        // The player's entry on each board: their best campaign there, or none.
+        statements.push_back(
+            {"INSERT INTO ranking (player_guid, gold, campaign_guid, player_name, country, day, "
+             "total_income) SELECT DISTINCT ON (gold) player_guid, gold, campaign_guid, "
+             "player_name, country, day, total_income FROM campaigns WHERE player_guid = $1 "
+             "ORDER BY gold, total_income DESC, day DESC "
+             "ON CONFLICT (player_guid, gold) DO UPDATE SET campaign_guid = "
+             "EXCLUDED.campaign_guid, player_name = EXCLUDED.player_name, country = "
+             "EXCLUDED.country, day = EXCLUDED.day, total_income = EXCLUDED.total_income "
+             "WHERE (ranking.campaign_guid, ranking.player_name, ranking.country, ranking.day, "
+             "ranking.total_income) IS DISTINCT FROM (EXCLUDED.campaign_guid, "
+             "EXCLUDED.player_name, EXCLUDED.country, EXCLUDED.day, EXCLUDED.total_income)",
+             {log.playerGuid}});
+        statements.push_back(
+            {"DELETE FROM ranking AS r WHERE r.player_guid = $1 AND NOT EXISTS "
+             "(SELECT 1 FROM campaigns AS c WHERE c.player_guid = $1 AND "
+             "c.gold = r.gold)",
+             {log.playerGuid}});
+    }
     try {
-        Query(c,
-              "SELECT pg_advisory_xact_lock(h) FROM (SELECT DISTINCT hashtextextended(g, 0) AS h "
-              "FROM unnest($1::text[]) AS g ORDER BY h) AS players",
-              {players}, ms);
-        std::vector<AddResult> results;
-        for (Pending* p : batch) results.push_back(AddOneOn(c, *p->log));
-        Query(c, "COMMIT", {}, ms);
-        return results;
+        auto results = RunAll(c, statements, options_.statementTimeoutMs + 1000);
+        // The commit only once everything before it has answered: a request that timed out
+        // is never stored behind its back when a hung database wakes up.
+        Query(c, "COMMIT", {}, options_.statementTimeoutMs);
+        std::vector<AddResult> added;
+        for (std::size_t i = 0; i < batch.size(); ++i)
+            added.push_back(results[2 + 3 * i]->Int(0, 0) > 0 ? AddResult::Added
+                                                              : AddResult::Duplicate);
+        return added;
     } catch (...) {
         RollBack(c);
         throw;
     }
-}
-
-Store::AddResult PostgresStore::AddOneOn(pg_conn* c, const CampaignLog& log) {
-    const int ms = options_.statementTimeoutMs;
-    auto inserted =
-        Query(c,
-              "INSERT INTO logs (campaign_guid, day, player_guid, record) "
-              "VALUES ($1, $2, $3, $4) ON CONFLICT DO NOTHING",
-              {log.campaignGuid, std::to_string(log.day), log.playerGuid, log.record}, ms);
-    if (inserted->affected() == "0") return AddResult::Duplicate;
-    Query(c,
-          "INSERT INTO campaigns (campaign_guid, player_guid, player_name, country, day, "
-          "total_income, gold) VALUES ($1, $2, $3, $4, $5, $6, $7) "
-          "ON CONFLICT (campaign_guid) DO UPDATE SET player_name = EXCLUDED.player_name, "
-          "country = EXCLUDED.country, day = EXCLUDED.day, total_income = "
-          "EXCLUDED.total_income, gold = EXCLUDED.gold WHERE EXCLUDED.day >= campaigns.day",
-          {log.campaignGuid, log.playerGuid, log.playerName, log.country, std::to_string(log.day),
-           std::to_string(log.totalIncome), log.usedGold ? "1" : "0"},
-          ms);
-    for (const char* gold : {"0", "1"}) {
-        auto best = Query(c,
-                          "SELECT campaign_guid, player_name, country, day, total_income "
-                          "FROM campaigns WHERE player_guid = $1 AND gold = $2 "
-                          "ORDER BY total_income DESC, day DESC LIMIT 1",
-                          {log.playerGuid, gold}, ms);
-        if (best->rows() > 0) {
-            Query(c,
-                  "INSERT INTO ranking (player_guid, gold, campaign_guid, player_name, "
-                  "country, day, total_income) VALUES ($1, $2, $3, $4, $5, $6, $7) "
-                  "ON CONFLICT (player_guid, gold) DO UPDATE SET campaign_guid = "
-                  "EXCLUDED.campaign_guid, player_name = EXCLUDED.player_name, country = "
-                  "EXCLUDED.country, day = EXCLUDED.day, total_income = EXCLUDED.total_income",
-                  {log.playerGuid, gold, best->Text(0, 0), best->Text(0, 1), best->Text(0, 2),
-                   best->Text(0, 3), best->Text(0, 4)},
-                  ms);
-        } else {
-            Query(c, "DELETE FROM ranking WHERE player_guid = $1 AND gold = $2",
-                  {log.playerGuid, gold}, ms);
-        }
-    }
-    return AddResult::Added;
 }
 
 std::shared_ptr<const std::vector<RankingRow>> PostgresStore::CachedRanking(bool gold,

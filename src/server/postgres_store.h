@@ -78,7 +78,6 @@ class PostgresStore : public Store {
     };
     void CommitBatch(const std::vector<Pending*>& batch);
     std::vector<AddResult> AddBatchOn(pg_conn* c, const std::vector<Pending*>& batch);
-    AddResult AddOneOn(pg_conn* c, const CampaignLog& log);
     std::vector<RankingRow> ReadBoard(bool gold, int maxRows);
 
     std::string conninfo_;
