@@ -15,7 +15,10 @@ packages, reached through a Unix socket), and prints, as Markdown tables:
   - 150 game clients arriving at 3 a second (each keeps its connection open, as the game's HTTP
     client does): how many had both their upload and their board within 0.2 s and within 20 s;
   - chunked bodies, a body without a length and endless header lines sent as fast as the server
-    reads them: how much it read and its largest resident memory.
+    reads them: how much it read and its largest resident memory;
+  - with wrk (Debian's package) installed: the ceiling and the board at 16 clients measured by
+    wrk, quiet and while 64 other clients upload, with the server, wrk and the uploading clients
+    each on cores of their own (taskset), so that the client is not what sets the figure.
 Every loop is bounded in count and time and every address is on loopback (127.0.0.0/8): the
 idle connections come from 127.0.0.2-127.0.0.9 so that a per-address limit does not turn them
 away before they are held. The server is stopped (SIGTERM, then SIGKILL) at the end, and the
@@ -422,12 +425,13 @@ def free_port():
 
 
 class Server:
-    def __init__(self, binary, folder, postgres=None):
+    def __init__(self, binary, folder, postgres=None, cpus=None):
         self.port = free_port()
         settings = os.path.join(folder, "settings.json")
         with open(settings, "w") as f:
             json.dump({"encryptionKey": KEY.decode()}, f)
-        args = [binary, "--port", str(self.port), "--config", settings]
+        args = (["taskset", "-c", cpus] if cpus else []) + [
+            binary, "--port", str(self.port), "--config", settings]
         args += ["--postgres", postgres] if postgres else ["--db", os.path.join(folder, "load.db")]
         self.log = open(os.path.join(folder, "server.log"), "w")
         self.proc = subprocess.Popen(args, stdout=self.log, stderr=subprocess.STDOUT)
@@ -512,6 +516,96 @@ def rates(binary, folder, label, seconds, postgres=None):
     return rows
 
 
+def wrk(port, path, seconds, cpus, clients=16):
+    """wrk's requests a second and p50/p99 ms for one path, wrk on the cores `cpus`."""
+    out = subprocess.run(
+        ["taskset", "-c", cpus, "wrk", "-t4", "-c%d" % clients, "-d%ds" % max(1, round(seconds)),
+         "--latency", "http://127.0.0.1:%d%s" % (port, path)],
+        check=True, capture_output=True, text=True, timeout=seconds + 60).stdout
+
+    def ms(label):
+        for line in out.splitlines():
+            parts = line.split()
+            if len(parts) == 2 and parts[0] == label:
+                v = parts[1]
+                for unit, f in (("us", 0.001), ("ms", 1.0), ("s", 1000.0)):
+                    if v.endswith(unit):
+                        return float(v[: -len(unit)]) * f
+        return float("nan")
+
+    rate = next(float(line.split()[1]) for line in out.splitlines()
+                if line.startswith("Requests/sec:"))
+    errors = sum(int(w) for line in out.splitlines() if "Non-2xx" in line
+                 for w in line.split()[-1:])
+    return {"rate": rate, "p50": ms("50%"), "p99": ms("99%"), "non2xx": errors}
+
+
+def pinned_upload_worker(cpus, *args):
+    os.sched_setaffinity(0, cpus)
+    load_worker(*args)
+
+
+def pinned_load(port, clients, seconds, kind, cpus):
+    """load() with every client process on the cores `cpus`."""
+    procs = min(clients, 8)
+    queue = mp.Queue()
+    workers = []
+    for i in range(procs):
+        n = clients // procs + (1 if i < clients % procs else 0)
+        w = mp.Process(target=pinned_upload_worker,
+                       args=(cpus, port, n, seconds, kind, random.getrandbits(40), queue))
+        w.start()
+        workers.append(w)
+    count = 0
+    for _ in workers:
+        count += len(queue.get(timeout=seconds + 60)[0])
+    for w in workers:
+        w.join(10)
+    return count / seconds
+
+
+def wrk_rates(binary, folder, label, seconds, postgres=None, rounds=3):
+    """The board against the ceiling, both by wrk, quiet and with 64 clients uploading; each
+    pair measured back to back `rounds` times, and the median of each kept (a shared machine
+    moves between rounds)."""
+    n = os.cpu_count() or 2
+    if n < 8:
+        return []
+    # Half the cores for the server, a quarter each for wrk and for the uploading clients.
+    server_cpus = "0-%d" % (n // 2 - 1)
+    wrk_cpus = "%d-%d" % (n // 2, n // 2 + n // 4 - 1)
+    upload_cpus = set(range(n // 2 + n // 4, n))
+    server = Server(binary, folder, postgres, cpus=server_cpus)
+    board = "/game/zub//api.php?action=GetRanking&type=normal"
+    rows = []
+    try:
+        load(server.port, 16, 1.0, "upload")
+        for uploading in (False, True):
+            hello, boards, uploads = [], [], []
+            for _ in range(rounds):
+                t, up = None, {}
+                if uploading:
+                    t = threading.Thread(target=lambda: up.update(rate=pinned_load(
+                        server.port, 64, 2 * seconds + 2, "upload", upload_cpus)))
+                    t.start()
+                    time.sleep(1.0)
+                hello.append(wrk(server.port, "/nothing-here", seconds, wrk_cpus))
+                boards.append(wrk(server.port, board, seconds, wrk_cpus))
+                if t:
+                    t.join(2 * seconds + 70)
+                    uploads.append(up.get("rate", float("nan")))
+
+            def median(rs):
+                return sorted(rs, key=lambda r: r["rate"])[len(rs) // 2]
+
+            h, b = median(hello), median(boards)
+            when = "64 clients uploading" if uploading else "quiet"
+            rows.append((label, when, h, b, sorted(uploads)[len(uploads) // 2] if uploads else None))
+    finally:
+        server.stop()
+    return rows
+
+
 def attacks(binary, folder, quick, attack_mib):
     server = Server(binary, folder)
     out = {}
@@ -556,6 +650,7 @@ def main():
     parser.add_argument("--attack-mib", type=int, default=256,
                         help="the most each flood connection sends (MiB)")
     parser.add_argument("--no-attacks", action="store_true")
+    parser.add_argument("--no-wrk", action="store_true", help="skip the figures by wrk")
     args = parser.parse_args()
     binary = os.path.abspath(args.server)
     if not os.access(binary, os.X_OK):
@@ -582,6 +677,19 @@ def main():
                 name, clients, r["rate"], fmt(r["p50"], 2), fmt(r["p99"], 2), r["unanswered"],
                 " ".join("%s:%d" % kv for kv in sorted(r["statuses"].items(), key=str))))
         sys.stdout.flush()
+        if shutil.which("wrk") and shutil.which("taskset") and not args.no_wrk:
+            w = wrk_rates(binary, folder, "SQLite", args.seconds)
+            if args.postgres:
+                w += wrk_rates(binary, folder, "PostgreSQL", args.seconds, pg.conninfo)
+            if w:
+                print("\n| by wrk, 16 clients | while | ceiling per second | board per second | "
+                      "board / ceiling | board p50 ms | board p99 ms | uploads per second |")
+                print("|---|---|---|---|---|---|---|---|")
+                for name, when, h, b, up in w:
+                    print("| %s | %s | %.0f | %.0f | %.0f %% | %s | %s | %s |" % (
+                        name, when, h["rate"], b["rate"], 100 * b["rate"] / h["rate"],
+                        fmt(b["p50"], 2), fmt(b["p99"], 2), "-" if up is None else "%.0f" % up))
+                sys.stdout.flush()
         if not args.no_attacks:
             a = attacks(binary, folder, args.quick, args.attack_mib)
             print("\n| a new client's board request while held open | p50 ms | p99 ms | "

@@ -27,6 +27,8 @@ TEST_PACKAGES=(
   libcpp-httplib-dev
   # sox measures captured sound (scripts/sound_check.sh)
   sox
+  # wrk loads the game server's board and ceiling (scripts/server_load.py)
+  wrk
 )
 
 check=false
