@@ -214,15 +214,12 @@ TEST_F(TurretTest, EveryWayOutOfThePanelLetsTimeRunAgain) {
     const struct {
         const char* what;
         int how;  // 0 a row clicked, 1 the pad's second row, 2 the panel's cancel, 3 the bar's
-                  // cancel, 4 the Escape key, 5 leaving the scene
+                  // cancel, 4 Backspace, 5 leaving the scene
         bool mounted;
     } cases[] = {
-        {"a row clicked", 0, true},
-        {"the pad's second row", 1, true},
-        {"the panel's cancel", 2, false},
-        {"the bar's cancel", 3, false},
-        {"Escape", 4, false},
-        {"leaving the scene", 5, false},
+        {"a row clicked", 0, true},       {"the pad's second row", 1, true},
+        {"the panel's cancel", 2, false}, {"the bar's cancel", 3, false},
+        {"Backspace", 4, false},          {"leaving the scene", 5, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -252,9 +249,9 @@ TEST_F(TurretTest, EveryWayOutOfThePanelLetsTimeRunAgain) {
                 ItemBar::CancelPlaceTools(*Game());
                 break;
             case 4:
-                Input::InjectKeyDown(Key::Escape);
+                Input::InjectKeyDown(Key::Backspace);
                 world->Frame(1 / 60.0f);
-                Input::InjectKeyUp(Key::Escape);
+                Input::InjectKeyUp(Key::Backspace);
                 break;
             case 5:
                 ASSERT_TRUE(world->LoadSceneNow("CampaignGame"));

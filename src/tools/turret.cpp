@@ -208,7 +208,8 @@ void Turret::OnUpdate() {
     if (Tool* t = tool.get(); t && sorting.get())
         SortInFrontOfLane(sorting.get(), gameObject()->position().y);
     if (!PanelOpen()) return;
-    // Keys and the pad walk the rows; the mouse and touch press them.
+    // The arrow keys and the pad's D-pad walk the rows, Return or A takes one, Backspace or B
+    // cancels; the mouse and touch press the rows and the cancel.
     const bool pad = Input::gamepadConnected();
     int count = static_cast<int>(Rows().size());
     if (Input::GetKeyDown(Key::UpArrow) ||
@@ -222,8 +223,9 @@ void Turret::OnUpdate() {
     } else if (Input::GetKeyDown(Key::Return) || Input::GetKeyDown(Key::KeypadEnter) ||
                (pad && Input::GetGamepadButtonDown(GamepadButton::A))) {
         ChooseRow(selectedRow);
-    } else if (Input::GetKeyDown(Key::Escape) || Input::GetKeyDown(Key::Backspace) ||
+    } else if (Input::GetKeyDown(Key::Backspace) ||
                (pad && Input::GetGamepadButtonDown(GamepadButton::B))) {
+        // (Not Escape: that key opens the pause menu.)
         if (Tool* t = tool.get()) t->Cancel();
     }
 }
