@@ -194,6 +194,8 @@ def chart(sets, days, path):
                                 percentile(vals, 0.9)))
             series[name] = pts
         top_value = nice_max(max([p[3] for s in series.values() for p in s] + [1]))
+        if key == "alive":  # whole runs on every grid line
+            top_value = -(-max([p[3] for s in series.values() for p in s] + [4]) // 4) * 4
 
         def sy(v):
             return bottom - PANEL_H * v / top_value
