@@ -266,6 +266,19 @@ TEST_F(Hud, ThePlaygroundShowsNoPay) {
     EXPECT_TRUE(popups->popups().empty());
 }
 
+// A later day opens with a rest before its first wave: its banner says to get ready (the
+// banner's own term, "Wave cleared", once came back as it first showed).
+TEST_F(Hud, ALaterDaysFirstRestSaysGetReady) {
+    DO::Reset();
+    DO::Campaign().day = 3;
+    Open("CampaignGame");
+    int frames = 0;
+    while (!Obj("Game/RestBanner")->activeInHierarchy() && frames++ < 300) Frames(1);
+    Frames(2);
+    ASSERT_TRUE(Shown("Game/RestBanner"));
+    EXPECT_EQ(TextAt("Game/RestBanner"), engine::Localization::Translate("GetReady", "Get ready"));
+}
+
 TEST(HudCounting, TakingsStepTowardTheIncomeAndNeverPassIt) {
     struct Case {
         int shown, target;

@@ -31,6 +31,7 @@
 #include "engine/text/localization.h"
 #include "engine/text/number_format.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/localize.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "frontend/background_music.h"
@@ -344,10 +345,15 @@ void CampaignGame::OnFixedUpdate() {
         isWaveCleared = true;
         if (!isPlayground)
             SetDeployCount(std::to_string(waveCount + 1) + "/" + std::to_string(waveTotal));
-        SetBannerText("RestBanner",
-                      waveCount == 0
-                          ? engine::Localization::Translate("GetReady", "Get ready")
-                          : engine::Localization::Translate("WaveCleared", "Wave cleared"));
+        const std::string restTerm = waveCount == 0 ? "GetReady" : "WaveCleared";
+        SetBannerText("RestBanner", engine::Localization::Translate(
+                                        restTerm, waveCount == 0 ? "Get ready" : "Wave cleared"));
+        // The banner's own term comes back when it first shows (a later day's first rest said
+        // "Wave cleared" before any wave): it is given the term of this rest.
+        if (engine::Animator* a = animator.get())
+            if (engine::GameObject* banner = a->gameObject()->Find("RestBanner"))
+                if (auto* localize = banner->GetComponent<engine::Localize>())
+                    localize->SetTerm(restTerm);
         PlayState("WaveRest");
         if (waveCount > 0) onWaveCleared.Invoke();
     }
