@@ -183,12 +183,13 @@ TEST_F(Hazards, AToolDiesAtExactlyZeroAndTakesItsStageEntryWithIt) {
     tool->Hurt(10);
     EXPECT_TRUE(c.stageItems.size() == 3u) << "still standing at 10";
     tool->Hurt(10);
-    // The first entry nearer than 0.1 is the turret's, 0.09 away: it goes, with its weapon and a
-    // spare of its kind; the roadblock's own entry, later in the list, stays.
+    // The first entry nearer than 0.1 is the turret's, 0.09 away: it goes with its weapon; the
+    // spare turret and roadblock in stock stay (setting a tool down already took its item), and
+    // the roadblock's own entry, later in the list, stays.
     ASSERT_EQ(c.stageItems.size(), 2u);
     EXPECT_EQ(c.stageItems[0].name, "Roadblock");
     EXPECT_EQ(c.stageItems[1].pos.x, 2.0f);
-    EXPECT_EQ(c.availableItems, (std::vector<std::string>{"Roadblock", "M686"}));
+    EXPECT_EQ(c.availableItems, (std::vector<std::string>{"Roadblock", "Turret", "M686"}));
     tool->Die();  // a second blow in its last 0.1 s
     EXPECT_EQ(c.stageItems.size(), 2u) << "the bookkeeping runs once";
     Seconds(0.2f);
@@ -211,7 +212,7 @@ TEST_F(Hazards, StageEntriesMatchOnlyCloserThanATenth) {
         tool->Placed();
         tool->Die();
         EXPECT_EQ(c.stageItems.empty(), k.matched);
-        EXPECT_EQ(c.availableItems.empty(), k.matched);
+        EXPECT_EQ(c.availableItems, std::vector<std::string>{"Roadblock"}) << "the spare stays";
         world->DestroyImmediate(tool->gameObject());
     }
 }

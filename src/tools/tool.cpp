@@ -168,7 +168,8 @@ void Tool::Die() {
         for (auto it = stage.begin(); it != stage.end(); ++it) {
             float dx = it->pos.x - at.x, dy = it->pos.y - at.y;
             if (std::sqrt(dx * dx + dy * dy) >= 0.1f) continue;
-            RemoveOne(campaign.availableItems, it->name);
+            // Setting the tool down already took its item from the stock: a spare of the same
+            // kind stays the player's. A turret's mounted gun is lost with the turret.
             if (!it->usedItemName.empty()) RemoveOne(campaign.availableItems, it->usedItemName);
             stage.erase(it);
             break;
