@@ -301,20 +301,23 @@ const std::vector<PixelBounds>& BakedLayer::inkedAreas() {
 void BakedLayer::Upload() {
     if (!anyStale_) return;
     const int w = pictureW_;
-    // SDL blends straight alpha: changed tiles go up unpremultiplied, through one buffer that
-    // every layer shares (a streaming texture would keep a copy of each layer's band).
+    // SDL blends straight alpha: changed tiles go up unpremultiplied, a strip of rows at a time
+    // through one small buffer that every layer shares (a streaming texture would keep a copy of
+    // each layer's band).
     static std::vector<uint32_t> straight;
+    constexpr int kStripRows = 2 * kTileH;
     for (const PixelBounds& s : Areas(stale_)) {
         const int y0 = std::max(s.y0, bandY0_), y1 = std::min(s.y1, bandY1_);
-        if (y1 <= y0) continue;
-        const SDL_Rect r{s.x0, y0 - bandY0_, s.x1 - s.x0, y1 - y0};
-        straight.resize(static_cast<size_t>(r.w) * r.h);
-        for (int y = 0; y < r.h; ++y) {
-            const uint32_t* src = pixels_.data() + static_cast<size_t>(r.y + y) * w + s.x0;
-            uint32_t* dst = straight.data() + static_cast<size_t>(y) * r.w;
-            for (int x = 0; x < r.w; ++x) dst[x] = QuadRasterizer::Unpremultiply(src[x]);
+        for (int top = y0; top < y1; top += kStripRows) {
+            const SDL_Rect r{s.x0, top - bandY0_, s.x1 - s.x0, std::min(kStripRows, y1 - top)};
+            straight.resize(static_cast<size_t>(r.w) * r.h);
+            for (int y = 0; y < r.h; ++y) {
+                const uint32_t* src = pixels_.data() + static_cast<size_t>(r.y + y) * w + s.x0;
+                uint32_t* dst = straight.data() + static_cast<size_t>(y) * r.w;
+                for (int x = 0; x < r.w; ++x) dst[x] = QuadRasterizer::Unpremultiply(src[x]);
+            }
+            SDL_UpdateTexture(texture_, &r, straight.data(), r.w * 4);
         }
-        SDL_UpdateTexture(texture_, &r, straight.data(), r.w * 4);
     }
     std::fill(stale_.begin(), stale_.end(), 0);
     anyStale_ = false;
