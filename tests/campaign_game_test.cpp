@@ -29,6 +29,7 @@
 #include "engine/render/camera_shake.h"
 #include "engine/render/sprite.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "hazards/ground.h"
 #include "player/player.h"
@@ -656,4 +657,24 @@ TEST_F(GameScenes, ABiteFlashesTheScreenRedInBothGameScenes) {
         EXPECT_FLOAT_EQ(flash->color.a, 0) << "and fades";
         world.reset();
     }
+}
+
+// The game-over figures keep clear of the leaderboard beside them: the longest German line
+// ("Leben ... Tritt 1") ran under the board.
+TEST_F(GameScenes, TheGameOverFiguresKeepClearOfTheLeaderboard) {
+    DO::Reset();
+    world = deadlanes::testing::MakeHeadlessWorld(kContentFolder);
+    ASSERT_TRUE(world->LoadSceneNow("CampaignGame"));
+    Frames(3);
+    CampaignGame* game = CampaignGame::Instance();
+    ASSERT_NE(game, nullptr);
+    game->Gameover();
+    Frames(3);
+    GameObject* stats = world->Find("GameOverCanvas")->Find("Layout/Stats");
+    GameObject* board = world->Find("GameOverCanvas")->Find("Layout/Ranking");
+    ASSERT_TRUE(stats && board);
+    ASSERT_TRUE(stats->activeInHierarchy());
+    const engine::ui::Rect s = stats->GetComponent<engine::ui::RectTransform>()->screenRect();
+    const engine::ui::Rect b = board->GetComponent<engine::ui::RectTransform>()->screenRect();
+    EXPECT_LE(s.xMax(), b.x) << "the figures reach under the leaderboard";
 }
