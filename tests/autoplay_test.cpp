@@ -203,3 +203,31 @@ TEST_F(Autoplay, AStalledWaveEndsTheRunWithWhatIsLeftOnTheStreet) {
     EXPECT_NE(why.find(" at ("), std::string::npos) << why;
     EXPECT_LT(run.summary["gameSeconds"].get<double>(), 90);
 }
+
+// The saw and the spikes go up the street on the lane the zombies come along, and the bot holds
+// its fire until they walk into them; with the wrench in the melee holder, once the bar is empty
+// a tool goes back into it and out onto the street again.
+TEST_F(Autoplay, TrapsGoWhereTheZombiesComeAndTheWrenchTakesOneBack) {
+    CampaignModel c;
+    c.day = 7;
+    c.stageItems.clear();
+    c.meleeWeapon = "Wrench";
+    c.availableItems = {"M686",         "SuperShorty", "Wrench",
+                        "SurvivorSuit", "GroundSaw",   "SpikeBarrier"};
+    ASSERT_TRUE(SaveLoad::SaveString("Campaign", c.ToJson()));
+    BotRun run = Play("--scene CampaignGame --seed 3");
+    ASSERT_EQ(run.code, 0) << run.output;
+    ASSERT_EQ(run.summary["result"], "finished") << run.output;
+    const Json& placed = run.summary["placed"];
+    EXPECT_GE(placed.value("GroundSaw", 0), 1) << placed.dump();
+    EXPECT_GE(placed.value("SpikeBarrier", 0), 1) << placed.dump();
+    // The zombies met them: cut by the saw or slowed in the spikes.
+    EXPECT_GT(run.summary.value("sawCuts", 0) + run.summary.value("slowedZombies", 0), 0)
+        << run.summary.dump();
+    const Json& recycled = run.summary["recycled"];
+    EXPECT_GE(recycled.value("count", 0) + recycled.value("failures", 0), 1) << recycled.dump();
+    // What came back was set down again: more set down than the two units owned.
+    EXPECT_EQ(placed.value("GroundSaw", 0) + placed.value("SpikeBarrier", 0),
+              2 + recycled.value("count", 0))
+        << run.summary.dump();
+}

@@ -251,6 +251,8 @@ Bots BotsFor(const Flags& flags, const std::string& scene) {
         CampaignRunOptions o;
         o.days = flags.days > 0 ? flags.days : 1;
         o.summaryFile = flags.summary;
+        // One seed in four plays with the tool recycler.
+        o.carryRecycler = flags.seed >= 0 && flags.seed % 4 == 3;
         bots.days = std::make_unique<CampaignRun>(o);
     } else if (flags.autoplay) {
         AutoplayOptions o{flags.summary};

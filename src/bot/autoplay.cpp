@@ -85,6 +85,9 @@ std::string AutoplaySummary::ToJson() const {
     for (auto& [name, n] : placed) j["placed"][name] = n;
     j["thrown"] = nlohmann::ordered_json::object();
     for (auto& [name, n] : thrown) j["thrown"][name] = n;
+    j["recycled"] = {{"count", recycled}, {"failures", recycleFailures}};
+    j["sawCuts"] = sawCuts;
+    j["slowedZombies"] = slowedZombies;
     j["gameSeconds"] = gameSeconds;
     j["wallSeconds"] = wallSeconds;
     j["frames"] = frames;
@@ -118,6 +121,10 @@ void Autoplay::BeforeFrame(engine::World& world) {
     player_.Step(world);
     summary_.placed = player_.placed();
     summary_.thrown = player_.thrown();
+    summary_.recycled = player_.recycled();
+    summary_.recycleFailures = player_.recycleFailures();
+    summary_.sawCuts = player_.sawCuts();
+    summary_.slowedZombies = player_.zombiesSlowed();
 }
 
 // A zombie takes itself off the game's list when it dies: each one that was on the list last

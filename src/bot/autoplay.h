@@ -43,6 +43,10 @@ struct AutoplaySummary {
     float health = 0;
     std::map<std::string, int> placed;  // tools set down, by name
     std::map<std::string, int> thrown;  // items thrown, by name
+    int recycled = 0;                   // tools taken back into the bar
+    int recycleFailures = 0;            // tools that broke in the taking
+    int sawCuts = 0;                    // cuts the saws made
+    int slowedZombies = 0;              // zombies that walked into spikes
     double gameSeconds = 0;
     double wallSeconds = 0;
     long frames = 0;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "campaign/campaign_game.h"
@@ -29,6 +30,7 @@
 #include "frontend/alert.h"
 #include "player/player.h"
 #include "tools/tool.h"
+#include "tools/tool_recycler.h"
 
 namespace deadlanes {
 
@@ -82,6 +84,10 @@ Item* CatalogueItem(engine::World& world, const std::string& name) {
     if (name.empty() || name == "Init") return nullptr;
     GameObject* t = world.content().LoadTemplateQuietly("Items/" + name);
     return t ? t->GetComponent<Item>() : nullptr;
+}
+
+bool CarriesRecycler(const Item& item) {
+    return item.gameObject()->GetComponent<ToolRecycler>() != nullptr;
 }
 
 bool IsService(const std::string& name) {
@@ -166,6 +172,9 @@ std::string CampaignRunSummary::ToJson() const {
         for (auto& [name, n] : d.placed) o["placed"][name] = n;
         o["thrown"] = nlohmann::ordered_json::object();
         for (auto& [name, n] : d.thrown) o["thrown"][name] = n;
+        o["recycled"] = {{"count", d.recycled}, {"failures", d.recycleFailures}};
+        o["sawCuts"] = d.sawCuts;
+        o["slowedZombies"] = d.slowedZombies;
         o["dayGameSeconds"] = d.dayGameSeconds;
         j["days"].push_back(o);
     }
@@ -367,7 +376,11 @@ void CampaignRun::OnPrepare(engine::World& world) {
             if (!item) continue;
             auto entry = std::make_pair(item->cost, row->name());
             if (item->type == ItemType::Weapon) guns.push_back(entry);
-            if (item->type == ItemType::MeleeWeapon) melee.push_back(entry);
+            if (item->type == ItemType::MeleeWeapon)
+                melee.push_back({options_.carryRecycler && CarriesRecycler(*item)
+                                     ? std::numeric_limits<int>::max()
+                                     : item->cost,
+                                 row->name()});
             if (item->type == ItemType::Suit) suits.push_back(entry);
         }
         auto dearest = [](std::vector<std::pair<int, std::string>>& list) {
@@ -431,6 +444,10 @@ void CampaignRun::CloseDay(engine::World& world, bool lost) {
     day.healthLowest = std::min(day.healthLowest, day.healthEnd);
     day.placed = player_.placed();
     day.thrown = player_.thrown();
+    day.recycled = player_.recycled();
+    day.recycleFailures = player_.recycleFailures();
+    day.sawCuts = player_.sawCuts();
+    day.slowedZombies = player_.zombiesSlowed();
     for (const auto* used : {&day.placed, &day.thrown})
         for (auto& [name, n] : *used) usedBefore_[name] += n;
     day.dayGameSeconds = world.time() - dayStartedAt_;
@@ -546,6 +563,7 @@ void CampaignRun::OnShop(engine::World& world) {
             case ItemType::Suit:
                 return 700 + std::min(item->cost / 100, 99);
             case ItemType::MeleeWeapon:
+                if (options_.carryRecycler && CarriesRecycler(*item)) return 790;
                 return 600 + std::min(item->cost / 100, 99);
             case ItemType::Tool: {
                 // A kind of tool it has never had a go with is tried before more of the same:
@@ -805,11 +823,13 @@ int CampaignRun::Finish(engine::World& world) {
     for (const CampaignRunDay& d : summary_.days)
         std::printf(
             "day %d  %-8s  kills %3d  health %.0f>%.0f>%.0f  %.0f s  income $%d  balance $%d  "
-            "gold %d  bought %s  equipped %s  placed %s  thrown %s\n",
+            "gold %d  bought %s  equipped %s  placed %s  thrown %s  recycled %d (%d broke)  "
+            "saw cuts %d  slowed %d\n",
             d.day, d.result.c_str(), d.kills, static_cast<double>(d.healthStart),
             static_cast<double>(d.healthLowest), static_cast<double>(d.healthEnd), d.dayGameSeconds,
             std::max(d.income, 0), d.balance, d.gold, Joined(d.bought).c_str(),
-            Joined(d.equipped).c_str(), Names(d.placed).c_str(), Names(d.thrown).c_str());
+            Joined(d.equipped).c_str(), Names(d.placed).c_str(), Names(d.thrown).c_str(),
+            d.recycled, d.recycleFailures, d.sawCuts, d.slowedZombies);
     std::printf("campaign run %s after %zu day%s: %.0f game s in %.1f wall s (%.0fx)\n",
                 summary_.result.c_str(), summary_.days.size(), summary_.days.size() == 1 ? "" : "s",
                 summary_.gameSeconds, summary_.wallSeconds,

@@ -30,6 +30,9 @@ struct CampaignRunOptions {
     std::string playerName = "Autoplay";
     double stuckSeconds = 60;  // no progress for this long (game time) is a stuck screen
     bool progress = true;
+    // It carries a melee weapon with a tool recycler when it owns one (and buys one first among
+    // the melee weapons), and takes tools back with it.
+    bool carryRecycler = false;
 };
 
 // One played day as the screens showed it and the records kept it.
@@ -47,6 +50,10 @@ struct CampaignRunDay {
     float healthEnd = 0;                // when the day ended (0 for a game over)
     std::map<std::string, int> placed;  // tools set down on the street, by name
     std::map<std::string, int> thrown;  // items thrown, by name
+    int recycled = 0;                   // tools taken back into the bar
+    int recycleFailures = 0;            // tools that broke in the taking
+    int sawCuts = 0;                    // cuts the saws made
+    int slowedZombies = 0;              // zombies that walked into spikes
     double dayGameSeconds = 0;          // game time of the day's play
 };
 

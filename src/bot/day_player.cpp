@@ -19,12 +19,19 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "hazards/ground.h"
 #include "player/player.h"
+#include "player/player_body.h"
+#include "tools/ground_saw.h"
+#include "tools/spike_barrier.h"
 #include "tools/tool.h"
+#include "tools/tool_recycler.h"
 #include "tools/turret.h"
+#include "weapons/melee_weapon.h"
 #include "weapons/weapon.h"
 
 namespace deadlanes {
@@ -59,7 +66,38 @@ constexpr int kMeleeFor = 600;           // frames it keeps to the melee weapon 
 constexpr float kTooClose = 0.6f;        // a zombie nearer than this may be inside its reach
 constexpr int kStepAwayAfter = 240;      // frames without a kill before it steps away from it
 constexpr int kStepAwayFor = 40;
+constexpr float kArrivedWithin = 8.0f;  // a zombie this near has come along its lane
+constexpr float kTrapAhead = 6.0f;      // traps go this far up the street from its post
+constexpr int kLaneWalkFor = 300;       // frames it walks across the street for a lane at most
+constexpr float kOnLane = 0.06f;        // how near the lane's ground it stops
+constexpr int kStepBackFor = 300;       // frames it walks back to its post at most
+constexpr float kTrapHoldFrom = 3.5f;   // it holds fire for a trap only for zombies further
+constexpr int kTrapHoldAtMost = 300;    // frames of held fire before it shoots regardless
+constexpr int kRecyclesPerDay = 3;
+constexpr int kRecycleGiveUp = 900;  // frames a recycle may take from the walk to the result
 const char* const kAimPoints[] = {"HeadRb", "CalfRb", "ChestRb", "LeftThighRb"};
+
+// Set down to hurt or slow the zombies that walk into it.
+bool IsTrap(const Tool& tool) {
+    return tool.gameObject()->GetComponent<GroundSaw>() ||
+           tool.gameObject()->GetComponent<SpikeBarrier>();
+}
+
+float LaneGroundY(int lane) {
+    const auto& lanes = Ground::groundColliders.get();
+    if (lane < 0 || lane >= static_cast<int>(lanes.size())) return 0;
+    GameObject* g = lanes[static_cast<size_t>(lane)].get();
+    return g ? g->position().y : 0;
+}
+
+int CountOn(const std::vector<GameObject*>& bar, const std::string& name) {
+    for (GameObject* button : bar)
+        if (button->name() == name)
+            if (GameObject* c = button->Find("Count"))
+                if (auto* t = c->GetComponent<engine::ui::Text>(); t && !t->text.empty())
+                    return std::atoi(t->text.c_str());
+    return -1;
+}
 
 bool ScreenCentre(GameObject* o, Vec2& at) {
     if (!o || !o->activeInHierarchy()) return false;
@@ -168,6 +206,8 @@ bool DayPlayer::AnswerTurretPanel(engine::World& world) {
 void DayPlayer::Release() {
     HoldKey(Key::A, walkingBack_, false);
     HoldKey(Key::D, walkingOn_, false);
+    HoldKey(Key::W, walkingUp_, false);
+    HoldKey(Key::S, walkingDown_, false);
     if (mouseDown_) Input::InjectMouseButton(0, false);
     mouseDown_ = false;
     if (releasePending_) Input::InjectMouse(releaseAt_, 0);
@@ -347,6 +387,8 @@ bool DayPlayer::GoOnWithUse(CampaignGame& game, Player& player) {
                 // The confirm control is gone and the bar is back: the item is on its way.
                 (use_.thrown ? thrown_ : placed_)[use_.name] += 1;
                 if (!use_.thrown) ++toolsPlaced_;
+                // Back from what it set down, so the zombies meet it before they meet the bot.
+                if (!use_.thrown) backUntil_ = frame_ + kStepBackFor;
                 if (use_.thrown) lastThrowFrame_ = frame_;
                 use_ = Use{};
                 lastUseEndFrame_ = frame_;
@@ -375,6 +417,149 @@ bool DayPlayer::GoOnWithUse(CampaignGame& game, Player& player) {
             }
             return true;
         case Use::kNone:
+            break;
+    }
+    return false;
+}
+
+void DayPlayer::Watch(CampaignGame& game, Player& player) {
+    Vec3 me = player.gameObject()->position();
+    for (auto& ref : game.zombies) {
+        Zombie* z = ref.get();
+        if (!z || !z->gameObject()->activeInHierarchy() || (z->body && z->body->isDead)) continue;
+        Vec3 at = z->gameObject()->position();
+        if (z->spikeCount > 0) slowed_.insert(z);
+        if (std::fabs(at.x - me.x) < kArrivedWithin && arrived_.insert(z).second)
+            if (int lane = Ground::NearestLane(at.y); lane >= 0) ++arrivals_[lane];
+    }
+    if (frame_ % 5 != 0) return;
+    // A cut sets the saw's rest on: each new rest seen is a cut.
+    for (GameObject* root : game.gameObject()->world().Roots()) {
+        GroundSaw* saw = root->activeSelf() ? root->GetComponent<GroundSaw>() : nullptr;
+        if (!saw) continue;
+        auto [it, fresh] = sawActiveAt_.try_emplace(saw, saw->activeAt);
+        if (!fresh && saw->activeAt > it->second) ++sawCuts_;
+        it->second = saw->activeAt;
+    }
+}
+
+int DayPlayer::ArrivalLane() const {
+    int best = -1, most = 0;
+    for (auto& [lane, n] : arrivals_)
+        if (n > most) {
+            most = n;
+            best = lane;
+        }
+    return best;
+}
+
+bool DayPlayer::GoToLane(Player& player, int lane) {
+    const float dy = LaneGroundY(lane) - player.gameObject()->position().y;
+    const bool go = lane >= 0 && std::fabs(dy) > kOnLane && ++laneFrames_ < kLaneWalkFor;
+    HoldKey(Key::W, walkingUp_, go && dy > 0);
+    HoldKey(Key::S, walkingDown_, go && dy < 0);
+    return go;
+}
+
+bool DayPlayer::TrapAhead(Player& player, GameObject* zombie, float& trapX) const {
+    CampaignGame* game = CampaignGame::Instance();
+    if (!game) return false;
+    const Vec3 me = player.gameObject()->position();
+    const float meX = me.x;
+    const Vec3 z = zombie->position();
+    // Closing in, zombies step onto the bot's lane: a trap there is in their way too.
+    const int lane = Ground::NearestLane(z.y), mine = Ground::NearestLane(me.y);
+    bool any = false;
+    for (GameObject* root : game->gameObject()->world().Roots()) {
+        Tool* tool = root->activeSelf() ? root->GetComponent<Tool>() : nullptr;
+        if (!tool || !tool->placed || !IsTrap(*tool)) continue;
+        Vec3 at = root->position();
+        const int on = Ground::NearestLane(at.y);
+        if ((on != lane && on != mine) || at.x < meX - 0.3f || at.x > z.x - 0.3f) continue;
+        trapX = any ? std::max(trapX, at.x) : at.x;
+        any = true;
+    }
+    return any;
+}
+
+ToolRecycler* DayPlayer::CarriedRecycler(Player& player) const {
+    if (MeleeWeapon* melee = player.meleeWeapon.get())
+        if (auto* r = melee->gameObject()->GetComponent<ToolRecycler>()) return r;
+    PlayerBody* body = player.body.get();
+    GameObject* holder = body ? body->meleeWeaponHolder.get() : nullptr;
+    return holder ? holder->GetComponentInChildren<ToolRecycler>(true) : nullptr;
+}
+
+bool DayPlayer::Recycle(CampaignGame& game, Player& player) {
+    if (recyclePhase_ == RecyclePhase::kNone) return false;
+    ToolRecycler* recycler = CarriedRecycler(player);
+    auto finish = [&] {
+        HoldKey(Key::A, walkingBack_, false);
+        HoldKey(Key::D, walkingOn_, false);
+        HoldKey(Key::W, walkingUp_, false);
+        HoldKey(Key::S, walkingDown_, false);
+        recyclePhase_ = RecyclePhase::kNone;
+        recycleTarget_ = nullptr;
+        if (!player.weapon.get() && !player.isPlacingItem) {
+            Tap(Key::Q);  // the gun again
+            lastSwapFrame_ = frame_;
+        }
+        lastUseEndFrame_ = frame_;
+        return false;
+    };
+    float near = 0;
+    const bool pressed = NearestZombie(game, player, near) && near < kKeepAway * 2;
+    if (!recycler || ++recycleFrames_ > kRecycleGiveUp ||
+        (pressed && recyclePhase_ != RecyclePhase::kPressed))
+        return finish();
+    Tool* target = recycleTarget_.get();
+    switch (recyclePhase_) {
+        case RecyclePhase::kTakeMelee:
+            if (player.weapon.get()) {
+                if (frame_ - lastSwapFrame_ > 20 && !player.isPlacingItem) {
+                    Tap(Key::E);
+                    lastSwapFrame_ = frame_;
+                }
+                return true;
+            }
+            recyclePhase_ = RecyclePhase::kWalk;
+            return true;
+        case RecyclePhase::kWalk: {
+            if (!target || !target->placed) return finish();
+            // Over the tool, the search circle on it.
+            Vec3 me = player.gameObject()->position();
+            Vec3 at = target->gameObject()->position();
+            const float dx = at.x - me.x, dy = at.y - 0.1f - me.y;
+            HoldKey(Key::D, walkingOn_, dx > 0.12f);
+            HoldKey(Key::A, walkingBack_, dx < -0.12f);
+            HoldKey(Key::W, walkingUp_, dy > kOnLane);
+            HoldKey(Key::S, walkingDown_, dy < -kOnLane);
+            engine::ui::Canvas* button = recycler->buttonUiInstance.get();
+            if (recycler->selectedTool.get() == target && button && button->enabled()) {
+                HoldKey(Key::A, walkingBack_, false);
+                HoldKey(Key::D, walkingOn_, false);
+                HoldKey(Key::W, walkingUp_, false);
+                HoldKey(Key::S, walkingDown_, false);
+                recycleName_ = target->ItemName();
+                GameObject* bar = game.itemListView.get();
+                recycleCountBefore_ = bar ? CountOn(bar->children(), recycleName_) : -1;
+                Tap(Key::F);
+                recyclePhase_ = RecyclePhase::kPressed;
+                recycleFrames_ = std::min(recycleFrames_, kRecycleGiveUp - 400);
+            }
+            return true;
+        }
+        case RecyclePhase::kPressed: {
+            if (recycler->Recycling() || player.isPlacingItem) return true;
+            GameObject* bar = game.itemListView.get();
+            const int now = bar ? CountOn(bar->children(), recycleName_) : -1;
+            if (now > recycleCountBefore_)
+                ++recycled_;
+            else
+                ++recycleFailures_;
+            return finish();
+        }
+        case RecyclePhase::kNone:
             break;
     }
     return false;
@@ -417,6 +602,9 @@ void DayPlayer::Step(engine::World& world) {
         strayGhostFrames_ = 0;
     }
 
+    Watch(*game, *player);
+    if (Recycle(*game, *player)) return;
+
     // An item on its way out of the bar: the hands are busy with it.
     if (GoOnWithUse(*game, *player)) {
         if (mouseDown_) {
@@ -449,9 +637,12 @@ void DayPlayer::Step(engine::World& world) {
     }
 
     if (!target) {
-        // Between waves: let go, reload, set a tool down, then call the wave.
-        HoldKey(Key::A, walkingBack_, false);
-        HoldKey(Key::D, walkingOn_, false);
+        // Between waves: let go (or step back from the tool just set down), reload, set a tool
+        // down, then call the wave.
+        if (restFrames_ == 0) restPost_ = me.x;
+        const bool stepBack = frame_ < backUntil_ && me.x > restPost_ && me.x > kStreetStart;
+        HoldKey(Key::A, walkingBack_, stepBack);
+        HoldKey(Key::D, walkingOn_, walkingToSpot_);
         if (mouseDown_) {
             Input::InjectMouseButton(0, false);
             mouseDown_ = false;
@@ -462,16 +653,55 @@ void DayPlayer::Step(engine::World& world) {
             Tap(Key::R);
             lastReloadFrame_ = frame_;
         }
-        // Set a tool down where it stands, the zombies' way to it, once the gun is loaded.
+        if (stepBack) return;
+        // Set a tool down on the lane the zombies came along, in their way, once the gun is
+        // loaded.
         if (restFrames_ >= 30 && toolTriesThisRest_ < kMaxToolsPerRest &&
             frame_ - lastUseEndFrame_ > 45 && ReadyToUse(*player) &&
             (!weapon || weapon->ammo >= weapon->capacity)) {
             std::vector<BarItem> bar = ReadBar(*game);
             if (const BarItem* tool = Choose(bar, true, false)) {
+                // Up the street, where the zombies still keep to their lanes, on the lane most
+                // of them came along.
+                const float spot = std::min(restPost_ + kTrapAhead, kStreetEnd);
+                const bool walk = me.x < spot - 0.1f && laneFrames_ < kLaneWalkFor;
+                HoldKey(Key::D, walkingOn_, walk);
+                walkingToSpot_ = walk;
+                if (GoToLane(*player, ArrivalLane()) || walk) {
+                    if (walk) ++laneFrames_;
+                    return;
+                }
+                laneFrames_ = 0;
                 ++toolTriesThisRest_;
                 if (StartUse(*game, *player, *tool)) return;
             } else {
                 toolTriesThisRest_ = kMaxToolsPerRest;  // nothing to set down
+                // The bar has run out: a tool standing on the street goes back into it, to be
+                // set down again where the zombies come.
+                Tool* nearest = nullptr;
+                float best = std::numeric_limits<float>::infinity();
+                if (CarriedRecycler(*player) && !recycledThisRest_ &&
+                    game->waveCount < game->waveTotal &&
+                    recycled_ + recycleFailures_ < kRecyclesPerDay &&
+                    recycleTries_ < 2 * kRecyclesPerDay)
+                    for (GameObject* root : world.Roots()) {
+                        Tool* t = root->activeSelf() ? root->GetComponent<Tool>() : nullptr;
+                        if (!t || !t->placed || t->onPlace) continue;
+                        float d = std::fabs(root->position().x - me.x) +
+                                  std::fabs(root->position().y - me.y);
+                        if (d < best) {
+                            best = d;
+                            nearest = t;
+                        }
+                    }
+                if (nearest) {
+                    recycledThisRest_ = true;
+                    ++recycleTries_;
+                    recycleTarget_ = nearest;
+                    recycleFrames_ = 0;
+                    recyclePhase_ = RecyclePhase::kTakeMelee;
+                    return;
+                }
             }
         }
         bool placingDone = toolTriesThisRest_ >= kMaxToolsPerRest || restFrames_ > 600;
@@ -485,12 +715,18 @@ void DayPlayer::Step(engine::World& world) {
     }
     restFrames_ = 0;
     toolTriesThisRest_ = 0;
+    recycledThisRest_ = false;
+    walkingToSpot_ = false;
+    laneFrames_ = 0;
+    HoldKey(Key::W, walkingUp_, false);
+    HoldKey(Key::S, walkingDown_, false);
 
     // Aim at the head; when shots do nothing for a while (a shield, a helmet), somewhere else.
     if (CampaignGame::zombieKillCount != lastKills_) {
         lastKills_ = CampaignGame::zombieKillCount;
         lastKillFrame_ = frame_;
         firingWithoutKill_ = 0;
+        holdFireFrames_ = 0;
     }
     // A point behind the item bar or a button is not clicked at: the click would land on the
     // button (and throw or set down what it holds), so the next point of the body is taken, and
@@ -509,6 +745,11 @@ void DayPlayer::Step(engine::World& world) {
 
     // Keep some room; walk on when the zombies hang back.
     float dx = target->position().x - me.x;
+    // A zombie on its way into a saw or spikes is let walk into them first (for a while).
+    float trapX = 0;
+    const bool trapAhead = holdFireFrames_ < kTrapHoldAtMost && TrapAhead(*player, target, trapX);
+    const bool holdForTrap = trapAhead && dx > kTrapHoldFrom;
+    if (holdForTrap) ++holdFireFrames_;
     // With a melee weapon in hand it closes in instead.
     bool melee = !weapon;
     // A zombie right on top of it and nothing dying for seconds (too close for the muzzle or the
@@ -526,9 +767,10 @@ void DayPlayer::Step(engine::World& world) {
                            me.x > kStreetStart);
     HoldKey(Key::D, walkingOn_,
             stepAway ? stepAwayOn_
-                     : (dx > kWalkOnBeyond || (melee && dx > 1.2f) ||
-                        (firingWithoutKill_ > kCloseInAfter && dx > kCloseInTo &&
-                         game->zombies.size() == 1)) &&
+                     : !trapAhead &&
+                           (dx > kWalkOnBeyond || (melee && dx > 1.2f) ||
+                            (firingWithoutKill_ > kCloseInAfter && dx > kCloseInTo &&
+                             game->zombies.size() == 1)) &&
                            !walkingBack_ && me.x < kStreetEnd);
 
     // Throw at the zombies coming on: a grenade at a group (or the last wave, or one never
@@ -585,8 +827,8 @@ void DayPlayer::Step(engine::World& world) {
     }
 
     // Fire: automatics are held, the rest clicked.
-    bool canFire =
-        aimClear && distance < kFireRange && weapon && !weapon->onReload && weapon->ammo > 0;
+    bool canFire = aimClear && !holdForTrap && distance < kFireRange && weapon &&
+                   !weapon->onReload && weapon->ammo > 0;
     if (!weapon && distance < 1.6f && aimClear) canFire = true;  // melee in hand: swing at it
     if (canFire) {
         // Shots that kill nothing for long at the last zombie of a wave (too far for the

@@ -6,9 +6,11 @@
 // between waves and to throw its thrown items at the zombies coming on, and the wave key when it
 // is ready for the next wave.
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "engine/input/key.h"
 
@@ -21,6 +23,8 @@ namespace deadlanes {
 
 class CampaignGame;
 class Player;
+class Tool;
+class ToolRecycler;
 
 // What is left on the street, for a message about a wave that does not end: each live zombie's
 // kind, position and state (at most `most` of them).
@@ -41,6 +45,13 @@ class DayPlayer {
     // Today's tools set down and items thrown, by catalogue name, as the bar's counts showed them.
     const std::map<std::string, int>& placed() const { return placed_; }
     const std::map<std::string, int>& thrown() const { return thrown_; }
+    // Today's tools taken back into the bar by the melee weapon's recycler, and those that
+    // broke in the taking.
+    int recycled() const { return recycled_; }
+    int recycleFailures() const { return recycleFailures_; }
+    // What today's saws and spike barriers did: the cuts made, and the zombies slowed.
+    int sawCuts() const { return sawCuts_; }
+    int zombiesSlowed() const { return static_cast<int>(slowed_.size()); }
 
   private:
     // One item of the bar on its way out: the button clicked, then the confirm button, then the
@@ -73,6 +84,21 @@ class DayPlayer {
     // none is open.
     bool AnswerTurretPanel(engine::World& world);
 
+    // Watches the street: the lane each zombie is on when it comes near, the saws' cuts and the
+    // zombies in spikes.
+    void Watch(CampaignGame& game, Player& player);
+    // The lane most zombies arrived on so far today, -1 before any.
+    int ArrivalLane() const;
+    // Walks across the street toward the lane; false once it stands on it.
+    bool GoToLane(Player& player, int lane);
+    // A saw or spike barrier on the zombie's lane between it and the bot: it waits for the
+    // zombie to walk into it before firing.
+    bool TrapAhead(Player& player, engine::GameObject* zombie, float& trapX) const;
+    // With nothing left to set down and a recycler in the melee holder: the melee weapon, a
+    // walk to the nearest placed tool, the recycle button, and the wait; true while busy.
+    bool Recycle(CampaignGame& game, Player& player);
+    ToolRecycler* CarriedRecycler(Player& player) const;
+
     engine::GameObject* NearestZombie(CampaignGame& game, Player& player, float& distance) const;
     void Aim(engine::Vec3 worldPoint);
     // The world point shows under a control of the screen (the item bar, a button).
@@ -82,6 +108,8 @@ class DayPlayer {
     void Click(engine::Vec2 screen);
 
     bool walkingBack_ = false;
+    bool walkingUp_ = false;
+    bool walkingDown_ = false;
     bool walkingOn_ = false;
     bool mouseDown_ = false;
     int fireFrames_ = 0;
@@ -108,6 +136,33 @@ class DayPlayer {
     int stepAwayUntil_ = -1;  // it walks off for room until this frame
     int lastStepAwayFrame_ = -1000;
     bool stepAwayOn_ = false;  // the steps go on up the street (at its start), not back
+    // Lanes and traps.
+    std::map<int, int> arrivals_;               // zombies that came near, by lane
+    std::set<const void*> arrived_;             // the zombies counted there
+    std::set<const void*> slowed_;              // zombies seen inside spikes
+    std::map<const void*, float> sawActiveAt_;  // each saw's next cut time, as last seen
+    int sawCuts_ = 0;
+    int laneFrames_ = 0;  // frames walking to a lane for the tool about to be set down
+    int backUntil_ = -1;  // it steps back from the tool just set down until this frame
+    int holdFireFrames_ = 0;
+    bool walkingToSpot_ = false;
+    float restPost_ =
+        0;  // where it stood when the rest began  // frames it held its fire for a trap
+    // Recycling.
+    enum class RecyclePhase {
+        kNone,
+        kTakeMelee,
+        kWalk,
+        kPressed
+    } recyclePhase_ = RecyclePhase::kNone;
+    engine::Ref<Tool> recycleTarget_;
+    std::string recycleName_;
+    int recycleCountBefore_ = 0;
+    int recycleFrames_ = 0;
+    int recycleTries_ = 0;
+    bool recycledThisRest_ = false;
+    int recycled_ = 0;
+    int recycleFailures_ = 0;
     engine::Vec2 mouse_{640, 360};
     engine::Vec2 releaseAt_;
     bool releasePending_ = false;
