@@ -1,9 +1,10 @@
-// ToolStreet/N: the playground street with N placed tools (saws, spike barriers, roadblocks and
-// a few mines spread over the eight lanes) and waves of 100 zombies walking into them, for 40
-// game seconds, nobody shooting. Counters, per physics step: the tools' own hooks (every tool
-// class, with hook timing on), the physics system's step (its trigger pass meets the tools), the
-// whole frame, and the tools still standing at the end. ToolStreet/0 is the same street without
-// tools: the physics difference between the two is the tools' share of the step.
+// ToolStreet/N: the playground street with N placed tools (saws, spike barriers, roadblocks, a
+// few mines and one turret with a pistol, spread over the eight lanes) and waves of 100 zombies
+// walking into them, for 40 game seconds, nobody shooting. Counters, per physics step: the tools'
+// own hooks (every tool class, with hook timing on), the physics system's step (its trigger pass
+// meets the tools), the whole frame, and the tools still standing at the end. ToolStreet/0 is the
+// same street without tools: the physics difference between the two is the tools' share of the
+// step.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -43,7 +44,7 @@ void ToolStreet(benchmark::State& state) {
     Log::SetConsoleLevel(LogLevel::Error);
     const int tools = static_cast<int>(state.range(0));
     const std::set<std::string> toolClasses = {"Tool", "GroundSaw", "SpikeBarrier",
-                                               "ExplosiveDevice"};
+                                               "ExplosiveDevice", "Turret"};
     for (auto _ : state) {
         std::string tmpl =
             (std::filesystem::temp_directory_path() / "deadlanes-bench-XXXXXX").string();
@@ -66,7 +67,10 @@ void ToolStreet(benchmark::State& state) {
             int lane = 1 + i % 8;
             // Tools of neighbouring lanes overlap unless set apart along the street.
             float x = 2.0f + 5.0f * static_cast<float>(i / 8) + 1.2f * static_cast<float>(lane % 4);
-            p.stageItems.push_back({kinds[i % 10], Vec2(x, LaneY(lane) + 0.1f), ""});
+            if (i == 0)
+                p.stageItems.push_back({"Turret", Vec2(x, LaneY(lane) + 0.1f), "M686"});
+            else
+                p.stageItems.push_back({kinds[i % 10], Vec2(x, LaneY(lane) + 0.1f), ""});
         }
         std::unique_ptr<World> world =
             deadlanes::testing::MakeHeadlessWorld(deadlanes::testing::kContentFolder);
