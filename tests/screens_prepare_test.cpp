@@ -6,7 +6,9 @@
 #include "campaign/campaign_prepare.h"
 #include "campaign/load_campaign_game.h"
 #include "engine/core/component.h"
+#include "engine/core/screen.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "frontend/alert.h"
 #include "support/screen_scene.h"
@@ -74,6 +76,23 @@ TEST_F(PrepareScreen, TheFirstOwnedCompanionIsChosenByItself) {
     EXPECT_EQ(DO::Campaign().pet, "TestDog");
     EXPECT_TRUE(Slot("Pet")->activeSelf());
     EXPECT_EQ(SlotName("Pet"), "Rex");
+}
+
+// The tip of the day fits the screen from four by three to twenty by nine, its star too (a
+// panel of a fixed width ran off both sides of a 1024x768 screen, the star with it).
+TEST_F(PrepareScreen, TheTipFitsTheScreenAtEveryShape) {
+    for (auto [w, h] : {std::pair{1024, 768}, std::pair{1280, 720}, std::pair{2400, 1080}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        engine::Screen::SetSize(w, h);
+        OpenWith(CampaignModel{});
+        for (const char* path : {"Screen/TipPanel", "Screen/TipPanel/Icon"}) {
+            const engine::ui::Rect r =
+                Obj(path)->GetComponent<engine::ui::RectTransform>()->screenRect();
+            EXPECT_GE(r.x, 0) << path;
+            EXPECT_LE(r.xMax(), static_cast<float>(w)) << path;
+        }
+    }
+    engine::Screen::SetSize(1280, 720);
 }
 
 TEST_F(PrepareScreen, WithoutACompanionThePetSlotIsNotShown) {
