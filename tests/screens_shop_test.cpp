@@ -6,8 +6,10 @@
 #include "campaign/campaign_shop.h"
 #include "data/config.h"
 #include "data/item.h"
+#include "engine/core/screen.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "frontend/alert.h"
 #include "support/screen_scene.h"
@@ -81,6 +83,30 @@ class ShopScreen : public ScreenScene {
 };
 
 }  // namespace
+
+// The list and every row, with its picture and its price buttons, fit the screen from four by
+// three to twenty by nine (a list of a fixed width cut the pictures and the gold prices off at
+// 1024x768).
+TEST_F(ShopScreen, TheRowsFitTheScreenAtEveryShape) {
+    for (auto [w, h] : {std::pair{1024, 768}, std::pair{1280, 720}, std::pair{2400, 1080}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        engine::Screen::SetSize(w, h);
+        OpenShop(CampaignModel{});
+        Frames(2);
+        ASSERT_FALSE(Shop()->rows().empty());
+        std::vector<engine::GameObject*> pieces{Obj("Screen/List")};
+        engine::GameObject* row = Shop()->rows().front().view.get();
+        pieces.push_back(row);
+        for (engine::GameObject* c : row->children())
+            if (c->activeSelf()) pieces.push_back(c);
+        for (engine::GameObject* o : pieces) {
+            const engine::ui::Rect r = o->GetComponent<engine::ui::RectTransform>()->screenRect();
+            EXPECT_GE(r.x, 0) << o->name();
+            EXPECT_LE(r.xMax(), static_cast<float>(w)) << o->name();
+        }
+    }
+    engine::Screen::SetSize(1280, 720);
+}
 
 TEST_F(ShopScreen, ThreeBuysWithBuyMaxThreeEndTheVisitAtOnce) {
     CampaignModel c;
