@@ -107,6 +107,8 @@ def check(summary, campaign, player, items, start_tools, days):
         for field in ("placed", "thrown"):
             for name, n in day[field].items():
                 expected[name] -= n
+        for name, n in day.get("recycled", {}).get("tools", {}).items():
+            expected[name] += n
     owned = collections.Counter(n for n in campaign["availableItems"]
                                 if items.get(n, (-1, 1))[0] == TOOL_TYPE)
     for name in sorted(set(expected) | set(owned)):

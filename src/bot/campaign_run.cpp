@@ -173,6 +173,8 @@ std::string CampaignRunSummary::ToJson() const {
         o["thrown"] = nlohmann::ordered_json::object();
         for (auto& [name, n] : d.thrown) o["thrown"][name] = n;
         o["recycled"] = {{"count", d.recycled}, {"failures", d.recycleFailures}};
+        o["recycled"]["tools"] = nlohmann::ordered_json::object();
+        for (auto& [name, n] : d.recycledTools) o["recycled"]["tools"][name] = n;
         o["sawCuts"] = d.sawCuts;
         o["slowedZombies"] = d.slowedZombies;
         o["dayGameSeconds"] = d.dayGameSeconds;
@@ -445,6 +447,7 @@ void CampaignRun::CloseDay(engine::World& world, bool lost) {
     day.placed = player_.placed();
     day.thrown = player_.thrown();
     day.recycled = player_.recycled();
+    day.recycledTools = player_.recycledTools();
     day.recycleFailures = player_.recycleFailures();
     day.sawCuts = player_.sawCuts();
     day.slowedZombies = player_.zombiesSlowed();
@@ -678,11 +681,13 @@ bool CampaignRun::CheckDayRecords() {
             why += " bought " + name + " is not among the owned items;";
     }
     if (!campaign->dayShoppingFinish) why += " the shop's visit is not marked as left;";
-    // The tools: what the day began with, less what it set down and threw, plus what the shop
-    // sold (a purchase may hold several units), is what the record owns now.
+    // The tools: what the day began with, less what it set down and threw, plus what the
+    // recycler took back and the shop sold (a purchase may hold several units), is what the
+    // record owns now.
     std::map<std::string, int> expected = toolsAtStart_;
     for (const auto* used : {&day.placed, &day.thrown})
         for (auto& [name, n] : *used) expected[name] -= n;
+    for (auto& [name, n] : day.recycledTools) expected[name] += n;
     for (const std::string& name : day.bought)
         if (Item* item = CatalogueItem(*engine::World::Current(), name);
             item && item->type == ItemType::Tool)

@@ -44,17 +44,18 @@ struct CampaignRunDay {
     int balance = 0;  // money when the shop was left
     int gold = 0;
     std::vector<std::string> bought;
-    std::vector<std::string> equipped;  // primary, secondary, melee, suit, companion
-    float healthStart = 0;              // the player's health when the day began
-    float healthLowest = 0;             // the lowest it fell to during the day
-    float healthEnd = 0;                // when the day ended (0 for a game over)
-    std::map<std::string, int> placed;  // tools set down on the street, by name
-    std::map<std::string, int> thrown;  // items thrown, by name
-    int recycled = 0;                   // tools taken back into the bar
-    int recycleFailures = 0;            // tools that broke in the taking
-    int sawCuts = 0;                    // cuts the saws made
-    int slowedZombies = 0;              // zombies that walked into spikes
-    double dayGameSeconds = 0;          // game time of the day's play
+    std::vector<std::string> equipped;         // primary, secondary, melee, suit, companion
+    float healthStart = 0;                     // the player's health when the day began
+    float healthLowest = 0;                    // the lowest it fell to during the day
+    float healthEnd = 0;                       // when the day ended (0 for a game over)
+    std::map<std::string, int> placed;         // tools set down on the street, by name
+    std::map<std::string, int> thrown;         // items thrown, by name
+    int recycled = 0;                          // tools taken back into the bar
+    std::map<std::string, int> recycledTools;  // the same, by name
+    int recycleFailures = 0;                   // tools that broke in the taking
+    int sawCuts = 0;                           // cuts the saws made
+    int slowedZombies = 0;                     // zombies that walked into spikes
+    double dayGameSeconds = 0;                 // game time of the day's play
 };
 
 struct CampaignRunSummary {

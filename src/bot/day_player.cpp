@@ -553,9 +553,10 @@ bool DayPlayer::Recycle(CampaignGame& game, Player& player) {
             if (recycler->Recycling() || player.isPlacingItem) return true;
             GameObject* bar = game.itemListView.get();
             const int now = bar ? CountOn(bar->children(), recycleName_) : -1;
-            if (now > recycleCountBefore_)
+            if (now > recycleCountBefore_) {
                 ++recycled_;
-            else
+                recycledTools_[recycleName_] += 1;
+            } else
                 ++recycleFailures_;
             return finish();
         }

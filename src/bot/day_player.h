@@ -48,6 +48,8 @@ class DayPlayer {
     // Today's tools taken back into the bar by the melee weapon's recycler, and those that
     // broke in the taking.
     int recycled() const { return recycled_; }
+    // The same by catalogue name: each is back in the stock, to be set down again.
+    const std::map<std::string, int>& recycledTools() const { return recycledTools_; }
     int recycleFailures() const { return recycleFailures_; }
     // What today's saws and spike barriers did: the cuts made, and the zombies slowed.
     int sawCuts() const { return sawCuts_; }
@@ -162,6 +164,7 @@ class DayPlayer {
     int recycleTries_ = 0;
     bool recycledThisRest_ = false;
     int recycled_ = 0;
+    std::map<std::string, int> recycledTools_;
     int recycleFailures_ = 0;
     engine::Vec2 mouse_{640, 360};
     engine::Vec2 releaseAt_;
