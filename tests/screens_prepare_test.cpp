@@ -78,14 +78,17 @@ TEST_F(PrepareScreen, TheFirstOwnedCompanionIsChosenByItself) {
     EXPECT_EQ(SlotName("Pet"), "Rex");
 }
 
-// The tip of the day fits the screen from four by three to twenty by nine, its star too (a
-// panel of a fixed width ran off both sides of a 1024x768 screen, the star with it).
-TEST_F(PrepareScreen, TheTipFitsTheScreenAtEveryShape) {
+// The tip of the day and the list of owned items fit the screen from four by three to twenty by
+// nine, the tip's star too (panels of a fixed width ran off both sides of a 1024x768 screen).
+TEST_F(PrepareScreen, TheTipAndTheListFitTheScreenAtEveryShape) {
     for (auto [w, h] : {std::pair{1024, 768}, std::pair{1280, 720}, std::pair{2400, 1080}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         engine::Screen::SetSize(w, h);
         OpenWith(CampaignModel{});
-        for (const char* path : {"Screen/TipPanel", "Screen/TipPanel/Icon"}) {
+        Screen()->OpenItemList(Slot("PrimaryWeapon"));
+        Frames(1);
+        for (const char* path :
+             {"Screen/TipPanel", "Screen/TipPanel/Icon", "Screen/ItemList/Panel"}) {
             const engine::ui::Rect r =
                 Obj(path)->GetComponent<engine::ui::RectTransform>()->screenRect();
             EXPECT_GE(r.x, 0) << path;
