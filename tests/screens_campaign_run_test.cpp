@@ -71,6 +71,14 @@ TEST_F(CampaignRunTest, FiveDaysFromAnEmptyDataFolderLeaveRecordsThatAgreeWithTh
             EXPECT_GT(played["income"].get<int>(), 0);
         }
         const auto& day = r.summary["days"][days - 1];
+        if (seed == 3) {
+            // The seed that plays with the wrench: a tool taken back and the record agreeing.
+            int recycled = 0;
+            for (const auto& played : r.summary["days"])
+                recycled += played["recycled"]["count"].get<int>() +
+                            played["recycled"]["failures"].get<int>();
+            EXPECT_GT(recycled, 0) << r.output;
+        }
         EXPECT_GT(r.summary["gameSeconds"].get<double>(), 0);
         EXPECT_NE(r.output.find("autoplay "), std::string::npos) << "a progress line";
 

@@ -566,7 +566,8 @@ void CampaignRun::OnShop(engine::World& world) {
             case ItemType::Suit:
                 return 700 + std::min(item->cost / 100, 99);
             case ItemType::MeleeWeapon:
-                if (options_.carryRecycler && CarriesRecycler(*item)) return 790;
+                // The recycler it plays with is bought even while it saves for a gun.
+                if (options_.carryRecycler && CarriesRecycler(*item)) return 1000;
                 return 600 + std::min(item->cost / 100, 99);
             case ItemType::Tool: {
                 // A kind of tool it has never had a go with is tried before more of the same:
