@@ -248,7 +248,7 @@ TEST_F(CampaignRunTest, EachDayReportsItsHealthAndGameTime) {
         EXPECT_LE(lowest, std::min(k.health, end));
         if (std::string(k.result) == "gameover") {
             EXPECT_EQ(end, 0);
-            EXPECT_LE(lowest, 0);
+            EXPECT_EQ(lowest, 0) << "never below 0, as the bar shows it";
         } else {
             EXPECT_GT(end, 0);
         }

@@ -782,7 +782,8 @@ bool CampaignRun::AfterFrame(engine::World& world) {
     }
     if (now == "CampaignGame" && !dayClosed_) {
         CampaignRunDay& day = Today();
-        day.healthLowest = std::min(day.healthLowest, DO::Campaign().playerHealth);
+        // A last bite takes the record below 0; the bar and the summary say 0.
+        day.healthLowest = std::min(day.healthLowest, std::max(DO::Campaign().playerHealth, 0.0f));
         if (++gameFrames_ == 3) CheckStreet(world);
     }
     // The balance as the shop shows it, read every frame: the last purchase of a visit starts
