@@ -249,6 +249,45 @@ TEST_F(SqliteTest, TheBoardInMemoryIsRebuiltWhenTheFileChangesAndOnlyThen) {
     EXPECT_EQ(store.CachedRanking(false, 10), before);
 }
 
+// A full board in memory is kept through uploads that cannot change it, and every upload that
+// can shows on it at once: one entering at the bottom (on a tie too), a player on it changing.
+TEST_F(SqliteTest, AFullBoardInMemoryShowsEveryUploadThatReachesItAtOnce) {
+    SqliteStore store(dir_ + "/server.db");
+    store.AddLog(Log("a", "ca", 1, 300));
+    store.AddLog(Log("b", "cb", 1, 200));
+    ASSERT_EQ(Players(*store.CachedRanking(false, 2)),
+              (std::vector<std::string>{"a:300", "b:200"}));
+    struct Step {
+        const char* what;
+        CampaignLog log;
+        std::vector<std::string> board;
+    } steps[] = {
+        {"below the last row", Log("c", "cc", 1, 100), {"a:300", "b:200"}},
+        {"past the last row", Log("c", "cc", 2, 250), {"a:300", "c:250"}},
+        {"tied with the last row, a guid before it", Log("bb", "cbb", 2, 250), {"a:300", "bb:250"}},
+        {"tied, a guid after it", Log("d", "cd", 2, 250), {"a:300", "bb:250"}},
+        {"a player on the board, a new name",
+         Log("a", "ca", 2, 300, false, "New"),
+         {"a:300", "bb:250"}},
+        {"a player on the board leaving it for the gold board",
+         Log("a", "ca", 3, 400, true),
+         {"bb:250", "c:250"}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        store.AddLog(s.log);
+        auto board = store.CachedRanking(false, 2);
+        ASSERT_NE(board, nullptr);
+        EXPECT_EQ(Players(*board), s.board);
+        EXPECT_EQ(Players(*board), Players(store.Ranking(false, 2)));
+        std::vector<std::string> names, fresh;
+        for (const auto& r : *board) names.push_back(r.playerName);
+        for (const auto& r : store.Ranking(false, 2)) fresh.push_back(r.playerName);
+        EXPECT_EQ(names, fresh);
+        EXPECT_EQ(Players(*store.CachedRanking(true, 2)), Players(store.Ranking(true, 2)));
+    }
+}
+
 // A file system beneath SQLite that counts the syncs of the write-ahead log.
 struct SyncCounter {
     static inline sqlite3_vfs* real = nullptr;

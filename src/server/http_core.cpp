@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -102,18 +103,25 @@ struct HttpCallbacks {
         *requestCls = nullptr;
         if (r) static_cast<HttpCore*>(cls)->OnCompleted(c, r);
     }
-    static void Notify(void* cls, MHD_Connection* c, void**, MHD_ConnectionNotificationCode toe) {
+    static void Notify(void* cls, MHD_Connection* c, void** socketContext,
+                       MHD_ConnectionNotificationCode toe) {
         auto* core = static_cast<HttpCore*>(cls);
-        std::lock_guard lock(core->openMutex_);
         if (toe == MHD_CONNECTION_NOTIFY_STARTED) {
             const MHD_ConnectionInfo* info =
                 MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD);
-            HttpCore::Open o;
-            o.fd = info ? info->connect_fd : -1;
-            o.since = Now();
-            core->open_[c] = o;
-        } else {
-            core->open_.erase(c);
+            auto* o = new HttpCore::Open;
+            o->fd = info ? info->connect_fd : -1;
+            o->since = Now();
+            *socketContext = o;
+            std::lock_guard lock(core->openMutex_);
+            core->open_.insert(o);
+        } else if (auto* o = static_cast<HttpCore::Open*>(*socketContext)) {
+            {
+                std::lock_guard lock(core->openMutex_);
+                core->open_.erase(o);
+            }
+            delete o;
+            *socketContext = nullptr;
         }
     }
     static MHD_Result CountHeader(void* cls, MHD_ValueKind, const char* key, size_t keySize,
@@ -398,19 +406,18 @@ void HttpCore::Work() {
     }
 }
 
+HttpCore::Open* HttpCore::OpenOf(MHD_Connection* c) {
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    return info ? static_cast<Open*>(info->socket_context) : nullptr;
+}
+
 void HttpCore::SetWaiting(MHD_Connection* c, bool waiting) {
-    std::lock_guard lock(openMutex_);
-    auto it = open_.find(c);
-    if (it != open_.end()) it->second.waiting = waiting;
+    if (Open* o = OpenOf(c)) o->waiting = waiting;
 }
 
 void HttpCore::OnCompleted(MHD_Connection* c, Request* r) {
-    {
-        // The next request on this connection has its time counted from now.
-        std::lock_guard lock(openMutex_);
-        auto it = open_.find(c);
-        if (it != open_.end()) it->second.since = Now();
-    }
+    // The next request on this connection has its time counted from now.
+    if (Open* o = OpenOf(c)) o->since = Now();
     bodyMemory_ -= r->reserved;
     Log(*r);
     delete r;
@@ -424,12 +431,13 @@ void HttpCore::Sweep() {
         double now = Now();
         {
             std::lock_guard open(openMutex_);
-            for (auto& [c, o] : open_) {
+            for (Open* o : open_) {
                 // A request that has not been taken whole within its time: the connection is
                 // cut (the event thread then closes it), however slowly bytes still trickle in.
-                if (o.waiting || o.cut || now - o.since < limits_.requestTimeoutSeconds) continue;
-                if (o.fd >= 0) ::shutdown(o.fd, SHUT_RDWR);
-                o.cut = true;
+                if (o->waiting || o->cut || now - o->since < limits_.requestTimeoutSeconds)
+                    continue;
+                if (o->fd >= 0) ::shutdown(o->fd, SHUT_RDWR);
+                o->cut = true;
             }
         }
         if (accessLog_ && now - lastFlush >= 1) {
@@ -451,11 +459,17 @@ void HttpCore::Log(const Request& r) {
     std::string status = r.answered ? std::to_string(r.status)
                          : r.status ? std::to_string(r.status) + "-closed"
                                     : "closed";
+    // Made outside the lock, so the event threads only queue their lines one after another.
+    char line[512];
+    int n = std::snprintf(line, sizeof line, "%s %s %s %s action=%s %s %zu %.1fms\n", when,
+                          r.http.clientAddress.c_str(), Printable(r.http.method, 16).c_str(),
+                          Printable(r.http.path).c_str(), Printable(r.action, 40).c_str(),
+                          status.c_str(), r.replyBytes, ms);
+    if (n <= 0) return;
+    std::size_t size = std::min(static_cast<std::size_t>(n), sizeof line - 1);
+    if (size == sizeof line - 1) line[size - 1] = '\n';
     std::lock_guard lock(logMutex_);
-    std::fprintf(accessLog_, "%s %s %s %s action=%s %s %zu %.1fms\n", when,
-                 r.http.clientAddress.c_str(), Printable(r.http.method, 16).c_str(),
-                 Printable(r.http.path).c_str(), Printable(r.action, 40).c_str(), status.c_str(),
-                 r.replyBytes, ms);
+    std::fwrite(line, 1, size, accessLog_);
 }
 
 }  // namespace deadlanes::server

@@ -23,6 +23,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -108,11 +109,13 @@ class HttpCore {
         MHD_Connection* connection;
         Request* request;
     };
+    // One open connection, kept as the library's socket context: the event thread and the
+    // workers change it without a lock, the sweeper reads it.
     struct Open {
         int fd = -1;
-        double since = 0;  // when the connection became free for its next request
-        bool waiting = false;
-        bool cut = false;
+        std::atomic<double> since{0};  // when the connection became free for its next request
+        std::atomic<bool> waiting{false};
+        bool cut = false;  // the sweeper's own
     };
 
     friend struct HttpCallbacks;
@@ -122,6 +125,7 @@ class HttpCore {
     void Work();
     void Sweep();
     void Log(const Request& r);
+    static Open* OpenOf(MHD_Connection* c);
     void SetWaiting(MHD_Connection* c, bool waiting);
     void OnCompleted(MHD_Connection* c, Request* r);
 
@@ -144,7 +148,7 @@ class HttpCore {
     std::vector<std::thread> workers_;
 
     std::mutex openMutex_;
-    std::unordered_map<MHD_Connection*, Open> open_;
+    std::unordered_set<Open*> open_;  // under openMutex_
     std::thread sweeper_;
     std::mutex sweepMutex_;
     std::condition_variable sweepWake_;

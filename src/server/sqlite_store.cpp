@@ -186,6 +186,8 @@ Store::AddResult SqliteStore::AddLog(const CampaignLog& log) {
             batch.swap(queue_);
             lock.unlock();
             CommitBatch(batch);
+            // Counted before any of them is answered, so a board read after the answer shows it.
+            if (ChangesTheBoards(batch)) ++commits_;
             lock.lock();
             for (Pending* p : batch) p->done = true;
             queueDone_.notify_all();
@@ -208,7 +210,7 @@ void SqliteStore::CommitBatch(const std::vector<Pending*>& batch) {
         // Each upload on its own savepoint: one that fails leaves the others.
         try {
             Exec(db_, "SAVEPOINT one");
-            p->result = AddOne(*p->log);
+            p->result = AddOne(*p->log, &p->entries);
             Exec(db_, "RELEASE one");
         } catch (const StoreFailure& e) {
             p->error = e.what();
@@ -218,18 +220,37 @@ void SqliteStore::CommitBatch(const std::vector<Pending*>& batch) {
     }
     try {
         Exec(db_, "COMMIT");
-        for (Pending* p : batch)
-            if (p->error.empty() && p->result == AddResult::Added) {
-                ++commits_;  // before any of them is answered
-                break;
-            }
     } catch (const StoreFailure& e) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         for (Pending* p : batch) p->error = e.what();
     }
 }
 
-Store::AddResult SqliteStore::AddOne(const CampaignLog& log) {
+// Whether the committed uploads may have changed a board in memory: a player's entry on it or
+// one that would enter it (a full board's last row is what a new entry must beat). Most uploads
+// under load are of players far from the top, and leave the boards as they are.
+bool SqliteStore::ChangesTheBoards(const std::vector<Pending*>& batch) {
+    std::lock_guard lock(cacheMutex_);
+    for (Pending* p : batch) {
+        if (!p->error.empty() || p->result != AddResult::Added) continue;
+        for (const Entry& e : p->entries) {
+            const auto& board = cache_[e.gold ? 1 : 0];
+            if (!board || static_cast<int>(board->size()) < cacheRows_) return true;
+            for (const RankingRow& row : *board)
+                if (row.playerGuid == p->log->playerGuid) return true;
+            if (!e.present || board->empty()) continue;
+            // The board's order: income, then day, both highest first, then the guid's bytes.
+            const RankingRow& last = board->back();
+            if (e.income != last.totalIncome ? e.income > last.totalIncome
+                : e.day != last.day          ? e.day > last.day
+                                             : p->log->playerGuid < last.playerGuid)
+                return true;
+        }
+    }
+    return false;
+}
+
+Store::AddResult SqliteStore::AddOne(const CampaignLog& log, std::vector<Entry>* entries) {
     {
         Statement insert(db_,
                          "INSERT INTO logs (campaign_guid, day, player_guid, record) "
@@ -254,7 +275,10 @@ Store::AddResult SqliteStore::AddOne(const CampaignLog& log) {
                            "FROM campaigns WHERE player_guid = ?1 AND gold = ?2 "
                            "ORDER BY total_income DESC, day DESC LIMIT 1");
             best.Bind(1, log.playerGuid).Bind(2, gold);
-            if (best.Step()) {
+            bool any = best.Step();
+            entries->push_back(
+                {gold == 1, any, any ? best.Int(4) : 0, any ? static_cast<int>(best.Int(3)) : 0});
+            if (any) {
                 Statement put(db_,
                               "INSERT INTO ranking (player_guid, gold, campaign_guid, "
                               "player_name, country, day, total_income) VALUES (?1, ?2, ?3, ?4, "

@@ -37,14 +37,23 @@ class SqliteStore : public Store {
 
   private:
     class Reader;
+    // The player's entry on a board after an upload (present: they have one).
+    struct Entry {
+        bool gold = false;
+        bool present = false;
+        long long income = 0;
+        int day = 0;
+    };
     struct Pending {
         const CampaignLog* log = nullptr;
+        std::vector<Entry> entries;
         AddResult result = AddResult::Duplicate;
         std::string error;  // the store failed for it
         bool done = false;
     };
     void CommitBatch(const std::vector<Pending*>& batch);
-    AddResult AddOne(const CampaignLog& log);
+    AddResult AddOne(const CampaignLog& log, std::vector<Entry>* entries);
+    bool ChangesTheBoards(const std::vector<Pending*>& batch);
     sqlite3* Open(bool readOnly);
     void Exec(sqlite3* db, const char* sql);
     sqlite3* AcquireReader();
@@ -62,8 +71,9 @@ class SqliteStore : public Store {
     std::mutex readersMutex_;
     std::vector<sqlite3*> readers_, allReaders_;
 
-    // The boards in memory, and the file's data version and this process's commits they were
-    // read at. Another process's upload shows on them within kOtherWritersMs.
+    // The boards in memory, and the file's data version and this process's commits that changed
+    // them, as they were when the boards were read. Another process's upload shows on them within
+    // kOtherWritersMs.
     static constexpr int kOtherWritersMs = 50;
     std::atomic<unsigned long long> commits_{0};
     std::mutex cacheMutex_;
