@@ -500,10 +500,8 @@ bool DayPlayer::Recycle(CampaignGame& game, Player& player) {
         HoldKey(Key::S, walkingDown_, false);
         recyclePhase_ = RecyclePhase::kNone;
         recycleTarget_ = nullptr;
-        if (!player.weapon.get() && !player.isPlacingItem) {
-            Tap(Key::Q);  // the gun again
-            lastSwapFrame_ = frame_;
-        }
+        // The gun again, as soon as the hands are free (the bend may still be going on).
+        if (!player.weapon.get()) gunBackAfterRecycle_ = true;
         lastUseEndFrame_ = frame_;
         return false;
     };
@@ -621,13 +619,22 @@ void DayPlayer::Step(engine::World& world) {
     Weapon* weapon = player->weapon.get();
     // A gun whose reload drags on for seconds while zombies are at hand: the melee weapon, as a
     // player would take it; the gun again once they are dealt with.
+    if (weapon) gunBackAfterRecycle_ = false;
     reloadFrames_ = weapon && weapon->onReload ? reloadFrames_ + 1 : 0;
     bool pressed = target && distance < kKeepAway * 1.5f;
-    if (weapon && reloadFrames_ > kGiveUpReloadAfter && pressed && !player->isPlacingItem &&
-        frame_ - lastSwapFrame_ > 90) {
+    // So is a zombie too close for the gun's muzzle that no shot has hurt for a while (a long
+    // gun's muzzle reaches past it).
+    const bool tooCloseToShoot = target && distance < 1.3f && frame_ - lastKillFrame_ > 900;
+    if (weapon && (reloadFrames_ > kGiveUpReloadAfter || tooCloseToShoot) && pressed &&
+        !player->isPlacingItem && frame_ - lastSwapFrame_ > 90) {
         Tap(Key::E);
         lastSwapFrame_ = frame_;
         meleeUntil_ = frame_ + kMeleeFor;
+    } else if (!weapon && gunBackAfterRecycle_ && !player->isPlacingItem &&
+               recyclePhase_ == RecyclePhase::kNone && frame_ - lastSwapFrame_ > 20) {
+        Tap(Key::Q);
+        lastSwapFrame_ = frame_;
+        gunBackAfterRecycle_ = false;
     } else if (!weapon && meleeUntil_ >= 0 &&
                (!target ||
                 (frame_ > meleeUntil_ && (!pressed || frame_ - lastKillFrame_ > kMeleeFor))) &&

@@ -163,6 +163,7 @@ class DayPlayer {
     int recycleFrames_ = 0;
     int recycleTries_ = 0;
     bool recycledThisRest_ = false;
+    bool gunBackAfterRecycle_ = false;  // the recycler ended with the melee weapon in hand
     int recycled_ = 0;
     std::map<std::string, int> recycledTools_;
     int recycleFailures_ = 0;
