@@ -28,6 +28,7 @@
 #include "support/fresh_data_folder.h"
 #include "support/game_content.h"
 #include "support/headless_world.h"
+#include "support/lane_four_street.h"
 #include "tools/swap_pool.h"
 
 using namespace engine;
@@ -37,55 +38,7 @@ namespace {
 
 using deadlanes::testing::kContentFolder;
 
-// The street with a campaign player standing on lane 4 (no rig, no weapons) and a controller
-// that sends nothing by itself.
-struct DeadBodies : deadlanes::testing::FreshDataFolder {
-    std::unique_ptr<World> world;
-    CampaignGame* game = nullptr;
-    Player* player = nullptr;
-
-    void SetUp() override {
-        deadlanes::testing::FreshDataFolder::SetUp();
-        for (const auto& e : deadlanes::testing::LoadGameAssets()) ADD_FAILURE() << e;
-        std::vector<std::string> errors;
-        ASSERT_TRUE(deadlanes::testing::LoadGameLayers(errors));
-        Random::Seed(5);
-        DO::Reset();
-        world = deadlanes::testing::MakeHeadlessWorld(kContentFolder);
-        ASSERT_TRUE(deadlanes::testing::LoadStreet(*world));
-        game = world->CreateObject("Game")->AddComponent<CampaignGame>();
-        game->SetEnabled(false);
-        GameObject* p = world->CreateObject("Player");
-        p->SetTag("Player");
-        p->SetPosition(Vec3(0, Ground::groundColliders[3]->position().y, 0));
-        player = p->AddComponent<Player>();
-        player->SetEnabled(false);
-        player->campaignGame = game;
-        game->player = player;
-        DO::Campaign().playerHealth = 10000;
-    }
-    void TearDown() override {
-        world.reset();
-        Layers::Reset();
-        DO::Reset();
-        deadlanes::testing::FreshDataFolder::TearDown();
-    }
-    void Seconds(float s) {
-        for (int i = 0; i < static_cast<int>(s * 50 + 0.5f); ++i) world->Frame(0.02f);
-    }
-    Zombie* Spawn(const std::string& kind, float x) {
-        GameObject* lane = Ground::groundColliders[3].get();
-        GameObject* copy = Instantiate(world->content().LoadTemplate("Zombies/" + kind),
-                                       Vec3(x, lane->position().y, 0), 0);
-        Zombie* z = copy ? copy->GetComponent<Zombie>() : nullptr;
-        EXPECT_TRUE(z && z->body) << kind;
-        if (!z || !z->body) return nullptr;
-        z->player = player;
-        z->body->SetColliderLayer(lane->layer());
-        z->speed = 0;
-        return z;
-    }
-};
+using DeadBodies = deadlanes::testing::LaneFourStreet;
 
 }  // namespace
 
