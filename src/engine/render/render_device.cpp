@@ -155,8 +155,8 @@ int RenderDevice::PrepareSprites(const std::vector<const Sprite*>& sprites) {
             images[i] = SpriteRasterizer::Rasterize(todo[i]->recipe(), densities[i]);
     };
     // One sprite is made here; more are shared with up to seven helpers.
-    const size_t helpers = std::min<size_t>(
-        {todo.size() - 1, 7, std::max(1u, std::thread::hardware_concurrency()) - 1});
+    const size_t helpers =
+        std::min<size_t>(todo.size() - 1, static_cast<size_t>(WorkerPool::DefaultThreads(7)));
     std::vector<std::thread> threads;
     threads.reserve(helpers);
     for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);

@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/platform/worker_pool.h"
+
 namespace engine {
 namespace {
 
@@ -180,8 +182,7 @@ SpriteImage SpriteRasterizer::Rasterize(const SpriteRecipe& recipe, float pixels
     // rows on several threads; every row is written by one of them only.
     const double work = static_cast<double>(img.width) * img.height * (1.0 + marks.size());
     const int bands =
-        std::min({static_cast<int>(work / 250000.0) + 1, 8, img.height,
-                  static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))});
+        std::min({static_cast<int>(work / 250000.0) + 1, 8, img.height, WorkerPool::UsableCores()});
     if (bands <= 1) {
         rows(0, img.height);
         return img;
