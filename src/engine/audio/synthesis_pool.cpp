@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/platform/worker_pool.h"
+
 namespace engine {
 
 SynthesisPool& SynthesisPool::Get() {
@@ -14,8 +16,8 @@ void SynthesisPool::Submit(std::function<void()> job) {
         std::lock_guard<std::mutex> lock(mutex_);
         queue_.push_back(std::move(job));
         if (threads_.empty()) {
-            unsigned n = std::clamp(std::thread::hardware_concurrency(), 2u, 5u) - 1;
-            for (unsigned i = 0; i < n; ++i) threads_.emplace_back([this] { Work(); });
+            const int n = std::clamp(WorkerPool::UsableCores(), 2, 5) - 1;
+            for (int i = 0; i < n; ++i) threads_.emplace_back([this] { Work(); });
         }
     }
     wake_.notify_one();
