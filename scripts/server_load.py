@@ -214,14 +214,17 @@ def load_worker(port, conns, seconds, kind, first, queue):
     queue.put((latencies, statuses, unanswered))
 
 
-def load(port, clients, seconds, kind):
+def load(port, clients, seconds, kind, cpus=None):
+    """`clients` clients of `kind` for `seconds`, in up to 8 processes (pinned to the cores
+    `cpus` when given)."""
     procs = min(clients, 8)
     queue = mp.Queue()
     workers = []
     for i in range(procs):
         n = clients // procs + (1 if i < clients % procs else 0)
-        w = mp.Process(target=load_worker,
-                       args=(port, n, seconds, kind, random.getrandbits(40), queue))
+        args = (port, n, seconds, kind, random.getrandbits(40), queue)
+        w = (mp.Process(target=load_worker, args=args) if cpus is None else
+             mp.Process(target=pinned_upload_worker, args=(cpus,) + args))
         w.start()
         workers.append(w)
     latencies, statuses, unanswered = [], {}, 0
@@ -546,22 +549,8 @@ def pinned_upload_worker(cpus, *args):
 
 
 def pinned_load(port, clients, seconds, kind, cpus):
-    """load() with every client process on the cores `cpus`."""
-    procs = min(clients, 8)
-    queue = mp.Queue()
-    workers = []
-    for i in range(procs):
-        n = clients // procs + (1 if i < clients % procs else 0)
-        w = mp.Process(target=pinned_upload_worker,
-                       args=(cpus, port, n, seconds, kind, random.getrandbits(40), queue))
-        w.start()
-        workers.append(w)
-    count = 0
-    for _ in workers:
-        count += len(queue.get(timeout=seconds + 60)[0])
-    for w in workers:
-        w.join(10)
-    return count / seconds
+    """load()'s rate with every client process on the cores `cpus`."""
+    return load(port, clients, seconds, kind, cpus)["rate"]
 
 
 def wrk_rates(binary, folder, label, seconds, postgres=None, rounds=3):
