@@ -35,6 +35,7 @@
 #include "player/player.h"
 #include "support/fresh_data_folder.h"
 #include "support/game_content.h"
+#include "support/game_scene.h"
 #include "support/headless_world.h"
 #include "tools/swap_pool.h"
 
@@ -588,28 +589,7 @@ namespace {
 using deadlanes::testing::kContentFolder;
 
 // The two game scenes of the real content, headless.
-class GameScenes : public deadlanes::testing::FreshDataFolder {
-  protected:
-    std::unique_ptr<engine::World> world;
-
-    void SetUp() override {
-        FreshDataFolder::SetUp();
-        std::vector<std::string> errors = deadlanes::testing::LoadGameAssets();
-        ASSERT_TRUE(deadlanes::testing::LoadGameLayers(errors));
-        for (auto& e : errors) ADD_FAILURE() << e;
-        engine::Random::Seed(3);
-    }
-    void TearDown() override {
-        world.reset();
-        engine::Input::Reset();
-        engine::CameraShake::Reset();
-        engine::Layers::Reset();
-        FreshDataFolder::TearDown();
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) world->Frame(1 / 60.0f);
-    }
-};
+using GameScenes = deadlanes::testing::GameScene;
 
 }  // namespace
 
@@ -619,9 +599,8 @@ TEST_F(GameScenes, ABiteFlashesTheScreenRedInBothGameScenes) {
     for (const char* scene : {"CampaignGame", "PlaygroundGame"}) {
         SCOPED_TRACE(scene);
         DO::Reset();
-        world = deadlanes::testing::MakeHeadlessWorld(kContentFolder);
-        ASSERT_TRUE(world->LoadSceneNow(scene));
-        Frames(5);
+        Open(scene);
+        Frames(2);
         Player* player = Player::Instance();
         ASSERT_NE(player, nullptr);
         engine::Animator* overlay = player->gameAnimator.get();
@@ -632,14 +611,7 @@ TEST_F(GameScenes, ABiteFlashesTheScreenRedInBothGameScenes) {
         ASSERT_NE(flash, nullptr);
         EXPECT_FLOAT_EQ(flash->color.a, 0) << "no flash before a hit";
 
-        int lane = player->groundLayer - Ground::groundTotal - 15;  // Ground1 is layer 16
-        GameObject* ground = Ground::groundColliders->at(static_cast<size_t>(lane - 1)).get();
-        GameObject* copy = world->Instantiate(
-            world->content().LoadTemplate("Zombies/ZombieWalking"),
-            engine::Vec3(player->gameObject()->position().x + 1.5f, ground->position().y, 0), 0);
-        auto* zombie = copy->GetComponent<Zombie>();
-        zombie->player = player;
-        zombie->body->SetColliderLayer(ground->layer());
+        GameObject* copy = Walker(1.5f)->gameObject();
 
         const float health = DO::Campaign().playerHealth;
         float brightest = 0;
@@ -663,9 +635,7 @@ TEST_F(GameScenes, ABiteFlashesTheScreenRedInBothGameScenes) {
 // ("Leben ... Tritt 1") ran under the board.
 TEST_F(GameScenes, TheGameOverFiguresKeepClearOfTheLeaderboard) {
     DO::Reset();
-    world = deadlanes::testing::MakeHeadlessWorld(kContentFolder);
-    ASSERT_TRUE(world->LoadSceneNow("CampaignGame"));
-    Frames(3);
+    Open("CampaignGame");
     CampaignGame* game = CampaignGame::Instance();
     ASSERT_NE(game, nullptr);
     game->Gameover();

@@ -39,6 +39,7 @@
 #include "support/armoury.h"
 #include "support/fresh_data_folder.h"
 #include "support/game_content.h"
+#include "support/game_scene.h"
 #include "support/headless_world.h"
 #include "tools/swap_pool.h"
 #include "weapons/weapon.h"
@@ -50,41 +51,8 @@ namespace {
 
 using deadlanes::testing::kContentFolder;
 
-class Hud : public deadlanes::testing::FreshDataFolder {
+class Hud : public deadlanes::testing::GameScene {
   protected:
-    std::unique_ptr<engine::World> world;
-
-    void SetUp() override {
-        FreshDataFolder::SetUp();
-        std::vector<std::string> errors = deadlanes::testing::LoadGameAssets();
-        ASSERT_TRUE(deadlanes::testing::LoadGameLayers(errors));
-        for (auto& e : errors) ADD_FAILURE() << e;
-        engine::Localization::SetLanguage("en");
-        engine::Input::Reset();
-        ActiveInput::Reset();
-        engine::Random::Seed(3);
-    }
-    void TearDown() override {
-        world.reset();
-        engine::Input::Reset();
-        ActiveInput::Reset();
-        engine::CameraShake::Reset();
-        engine::Localization::SetLanguage("en");
-        engine::Layers::Reset();
-        FreshDataFolder::TearDown();
-    }
-    void Open(const std::string& scene, const std::string& language = "en") {
-        engine::EngineOptions o;
-        o.contentFolder = kContentFolder;
-        o.language = language;
-        world = deadlanes::testing::MakeHeadlessWorld(o);
-        ASSERT_TRUE(world->LoadSceneNow(scene));
-        for (auto& e : world->content().errors()) ADD_FAILURE() << e;
-        Frames(3);
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) world->Frame(1 / 60.0f);
-    }
     GameObject* Obj(const std::string& path) {
         size_t slash = path.find('/');
         GameObject* root = world->Find(path.substr(0, slash));
@@ -101,19 +69,6 @@ class Hud : public deadlanes::testing::FreshDataFolder {
         GameObject* o = Obj(path);
         EXPECT_NE(o, nullptr) << path;
         return o && o->activeInHierarchy();
-    }
-    // A walker on the lane `lanesNearer` lanes nearer the camera than the player's, at dx.
-    Zombie* Walker(float dx, int lanesNearer = 0) {
-        Player* player = Player::Instance();
-        int lane = player->groundLayer - Ground::groundTotal - 15 + lanesNearer;  // Ground1: 16
-        GameObject* ground = Ground::groundColliders->at(static_cast<size_t>(lane - 1)).get();
-        GameObject* copy = world->Instantiate(
-            world->content().LoadTemplate("Zombies/ZombieWalking"),
-            engine::Vec3(player->gameObject()->position().x + dx, ground->position().y, 0), 0);
-        auto* zombie = copy->GetComponent<Zombie>();
-        zombie->player = player;
-        zombie->body->SetColliderLayer(ground->layer());
-        return zombie;
     }
 };
 
