@@ -32,6 +32,7 @@
 #include "hazards/mortar.h"
 #include "hazards/stun_explosion.h"
 #include "player/player.h"
+#include "support/bare_game_world.h"
 #include "support/fresh_data_folder.h"
 #include "support/game_content.h"
 #include "support/headless_world.h"
@@ -46,34 +47,14 @@ using namespace deadlanes;
 
 namespace {
 
-using deadlanes::testing::kContentFolder;
-
 bool Same(Color a, Color b) {
     return std::fabs(a.r - b.r) < 1e-4f && std::fabs(a.g - b.g) < 1e-4f &&
            std::fabs(a.b - b.b) < 1e-4f && std::fabs(a.a - b.a) < 1e-4f;
 }
 
-class Hazards : public deadlanes::testing::FreshDataFolder {
+class Hazards : public deadlanes::testing::BareGameWorld {
   protected:
-    std::unique_ptr<World> world;
-
-    void SetUp() override {
-        FreshDataFolder::SetUp();
-        for (const auto& e : deadlanes::testing::LoadGameAssets()) ADD_FAILURE() << e;
-        std::vector<std::string> errors;
-        ASSERT_TRUE(deadlanes::testing::LoadGameLayers(errors));
-        Random::Seed(3);
-        world = deadlanes::testing::MakeHeadlessWorld(kContentFolder);
-    }
-    void TearDown() override {
-        world.reset();
-        CameraShake::Reset();
-        FreshDataFolder::TearDown();
-    }
-    void Seconds(float s) {
-        int n = static_cast<int>(s * 50 + 0.5f);
-        for (int i = 0; i < n; ++i) world->Frame(0.02f);
-    }
+    Hazards() : BareGameWorld(3) {}
     // A scene controller that only answers Instance(), day and isPlayground.
     CampaignGame* Controller(int day, bool playground) {
         GameObject* o = world->CreateObject("Game");
@@ -92,14 +73,6 @@ class Hazards : public deadlanes::testing::FreshDataFolder {
         auto* p = o->AddComponent<Player>();
         p->SetEnabled(false);
         return p;
-    }
-    GameObject* Spawn(const std::string& path, Vec2 at) {
-        GameObject* t = world->content().LoadTemplate(path);
-        EXPECT_NE(t, nullptr) << path;
-        if (!t) return nullptr;
-        GameObject* o = world->Instantiate(t, Vec3(at.x, at.y, 0), 0);
-        o->SetActive(true);
-        return o;
     }
     // A zombie root tagged "Zombie" with a small trigger at its feet and a body of limbs (the
     // first named "ChestRb"); nothing of it moves by itself.

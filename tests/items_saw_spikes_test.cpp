@@ -19,6 +19,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera_shake.h"
+#include "support/bare_game_world.h"
 #include "support/fresh_data_folder.h"
 #include "support/game_content.h"
 #include "support/headless_world.h"
@@ -32,37 +33,9 @@ using namespace deadlanes;
 
 namespace {
 
-using deadlanes::testing::kContentFolder;
-
-class SawAndSpikes : public deadlanes::testing::FreshDataFolder {
+class SawAndSpikes : public deadlanes::testing::BareGameWorld {
   protected:
-    std::unique_ptr<World> world;
-
-    void SetUp() override {
-        FreshDataFolder::SetUp();
-        for (const auto& e : deadlanes::testing::LoadGameAssets()) ADD_FAILURE() << e;
-        std::vector<std::string> errors;
-        ASSERT_TRUE(deadlanes::testing::LoadGameLayers(errors));
-        Random::Seed(5);
-        world = deadlanes::testing::MakeHeadlessWorld(kContentFolder);
-    }
-    void TearDown() override {
-        world.reset();
-        CameraShake::Reset();
-        FreshDataFolder::TearDown();
-    }
-    void Seconds(float s) {
-        int n = static_cast<int>(s * 50 + 0.5f);
-        for (int i = 0; i < n; ++i) world->Frame(0.02f);
-    }
-    GameObject* Spawn(const std::string& path, Vec2 at) {
-        GameObject* t = world->content().LoadTemplate(path);
-        EXPECT_NE(t, nullptr) << path;
-        if (!t) return nullptr;
-        GameObject* o = world->Instantiate(t, Vec3(at.x, at.y, 0), 0);
-        o->SetActive(true);
-        return o;
-    }
+    SawAndSpikes() : BareGameWorld(5) {}
     // A placed saw (its whine and blade running) at `at`.
     GroundSaw* Saw(Vec2 at) {
         GameObject* o = Spawn("Tools/GroundSaw", at);
