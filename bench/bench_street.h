@@ -2,6 +2,7 @@
 // The bare street the zombie benchmarks start from, with the shipped content: its assets (loaded
 // once), the layers, the given seed, and a headless world with the street loaded.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,17 +10,50 @@
 #include "bodies/body.h"
 #include "bodies/zombie.h"
 #include "campaign/campaign_game.h"
+#include "data/do.h"
+#include "data/save_load.h"
 #include "engine/core/asset.h"
 #include "engine/core/layers.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/platform/data_folder.h"
+#include "engine/platform/prefs.h"
 #include "engine/render/sprite.h"
 #include "hazards/ground.h"
 #include "player/player.h"
 #include "support/game_content.h"
 #include "support/headless_world.h"
+
+// A fresh data folder (removed afterwards) with the records reset and the shipped content's
+// assets and layers loaded, for one run.
+struct BenchFolder {
+    std::string dir;
+    BenchFolder() {
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "deadlanes-bench-XXXXXX").string();
+        dir = ::mkdtemp(tmpl.data());
+        engine::SetDataFolderOverride(dir);
+        engine::Prefs::Reload();
+        deadlanes::SaveLoad::Reset();
+        deadlanes::DO::Reset();
+        std::vector<std::string> errors = deadlanes::testing::LoadGameAssets();
+        deadlanes::testing::LoadGameLayers(errors);
+    }
+    ~BenchFolder() {
+        engine::SetDataFolderOverride("");
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    BenchFolder(const BenchFolder&) = delete;
+    BenchFolder& operator=(const BenchFolder&) = delete;
+};
+
+// The lanes' ground heights, lane 1 (the farthest) first; a tool stands 0.1 above its lane.
+inline float BenchLaneY(int lane) {
+    return -0.882f - 0.276f * static_cast<float>(lane - 1);
+}
 
 inline std::unique_ptr<engine::World> OpenBenchStreet(uint64_t seed) {
     using namespace engine;

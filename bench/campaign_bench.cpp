@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_street.h"
 #include "bot/autoplay.h"
 #include "build_info.h"
 #include "campaign/campaign_game.h"
@@ -52,19 +53,10 @@ size_t CountObjects(const World& world) {
 }
 
 struct Game {
+    BenchFolder folder;  // made first and removed last: the world reads and writes in it
     std::unique_ptr<World> world;
-    std::string dir;
 
     explicit Game(const std::string& scene, int zombiesPerWave = 0) {
-        std::string tmpl =
-            (std::filesystem::temp_directory_path() / "deadlanes-bench-XXXXXX").string();
-        dir = ::mkdtemp(tmpl.data());
-        SetDataFolderOverride(dir);
-        Prefs::Reload();
-        SaveLoad::Reset();
-        DO::Reset();
-        std::vector<std::string> errors = deadlanes::testing::LoadGameAssets();
-        deadlanes::testing::LoadGameLayers(errors);
         Random::Seed(11);
         if (zombiesPerWave > 0) {
             DO::Playground().totalZombiePreWave = zombiesPerWave;
@@ -72,12 +64,6 @@ struct Game {
         }
         world = deadlanes::testing::MakeHeadlessWorld(kContentFolder);
         world->LoadSceneNow(scene);
-    }
-    ~Game() {
-        world.reset();
-        SetDataFolderOverride("");
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
     // Plays until the bot is done or the game clock reaches `seconds`.
     void Play(benchmark::State& state, double seconds) {

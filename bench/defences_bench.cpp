@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_street.h"
 #include "bodies/body.h"
 #include "bodies/zombie.h"
 #include "campaign/campaign_game.h"
@@ -34,33 +35,6 @@ using namespace deadlanes;
 
 namespace {
 
-// The lanes' ground heights, lane 1 (the farthest) first; a tool stands 0.1 above its lane.
-float LaneY(int lane) {
-    return -0.882f - 0.276f * static_cast<float>(lane - 1);
-}
-
-// A fresh data folder and the shipped content's assets and layers, for one run.
-struct BenchFolder {
-    std::string dir;
-    BenchFolder() {
-        Log::SetConsoleLevel(LogLevel::Error);
-        std::string tmpl =
-            (std::filesystem::temp_directory_path() / "deadlanes-bench-XXXXXX").string();
-        dir = ::mkdtemp(tmpl.data());
-        SetDataFolderOverride(dir);
-        Prefs::Reload();
-        SaveLoad::Reset();
-        DO::Reset();
-        std::vector<std::string> errors = deadlanes::testing::LoadGameAssets();
-        deadlanes::testing::LoadGameLayers(errors);
-    }
-    ~BenchFolder() {
-        SetDataFolderOverride("");
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-};
-
 double Ms(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since)
         .count();
@@ -69,12 +43,13 @@ double Ms(std::chrono::steady_clock::time_point since) {
 void TurretFire(benchmark::State& state) {
     const int zombies = static_cast<int>(state.range(0));
     for (auto _ : state) {
+        Log::SetConsoleLevel(LogLevel::Error);
         BenchFolder folder;
         Random::Seed(9);
         PlaygroundModel& p = DO::Playground();
         p.totalZombiePreWave = zombies;
         p.waveInterval = 3;
-        p.stageItems = {{"Turret", Vec2(2, LaneY(4) + 0.1f), "Minigun"}};
+        p.stageItems = {{"Turret", Vec2(2, BenchLaneY(4) + 0.1f), "Minigun"}};
         DO::Player().reachedItems = {"Turret", "Minigun"};
         std::unique_ptr<World> world =
             deadlanes::testing::MakeHeadlessWorld(deadlanes::testing::kContentFolder);
@@ -117,6 +92,7 @@ BENCHMARK(TurretFire)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond)->Iterati
 void StageRebuild(benchmark::State& state) {
     const int entries = static_cast<int>(state.range(0));
     for (auto _ : state) {
+        Log::SetConsoleLevel(LogLevel::Error);
         BenchFolder folder;
         Random::Seed(4);
         CampaignModel& c = DO::Campaign();
@@ -128,9 +104,9 @@ void StageRebuild(benchmark::State& state) {
             const float x =
                 -4.0f + 3.0f * static_cast<float>(i / 8) + 1.2f * static_cast<float>(lane % 4);
             if (i == 0)
-                c.stageItems.push_back({"Turret", Vec2(x, LaneY(lane) + 0.1f), "MAC11"});
+                c.stageItems.push_back({"Turret", Vec2(x, BenchLaneY(lane) + 0.1f), "MAC11"});
             else
-                c.stageItems.push_back({kinds[i % 4], Vec2(x, LaneY(lane) + 0.1f), ""});
+                c.stageItems.push_back({kinds[i % 4], Vec2(x, BenchLaneY(lane) + 0.1f), ""});
         }
         std::unique_ptr<World> world =
             deadlanes::testing::MakeHeadlessWorld(deadlanes::testing::kContentFolder);

@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 
+#include "bench_street.h"
 #include "bodies/body.h"
 #include "bodies/zombie.h"
 #include "data/do.h"
@@ -35,26 +36,13 @@ using namespace deadlanes;
 
 namespace {
 
-// The lanes' ground heights, lane 1 (the farthest) first; a tool stands 0.1 above its lane.
-float LaneY(int lane) {
-    return -0.882f - 0.276f * static_cast<float>(lane - 1);
-}
-
 void ToolStreet(benchmark::State& state) {
     Log::SetConsoleLevel(LogLevel::Error);
     const int tools = static_cast<int>(state.range(0));
     const std::set<std::string> toolClasses = {"Tool", "GroundSaw", "SpikeBarrier",
                                                "ExplosiveDevice", "Turret"};
     for (auto _ : state) {
-        std::string tmpl =
-            (std::filesystem::temp_directory_path() / "deadlanes-bench-XXXXXX").string();
-        std::string dir = ::mkdtemp(tmpl.data());
-        SetDataFolderOverride(dir);
-        Prefs::Reload();
-        SaveLoad::Reset();
-        DO::Reset();
-        std::vector<std::string> errors = deadlanes::testing::LoadGameAssets();
-        deadlanes::testing::LoadGameLayers(errors);
+        BenchFolder folder;
         Random::Seed(5);
         PlaygroundModel& p = DO::Playground();
         p.totalZombiePreWave = 100;
@@ -68,9 +56,9 @@ void ToolStreet(benchmark::State& state) {
             // Tools of neighbouring lanes overlap unless set apart along the street.
             float x = 2.0f + 5.0f * static_cast<float>(i / 8) + 1.2f * static_cast<float>(lane % 4);
             if (i == 0)
-                p.stageItems.push_back({"Turret", Vec2(x, LaneY(lane) + 0.1f), "M686"});
+                p.stageItems.push_back({"Turret", Vec2(x, BenchLaneY(lane) + 0.1f), "M686"});
             else
-                p.stageItems.push_back({kinds[i % 10], Vec2(x, LaneY(lane) + 0.1f), ""});
+                p.stageItems.push_back({kinds[i % 10], Vec2(x, BenchLaneY(lane) + 0.1f), ""});
         }
         std::unique_ptr<World> world =
             deadlanes::testing::MakeHeadlessWorld(deadlanes::testing::kContentFolder);
@@ -121,10 +109,6 @@ void ToolStreet(benchmark::State& state) {
         state.counters["toolsStanding"] = standing;
         state.counters["toolsMostStanding"] = atStart;
         state.counters["zombiesWalkingMean"] = samples >= 30 ? zombieSum / (samples / 30) : 0;
-        world.reset();
-        SetDataFolderOverride("");
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 }
 BENCHMARK(ToolStreet)->Arg(0)->Arg(40)->Unit(benchmark::kMillisecond)->Iterations(1);
