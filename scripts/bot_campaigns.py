@@ -27,19 +27,24 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TOOL_TYPE = 3  # "itemType" of a tool in the catalogue
 
 
-def catalogue(content):
-    """Catalogue name -> (item type, units a purchase adds)."""
-    items = {}
+def item_files(content):
+    """Each item file of the catalogue, in name order, as (catalogue name, text)."""
     folder = os.path.join(content, "Items")
     for file in sorted(os.listdir(folder)):
         if not file.endswith(".json"):
             continue
         with open(os.path.join(folder, file), encoding="utf-8") as f:
-            text = f.read()
+            yield file[:-5], f.read()
+
+
+def catalogue(content):
+    """Catalogue name -> (item type, units a purchase adds)."""
+    items = {}
+    for name, text in item_files(content):
         kind = re.search(r'"itemType":\s*(\d+)', text)
         quantity = re.search(r'"quantity":\s*(\d+)', text)
-        items[file[:-5]] = (int(kind.group(1)) if kind else -1,
-                            int(quantity.group(1)) if quantity else 1)
+        items[name] = (int(kind.group(1)) if kind else -1,
+                       int(quantity.group(1)) if quantity else 1)
     return items
 
 

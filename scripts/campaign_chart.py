@@ -29,6 +29,8 @@ import re
 import statistics
 import sys
 
+from bot_campaigns import item_files
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 WEAPON_TYPE = 0  # "itemType" of a gun in the catalogue
 BEST_BY_DAY = 25
@@ -56,11 +58,7 @@ def dearest_weapon(content):
     """The catalogue's most expensive gun that the shop lists."""
     best, best_cost = None, -1
     folder = os.path.join(content, "Items")
-    for file in sorted(os.listdir(folder)):
-        if not file.endswith(".json"):
-            continue
-        with open(os.path.join(folder, file), encoding="utf-8") as f:
-            text = f.read()
+    for name, text in item_files(content):
         # The item's own block comes first in the file; a derived item may leave out its type.
         kind = re.search(r'"itemType":\s*(\d+)', text)
         cost = re.search(r'"cost":\s*(\d+)', text)
@@ -72,7 +70,7 @@ def dearest_weapon(content):
             with open(os.path.join(folder, extends.group(1) + ".json"), encoding="utf-8") as f:
                 kind = re.search(r'"itemType":\s*(\d+)', f.read())
         if kind and int(kind.group(1)) == WEAPON_TYPE and int(cost.group(1)) > best_cost:
-            best, best_cost = file[:-5], int(cost.group(1))
+            best, best_cost = name, int(cost.group(1))
     return best, best_cost
 
 
