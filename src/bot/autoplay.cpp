@@ -119,12 +119,7 @@ Autoplay::Autoplay(AutoplayOptions options) : options_(std::move(options)) {
 
 void Autoplay::BeforeFrame(engine::World& world) {
     player_.Step(world);
-    summary_.placed = player_.placed();
-    summary_.thrown = player_.thrown();
-    summary_.recycled = player_.recycled();
-    summary_.recycleFailures = player_.recycleFailures();
-    summary_.sawCuts = player_.sawCuts();
-    summary_.slowedZombies = player_.zombiesSlowed();
+    player_.CopyFigures(summary_);
 }
 
 // A zombie takes itself off the game's list when it dies: each one that was on the list last

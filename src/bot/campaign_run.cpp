@@ -444,13 +444,8 @@ void CampaignRun::CloseDay(engine::World& world, bool lost) {
     CampaignRunDay& day = Today();
     day.healthEnd = lost ? 0.0f : DO::Campaign().playerHealth;
     day.healthLowest = std::min(day.healthLowest, day.healthEnd);
-    day.placed = player_.placed();
-    day.thrown = player_.thrown();
-    day.recycled = player_.recycled();
+    player_.CopyFigures(day);
     day.recycledTools = player_.recycledTools();
-    day.recycleFailures = player_.recycleFailures();
-    day.sawCuts = player_.sawCuts();
-    day.slowedZombies = player_.zombiesSlowed();
     for (const auto* used : {&day.placed, &day.thrown})
         for (auto& [name, n] : *used) usedBefore_[name] += n;
     day.dayGameSeconds = world.time() - dayStartedAt_;

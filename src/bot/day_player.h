@@ -55,6 +55,17 @@ class DayPlayer {
     int sawCuts() const { return sawCuts_; }
     int zombiesSlowed() const { return static_cast<int>(slowed_.size()); }
 
+    // Copies today's figures above into a summary's fields of the same names.
+    template <class Figures>
+    void CopyFigures(Figures& to) const {
+        to.placed = placed();
+        to.thrown = thrown();
+        to.recycled = recycled();
+        to.recycleFailures = recycleFailures();
+        to.sawCuts = sawCuts();
+        to.slowedZombies = zombiesSlowed();
+    }
+
   private:
     // One item of the bar on its way out: the button clicked, then the confirm button, then the
     // count watched until it drops.
