@@ -1,6 +1,5 @@
 #include "data/save_load.h"
 
-#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -18,15 +17,6 @@ namespace deadlanes {
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
-
-std::string LocalTimeStamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-    return buf;
-}
 
 // A file's state as the journal remembers it: "missing", "unreadable" or the MD5 of its text.
 std::string FileState(const std::string& path) {
@@ -47,7 +37,7 @@ std::string FileState(const std::string& path) {
 
 // A free name beside `path` for a kept copy: path + "." + tag + "-" + time (+ "-2", ...).
 std::string KeptName(const std::string& path, const std::string& tag) {
-    std::string base = path + "." + tag + "-" + LocalTimeStamp();
+    std::string base = path + "." + tag + "-" + engine::LocalTimeStamp();
     std::string target = base;
     for (int n = 2; std::filesystem::exists(target); ++n) target = base + "-" + std::to_string(n);
     return target;

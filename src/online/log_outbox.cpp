@@ -1,7 +1,6 @@
 #include "online/log_outbox.h"
 
 #include <algorithm>
-#include <ctime>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
@@ -30,15 +29,6 @@ struct State {
 State& S() {
     static State s;
     return s;
-}
-
-std::string LocalTimeStamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-    return buf;
 }
 
 nlohmann::json EntryJson(const LogOutbox::Entry& e) {
@@ -72,7 +62,7 @@ std::optional<std::string> WriteRejected(const std::vector<LogOutbox::Entry>& li
     }
     nlohmann::json j{{"reason", reason}, {"entries", nlohmann::json::array()}};
     for (const auto& e : list) j["entries"].push_back(EntryJson(e));
-    std::string base = engine::JoinPath(folder, LocalTimeStamp() + "-" + tag);
+    std::string base = engine::JoinPath(folder, engine::LocalTimeStamp() + "-" + tag);
     std::string path = base + ".json";
     for (int n = 2; engine::FileExists(path); ++n) path = base + "-" + std::to_string(n) + ".json";
     if (!engine::WriteTextFileAtomic(path, j.dump(1), error)) return std::nullopt;

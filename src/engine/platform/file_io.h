@@ -24,5 +24,7 @@ bool MakeDirectories(const std::string& path);
 int RemoveLeftoverTemporaryFiles(const std::string& folder);
 // Joins with the platform's separator ("a" + "b.data" -> "a/b.data").
 std::string JoinPath(const std::string& folder, const std::string& name);
+// The local time as "YYYYMMDD-HHMMSS", for names of kept or set-aside copies of files.
+std::string LocalTimeStamp();
 
 }  // namespace engine

@@ -1,8 +1,6 @@
 #include "engine/platform/prefs.h"
 
-#include <chrono>
 #include <cmath>
-#include <ctime>
 #include <filesystem>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -37,15 +35,6 @@ std::string PrefsPath(const std::string& folder) {
     return JoinPath(folder, "prefs.json");
 }
 
-std::string Timestamp() {
-    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-    return buf;
-}
-
 // JSON has no NaN or infinity; such floats are written as these strings.
 bool NonFinite(const std::string& s) {
     return s == "nan" || s == "inf" || s == "-inf";
@@ -68,7 +57,7 @@ bool ValidEntry(const Json& entry) {
 // Moves a damaged prefs.json out of the way so that the next Save does not destroy what
 // may still be read by hand.
 void SetAside(const std::string& path) {
-    std::string base = path + ".damaged-" + Timestamp();
+    std::string base = path + ".damaged-" + LocalTimeStamp();
     std::string target = base;
     std::error_code ec;
     for (int n = 1; std::filesystem::exists(target, ec); ++n)
