@@ -1,5 +1,7 @@
 #include "server/postgres_store.h"
 
+#include "server/store_schema.h"
+
 #include <libpq-fe.h>
 #include <poll.h>
 
@@ -12,42 +14,12 @@
 namespace deadlanes::server {
 namespace {
 
-constexpr const char* kSchema = R"sql(
-SELECT pg_advisory_lock(8420);
-CREATE TABLE IF NOT EXISTS logs (
-  campaign_guid TEXT NOT NULL,
-  day INTEGER NOT NULL,
-  player_guid TEXT NOT NULL,
-  received_at TIMESTAMPTZ NOT NULL DEFAULT now(),
-  record TEXT NOT NULL,
-  PRIMARY KEY (campaign_guid, day)
-);
-CREATE TABLE IF NOT EXISTS campaigns (
-  campaign_guid TEXT PRIMARY KEY,
-  player_guid TEXT NOT NULL,
-  player_name TEXT NOT NULL,
-  country TEXT NOT NULL,
-  day INTEGER NOT NULL,
-  total_income BIGINT NOT NULL,
-  gold INTEGER NOT NULL
-);
-CREATE INDEX IF NOT EXISTS campaigns_by_player ON campaigns (player_guid, gold, total_income);
-CREATE TABLE IF NOT EXISTS ranking (
-  player_guid TEXT NOT NULL,
-  gold INTEGER NOT NULL,
-  campaign_guid TEXT NOT NULL,
-  player_name TEXT NOT NULL,
-  country TEXT NOT NULL,
-  day INTEGER NOT NULL,
-  total_income BIGINT NOT NULL,
-  PRIMARY KEY (player_guid, gold)
-);
--- The board reads its rows in this order, the guid's bytes breaking ties as SQLite's do.
-DROP INDEX IF EXISTS ranking_board;
-CREATE INDEX IF NOT EXISTS ranking_board_c
-  ON ranking (gold, total_income DESC, day DESC, player_guid COLLATE "C");
-SELECT pg_advisory_unlock(8420);
-)sql";
+// Creating the tables is held under an advisory lock, so that servers starting together do not
+// race on the catalogue; the board's index once ordered by the locale is replaced.
+std::string Schema() {
+    return "SELECT pg_advisory_lock(8420);\nDROP INDEX IF EXISTS ranking_board;\n" +
+           StoreSchema(SqlDialect::kPostgres) + "SELECT pg_advisory_unlock(8420);\n";
+}
 
 // A result freed on every path.
 class Result {
@@ -257,7 +229,7 @@ PostgresStore::PostgresStore(const std::string& conninfo, Options options)
     const char* host = PQhost(c);
     const char* db = PQdb(c);
     where_ = std::string(db ? db : "?") + " on " + (host ? host : "?");
-    Result r(PQexec(c, kSchema));
+    Result r(PQexec(c, Schema().c_str()));
     auto s = PQresultStatus(r.get());
     if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {
         std::string why = Why(c);

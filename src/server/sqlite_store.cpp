@@ -1,43 +1,13 @@
 #include "server/sqlite_store.h"
 
+#include "server/store_schema.h"
+
 #include <chrono>
 
 #include <sqlite3.h>
 
 namespace deadlanes::server {
 namespace {
-
-constexpr const char* kSchema = R"sql(
-CREATE TABLE IF NOT EXISTS logs (
-  campaign_guid TEXT NOT NULL,
-  day INTEGER NOT NULL,
-  player_guid TEXT NOT NULL,
-  received_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%SZ', 'now')),
-  record TEXT NOT NULL,
-  PRIMARY KEY (campaign_guid, day)
-);
-CREATE TABLE IF NOT EXISTS campaigns (
-  campaign_guid TEXT PRIMARY KEY,
-  player_guid TEXT NOT NULL,
-  player_name TEXT NOT NULL,
-  country TEXT NOT NULL,
-  day INTEGER NOT NULL,
-  total_income INTEGER NOT NULL,
-  gold INTEGER NOT NULL
-);
-CREATE INDEX IF NOT EXISTS campaigns_by_player ON campaigns (player_guid, gold, total_income);
-CREATE TABLE IF NOT EXISTS ranking (
-  player_guid TEXT NOT NULL,
-  gold INTEGER NOT NULL,
-  campaign_guid TEXT NOT NULL,
-  player_name TEXT NOT NULL,
-  country TEXT NOT NULL,
-  day INTEGER NOT NULL,
-  total_income INTEGER NOT NULL,
-  PRIMARY KEY (player_guid, gold)
-);
-CREATE INDEX IF NOT EXISTS ranking_board ON ranking (gold, total_income DESC, day DESC, player_guid);
-)sql";
 
 // A prepared statement with bound parameters, finalised on every path.
 class Statement {
@@ -100,7 +70,7 @@ SqliteStore::SqliteStore(const std::string& path) : path_(path), memory_(path ==
         Exec(db_, "PRAGMA journal_mode=WAL");
         // Every acknowledged upload is on the disk: the commit waits for its sync.
         Exec(db_, "PRAGMA synchronous=FULL");
-        Exec(db_, kSchema);
+        Exec(db_, StoreSchema(SqlDialect::kSqlite).c_str());
         cacheDb_ = memory_ ? db_ : Open(true);
     } catch (...) {
         sqlite3_close(db_);
