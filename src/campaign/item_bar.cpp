@@ -10,6 +10,7 @@
 #include "data/item_catalogue.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/platform/prefs.h"
@@ -137,6 +138,78 @@ void ItemBar::BuildBar(CampaignGame& game) {
     }
 }
 
+namespace {
+
+// A kind found by its component class.
+template <class T>
+PetKind Kind(PetKind::Switch rule) {
+    PetKind kind;
+    kind.find = [](GameObject* o) -> Component* { return o->GetComponent<T>(); };
+    kind.rule = rule;
+    return kind;
+}
+
+// A companion that follows and fights: its button flips canAttack.
+template <class T>
+PetKind Fighter() {
+    PetKind kind = Kind<T>(PetKind::Switch::CanAttack);
+    kind.flipCanAttack = [](Component& c) {
+        T& t = static_cast<T&>(c);
+        t.canAttack = !t.canAttack;
+    };
+    return kind;
+}
+
+// A kind found by the registered name of its component class (for kinds whose code the bar
+// does not include).
+PetKind NamedKind(const std::string& className, PetKind::Switch rule) {
+    PetKind kind;
+    kind.find = [className](GameObject* o) -> Component* {
+        const ComponentClass* wanted = ComponentRegistry::Find(className);
+        if (!wanted) return nullptr;
+        for (Component* c : o->components())
+            if (c->GetClass().IsA(*wanted)) return c;
+        return nullptr;
+    };
+    kind.rule = rule;
+    return kind;
+}
+
+std::vector<PetKind> MakePetKinds() {
+    using S = PetKind::Switch;
+    std::vector<PetKind> kinds;
+    // The cat strolls along; in the campaign it comes without a button.
+    PetKind cat = NamedKind("Cat", S::EnabledInPlayground);
+    cat.campaignButton = false;
+    kinds.push_back(cat);
+    // The chicken lays and is left alone: no button, and none in the playground.
+    PetKind chicken = NamedKind("Chicken", S::None);
+    chicken.comesToPlayground = false;
+    chicken.campaignButton = chicken.playgroundButton = false;
+    kinds.push_back(chicken);
+    // Support fire is switched by the launcher itself, in both modes.
+    kinds.push_back(Kind<Mortar>(S::Enabled));
+    return kinds;
+}
+
+}  // namespace
+
+const std::vector<PetKind>& ItemBar::PetKinds() {
+    static const std::vector<PetKind> kinds = MakePetKinds();
+    return kinds;
+}
+
+const PetKind* ItemBar::KindOf(GameObject* pet, Component** component) {
+    if (component) *component = nullptr;
+    if (!pet) return nullptr;
+    for (const PetKind& kind : PetKinds())
+        if (Component* c = kind.find(pet)) {
+            if (component) *component = c;
+            return &kind;
+        }
+    return nullptr;
+}
+
 GameObject* ItemBar::AddItemButtonToListView(CampaignGame& game, Item* item) {
     if (!item) return nullptr;
     World& world = game.gameObject()->world();
@@ -145,10 +218,15 @@ GameObject* ItemBar::AddItemButtonToListView(CampaignGame& game, Item* item) {
     if (item->type == ItemType::Pet) {
         GameObject* t = item->template_.get();
         if (!t) return nullptr;
+        const PetKind* kind = KindOf(t);
+        if (game.isPlayground && kind && !kind->comesToPlayground) return nullptr;
+        // The companion enters the scene where the player stands.
         Player* player = game.player.get();
         Vec3 at = player ? player->gameObject()->position() : Vec3();
         pet = world.Instantiate(t, at, 0);
         pet->SetActive(true);
+        if (kind && !(game.isPlayground ? kind->playgroundButton : kind->campaignButton))
+            return nullptr;
     }
     GameObject* list = game.itemListView.get();
     GameObject* buttonTemplate = game.itemButtonView.get();
@@ -203,12 +281,28 @@ GameObject* ItemBar::AddItemButtonToListView(CampaignGame& game, Item* item) {
 
 void ItemBar::SwitchPetState(CampaignGame& game, GameObject* pet, ui::Image* buttonImage) {
     if (!pet) return;
+    using S = PetKind::Switch;
+    Component* component = nullptr;
+    const PetKind* kind = KindOf(pet, &component);
     bool on = true;
-    // The companions that follow and fight bring their own switch; the mortar's is its own
-    // enabled state, in both modes.
-    if (Mortar* mortar = pet->GetComponent<Mortar>()) {
-        mortar->SetEnabled(!mortar->enabled());
-        on = mortar->enabled();
+    if (kind && component) {
+        switch (kind->rule) {
+            case S::CanAttack:
+                if (kind->flipCanAttack) kind->flipCanAttack(*component);
+                if (game.isPlayground) component->SetEnabled(!component->enabled());
+                on = component->enabled();
+                break;
+            case S::EnabledInPlayground:
+                if (game.isPlayground) component->SetEnabled(!component->enabled());
+                on = component->enabled();
+                break;
+            case S::Enabled:
+                component->SetEnabled(!component->enabled());
+                on = component->enabled();
+                break;
+            case S::None:
+                break;
+        }
     }
     if (game.isPlayground) {
         if (GameObject* body = pet->Find("Body")) {

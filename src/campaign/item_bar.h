@@ -5,9 +5,12 @@
 // cancels. The bar's objects are fields of the scene's CampaignGame (itemListView,
 // itemButtonView, toolsView, toolsConfirmView, placingToolItemButtonView, smartwatch,
 // placeToolFailAudio, audioSource); the controller calls these at its start and on its steps.
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace engine {
+class Component;
 class GameObject;
 namespace ui {
 class Image;
@@ -19,6 +22,25 @@ namespace deadlanes {
 class CampaignGame;
 class Item;
 class Tool;
+
+// How one kind of companion comes onto the street and answers its bar button. A new kind of
+// companion is one more entry of ItemBar::PetKinds().
+struct PetKind {
+    enum class Switch {
+        None,                 // the button only changes colour
+        CanAttack,            // flips canAttack; in the playground also the component itself
+        EnabledInPlayground,  // flips the component in the playground only
+        Enabled,              // flips the component in both modes
+    };
+    // The companion's component of this kind, or nullptr when it is of another kind.
+    std::function<engine::Component*(engine::GameObject*)> find;
+    Switch rule = Switch::None;
+    // Flips the component's canAttack (for Switch::CanAttack).
+    std::function<void(engine::Component&)> flipCanAttack;
+    bool comesToPlayground = true;  // false: the playground makes no copy of it
+    bool campaignButton = true;     // false: in the campaign it comes without a button
+    bool playgroundButton = true;
+};
 
 class ItemBar {
   public:
@@ -32,8 +54,14 @@ class ItemBar {
     static void BuildBar(CampaignGame& game);
     // The button of one catalogue entry (and a companion's entrance); nullptr when none.
     static engine::GameObject* AddItemButtonToListView(CampaignGame& game, Item* item);
+    // Switches a companion on or off; the button's image turns red or black.
     static void SwitchPetState(CampaignGame& game, engine::GameObject* pet,
                                engine::ui::Image* buttonImage);
+    // Every kind of companion, first match wins. A companion of no listed kind gets a button
+    // that only changes colour.
+    static const std::vector<PetKind>& PetKinds();
+    // The kind of a companion (or of its template) and its component; nullptr when none fits.
+    static const PetKind* KindOf(engine::GameObject* pet, engine::Component** component = nullptr);
     static void ChoosePlaceTools(CampaignGame& game, engine::GameObject* itemButtonView);
     static void ConfirmPlaceTools(CampaignGame& game);
     static void CancelPlaceTools(CampaignGame& game);
