@@ -105,6 +105,16 @@ struct ZombieStreet : deadlanes::testing::FreshDataFolder {
         z->body->SetColliderLayer(groundLane->layer());
         return z;
     }
+    // The player's feet as the character's template has them: a thin trigger the zombies catch.
+    void GiveThePlayerFeet() {
+        GameObject* p = player->gameObject();
+        p->SetLayer(Layers::NameToLayer("Player"));
+        p->AddComponent<Rigidbody>()->SetBodyType(BodyType::Kinematic);
+        auto* feet = p->AddComponent<BoxCollider>();
+        feet->size = Vec2(0.7f, 0.1f);
+        feet->offset = Vec2(0.1f, 0);
+        feet->isTrigger = true;
+    }
     static BodyPart* Limb(Zombie* z, const std::string& path) {
         GameObject* o = z->gameObject()->Find(path);
         return o ? o->GetComponent<BodyPart>() : nullptr;
@@ -1270,14 +1280,8 @@ TEST_F(ZombieStreet, AZombieThatTurnsAroundStaysOnItsFeet) {
 }
 
 TEST_F(ZombieStreet, ACrowdAtThePlayerStandsInRowsOnItsLanesAndNeverInThePlayer) {
-    // The player's feet as the character's template has them: a thin trigger the zombies catch.
+    GiveThePlayerFeet();
     GameObject* p = player->gameObject();
-    p->SetLayer(Layers::NameToLayer("Player"));
-    p->AddComponent<Rigidbody>()->SetBodyType(BodyType::Kinematic);
-    auto* feet = p->AddComponent<BoxCollider>();
-    feet->size = Vec2(0.7f, 0.1f);
-    feet->offset = Vec2(0.1f, 0);
-    feet->isTrigger = true;
     const char* kinds[] = {"ZombieWalking", "ZombieRunner", "ZombieBrute",
                            "ZombieVomiter", "ZombieRider",  "ZombieDog"};
     std::vector<Ref<Zombie>> crowd;
@@ -1327,4 +1331,25 @@ TEST_F(ZombieStreet, ACrowdAtThePlayerStandsInRowsOnItsLanesAndNeverInThePlayer)
     EXPECT_EQ(inThePlayer, 0);
     EXPECT_EQ(shared, 0) << "zombies standing in one another";
     EXPECT_GE(lanes, 3) << "the crowd spreads over the lanes around the player";
+}
+
+// Each kind that walks in alone along the player's own lane comes on until it has caught the
+// player; a dog, longer along its lane than what catches, once stopped short of the feet and
+// stood there for good without biting, and its wave never ended.
+TEST_F(ZombieStreet, EachKindOnThePlayersLaneWalksOnUntilItCatchesThePlayer) {
+    GiveThePlayerFeet();
+    const char* kinds[] = {"ZombieWalking", "ZombieRunner", "ZombieBrute",
+                           "ZombieVomiter", "ZombieRider",  "ZombieDog"};
+    for (const char* kind : kinds) {
+        SCOPED_TRACE(kind);
+        Zombie* z = Spawn(kind, 6, 4);  // the player's lane
+        z->vomitChance = 0;
+        for (int frame = 0; frame < 500 && !z->isTouchPlayer; ++frame) world->Frame(0.02f);
+        EXPECT_TRUE(z->isTouchPlayer)
+            << "stood at " << z->gameObject()->position().x << " with the player at "
+            << player->gameObject()->position().x;
+        z->CheckReleasePlayer(player->gameObject());
+        Destroy(z->gameObject());
+        Frames(1);
+    }
 }

@@ -226,11 +226,16 @@ engine::Vec2 Zombie::KeepRoom(engine::Vec2 velocity) const {
     }
     velocity.x = speedX * along;
     // Level with the player along the street but not yet across it, it closes in across the
-    // street only: walking on, it would stand inside the player, out of reach of its gun.
+    // street only: walking on, it would stand inside the player, out of reach of its gun. Level
+    // means what catches the player (its root) is level with the feet: its room on the lane
+    // can be longer (a dog's is), and stopping by that it stood short of a player on its own
+    // lane for good, never catching.
     if (Player* p = player.get(); p && !tmpTarget.get() && velocity.x * along > 0)
         if (engine::Collider* feet = p->gameObject()->GetComponent<engine::Collider>()) {
             const engine::Bounds at = feet->bounds();
-            const float gap = std::fabs(at.center.x - self) - at.extents.x - 0.5f * width_;
+            const engine::Collider* catcher = col.get();
+            const float reach = catcher ? catcher->bounds().extents.x : 0.5f * width_;
+            const float gap = std::fabs(at.center.x - self) - at.extents.x - reach;
             if (gap < 0 && (at.center.x - self) * along > 0) velocity.x = 0;
         }
     return velocity;
