@@ -16,7 +16,24 @@
 
 using namespace deadlanes::server;
 
-int main(int argc, char** argv) {
+namespace {
+
+// Warns when a password is given on the command line, where the process list shows it.
+void WarnOfAPasswordInTheFlags(const std::string& conninfo) {
+    PQconninfoOption* opts = PQconninfoParse(conninfo.c_str(), nullptr);
+    if (!opts) return;
+    for (PQconninfoOption* o = opts; o->keyword; ++o)
+        if (std::strcmp(o->keyword, "password") == 0 && o->val && *o->val)
+            std::fprintf(stderr,
+                         "deadlanes-server: warning: the password in --postgres shows in "
+                         "the process list; set PGPASSWORD, use a .pgpass file or put the "
+                         "conninfo in the settings file's \"postgres\" instead\n");
+    PQconninfoFree(opts);
+}
+
+// The settings: built-in, then the settings file, then the flags. Returns an exit code when
+// the server must not start (help asked for, or a mistake, already told), else -1.
+int ReadSettings(int argc, char** argv, ServerConfig& config) {
     CLI::App app{
         "deadlanes-server: takes the game's day logs and serves its leaderboard.\n"
         "Point the game at it with the setting apiEndpoint = http://HOST:PORT/game/zub/",
@@ -53,8 +70,6 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
     }
-
-    ServerConfig config;
     std::string error;
     if (!configFile.empty() && !config.LoadFile(configFile, &error)) {
         std::fprintf(stderr, "deadlanes-server: %s\n", error.c_str());
@@ -65,33 +80,53 @@ int main(int argc, char** argv) {
     if (!db.empty()) config.sqliteFile = db;
     if (!postgres.empty()) {
         config.postgres = postgres;
-        if (PQconninfoOption* opts = PQconninfoParse(postgres.c_str(), nullptr)) {
-            for (PQconninfoOption* o = opts; o->keyword; ++o)
-                if (std::strcmp(o->keyword, "password") == 0 && o->val && *o->val)
-                    std::fprintf(stderr,
-                                 "deadlanes-server: warning: the password in --postgres shows in "
-                                 "the process list; set PGPASSWORD, use a .pgpass file or put the "
-                                 "conninfo in the settings file's \"postgres\" instead\n");
-            PQconninfoFree(opts);
-        }
+        WarnOfAPasswordInTheFlags(postgres);
     }
     if (maxRows) config.maxRows = maxRows;
     if (maxRequestBytes) config.maxRequestBytes = static_cast<size_t>(maxRequestBytes);
+    return -1;
+}
 
-    std::unique_ptr<Store> store;
+// The store the settings name; nullptr (and the reason told) when it cannot be opened.
+std::unique_ptr<Store> OpenStore(const ServerConfig& config) {
     try {
-        if (!config.postgres.empty()) {
-            PostgresStore::Options o;
-            o.connections = config.postgresConnections;
-            o.statementTimeoutMs = config.postgresTimeoutMs;
-            store = std::make_unique<PostgresStore>(config.postgres, o);
-        } else {
-            store = std::make_unique<SqliteStore>(config.sqliteFile);
-        }
+        if (config.postgres.empty()) return std::make_unique<SqliteStore>(config.sqliteFile);
+        PostgresStore::Options o;
+        o.connections = config.postgresConnections;
+        o.statementTimeoutMs = config.postgresTimeoutMs;
+        return std::make_unique<PostgresStore>(config.postgres, o);
     } catch (const StoreFailure& e) {
         std::fprintf(stderr, "deadlanes-server: %s\n", e.what());
-        return 1;
+        return nullptr;
     }
+}
+
+// Where each request is logged: standard output, a file appended to, or nowhere. False (told)
+// when the file cannot be opened.
+bool OpenAccessLog(const ServerConfig& config, std::FILE*& log) {
+    log = nullptr;
+    if (config.accessLog == "-") {
+        log = stdout;
+    } else if (!config.accessLog.empty()) {
+        log = std::fopen(config.accessLog.c_str(), "a");
+        if (!log) {
+            std::fprintf(stderr,
+                         "deadlanes-server: cannot open the access log %s: %s; give another "
+                         "file with the setting accessLog (\"\" for none)\n",
+                         config.accessLog.c_str(), std::strerror(errno));
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ServerConfig config;
+    if (int code = ReadSettings(argc, argv, config); code >= 0) return code;
+    std::unique_ptr<Store> store = OpenStore(config);
+    if (!store) return 1;
 
     // Stop cleanly on Ctrl-C or a termination signal: the main thread waits for them.
     sigset_t signals;
@@ -104,20 +139,9 @@ int main(int argc, char** argv) {
     GameServer server(config, *store);
     HttpCore http(server.Limits(), server.Handlers());
     std::FILE* accessLog = nullptr;
-    if (config.accessLog == "-") {
-        accessLog = stdout;
-    } else if (!config.accessLog.empty()) {
-        accessLog = std::fopen(config.accessLog.c_str(), "a");
-        if (!accessLog) {
-            std::fprintf(stderr,
-                         "deadlanes-server: cannot open the access log %s: %s; give another "
-                         "file with the setting accessLog (\"\" for none)\n",
-                         config.accessLog.c_str(), std::strerror(errno));
-            return 1;
-        }
-    }
+    if (!OpenAccessLog(config, accessLog)) return 1;
     http.SetAccessLog(accessLog);
-    if (!http.Start(&error)) {
+    if (std::string error; !http.Start(&error)) {
         std::fprintf(stderr, "deadlanes-server: %s\n", error.c_str());
         return 1;
     }

@@ -12,6 +12,7 @@
 #include "engine/platform/data_folder.h"
 #include "engine/platform/file_io.h"
 #include "engine/platform/json_util.h"
+#include "engine/platform/spelling.h"
 
 // The defaults in content/settings.json name every setting there is and give its kind; an
 // override file may only change values, never invent keys or change a value's kind. A number
@@ -122,23 +123,6 @@ bool SameKind(const Json& def, const Json& value) {
     return def.type() == value.type();
 }
 
-size_t EditDistance(const std::string& a, const std::string& b) {
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diag = row[0];
-        row[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j) {
-            size_t up = row[j];
-            char ca = static_cast<char>(std::tolower(static_cast<unsigned char>(a[i - 1])));
-            char cb = static_cast<char>(std::tolower(static_cast<unsigned char>(b[j - 1])));
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (ca == cb ? 0 : 1)});
-            diag = up;
-        }
-    }
-    return row[b.size()];
-}
-
 // A key as the messages show it: control characters (a "\n" in the file's key) as they are
 // written in JSON, so that every message stays one line.
 std::string KeyText(const std::string& key) {
@@ -161,15 +145,9 @@ std::string KeyText(const std::string& key) {
 }
 
 std::string UnknownKeyLine(const std::string& where, const std::string& key, const Json& defaults) {
-    std::string best;
-    size_t bestDistance = 3;  // suggest only close spellings
-    for (const auto& [known, value] : defaults.items()) {
-        size_t d = EditDistance(key, known);
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = known;
-        }
-    }
+    std::vector<std::string> known;
+    for (const auto& [name, value] : defaults.items()) known.push_back(name);
+    const std::string best = ClosestName(key, known);
     std::string line = where + ": key '" + KeyText(key) + "': not a known setting";
     if (!best.empty()) line += " (did you mean '" + best + "'?)";
     return line;
