@@ -8,6 +8,7 @@
 #include "bodies/zombie.h"
 #include "engine/anim/animator.h"
 #include "engine/core/game_object.h"
+#include "engine/ui/button.h"
 #include "hazards/ground.h"
 #include "support/items_scene.h"
 #include "tools/drone.h"
@@ -24,8 +25,11 @@ class DroneTest : public deadlanes::testing::ItemsScene {
         ItemsScene::SetUp();
         DO::Campaign().day = 4;
         DO::Campaign().playerHealth = DO::Campaign().playerMaxHealth = 1e6f;
+    }
+    // The campaign scene without its waves: the tests bring their own zombies.
+    void OpenQuiet() {
         Open();
-        Game()->SetEnabled(false);  // no waves: the tests bring their own zombies
+        Game()->SetEnabled(false);
     }
     // The drone template made beside the player, with the defaults of the code for its timing.
     Drone* Make() {
@@ -84,6 +88,7 @@ TEST_F(DroneTest, LeavesAfterTheIntervalAndComesBackFullLaterTheFurtherRightTheP
         float playerX;
         float away;  // seconds from leaving to coming back
     } cases[] = {{-6, 5}, {0, 5}, {20, 7}, {50, 10}};
+    OpenQuiet();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.playerX);
         PlayerAt(c.playerX, PlayerPos().y);
@@ -113,6 +118,7 @@ TEST_F(DroneTest, LeavesAfterTheIntervalAndComesBackFullLaterTheFurtherRightTheP
 }
 
 TEST_F(DroneTest, TheAttackSwitchStopsTheFiringButNotTheFollowing) {
+    OpenQuiet();
     Drone* d = Make();
     Weapon* w = d->weapon.get();
     Zombie* z = StandIn(Vec2(PlayerPos().x + 4, PlayerPos().y));
@@ -144,6 +150,7 @@ TEST_F(DroneTest, TheAttackSwitchStopsTheFiringButNotTheFollowing) {
 }
 
 TEST_F(DroneTest, ZombiesInItsAreaAreTargetsUntilTheyWalkOutOrDie) {
+    OpenQuiet();
     Drone* d = Make();
     RunUntil(*world, world->time(), 0.5);
     Zombie* near = Walker(PlayerPos().x + 4);
@@ -169,6 +176,39 @@ TEST_F(DroneTest, ZombiesInItsAreaAreTargetsUntilTheyWalkOutOrDie) {
     const int after = d->weapon->ammo;
     RunUntil(*world, world->time(), 2.1);
     EXPECT_EQ(d->weapon->ammo, after);
+}
+
+// The companion button: in the campaign it flips the attack switch only; in the playground it
+// also switches the drone off and hides it.
+TEST_F(DroneTest, ItsBarButtonSwitchesTheAttackAndInThePlaygroundTheDroneItself) {
+    struct Case {
+        bool playground;
+    } cases[] = {{false}, {true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.playground ? "playground" : "campaign");
+        DO::Reset();
+        DO::Campaign().availableItems = {"M686", "SuperShorty", "FruitKnife", "Drone"};
+        DO::Campaign().pet = "Drone";
+        DO::Player().reachedItems = DO::Campaign().availableItems;
+        Open(RenderBackend::None, {}, c.playground ? "PlaygroundGame" : "CampaignGame");
+        Drone* d = nullptr;
+        for (Drone* found : world->FindObjectsOfType<Drone>())
+            if (!found->gameObject()->IsTemplate()) d = found;
+        ASSERT_NE(d, nullptr);
+        EXPECT_TRUE(d->canAttack);
+        GameObject* button = Button("Drone");
+        ASSERT_NE(button, nullptr);
+        button->GetComponent<ui::Button>()->onClick.Invoke();
+        EXPECT_FALSE(d->canAttack);
+        EXPECT_EQ(d->enabled(), !c.playground);
+        EXPECT_EQ(d->gameObject()->Find("Body")->activeSelf(), !c.playground);
+        button->GetComponent<ui::Button>()->onClick.Invoke();
+        EXPECT_TRUE(d->canAttack);
+        EXPECT_TRUE(d->enabled());
+        EXPECT_TRUE(d->gameObject()->Find("Body")->activeSelf());
+        world.reset();
+        CampaignGame::itemCache.clear();
+    }
 }
 
 }  // namespace

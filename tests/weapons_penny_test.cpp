@@ -10,6 +10,7 @@
 #include "bodies/zombie.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/game_object.h"
+#include "engine/ui/button.h"
 #include "support/items_scene.h"
 #include "weapons/penny.h"
 #include "weapons/weapon.h"
@@ -21,8 +22,9 @@ namespace {
 
 class PennyTest : public deadlanes::testing::ItemsScene {
   protected:
-    void SetUp() override {
-        ItemsScene::SetUp();
+    // The campaign scene without its waves, and a penny beside the player that shoots only when
+    // a test fires it.
+    void OpenQuiet() {
         DO::Campaign().day = 6;
         DO::Campaign().playerHealth = DO::Campaign().playerMaxHealth = 1e6f;
         Open();
@@ -32,7 +34,7 @@ class PennyTest : public deadlanes::testing::ItemsScene {
         GameObject* o = world->Instantiate(t, P()->gameObject()->position(), 0);
         o->SetActive(true);
         penny = o->GetComponent<Penny>();
-        penny->SetEnabled(false);  // shots only when a test fires
+        penny->SetEnabled(false);
         world->Frame(1 / 60.0f);
     }
     void PlayerAtX(float x) {
@@ -76,6 +78,7 @@ class PennyTest : public deadlanes::testing::ItemsScene {
 };
 
 TEST_F(PennyTest, ShootsTheZombieNearThePlayerElseAnyOfThem) {
+    OpenQuiet();
     PlayerAtX(0);
     ZombieWith(20, {"ChestRb", "HeadRb"});
     Zombie* near = ZombieWith(3, {"ChestRb", "HeadRb"});
@@ -94,6 +97,7 @@ TEST_F(PennyTest, ShootsTheZombieNearThePlayerElseAnyOfThem) {
 }
 
 TEST_F(PennyTest, AimsAtTheHeadElseTheChestAndFiresNothingWithoutEither) {
+    OpenQuiet();
     PlayerAtX(0);
     Weapon* rifle = penny->weapon.get();
     struct Case {
@@ -140,6 +144,7 @@ TEST_F(PennyTest, AimsAtTheHeadElseTheChestAndFiresNothingWithoutEither) {
 }
 
 TEST_F(PennyTest, TheCrackComesLaterTheFurtherRightThePlayerStands) {
+    OpenQuiet();
     struct Case {
         float playerX, delay;
     } cases[] = {{-10, 0.05f}, {0, 0.05f}, {100, 0.25f}, {600, 1.05f}, {2000, 1.05f}};
@@ -162,6 +167,32 @@ TEST_F(PennyTest, TheCrackComesLaterTheFurtherRightThePlayerStands) {
         while (world->time() < fired + c.delay + 0.02) world->Frame(1 / 120.0f);
         EXPECT_TRUE(source->IsPlaying());
         while (source->IsPlaying()) world->Frame(0.1f);
+    }
+}
+
+// The companion button switches the penny off and on, in the campaign as in the playground.
+TEST_F(PennyTest, ItsBarButtonSwitchesItOffAndOnInBothModes) {
+    for (bool playground : {false, true}) {
+        SCOPED_TRACE(playground ? "playground" : "campaign");
+        DO::Reset();
+        DO::Campaign().availableItems = {"M686", "SuperShorty", "FruitKnife", "Penny"};
+        DO::Campaign().pet = "Penny";
+        DO::Player().reachedItems = DO::Campaign().availableItems;
+        Open(RenderBackend::None, {}, playground ? "PlaygroundGame" : "CampaignGame");
+        Penny* found = nullptr;
+        for (Penny* p : world->FindObjectsOfType<Penny>())
+            if (!p->gameObject()->IsTemplate()) found = p;
+        ASSERT_NE(found, nullptr);
+        GameObject* button = Button("Penny");
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(found->enabled());
+        button->GetComponent<ui::Button>()->onClick.Invoke();
+        EXPECT_FALSE(found->enabled());
+        EXPECT_EQ(found->gameObject()->Find("Body")->activeSelf(), !playground);
+        button->GetComponent<ui::Button>()->onClick.Invoke();
+        EXPECT_TRUE(found->enabled());
+        world.reset();
+        CampaignGame::itemCache.clear();
     }
 }
 

@@ -21,7 +21,9 @@
 #include "hazards/mortar.h"
 #include "player/player.h"
 #include "player/player_body.h"
+#include "tools/drone.h"
 #include "tools/tool.h"
+#include "weapons/penny.h"
 #include "weapons/thown_object.h"
 #include "weapons/weapon.h"
 
@@ -189,6 +191,9 @@ std::vector<PetKind> MakePetKinds() {
     kinds.push_back(chicken);
     // Support fire is switched by the launcher itself, in both modes.
     kinds.push_back(Kind<Mortar>(S::Enabled));
+    // The drone follows and shoots; the penny is switched by its own enabled state.
+    kinds.push_back(Fighter<Drone>());
+    kinds.push_back(Kind<Penny>(S::Enabled));
     return kinds;
 }
 

@@ -33,9 +33,9 @@ class Drone : public engine::Component {
     float fireInterval = 1;
     float reloadTime = 5;  // the base time away
     bool isLeave = false;
-    bool isLeaveFired = false;               // from the empty magazine until it is back
+    bool isLeaveFired = false;                 // from the empty magazine until it is back
     std::vector<engine::Ref<Zombie>> targets;  // zombies in the area, in order of entry
-    bool canAttack = false;                  // the companion button's switch
+    bool canAttack = false;                    // the companion button's switch
 
     // Where it hovers beside the player, and the further offset while it is away.
     static constexpr float kHoverX = -1, kHoverY = 0.3f;

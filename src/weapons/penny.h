@@ -31,7 +31,7 @@ class Penny : public engine::Component {
     float minCooldown = 2, maxCooldown = 4;
     float countdown = 0;  // seconds to the next shot
 
-    static constexpr float kNearPlayer = 8;   // along x
+    static constexpr float kNearPlayer = 8;    // along x
     static constexpr float kHeadAimUp = 0.2f;  // above the head's centre
 
     void Fields(engine::FieldVisitor& v) override;
