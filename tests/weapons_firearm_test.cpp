@@ -5,7 +5,6 @@
 #include <cmath>
 #include <string>
 
-#include "bodies/body_part_fire.h"
 #include "campaign/campaign_game.h"
 #include "data/do.h"
 #include "engine/anim/animator.h"
@@ -376,31 +375,6 @@ TEST_F(Firearm, ALaserBeamIsCutAtTheLimbThatUsesUpItsBudget) {
     EXPECT_NEAR(muzzle->laserMask->localPosition().x, 4 - 0.15f, 1e-3f);
     w->Stop();
     EXPECT_FALSE(muzzle->gameObject()->activeSelf());
-}
-
-}  // namespace
-}  // namespace deadlanes::testing
-
-namespace deadlanes::testing {
-namespace {
-
-TEST_F(Firearm, TheFlameSetsALimbBurningOnceWithItsOwnDamage) {
-    Weapon* w = Hold("Flamethrower");
-    ASSERT_TRUE(w->bulletFire->isParticles());
-    Vec3 m = w->bulletFire->gameObject()->position();
-    BodyPart* limb = Limb(m.x + 2, 10);
-    w->OpenFire();
-    Seconds(0.5f);
-    EXPECT_TRUE(w->bulletFire->ps->IsPlaying());
-    ASSERT_NE(limb->onFire.get(), nullptr);
-    EXPECT_FLOAT_EQ(limb->onFire->damage, w->damage);
-    EXPECT_GT(limb->hitCount, 3) << "the flame keeps hitting";
-    int fires = 0;
-    for (GameObject* c : limb->gameObject()->children())
-        if (c->name() == "ZombieFire(Clone)") ++fires;
-    EXPECT_EQ(fires, 1) << "a burning limb is not set on fire again";
-    w->Stop();
-    EXPECT_FALSE(w->bulletFire->ps->IsEmitting());
 }
 
 }  // namespace

@@ -114,8 +114,13 @@ void BodyPart::Struck(Weapon* weapon, engine::Vec2 direction, engine::Vec2 conta
     Zombie* zombie = owner->zombie.get();
     if (zombie) damageShare = damageCount / zombie->health;
     owner->Struck(this, weapon, engine::Vec3(direction.x, direction.y, 0), contactPoint);
-    // A hit without a contact point (fire, a burner) only deals its damage and its knockback.
-    if (contactPoint.x * contactPoint.x + contactPoint.y * contactPoint.y < 1e-10f) return;
+    // A hit without a contact point (a flame, a burner) only deals its damage and its knockback,
+    // without sound or blood; one that leaves the body no health kills it all the same (it would
+    // walk and bite on at negative health until something else hit it).
+    if (contactPoint.x * contactPoint.x + contactPoint.y * contactPoint.y < 1e-10f) {
+        if (owner->health <= 0) owner->Die();
+        return;
+    }
     if (BulletFire* fire = weapon->bulletFire.get(); fire && !fire->laser && !fire->ps) {
         if (!hitAudios.empty())
             if (engine::AudioSource* source = owner->audioSource.get())
