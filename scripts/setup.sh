@@ -13,6 +13,8 @@ PLAY_PACKAGES=(
   # libraries the game links, and its font
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev fonts-dejavu-core
   nlohmann-json3-dev libssl-dev libcurl4-openssl-dev libcli11-dev
+  # replays are compressed with zlib
+  zlib1g-dev
   # the game server: HTTP, its embedded store, PostgreSQL's client library
   libmicrohttpd-dev libsqlite3-dev libpq-dev
 )

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "app/frame_stats.h"
+#include "app/replay_run.h"
 #include "app/state_hash.h"
 #include "app/window_probe.h"
 #include "bot/autoplay.h"
@@ -33,6 +34,8 @@
 #include "engine/platform/data_folder.h"
 #include "engine/platform/log.h"
 #include "engine/platform/settings.h"
+#include "engine/render/render_system.h"
+#include "replay/replay_recorder.h"
 
 #include "app/save_command.h"
 
@@ -60,6 +63,8 @@ struct Flags {
     int days = 0;  // --days N: the bot plays N campaign days from the menu
     bool windowProbe = false;
     int width = 0, height = 0;
+    std::string replay;   // --replay FILE: play it back
+    long replayFrom = 0;  // --replay-from N: a seek's frame (the playback starts again there)
 };
 
 int Fail(const std::string& message) {
@@ -265,26 +270,41 @@ Bots BotsFor(const Flags& flags, const std::string& scene) {
 
 // The frames of the run until it ends (the window closed, a bot finished, --frames or --seconds
 // reached). 0, or the exit code after the message.
+// The replay being recorded or played back, if any.
+struct ReplayHooks {
+    ReplayRecorder* recorder = nullptr;
+    ReplayPlayer* player = nullptr;
+    ReplayControls* controls = nullptr;  // a playback in a window
+    std::string file;
+};
+
 int PlayFrames(engine::World& world, const Flags& flags, bool fixedStep, Bots& bots,
-               FrameStats& frameStats, long& frames) {
+               FrameStats& frameStats, long& frames, const ReplayHooks& replay) {
     const double frameDt = 1.0 / 60.0;
     auto last = std::chrono::steady_clock::now();
+    double replayBudget = 0;  // recorded time of the frames played since the last wait
     std::unique_ptr<WindowProbe> probe;
     if (flags.windowProbe) probe = std::make_unique<WindowProbe>();
     while (!engine::QuitRequested()) {
+        if (replay.player && replay.player->done()) break;
+        if (replay.controls && !replay.controls->BeforeFrame()) break;
         auto frameStart = std::chrono::steady_clock::now();
         if (bots.scene) bots.scene->BeforeFrame(world);
         if (bots.days) bots.days->BeforeFrame(world);
         float dt;
-        if (fixedStep) {
+        if (replay.player) {
+            dt = replay.player->NextDt();
+        } else if (fixedStep) {
             dt = static_cast<float>(frameDt);
         } else {
             auto now = std::chrono::steady_clock::now();
             dt = std::chrono::duration<float>(now - last).count();
             last = now;
         }
+        if (replay.recorder) replay.recorder->BeforeFrame(dt);
         auto worldStart = std::chrono::steady_clock::now();
         world.Frame(dt);
+        if (replay.recorder) replay.recorder->AfterFrame(world);
         const double worldMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - worldStart)
                 .count();
@@ -301,6 +321,22 @@ int PlayFrames(engine::World& world, const Flags& flags, bool fixedStep, Bots& b
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart)
                 .count();
         frameStats.Record(world, frameMs, worldMs);
+        if (replay.player) {
+            if (replay.player->HashDue() && !replay.player->AfterFrame(StateHash(world)))
+                return Fail("--replay: " + replay.file + ": " + replay.player->mismatch());
+            // The playback ends with its frames, whatever the bot that watches it thinks.
+            if (bots.scene) bots.scene->AfterFrame(world, frameMs);
+            if (bots.days) bots.days->AfterFrame(world);
+            replayBudget += dt;
+            if (replay.controls && replay.controls->WaitAfterFrame()) {
+                auto budget = std::chrono::duration<double>(replayBudget);
+                auto spent = std::chrono::steady_clock::now() - last;
+                if (spent < budget) std::this_thread::sleep_for(budget - spent);
+                replayBudget = 0;
+                last = std::chrono::steady_clock::now();
+            }
+            continue;
+        }
         if (bots.scene && bots.scene->AfterFrame(world, frameMs)) break;
         if (bots.days && bots.days->AfterFrame(world)) break;
         if (flags.frames >= 0 && frames >= flags.frames) break;
@@ -315,11 +351,36 @@ int PlayFrames(engine::World& world, const Flags& flags, bool fixedStep, Bots& b
     return 0;
 }
 
-int RunGame(const Flags& flags) {
+// A replay's run as the recorded one was started: its scene, its bot and its seed, its screen
+// size, and its data folder's files in a folder of its own.
+int StartLikeReplay(Flags& flags, const std::string& contentHash, ReplayStart& start) {
+    if (std::string why = OpenReplay(flags.replay, contentHash, start); !why.empty())
+        return Fail(why);
+    const ReplayHeader& h = start.player->header();
+    flags.scene = h.scene;
+    // The bot watches the playback for the summary (its own input is dropped).
+    flags.autoplay = h.autoplay || !flags.summary.empty();
+    flags.days = h.days;
+    flags.seconds = h.seconds;
+    flags.seed = h.seedGiven ? static_cast<long long>(h.seed) : -1;
+    flags.width = h.width;
+    flags.height = h.height;
+    flags.dataDir = start.folder;
+    flags.config.clear();
+    return 0;
+}
+
+int RunGame(const Flags& given) {
     using namespace engine;
+    Flags flags = given;
     std::string content = FindContentFolder();
     if (!fs::is_directory(content))
         return Fail("content folder not found: " + content + " (set DEADLANES_CONTENT_DIR)");
+    const std::string contentHash = ContentHash(content);
+    ReplayStart replayStart;
+    if (!flags.replay.empty())
+        if (int bad = StartLikeReplay(flags, contentHash, replayStart)) return bad;
+    ReplayPlayer* player = replayStart.player.get();
 
     if (!flags.dataDir.empty()) SetDataFolderOverride(flags.dataDir);
     if (int bad = CheckDataFolder()) return bad;
@@ -328,8 +389,10 @@ int RunGame(const Flags& flags) {
     Layers::Load(content, errors);
 
     EngineOptions options = OptionsFor(flags, content);
+    // A playback in a window runs its frames as fast as asked (x8, seeks), not at the display's.
+    if (player && options.render == RenderBackend::Window) Settings::SetBool("vsync", false);
     SetHeadlessServices(options.headless);
-    uint64_t seed = SeedFor(flags, options);
+    uint64_t seed = player ? player->header().seed : SeedFor(flags, options);
     Random::Seed(seed);
 
     World world;
@@ -345,6 +408,32 @@ int RunGame(const Flags& flags) {
     }
 
     const std::string scene = flags.scene.empty() ? kStartScene : flags.scene;
+    const bool fixedStep = options.render != RenderBackend::Window;
+    // Every run is recorded from here on (the scene's creation may read and write the records);
+    // only runs that reach a day or the playground keep their replay.
+    std::unique_ptr<ReplayRecorder> recorder;
+    std::unique_ptr<ReplayControls> controls;
+    if (player) {
+        if (RenderSystem* render = RenderSystem::Current()) {
+            render->SetLogicalSize(flags.width, flags.height);
+            player->SetSizeHandler([render](int w, int h) { render->SetLogicalSize(w, h); });
+        }
+        if (options.render == RenderBackend::Window)
+            controls = std::make_unique<ReplayControls>(*player, replayStart, flags.replayFrom);
+    } else {
+        ReplayHeader h;
+        h.version = AppVersion();
+        h.contentHash = contentHash;
+        h.seed = seed;
+        h.seedGiven = flags.seed >= 0;
+        h.step = fixedStep ? 1.0f / 60.0f : 0.0f;
+        h.scene = flags.scene;
+        h.autoplay = flags.autoplay;
+        h.days = flags.days;
+        h.seconds = flags.seconds;
+        recorder = std::make_unique<ReplayRecorder>(
+            h, [&world] { return StateHash(world); }, flags.config);
+    }
     if (int bad = LoadStartScene(world, flags, content, scene)) return bad;
     Log::Info("Deadlanes " + AppVersion() + ": scene " + scene + ", seed " + std::to_string(seed) +
               (options.headless ? ", headless" : ""));
@@ -355,8 +444,12 @@ int RunGame(const Flags& flags) {
     FrameStats frameStats(std::max<size_t>(slowFramesListed, 10));
     world.SetHookTiming(slowFramesListed > 0);
     long frames = 0;
-    const bool fixedStep = options.render != RenderBackend::Window;
-    if (int bad = PlayFrames(world, flags, fixedStep, bots, frameStats, frames)) return bad;
+    ReplayHooks hooks{recorder.get(), player, controls.get(), flags.replay};
+    if (int bad = PlayFrames(world, flags, fixedStep, bots, frameStats, frames, hooks)) return bad;
+    if (recorder) recorder->Save();
+    if (player)
+        std::printf("replay played: %ld of %ld frames, %d state hashes agree\n", player->played(),
+                    player->frameCount(), player->hashesChecked());
 
     if (!flags.screenshot.empty()) {
         if (!WriteScreenshot(flags.screenshot))
@@ -424,7 +517,7 @@ int RunSave(int argc, char** argv, int saveAt) {
 // The number flags as given, read as text and checked after parsing (WholeFlag, RealFlag), and
 // every option with a value with the kind of value it expects.
 struct FlagTexts {
-    std::string frames, seconds, seed, every, width, height, threads, days;
+    std::string frames, seconds, seed, every, width, height, threads, days, replayFrom;
     std::vector<std::pair<CLI::Option*, std::string>> valued;  // option, the value it expects
 };
 
@@ -475,6 +568,11 @@ void DeclareFlags(CLI::App& app, Flags& flags, FlagTexts& texts) {
     value("--days", texts.days, "INT:1..1000", "a whole number from 1 to 1000",
           "With --autoplay: play this many campaign days from the main menu, through the prepare "
           "screen, the day, the finish screen and the shop");
+    value("--replay", flags.replay, "FILE", "a replay file",
+          "Play a replay back (from the data folder's replays/): in a window with Space to pause, "
+          "Right to step, 1, 2 and 8 for the speed, Left and Home to seek; with --headless as "
+          "fast as it can (--summary FILE writes the run's summary)");
+    app.add_option("--replay-from", texts.replayFrom)->group("");  // a seek starts again here
     app.add_flag("--window-probe", flags.windowProbe,
                  "For the window tests: print a 'probe' line with what the screen shows and where "
                  "(scene, controls, player, nearest zombie) whenever it changes");
@@ -484,7 +582,7 @@ void DeclareFlags(CLI::App& app, Flags& flags, FlagTexts& texts) {
 // The number flags' texts into the flags; the first mistake's message, if any.
 std::optional<std::string> ReadNumbers(const FlagTexts& texts, Flags& flags) {
     long long frames = flags.frames, seed = flags.seed, every = flags.every, width = 0, height = 0,
-              threads = -1, days = 0;
+              threads = -1, days = 0, replayFrom = 0;
     for (auto problem : {WholeFlag("--frames", texts.frames, 0, LLONG_MAX, frames),
                          RealFlag("--seconds", texts.seconds, flags.seconds),
                          WholeFlag("--seed", texts.seed, 0, LLONG_MAX, seed),
@@ -492,7 +590,8 @@ std::optional<std::string> ReadNumbers(const FlagTexts& texts, Flags& flags) {
                          WholeFlag("--width", texts.width, 64, 8192, width),
                          WholeFlag("--height", texts.height, 64, 8192, height),
                          WholeFlag("--physics-threads", texts.threads, 0, 64, threads),
-                         WholeFlag("--days", texts.days, 1, 1000, days)})
+                         WholeFlag("--days", texts.days, 1, 1000, days),
+                         WholeFlag("--replay-from", texts.replayFrom, 0, LLONG_MAX, replayFrom)})
         if (problem) return problem;
     if (!texts.threads.empty()) engine::PhysicsSystem::SetWorkerThreads(static_cast<int>(threads));
     flags.frames = static_cast<long>(frames);
@@ -501,6 +600,7 @@ std::optional<std::string> ReadNumbers(const FlagTexts& texts, Flags& flags) {
     flags.width = static_cast<int>(width);
     flags.height = static_cast<int>(height);
     flags.days = static_cast<int>(days);
+    flags.replayFrom = static_cast<long>(replayFrom);
     return std::nullopt;
 }
 
@@ -547,15 +647,32 @@ int CheckFlagsTogether(Flags& flags) {
     } else if (flags.every > 0) {
         return Fail("--every needs --screenshots DIR");
     }
+    if (!flags.replay.empty()) {
+        // The replay says how its run was started; nothing may start it otherwise.
+        for (auto [given, name] : {std::pair{flags.autoplay, "--autoplay"},
+                                   {flags.days > 0, "--days"},
+                                   {!flags.scene.empty(), "--scene"},
+                                   {flags.seed >= 0, "--seed"},
+                                   {flags.frames >= 0, "--frames"},
+                                   {flags.seconds >= 0, "--seconds"},
+                                   {!flags.dataDir.empty(), "--data-dir"},
+                                   {!flags.config.empty(), "--config"}})
+            if (given)
+                return Fail(std::string("--replay: ") + name +
+                            " cannot be given with a replay: it plays as it was recorded, in a "
+                            "data folder of its own");
+    }
     if (flags.days > 0 && !flags.autoplay) return Fail("--days needs --autoplay (see --help)");
-    if (!flags.summary.empty() && !flags.autoplay)
-        return Fail("--summary needs --autoplay: only the bot's runs write a summary (see --help)");
+    if (!flags.summary.empty() && !flags.autoplay && flags.replay.empty())
+        return Fail(
+            "--summary needs --autoplay or --replay: only the bot's runs and replays write a "
+            "summary (see --help)");
     // Without a display a run that ends by itself goes on headless; one that would wait for ever
     // on a window nobody sees stops and says what to do instead.
     if (!flags.headless && flags.screenshot.empty() && flags.screenshots.empty() &&
         !flags.checkContent) {
         if (std::string why = NoDisplayReason(); !why.empty()) {
-            if (flags.frames < 0 && flags.seconds < 0 && !flags.autoplay)
+            if (flags.frames < 0 && flags.seconds < 0 && !flags.autoplay && flags.replay.empty())
                 return Fail("no display found (" + why +
                             "): run with --headless and --frames N, --seconds S or --autoplay to "
                             "end the run, or run scripts/play.sh, which lets the game's bot play a "

@@ -20,30 +20,8 @@ constexpr int kPadButtons = static_cast<int>(GamepadButton::Count);
 constexpr int kPadAxes = static_cast<int>(GamepadAxis::Count);
 constexpr float kStickDeadZone = 0.2f;
 
-enum class EventType {
-    KeyDown,
-    KeyUp,
-    KeyRepeat,
-    MouseMove,
-    MouseButton,
-    Scroll,
-    Text,
-    Touch,
-    PadConnected,
-    PadButton,
-    PadAxis,
-    LowMemory
-};
-
-struct QueuedEvent {
-    EventType type = EventType::KeyDown;
-    int code = 0;  // key, button, axis or finger
-    bool down = false;
-    Vec2 position;
-    float value = 0;
-    TouchPhase phase = TouchPhase::Began;
-    std::string text;
-};
+using EventType = InputEvent::Type;
+using QueuedEvent = InputEvent;
 
 struct State {
     std::bitset<kKeys> held, down, up;
@@ -57,6 +35,8 @@ struct State {
     std::string text;
     bool textInput = false;
     std::vector<QueuedEvent> queue;
+    std::function<void(const std::vector<InputEvent>&)> tap;
+    std::function<std::vector<InputEvent>(std::vector<InputEvent>)> source;
 };
 
 State& S() {
@@ -164,6 +144,8 @@ void Apply(State& s, const QueuedEvent& e) {
             break;
         case EventType::LowMemory:
             NotifyLowMemory();
+            break;
+        case EventType::Count:
             break;
     }
 }
@@ -376,13 +358,37 @@ void Input::BeginFrame() {
     // Handlers of the low-memory notice may queue more events: those wait for the next frame.
     std::vector<QueuedEvent> events;
     events.swap(s.queue);
-    for (const QueuedEvent& e : events) Apply(s, e);
+    if (s.source) events = s.source(std::move(events));
+    for (const QueuedEvent& e : events) {
+        // Codes out of range (a damaged recording) are dropped, as the injection calls drop them.
+        if (e.type >= EventType::Count) continue;
+        if ((e.type == EventType::KeyDown || e.type == EventType::KeyUp ||
+             e.type == EventType::KeyRepeat) &&
+            !ValidKey(static_cast<Key>(e.code)))
+            continue;
+        Apply(s, e);
+    }
+    if (s.tap) s.tap(events);
+}
+
+void Input::SetFrameEventTap(std::function<void(const std::vector<InputEvent>&)> tap) {
+    S().tap = std::move(tap);
+}
+
+void Input::SetFrameEventSource(
+    std::function<std::vector<InputEvent>(std::vector<InputEvent>)> source) {
+    S().source = std::move(source);
 }
 
 void Input::Reset() {
-    bool text = S().textInput;
-    S() = State{};
-    S().textInput = text;
+    State& s = S();
+    bool text = s.textInput;
+    auto tap = std::move(s.tap);
+    auto source = std::move(s.source);
+    s = State{};
+    s.textInput = text;
+    s.tap = std::move(tap);
+    s.source = std::move(source);
 }
 
 size_t Input::pendingEvents() {

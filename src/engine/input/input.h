@@ -11,6 +11,7 @@
 // 1 with no smoothing; when the keyboard gives 0 they read the gamepad's left stick (dead zone
 // 0.2) or its d-pad instead: the keyboard wins.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,34 @@ enum class GamepadButton : int {
 };
 // Sticks in -1..1 with y up; triggers in 0..1.
 enum class GamepadAxis : int { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Count };
+
+// One input event as the frame applies it: what the window and the injection calls queue. A
+// recorder sees each frame's events in this form, and a player of recordings hands them back.
+struct InputEvent {
+    enum class Type : uint8_t {
+        KeyDown,
+        KeyUp,
+        KeyRepeat,
+        MouseMove,
+        MouseButton,
+        Scroll,
+        Text,
+        Touch,
+        PadConnected,
+        PadButton,
+        PadAxis,
+        LowMemory,
+        Count
+    };
+    Type type = Type::KeyDown;
+    int code = 0;  // key, button, axis or finger
+    bool down = false;
+    Vec2 position;  // the pointer or finger; the scroll amount
+    float value = 0;
+    TouchPhase phase = TouchPhase::Began;
+    std::string text;
+    bool operator==(const InputEvent&) const = default;
+};
 
 class Input {
   public:
@@ -108,6 +137,16 @@ class Input {
     static void InjectGamepadButton(GamepadButton b, bool down);
     static void InjectGamepadAxis(GamepadAxis a, float value);
     static void InjectLowMemory();
+
+    // ---- recording and playing back a frame's events
+    // Sees the events of every frame as it applies them (after the frame's new state is known);
+    // nullptr stops it.
+    static void SetFrameEventTap(std::function<void(const std::vector<InputEvent>&)> tap);
+    // While set, a frame applies the events this returns instead of the queued ones, which it
+    // is handed and which are then dropped (a window's and the injection calls' alike); nullptr
+    // goes back to the queue.
+    static void SetFrameEventSource(
+        std::function<std::vector<InputEvent>(std::vector<InputEvent> queued)> source);
 
     // ---- frame (InputSystem calls these)
     // Clears the per-frame state and applies every queued event.

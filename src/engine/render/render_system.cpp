@@ -80,7 +80,8 @@ struct RenderSystem::Impl {
     std::vector<Overlay> overlays;
     int nextOverlay = 1;
     CanvasStats stats;
-    bool sceneChanged = true;  // the next frame is a new scene's first
+    bool sceneChanged = true;                 // the next frame is a new scene's first
+    int logicalWidth = 0, logicalHeight = 0;  // SetLogicalSize, 0 when the window's
 
     Impl(World& w, RenderBackend b, int wd, int ht) : world(w), backend(b), width(wd), height(ht) {}
 
@@ -89,7 +90,11 @@ struct RenderSystem::Impl {
         int pw = 0, ph = 0, ww = 0, wh = 0;
         SDL_GetRendererOutputSize(renderer, &pw, &ph);
         SDL_GetWindowSize(window, &ww, &wh);
-        if (pw > 0 && ph > 0) {
+        if (logicalWidth > 0 && logicalHeight > 0) {
+            SDL_RenderSetLogicalSize(renderer, logicalWidth, logicalHeight);
+            width = logicalWidth;
+            height = logicalHeight;
+        } else if (pw > 0 && ph > 0) {
             width = pw;
             height = ph;
         }
@@ -511,6 +516,20 @@ void RenderSystem::Render(World&) {
         m.stats.presentMs = MsSince(presenting);
     }
     // Offscreen frames are drawn when their pixels are read.
+}
+
+void RenderSystem::SetLogicalSize(int width, int height) {
+    Impl& m = *impl_;
+    m.logicalWidth = std::max(width, 0);
+    m.logicalHeight = std::max(height, 0);
+    if (m.backend == RenderBackend::Window && m.renderer) {
+        if (m.logicalWidth == 0 || m.logicalHeight == 0) SDL_RenderSetLogicalSize(m.renderer, 0, 0);
+        m.UpdateSize();
+    } else if (m.backend == RenderBackend::None && m.logicalWidth > 0 && m.logicalHeight > 0) {
+        m.width = m.logicalWidth;
+        m.height = m.logicalHeight;
+        Screen::SetSize(m.width, m.height);
+    }
 }
 
 void RenderSystem::DrawFrame() {

@@ -45,6 +45,10 @@ class RenderSystem : public System {
     void Render(World& world) override;
     void SceneLoaded(World& world) override;
 
+    // The picture's size as the game sees it, whatever the window's: a window shows it scaled
+    // to fit, with bars (a replay made in another window plays so). 0, 0 follows the window.
+    void SetLogicalSize(int width, int height);
+
     // Draws the world's current state now (without showing it in the window).
     void DrawFrame();
     // The pixels of a frame drawn now: RGBA bytes, rows from the top. False with no picture.
