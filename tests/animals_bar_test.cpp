@@ -5,6 +5,9 @@
 
 #include <string>
 
+#include "animals/bear.h"
+#include "animals/dog.h"
+#include "animals/tiger.h"
 #include "campaign/item_bar.h"
 #include "engine/audio/audio_source.h"
 #include "engine/platform/prefs.h"
@@ -88,4 +91,52 @@ TEST_F(CompanionBarTest, APlaygroundCompanionSwitchedOffIsStillOffAfterTheSceneR
     EXPECT_TRUE(mortar->enabled());
     EXPECT_TRUE(mortar->gameObject()->Find("Body")->activeSelf());
     EXPECT_EQ(Prefs::GetInt(key, 0), 1);
+}
+
+TEST_F(CompanionBarTest, TheChosenDogComesAlongAndItsButtonSwitchesItsAttacks) {
+    CampaignModel& c = DO::Campaign();
+    c.availableItems = {"M686", "SuperShorty", "FruitKnife", "SurvivorSuit", "Dog", "Tiger"};
+    c.pet = "Dog";
+    Open();
+    Dog* dog = Companion<Dog>();
+    ASSERT_NE(dog, nullptr);
+    EXPECT_EQ(Companion<Tiger>(), nullptr) << "only the chosen companion comes along";
+    EXPECT_EQ(Button("Tiger"), nullptr);
+    Seconds(0.2f);
+    Vec3 player = P()->gameObject()->position();
+    EXPECT_NEAR(dog->gameObject()->position().x, player.x, 1.0f) << "beside the player";
+    GameObject* button = Button("Dog");
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(dog->canAttack);
+    Click(button);
+    EXPECT_FALSE(dog->canAttack);
+    EXPECT_TRUE(dog->enabled()) << "in the campaign it keeps following";
+    EXPECT_TRUE(IsRed(ImageColor(button)));
+    Click(button);
+    EXPECT_TRUE(dog->canAttack);
+    EXPECT_TRUE(IsBlack(ImageColor(button)));
+}
+
+TEST_F(CompanionBarTest, ADayWithTheCompanionSlotEmptiedHasNoCompanion) {
+    CampaignModel& c = DO::Campaign();
+    c.availableItems = {"M686", "SuperShorty", "FruitKnife", "SurvivorSuit", "Dog"};
+    c.pet = "";
+    Open();
+    EXPECT_EQ(Companion<Dog>(), nullptr);
+    EXPECT_EQ(Button("Dog"), nullptr);
+}
+
+TEST_F(CompanionBarTest, InThePlaygroundTheButtonAlsoStopsAndHidesTheCompanion) {
+    DO::Player().reachedItems = {"M686", "Bear"};
+    Open(RenderBackend::None, {}, "PlaygroundGame");
+    Bear* bear = Companion<Bear>();
+    ASSERT_NE(bear, nullptr);
+    Click(Button("Bear"));
+    EXPECT_FALSE(bear->canAttack);
+    EXPECT_FALSE(bear->enabled());
+    EXPECT_FALSE(bear->gameObject()->Find("Body")->activeSelf());
+    Click(Button("Bear"));
+    EXPECT_TRUE(bear->canAttack);
+    EXPECT_TRUE(bear->enabled());
+    EXPECT_TRUE(bear->gameObject()->Find("Body")->activeSelf());
 }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <charconv>
 
+#include "animals/bear.h"
+#include "animals/dog.h"
+#include "animals/tiger.h"
 #include "campaign/campaign_game.h"
 #include "campaign/placement_input.h"
 #include "data/do.h"
@@ -180,6 +183,10 @@ PetKind NamedKind(const std::string& className, PetKind::Switch rule) {
 std::vector<PetKind> MakePetKinds() {
     using S = PetKind::Switch;
     std::vector<PetKind> kinds;
+    // The dog, the tiger and the bear keep following; their button lets them fight or not.
+    kinds.push_back(Fighter<Dog>());
+    kinds.push_back(Fighter<Tiger>());
+    kinds.push_back(Fighter<Bear>());
     // The cat strolls along; in the campaign it comes without a button.
     PetKind cat = NamedKind("Cat", S::EnabledInPlayground);
     cat.campaignButton = false;
