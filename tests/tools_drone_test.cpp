@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "bodies/body.h"
 #include "bodies/zombie.h"
@@ -11,6 +15,7 @@
 #include "engine/ui/button.h"
 #include "hazards/ground.h"
 #include "support/items_scene.h"
+#include "support/run_command.h"
 #include "tools/drone.h"
 #include "weapons/weapon.h"
 
@@ -208,6 +213,56 @@ TEST_F(DroneTest, ItsBarButtonSwitchesTheAttackAndInThePlaygroundTheDroneItself)
         EXPECT_TRUE(d->gameObject()->Find("Body")->activeSelf());
         world.reset();
         CampaignGame::itemCache.clear();
+    }
+}
+
+// The bot's campaign on the seeds that take the drone and the penny along: it saves for the
+// companion, takes it in the prepare screen, and the day's summary shows what it did: the drone
+// emptying its magazine, flying off and coming back; the penny shooting.
+class CompanionCampaign : public deadlanes::testing::FreshDataFolder {
+  protected:
+    nlohmann::json Play(int seed, int days) {
+        const std::string summary = dir_ + "/summary.json";
+        deadlanes::testing::CommandRun ran = deadlanes::testing::RunCommand(
+            std::string(DEADLANES_BINARY) + " --headless --autoplay --data-dir " + dir_ +
+            " --summary " + summary + " --days " + std::to_string(days) + " --seed " +
+            std::to_string(seed) + " 2>&1");
+        EXPECT_EQ(ran.code, 0) << ran.output;
+        std::ifstream in(summary);
+        return in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
+    }
+};
+
+TEST_F(CompanionCampaign, TheDroneEmptiesLeavesAndComesBackAndThePennyShoots) {
+    struct Case {
+        int seed;
+        const char* companion;
+    } cases[] = {{5, "Drone"}, {6, "Penny"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.companion);
+        nlohmann::json s = Play(c.seed, 7);
+        ASSERT_TRUE(s.contains("days")) << s.dump();
+        int daysWith = 0;
+        for (const auto& day : s["days"]) {
+            if (day["equipped"].back() != c.companion) {
+                EXPECT_FALSE(day.contains("companionFire")) << day.dump();
+                continue;
+            }
+            ++daysWith;
+            const auto& fire = day["companionFire"];
+            if (std::string(c.companion) == "Drone") {
+                EXPECT_GE(fire["drone"]["shots"].get<int>(), 24) << "a magazine at least";
+                EXPECT_GE(fire["drone"]["leaves"].get<int>(), 1);
+                EXPECT_GE(fire["drone"]["returns"].get<int>(), 1);
+                EXPECT_FALSE(fire.contains("penny"));
+            } else {
+                EXPECT_GE(fire["penny"]["shots"].get<int>(), 5);
+                EXPECT_FALSE(fire.contains("drone"));
+            }
+        }
+        EXPECT_GE(daysWith, 1);
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "app/state_hash.h"
 #include "app/window_probe.h"
 #include "bot/autoplay.h"
+#include "bot/bot_drone.h"
 #include "bot/campaign_run.h"
 #include "build_info.h"
 #include "data/item_catalogue.h"
@@ -258,6 +259,7 @@ Bots BotsFor(const Flags& flags, const std::string& scene) {
         o.summaryFile = flags.summary;
         // One seed in four plays with the tool recycler.
         o.carryRecycler = flags.seed >= 0 && flags.seed % 4 == 3;
+        o.companion = BotCompanionForSeed(flags.seed);
         bots.days = std::make_unique<CampaignRun>(o);
     } else if (flags.autoplay) {
         AutoplayOptions o{flags.summary};

@@ -88,6 +88,7 @@ std::string AutoplaySummary::ToJson() const {
     j["recycled"] = {{"count", recycled}, {"failures", recycleFailures}};
     j["sawCuts"] = sawCuts;
     j["slowedZombies"] = slowedZombies;
+    companionFire.WriteTo(j);
     j["gameSeconds"] = gameSeconds;
     j["wallSeconds"] = wallSeconds;
     j["frames"] = frames;

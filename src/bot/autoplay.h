@@ -47,6 +47,7 @@ struct AutoplaySummary {
     int recycleFailures = 0;            // tools that broke in the taking
     int sawCuts = 0;                    // cuts the saws made
     int slowedZombies = 0;              // zombies that walked into spikes
+    DroneFigures companionFire;         // what the drone and the penny did
     double gameSeconds = 0;
     double wallSeconds = 0;
     long frames = 0;

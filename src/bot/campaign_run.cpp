@@ -178,6 +178,7 @@ std::string CampaignRunSummary::ToJson() const {
         o["sawCuts"] = d.sawCuts;
         o["slowedZombies"] = d.slowedZombies;
         o["dayGameSeconds"] = d.dayGameSeconds;
+        d.companionFire.WriteTo(o);
         j["days"].push_back(o);
     }
     j["gameSeconds"] = gameSeconds;
@@ -405,6 +406,7 @@ void CampaignRun::OnPrepare(engine::World& world) {
              c.secondaryWeapon},
             {"MeleeWeapon", melee.empty() ? c.meleeWeapon : melee[0].second, c.meleeWeapon},
             {"CombatSuit", suits.empty() ? c.suit : suits[0].second, c.suit},
+            {"Pet", OwnedCompanion(*prepare, options_.companion), c.pet},
         };
         GameObject* list = Find(world, "Screen/ItemList");
         for (const Want& w : wants) {
@@ -555,6 +557,7 @@ void CampaignRun::OnShop(engine::World& world) {
         const std::string name = item->CatalogueName();
         if (name == "FirstAid") return c.playerHealth < 0.6f * c.playerMaxHealth ? 1000 : -1;
         if (name == "Breakfast") return c.playerHealth < c.playerMaxHealth ? 900 : 300;
+        if (name == options_.companion) return 1000;  // before any gun
         switch (item->type) {
             case ItemType::Weapon:
                 return 800 + std::min(item->cost / 100, 99);
@@ -612,7 +615,7 @@ void CampaignRun::OnShop(engine::World& world) {
     } else {
         savingFor_ = goalName;
     }
-    const bool saving = goal > c.balance;
+    const bool saving = goal > c.balance || SavesForCompanion(*shop, options_.companion);
     const CampaignShop::Row* best = nullptr;
     int bestScore = -1;
     if (shopClicks_ < shop->buyMax + 2) {

@@ -33,6 +33,8 @@ struct CampaignRunOptions {
     // It carries a melee weapon with a tool recycler when it owns one (and buys one first among
     // the melee weapons), and takes tools back with it.
     bool carryRecycler = false;
+    // The companion it saves for, buys and takes along (none: it keeps to the shop's policy).
+    std::string companion;
 };
 
 // One played day as the screens showed it and the records kept it.
@@ -56,6 +58,7 @@ struct CampaignRunDay {
     int sawCuts = 0;                           // cuts the saws made
     int slowedZombies = 0;                     // zombies that walked into spikes
     double dayGameSeconds = 0;                 // game time of the day's play
+    DroneFigures companionFire;                // what the drone and the penny did
 };
 
 struct CampaignRunSummary {

@@ -566,6 +566,7 @@ bool DayPlayer::Recycle(CampaignGame& game, Player& player) {
 
 void DayPlayer::Step(engine::World& world) {
     ++frame_;
+    droneWatch_.Step(world);
     CampaignGame* game = CampaignGame::Instance();
     Player* player = game ? game->player.get() : nullptr;
     if (!player) player = Player::Instance();

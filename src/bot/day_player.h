@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bot/bot_drone.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "engine/input/key.h"
@@ -64,6 +65,7 @@ class DayPlayer {
         to.recycleFailures = recycleFailures();
         to.sawCuts = sawCuts();
         to.slowedZombies = zombiesSlowed();
+        to.companionFire = droneWatch_.figures();
     }
 
   private:
@@ -181,6 +183,8 @@ class DayPlayer {
     engine::Vec2 mouse_{640, 360};
     engine::Vec2 releaseAt_;
     bool releasePending_ = false;
+
+    DroneWatch droneWatch_;  // what the drone and the penny do
 };
 
 }  // namespace deadlanes

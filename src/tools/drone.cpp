@@ -12,6 +12,7 @@
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "player/player.h"
+#include "weapons/bullet_shell.h"
 #include "weapons/weapon.h"
 
 using namespace engine;
@@ -88,7 +89,14 @@ void Drone::Aiming() {
 void Drone::CheckFire() {
     if (!canAttack || isLeave || isLeaveFired || targets.empty()) return;
     if (Animator* a = animator.get()) a->SetTrigger("Fire");
-    if (Weapon* w = weapon.get()) w->Fire();
+    Weapon* w = weapon.get();
+    if (!w) return;
+    // The cases fall onto the lane the player stands on, as his own do.
+    Player* player = Player::Instance();
+    if (BulletShell* shell = w->bulletShell.get(); shell && player)
+        shell->gameObject()->SetLayer(
+            std::clamp(player->groundLayer + shell->colliderLayer, 24, 31));
+    w->Fire();
 }
 
 void Drone::Leave() {
