@@ -167,6 +167,8 @@ class World {
     const std::string& activeScene() const { return activeScene_; }
     // The fade overlay to draw over the frame (alpha 0 when none).
     Color fadeOverlay() const;
+    // A scene fade is running (from its request until the overlay is gone again).
+    bool isFading() const { return fade_.active; }
     // Loads and activates a scene now (tests and start-up). False when the scene is missing.
     bool LoadSceneNow(const std::string& name);
 

@@ -21,6 +21,8 @@ void ScrollRect::Fields(FieldVisitor& v) {
     v("inertia", inertia);
     v("decelerationRate", decelerationRate);
     v("scrollSensitivity", scrollSensitivity);
+    v("gamepadScroll", gamepadScroll);
+    v("gamepadSpeed", gamepadSpeed, Between(0, 100000));
 }
 
 RectTransform* ScrollRect::Viewport() const {
@@ -97,6 +99,18 @@ void ScrollRect::Clamp() {
     }
 }
 
+void ScrollRect::ScrollToShow(const RectTransform& row) {
+    RectTransform* v = Viewport();
+    if (!v) return;
+    Rect r = row.rect(), vr = v->rect();
+    float dy = 0;
+    if (r.yMax() > vr.yMax())
+        dy = vr.yMax() - r.yMax();  // above the viewport: move the content down
+    else if (r.y < vr.y)
+        dy = vr.y - r.y;  // below: move it up
+    if (dy != 0) ScrollBy({0, dy});
+}
+
 float ScrollRect::verticalNormalizedPosition() const {
     RectTransform* c = content.get();
     RectTransform* v = Viewport();
@@ -125,6 +139,18 @@ void ScrollRect::OnUpdate() {
         Vec3 m = Input::mousePosition();
         if (Viewport()->screenRect().Contains({m.x, m.y}))
             ScrollBy(Vec2{-wheel.x, -wheel.y} * scrollSensitivity);
+    }
+    // The pad: the right stick's tilt past a dead zone, or the D-pad at full speed; up shows
+    // the rows above. Unscaled time, so that a list works while the game stands still.
+    if (gamepadScroll && dt > 0 && Input::gamepadConnected()) {
+        float tilt = Input::GetGamepadAxis(GamepadAxis::RightY);
+        if (std::fabs(tilt) < 0.2f) tilt = 0;
+        if (Input::GetGamepadButton(GamepadButton::DpadUp)) tilt = 1;
+        if (Input::GetGamepadButton(GamepadButton::DpadDown)) tilt = -1;
+        if (tilt != 0) {
+            velocity_ = {};
+            ScrollBy(Vec2{0, -tilt * gamepadSpeed * dt});
+        }
     }
     if (dragging_ || !inertia || dt <= 0) return;
     if (std::fabs(velocity_.x) < 1 && std::fabs(velocity_.y) < 1) {

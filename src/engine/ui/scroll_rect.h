@@ -1,7 +1,8 @@
 #pragma once
 // A scrolling list: dragging (or the mouse wheel over it) moves the content inside the viewport,
-// kept within the content's extent; released with speed it glides to a stop. Put a RectMask2D on
-// the viewport to cut the rows at its edges.
+// kept within the content's extent; released with speed it glides to a stop. With gamepadScroll
+// the pad's right stick (or the D-pad, held) scrolls it too, while the list is enabled. Put a
+// RectMask2D on the viewport to cut the rows at its edges.
 #include "engine/core/component.h"
 #include "engine/ui/pointer_handler.h"
 
@@ -19,6 +20,8 @@ class ScrollRect : public Component, public PointerHandler {
     bool inertia = true;
     float decelerationRate = 0.135f;  // fraction of the speed left after one second
     float scrollSensitivity = 30;     // canvas units per wheel step
+    bool gamepadScroll = false;       // the pad scrolls this list
+    float gamepadSpeed = 700;         // canvas units per second, stick at full tilt
 
     void Fields(FieldVisitor& v) override;
     unsigned pointerEvents() const override { return kPointerDown | kPointerUp | kPointerDrag; }
@@ -35,6 +38,8 @@ class ScrollRect : public Component, public PointerHandler {
     Vec2 velocity() const { return velocity_; }
     // The content offset that keeps it inside the viewport (called after layout).
     void Clamp();
+    // Scrolls as little as needed for a rectangle inside the content (a row) to be seen whole.
+    void ScrollToShow(const RectTransform& row);
 
   private:
     RectTransform* Viewport() const;
