@@ -414,12 +414,13 @@ TEST_F(WindowRun, AMinuteOfThePlaygroundWithRealInput) {
     ASSERT_TRUE(fighter.PlayUntil("half a minute of play", 60, playedFor(30))) << game.error();
     game.Shot("02_playground_30s");
 
+    // The playground's HUD button opens its settings, which stop the game until Play.
     ASSERT_TRUE(game.Click("HUD/PauseButton")) << game.error();
-    ASSERT_TRUE(game.WaitFor("the pause screen", 30, [&](const Json& p) {
-        return p["game"].value("paused", false) && game.Control("Resume") != nullptr;
+    ASSERT_TRUE(game.WaitFor("the settings panel", 30, [&](const Json& p) {
+        return p["game"].value("paused", false) && game.Control("Play") != nullptr;
     })) << game.error();
-    game.Shot("03_paused");
-    ASSERT_TRUE(game.Click("Resume")) << game.error();
+    game.Shot("03_settings");
+    ASSERT_TRUE(game.Click("Play")) << game.error();
     ASSERT_TRUE(game.WaitFor("the game going on", 30, [](const Json& p) {
         return !p["game"].value("paused", true);
     })) << game.error();

@@ -134,8 +134,11 @@ TEST_F(ItemBarTest, PlaygroundOffersEverythingEverOwnedWithoutCountsAndSavesEach
     DO::Campaign().availableItems = {"M686"};  // the campaign's list plays no part
     Open(RenderBackend::None, {}, "PlaygroundGame");
     ASSERT_TRUE(Game()->isPlayground);
-    EXPECT_EQ(BarNames(), (std::vector<std::string>{"Grenade", "Roadblock", "ClaymoreMine"}));
-    for (GameObject* b : Game()->itemListView->children()) EXPECT_EQ(Text(b, "Count"), "");
+    // A bar of fewer than 4 ends with the hint that leads to the campaign.
+    EXPECT_EQ(BarNames(), (std::vector<std::string>{"Grenade", "Roadblock", "ClaymoreMine",
+                                                    "PlaygroundToolsTips(Clone)"}));
+    for (GameObject* b : Game()->itemListView->children())
+        if (b->name() != "PlaygroundToolsTips(Clone)") EXPECT_EQ(Text(b, "Count"), "");
 
     PlaceHere("Roadblock", Vec2(-4, -1.434f));
     PlaceHere("Roadblock", Vec2(-3, -1.434f));

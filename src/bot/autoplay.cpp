@@ -93,6 +93,7 @@ std::string AutoplaySummary::ToJson() const {
     j["wallSeconds"] = wallSeconds;
     j["frames"] = frames;
     j["slowestFrameMs"] = slowestFrameMs;
+    if (!playground.empty()) j["playground"] = nlohmann::ordered_json::parse(playground);
     if (!failure.empty()) j["failure"] = failure;
     return j.dump();
 }
@@ -119,6 +120,7 @@ Autoplay::Autoplay(AutoplayOptions options) : options_(std::move(options)) {
 }
 
 void Autoplay::BeforeFrame(engine::World& world) {
+    if (playground_.Step(world)) return;  // busy with the playground's settings
     player_.Step(world);
     player_.CopyFigures(summary_);
 }
@@ -185,6 +187,8 @@ void Autoplay::Track(engine::World& world) {
     if (summary_.frames % 10 == 0 || summary_.result != "running") CountCorpses(world);
 
     summary_.day = game->isPlayground ? 0 : game->day;
+    if (game->isPlayground && summary_.frames % 30 == 0)
+        summary_.playground = playground_.SummaryJson();
     summary_.waves = game->waveCount;
     waveTotal_ = game->waveTotal;
     summary_.kills = CampaignGame::zombieKillCount;
@@ -316,6 +320,8 @@ bool Autoplay::CheckRecords() {
 
 int Autoplay::Finish(engine::World& world) {
     player_.Release();
+    if (CampaignGame* game = CampaignGame::Instance(); game && game->isPlayground)
+        summary_.playground = playground_.SummaryJson();
     summary_.wallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
     Progress(true);

@@ -13,6 +13,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "bot/bot_playground.h"
 #include "bot/day_player.h"
 #include "engine/core/handle.h"
 
@@ -52,7 +53,8 @@ struct AutoplaySummary {
     double wallSeconds = 0;
     long frames = 0;
     double slowestFrameMs = 0;
-    std::string failure;  // why the run failed, empty when it did not
+    std::string failure;     // why the run failed, empty when it did not
+    std::string playground;  // the playground's settings and kills (JSON), in the playground
 
     std::string ToJson() const;
     std::string Line() const;  // the summary for a person
@@ -81,6 +83,7 @@ class Autoplay {
     AutoplayOptions options_;
     AutoplaySummary summary_;
     DayPlayer player_;
+    PlaygroundBot playground_;
     std::set<uint64_t> counted_;  // zombies whose death is counted, by handle
     struct LiveZombie {
         std::string kind;

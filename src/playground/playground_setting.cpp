@@ -175,16 +175,14 @@ bool PlaygroundSetting::ParseWeightEntry(const std::string& entry, std::string& 
 }
 
 int PlaygroundSetting::RealKills() {
-    int n = 0;
-    for (auto& [kind, kills] : killsByKind.get()) n += kills;
-    return n;
+    PlaygroundSetting* panel = Instance();
+    return panel ? panel->sceneKills_ : 0;
 }
 
 // ---- life cycle ----
 
 void PlaygroundSetting::OnCreated() {
     instance.set(this);
-    killsByKind.clear();
     SetActive(ObjectOf(canvas), false);
     SetActive(itemChooser ? itemChooser.get() : (itemList ? itemList->parent() : nullptr), false);
 }
@@ -679,7 +677,11 @@ void PlaygroundSetting::SetZombieSeed() {
 void PlaygroundSetting::ResetZombies() {
     WatchZombies();
     engine::World& world = gameObject()->world();
-    for (engine::GameObject* z : world.FindGameObjectsWithTag("Zombie")) world.Destroy(z);
+    for (engine::GameObject* z : world.FindGameObjectsWithTag("Zombie")) {
+        // Gone at the end of the frame; until then still listed, and not to be watched again.
+        if (Zombie* zombie = z->GetComponent<Zombie>()) removed_.emplace_back(zombie);
+        world.Destroy(z);
+    }
     watched_.clear();
     CampaignGame* game = Game();
     if (game) {
@@ -717,20 +719,28 @@ void PlaygroundSetting::WatchZombies() {
     CampaignGame* game = Game();
     if (!game) return;
     std::map<std::string, int>& kills = killsByKind.get();
-    // A zombie that left the list dead was killed; one that was removed (a restart) was not.
+    // A zombie takes itself off the list when it dies, and its body may be tidied away soon
+    // after: one that was watched and is off the list now, or dead on it, was killed. A restart
+    // stops watching before it removes the zombies, so those count for nobody.
+    auto listed = [game](const Zombie* z) {
+        return std::any_of(game->zombies.begin(), game->zombies.end(),
+                           [z](const engine::Ref<Zombie>& r) { return r.get() == z; });
+    };
     std::erase_if(watched_, [&](auto& entry) {
         Zombie* z = entry.first.get();
-        if (!z) return true;
-        Body* body = z->body.get();
-        if (body && body->isDead) {
-            ++kills[entry.second];
-            return true;
-        }
-        return false;
+        Body* body = z ? z->body.get() : nullptr;
+        if (z && listed(z) && !(body && body->isDead)) return false;
+        ++kills[entry.second];
+        ++sceneKills_;
+        return true;
     });
+    std::erase_if(removed_, [](const engine::Ref<Zombie>& r) { return r.get() == nullptr; });
     for (auto& ref : game->zombies) {
         Zombie* z = ref.get();
         if (!z) continue;
+        if (std::any_of(removed_.begin(), removed_.end(),
+                        [z](const engine::Ref<Zombie>& r) { return r.get() == z; }))
+            continue;
         bool known = std::any_of(watched_.begin(), watched_.end(),
                                  [z](auto& entry) { return entry.first.get() == z; });
         if (!known) watched_.emplace_back(z, Item::StripClone(z->gameObject()->name()));

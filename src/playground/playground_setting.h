@@ -122,9 +122,10 @@ class PlaygroundSetting : public engine::Component {
     static bool ParseWeightEntry(const std::string& entry, std::string& name, int& weight,
                                  std::string* why = nullptr);
 
-    // Zombies this scene's player has really killed, by kind (a restart of the waves, which
-    // counts the rest of a wave as cleared, adds nothing here).
+    // Zombies really killed in this run (across reloads of the scene), by kind: a restart of
+    // the waves, which counts the rest of a wave as cleared, adds nothing here.
     static inline engine::PerWorld<std::map<std::string, int>> killsByKind{};
+    // Zombies really killed since this scene started (what the screen shows).
     static int RealKills();
 
   private:
@@ -137,9 +138,11 @@ class PlaygroundSetting : public engine::Component {
     void AddToolsTips();
     void ShowItemInSlot(const std::string& name, engine::GameObject* slot);
     bool initDone_ = false;
+    int sceneKills_ = 0;
     long openedFrame_ = -1, closedFrame_ = -1;
     // The zombies being watched for their death, with their kind.
     std::vector<std::pair<engine::Ref<Zombie>, std::string>> watched_;
+    std::vector<engine::Ref<Zombie>> removed_;  // taken off the street by a restart
 };
 
 }  // namespace deadlanes
