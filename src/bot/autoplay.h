@@ -49,6 +49,7 @@ struct AutoplaySummary {
     int sawCuts = 0;                    // cuts the saws made
     int slowedZombies = 0;              // zombies that walked into spikes
     DroneFigures companionFire;         // what the drone and the penny did
+    int burned = 0;                     // zombies that died burning
     double gameSeconds = 0;
     double wallSeconds = 0;
     long frames = 0;

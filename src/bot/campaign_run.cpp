@@ -177,6 +177,7 @@ std::string CampaignRunSummary::ToJson() const {
         for (auto& [name, n] : d.recycledTools) o["recycled"]["tools"][name] = n;
         o["sawCuts"] = d.sawCuts;
         o["slowedZombies"] = d.slowedZombies;
+        o["burned"] = d.burned;
         o["dayGameSeconds"] = d.dayGameSeconds;
         d.companionFire.WriteTo(o);
         j["days"].push_back(o);

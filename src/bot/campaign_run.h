@@ -57,6 +57,7 @@ struct CampaignRunDay {
     int recycleFailures = 0;                   // tools that broke in the taking
     int sawCuts = 0;                           // cuts the saws made
     int slowedZombies = 0;                     // zombies that walked into spikes
+    int burned = 0;                            // zombies that died burning
     double dayGameSeconds = 0;                 // game time of the day's play
     DroneFigures companionFire;                // what the drone and the penny did
 };

@@ -603,6 +603,7 @@ void DayPlayer::Step(engine::World& world) {
     }
 
     Watch(*game, *player);
+    fire_.Step(*game);
     if (Recycle(*game, *player)) return;
 
     // An item on its way out of the bar: the hands are busy with it.
@@ -805,7 +806,7 @@ void DayPlayer::Step(engine::World& world) {
             const bool lastWave = game->waveCount >= game->waveTotal;
             std::vector<BarItem> bar = ReadBar(*game);
             std::erase_if(bar, [&](const BarItem& item) {
-                if (!item.thrown) return true;
+                if (!item.thrown || FireWatch::WaitsForCrowd(item.name, ahead)) return true;
                 if (UsedSoFar(item.name) == 0) return false;
                 if (item.name == "Banana") return !hurt && ahead < 3;
                 return ahead < 2 && !lastWave;

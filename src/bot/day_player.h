@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bot/bot_drone.h"
+#include "bot/bot_fire.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "engine/input/key.h"
@@ -55,6 +56,8 @@ class DayPlayer {
     // What today's saws and spike barriers did: the cuts made, and the zombies slowed.
     int sawCuts() const { return sawCuts_; }
     int zombiesSlowed() const { return static_cast<int>(slowed_.size()); }
+    // Today's zombies that died with fire on them.
+    int burned() const { return fire_.burned(); }
 
     // Copies today's figures above into a summary's fields of the same names.
     template <class Figures>
@@ -66,6 +69,7 @@ class DayPlayer {
         to.sawCuts = sawCuts();
         to.slowedZombies = zombiesSlowed();
         to.companionFire = droneWatch_.figures();
+        to.burned = fire_.burned();
     }
 
   private:
@@ -138,6 +142,7 @@ class DayPlayer {
     int lastKillFrame_ = 0;
     int firingWithoutKill_ = 0;  // frames it fired since the last kill
     Use use_;
+    FireWatch fire_;
     std::map<std::string, int> usedBefore_, placed_, thrown_;
     std::map<std::string, int> refusedToday_;  // units given up on after refused confirms
     int lastThrowFrame_ = -1000;

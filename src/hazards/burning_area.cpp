@@ -11,6 +11,8 @@
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/sorting_group.h"
+#include "hazards/ground.h"
 
 using namespace engine;
 
@@ -40,6 +42,12 @@ void BurningArea::OnStarted() {
     Invoke("StopFire", duration);
     Invoke("StopBurstForce", 0.1f);
     CameraShake::Shake(shake);
+    // Drawn over the walkers of the lane it burns on and under those of the nearer lanes, as a
+    // character of that lane would be.
+    if (auto* group = gameObject()->GetComponent<SortingGroup>()) {
+        const int lane = Ground::NearestLane(gameObject()->position().y);
+        if (lane >= 0) group->sortingOrder = 2 * (lane + 1) + 2;
+    }
 }
 
 void BurningArea::StopFire() {
