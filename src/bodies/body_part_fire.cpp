@@ -6,6 +6,7 @@
 #include "engine/core/random.h"
 
 #include "bodies/body_part.h"
+#include "engine/anim/animator.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/game_object.h"
@@ -80,7 +81,14 @@ void BodyPartFire::Hurt() {
     if (body->health <= 0) {
         body->Die();
         BurnOut();
+        return;
     }
+    // Every other burn the zombie reels and beats at the flames, head then chest, walking on: the
+    // burns themselves never push or stop it.
+    Zombie* zombie = body->zombie.get();
+    if (zombie && zombie->isMoveable && zombie->isStandable && (burns_++ % 2) == 0)
+        if (engine::Animator* a = zombie->animator.get())
+            a->SetTrigger(burns_ % 4 == 1 ? "protectHead" : "protectChest");
 }
 
 void BodyPartFire::BurnOut() {

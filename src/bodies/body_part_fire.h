@@ -2,7 +2,8 @@
 // A fire burning on one limb: every `interval` seconds it burns the body for a damage that grows
 // by half each time up to `maxDamage`, and the first fire on a zombie is heard. Once the body is
 // dead, however it died, the fire burns out: flames and sound stop 5 s later. While it burns the
-// limb chars: its sprite darkens toward `charColor`, all the way after `charTime` seconds.
+// limb chars: its sprite darkens toward `charColor`, all the way after `charTime` seconds, and
+// every other burn the zombie reels at the flames as it walks on.
 #include <vector>
 
 #include "engine/core/component.h"
@@ -47,6 +48,7 @@ class BodyPartFire : public engine::Component {
     engine::Ref<engine::SpriteRenderer> limbSprite_;
     engine::Color unburnt_;
     float burnt_ = 0;  // seconds of charring so far
+    int burns_ = 0;    // burns dealt to a living body
     bool out_ = false;
 };
 
