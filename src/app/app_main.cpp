@@ -260,6 +260,7 @@ Bots BotsFor(const Flags& flags, const std::string& scene) {
         // One seed in four plays with the tool recycler.
         o.carryRecycler = flags.seed >= 0 && flags.seed % 4 == 3;
         o.companion = BotCompanionForSeed(flags.seed);
+        o.gadgets = GadgetPlan::ForSeed(flags.seed);
         bots.days = std::make_unique<CampaignRun>(o);
     } else if (flags.autoplay) {
         AutoplayOptions o{flags.summary};

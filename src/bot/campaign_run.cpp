@@ -178,6 +178,8 @@ std::string CampaignRunSummary::ToJson() const {
         o["sawCuts"] = d.sawCuts;
         o["slowedZombies"] = d.slowedZombies;
         o["burned"] = d.burned;
+        o["phonesFetched"] = d.phonesFetched;
+        o["watchLooks"] = d.watchLooks;
         o["dayGameSeconds"] = d.dayGameSeconds;
         d.companionFire.WriteTo(o);
         j["days"].push_back(o);
@@ -397,6 +399,8 @@ void CampaignRun::OnPrepare(engine::World& world) {
         dearest(guns);
         dearest(melee);
         dearest(suits);
+        options_.gadgets.Arrange(guns);
+        options_.gadgets.Arrange(suits);
         struct Want {
             const char* slot;
             std::string name;
@@ -449,6 +453,8 @@ void CampaignRun::CloseDay(engine::World& world, bool lost) {
     day.healthLowest = std::min(day.healthLowest, day.healthEnd);
     player_.CopyFigures(day);
     day.recycledTools = player_.recycledTools();
+    day.phonesFetched = player_.gadgets().phonesFetched();
+    day.watchLooks = player_.gadgets().watchLooks();
     for (const auto* used : {&day.placed, &day.thrown})
         for (auto& [name, n] : *used) usedBefore_[name] += n;
     day.dayGameSeconds = world.time() - dayStartedAt_;
@@ -549,6 +555,11 @@ void CampaignRun::OnShop(engine::World& world) {
         return;
     }
     const CampaignModel& c = DO::Campaign();
+    auto owns = [&](const std::string& name) {
+        return std::find(c.availableItems.begin(), c.availableItems.end(), name) !=
+                   c.availableItems.end() ||
+               name == c.primaryWeapon || name == c.secondaryWeapon;
+    };
     // The policy, in order: heal when hurt, a better gun, a kind of tool never tried, a better
     // suit, a melee weapon, a defence for the street, training; never a gold pack. Only what
     // money buys now, and nothing but healing while it saves for a gun (below).
@@ -557,6 +568,7 @@ void CampaignRun::OnShop(engine::World& world) {
         if (!item) return -1;
         const std::string name = item->CatalogueName();
         if (name == "FirstAid") return c.playerHealth < 0.6f * c.playerMaxHealth ? 1000 : -1;
+        if (auto gadget = options_.gadgets.ShopScore(name, owns(name))) return *gadget;
         if (name == "Breakfast") return c.playerHealth < c.playerMaxHealth ? 900 : 300;
         if (name == options_.companion) return 1000;  // before any gun
         switch (item->type) {
@@ -589,11 +601,6 @@ void CampaignRun::OnShop(engine::World& world) {
     // three more days like the last would pay for. Once chosen it is kept until bought (or no
     // longer sold), so a growing balance does not keep moving the goal further; while it is out
     // of reach, only first aid for a hurt player is bought.
-    auto owns = [&](const std::string& name) {
-        return std::find(c.availableItems.begin(), c.availableItems.end(), name) !=
-                   c.availableItems.end() ||
-               name == c.primaryWeapon || name == c.secondaryWeapon;
-    };
     int ownedGun = 0;
     for (const CampaignShop::Row& r : shop->rows())
         if (r.item.get() && r.item->type == ItemType::Weapon && owns(r.item->CatalogueName()))
@@ -685,8 +692,9 @@ bool CampaignRun::CheckDayRecords() {
     // recycler took back and the shop sold (a purchase may hold several units), is what the
     // record owns now.
     std::map<std::string, int> expected = toolsAtStart_;
-    for (const auto* used : {&day.placed, &day.thrown})
-        for (auto& [name, n] : *used) expected[name] -= n;
+    for (auto& [name, n] : day.placed) expected[name] -= n;
+    for (auto& [name, n] : day.thrown)
+        if (!GadgetBot::ThrowKeepsIt(name)) expected[name] -= n;  // a phone is picked up again
     for (auto& [name, n] : day.recycledTools) expected[name] += n;
     for (const std::string& name : day.bought)
         if (Item* item = CatalogueItem(*engine::World::Current(), name);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bot/bot_gadgets.h"
 #include "bot/day_player.h"
 #include "engine/core/math.h"
 
@@ -35,6 +36,8 @@ struct CampaignRunOptions {
     bool carryRecycler = false;
     // The companion it saves for, buys and takes along (none: it keeps to the shop's policy).
     std::string companion;
+    // The gadgets it prefers on this seed (the builder's gear, the last-ditch pistol).
+    GadgetPlan gadgets;
 };
 
 // One played day as the screens showed it and the records kept it.
@@ -58,6 +61,8 @@ struct CampaignRunDay {
     int sawCuts = 0;                           // cuts the saws made
     int slowedZombies = 0;                     // zombies that walked into spikes
     int burned = 0;                            // zombies that died burning
+    int phonesFetched = 0;                     // thrown phones walked over and picked up
+    int watchLooks = 0;                        // the smartwatch opened and closed again
     double dayGameSeconds = 0;                 // game time of the day's play
     DroneFigures companionFire;                // what the drone and the penny did
 };

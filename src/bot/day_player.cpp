@@ -664,6 +664,15 @@ void DayPlayer::Step(engine::World& world) {
             lastReloadFrame_ = frame_;
         }
         if (stepBack) return;
+        // The phone picked up again, a look at the watch.
+        const BotHands hands{[this](int x, int y) {
+                                 HoldKey(Key::A, walkingBack_, x < 0);
+                                 HoldKey(Key::D, walkingOn_, x > 0);
+                                 HoldKey(Key::S, walkingDown_, y < 0);
+                                 HoldKey(Key::W, walkingUp_, y > 0);
+                             },
+                             [this](Vec2 at) { Click(at); }};
+        if (gadgets_.BetweenWaves(*game, *player, restFrames_, hands)) return;
         // Set a tool down on the lane the zombies came along, in their way, once the gun is
         // loaded.
         if (restFrames_ >= 30 && toolTriesThisRest_ < kMaxToolsPerRest &&
@@ -807,6 +816,7 @@ void DayPlayer::Step(engine::World& world) {
             std::vector<BarItem> bar = ReadBar(*game);
             std::erase_if(bar, [&](const BarItem& item) {
                 if (!item.thrown || FireWatch::WaitsForCrowd(item.name, ahead)) return true;
+                if (item.name == "Cellphone") return !GadgetBot::ThrowPhoneNow(ahead);
                 if (UsedSoFar(item.name) == 0) return false;
                 if (item.name == "Banana") return !hurt && ahead < 3;
                 return ahead < 2 && !lastWave;

@@ -12,6 +12,7 @@
 
 #include "bot/bot_drone.h"
 #include "bot/bot_fire.h"
+#include "bot/bot_gadgets.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "engine/input/key.h"
@@ -58,6 +59,8 @@ class DayPlayer {
     int zombiesSlowed() const { return static_cast<int>(slowed_.size()); }
     // Today's zombies that died with fire on them.
     int burned() const { return fire_.burned(); }
+    // Today's phone fetches and looks at the watch.
+    const GadgetBot& gadgets() const { return gadgets_; }
 
     // Copies today's figures above into a summary's fields of the same names.
     template <class Figures>
@@ -190,6 +193,7 @@ class DayPlayer {
     bool releasePending_ = false;
 
     DroneWatch droneWatch_;  // what the drone and the penny do
+    GadgetBot gadgets_;
 };
 
 }  // namespace deadlanes
