@@ -37,8 +37,8 @@ bool Centre(GameObject* o, Vec2& at) {
 
 GadgetPlan GadgetPlan::ForSeed(long long seed) {
     GadgetPlan plan;
-    plan.builderSuit = seed >= 0 && seed % 8 == 5;
-    plan.lastDitchPistol = seed >= 0 && seed % 8 == 6;
+    plan.builderSuit = seed >= 0 && seed % 8 == 6;
+    plan.lastDitchPistol = seed >= 0 && seed % 8 == 2;
     return plan;
 }
 

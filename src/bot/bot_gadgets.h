@@ -21,7 +21,7 @@ struct GadgetPlan {
     bool builderSuit = false;      // buys the builder's gear first among the suits, and wears it
     bool lastDitchPistol = false;  // buys the M1911CM first among the guns, and carries it
 
-    // Seeds 5, 13, 21, ... wear the builder's gear; seeds 6, 14, 22, ... carry the pistol.
+    // Seeds 6, 14, 22, ... wear the builder's gear; seeds 2, 10, 18, ... carry the pistol.
     static GadgetPlan ForSeed(long long seed);
     // The shop's score of an item when the plan has a word on it: a preferred item, the phone
     // and the watch come first while not owned, and never again once they are.
