@@ -39,12 +39,16 @@ GadgetPlan GadgetPlan::ForSeed(long long seed) {
     GadgetPlan plan;
     plan.builderSuit = seed >= 0 && seed % 8 == 6;
     plan.lastDitchPistol = seed >= 0 && seed % 8 == 2;
+    plan.phoneAndWatch = plan.builderSuit || plan.lastDitchPistol || (seed >= 0 && seed % 8 == 5);
     return plan;
 }
 
 std::optional<int> GadgetPlan::ShopScore(const std::string& name, bool owned) const {
-    // One phone and one watch last for good: bought as soon as they are for sale, never twice.
-    if (name == "Smartwatch" || name == "Cellphone") return owned ? -1 : 1000;
+    // One phone and one watch last for good: a second is never bought.
+    if (name == "Smartwatch" || name == "Cellphone") {
+        if (owned) return -1;
+        if (phoneAndWatch) return 1000;
+    }
     if ((builderSuit && name == "BuilderSuit") || (lastDitchPistol && name == "M1911CM"))
         return owned ? -1 : 1000;
     return std::nullopt;

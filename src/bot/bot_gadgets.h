@@ -1,7 +1,7 @@
 #pragma once
 // What the bot knows of the gadgets. In the shop and on the prepare screen: on some seeds it buys
-// and wears the builder's gear or carries the last-ditch pistol, and it buys a phone and a
-// smartwatch as soon as they are for sale, but never a second of either. On the street: it keeps
+// and wears the builder's gear or carries the last-ditch pistol, or buys the phone and the watch
+// early; it never buys a second phone or smartwatch. On the street: it keeps
 // the phone for three or more zombies close, walks over to pick it up again between waves, and once
 // a day looks at the smartwatch and closes it.
 #include <functional>
@@ -20,11 +20,14 @@ class Player;
 struct GadgetPlan {
     bool builderSuit = false;      // buys the builder's gear first among the suits, and wears it
     bool lastDitchPistol = false;  // buys the M1911CM first among the guns, and carries it
+    bool phoneAndWatch = false;    // buys the phone and the smartwatch as soon as they are sold
 
-    // Seeds 6, 14, 22, ... wear the builder's gear; seeds 2, 10, 18, ... carry the pistol.
+    // Seeds 6, 14, 22, ... wear the builder's gear; seeds 2, 10, 18, ... carry the pistol; those
+    // and 5, 13, 21, ... buy the phone and the watch first.
     static GadgetPlan ForSeed(long long seed);
-    // The shop's score of an item when the plan has a word on it: a preferred item, the phone
-    // and the watch come first while not owned, and never again once they are.
+    // The shop's score of an item when the plan has a word on it: a preferred item (the phone
+    // and the watch on their seeds) comes first while not owned; it, the phone and the watch
+    // are never bought again once they are.
     std::optional<int> ShopScore(const std::string& name, bool owned) const;
     // The prepare screen's lists (cost, name), dearest first: a preferred item goes to the top.
     void Arrange(std::vector<std::pair<int, std::string>>& list) const;
