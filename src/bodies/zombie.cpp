@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "animals/animal_trap.h"
 #include "bodies/body.h"
 #include "bodies/body_part.h"
 #include "bodies/vomit.h"
@@ -657,18 +658,25 @@ void Zombie::Trapped(engine::GameObject* trap) {
         r->SetVelocity(engine::Vec2(0, 0));
         r->SetBodyType(engine::BodyType::Kinematic);
     }
-    if (engine::Collider* c = col.get()) c->isTrigger = true;
+    // The root's collider is held as a trigger; let go, it is what it was made as again (a
+    // zombie's root is a trigger: catching the player works through it).
+    if (engine::Collider* c = col.get()) {
+        colWasTrigger_ = c->isTrigger;
+        c->isTrigger = true;
+    }
     SetAnimatorBool("isTrapped", true);
 }
 
 void Zombie::UnTrapped() {
     if (!animalTrap) return;
+    if (AnimalTrap* trap = animalTrap->GetComponent<AnimalTrap>())
+        if (trap->trappedZombie.get() == this) trap->trappedZombie = nullptr;
     animalTrap = nullptr;
     if (engine::Rigidbody* r = rb.get()) {
         r->SetBodyType(engine::BodyType::Dynamic);
         r->SetVelocity(engine::Vec2(0, 0));
     }
-    if (engine::Collider* c = col.get()) c->isTrigger = false;
+    if (engine::Collider* c = col.get()) c->isTrigger = colWasTrigger_;
     SetAnimatorBool("isTrapped", false);
 }
 

@@ -124,6 +124,7 @@ class Zombie : public engine::Component {
     bool listed_ = false;  // in the controller's zombie list
     // It has caught the dead player and stays where it stands to celebrate over the body.
     bool celebrating_ = false;
+    bool colWasTrigger_ = true;  // the root collider's own setting while a trap holds it
 };
 
 }  // namespace deadlanes
