@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "campaign/campaign_game.h"
 #include "campaign/item_bar.h"
 #include "data/do.h"
+#include "engine/core/screen.h"
 #include "engine/render/camera_shake.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -26,12 +28,19 @@ namespace {
 
 class Phone : public deadlanes::testing::GameScene {
   protected:
-    void OpenWithPhone() {
+    void OpenWithPhone(RenderBackend render = RenderBackend::None) {
         DO::Reset();
         CampaignModel& c = DO::Campaign();
         c.availableItems.push_back("Cellphone");
         c.playerHealth = c.playerMaxHealth = 1e6f;
-        Open("CampaignGame");
+        if (render == RenderBackend::None) return Open("CampaignGame");
+        EngineOptions o;
+        o.contentFolder = deadlanes::testing::kContentFolder;
+        o.render = render;
+        world = deadlanes::testing::MakeHeadlessWorld(o);
+        Screen::SetSize(o.width, o.height);
+        ASSERT_TRUE(world->LoadSceneNow("CampaignGame"));
+        Frames(3);
     }
     GameObject* Button() { return CampaignGame::Instance()->itemListView->Find("Cellphone"); }
     std::string Count() {
@@ -113,4 +122,27 @@ TEST_F(Phone, PickingThePhoneUpGivesTheButtonBackItsOne) {
     EXPECT_EQ(Tint(), Color(1, 1, 1, 1)) << "in stock again";
     ItemBar::ChoosePlaceTools(*CampaignGame::Instance(), Button());
     EXPECT_NE(player->placingTool.get(), nullptr) << "and it can be thrown again";
+}
+
+// With DEADLANES_SHOT_DIR set: the slam among five zombies, just after it lands, as the rings
+// run out and the zombies go down, and once they lie on the street.
+TEST_F(Phone, TheSlamPictures) {
+    const char* shotDir = std::getenv("DEADLANES_SHOT_DIR");
+    if (!shotDir) GTEST_SKIP() << "set DEADLANES_SHOT_DIR for the pictures";
+    OpenWithPhone(RenderBackend::Offscreen);
+    for (float dx : {2.5f, 3.5f, 4.5f}) Walker(dx);
+    Walker(3, 1);
+    Walker(4, 2);
+    Frames(30);
+    CellPhone* phone = Drop(1.8f);
+    for (int i = 0; i < 60 && phone->lastHit == 0; ++i) Frames(1);
+    const struct {
+        int frames;
+        const char* name;
+    } shots[] = {{4, "phone-slam-1.png"}, {12, "phone-slam-2.png"}, {30, "phone-slam-3.png"}};
+    for (const auto& s : shots) {
+        Frames(s.frames);
+        std::string path = std::string(shotDir) + "/" + s.name;
+        EXPECT_TRUE(WriteScreenshot(path)) << path;
+    }
 }

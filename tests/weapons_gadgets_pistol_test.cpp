@@ -2,11 +2,14 @@
 // magazine is judged once, and the real pistol in hand stunning the zombies at the player's feet.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "data/do.h"
 #include "engine/core/game_object.h"
+#include "engine/core/screen.h"
 #include "engine/core/time.h"
+#include "engine/engine.h"
 #include "hazards/stun_explosion.h"
 #include "support/bare_game_world.h"
 #include "support/game_scene.h"
@@ -106,4 +109,26 @@ TEST_F(LastDitchPistolInHand, TheRealPistolStunsTheZombiesAtThePlayersFeetAndRel
     EXPECT_EQ(gun->ammo, 8) << "the reload animation runs to its end";
     Frames(120);
     EXPECT_EQ(world->Find("StunBlast(Clone)"), nullptr) << "the spent blast is gone";
+}
+
+// With DEADLANES_SHOT_DIR set: the stun blast at the player's feet among three zombies.
+TEST_F(LastDitchPistolInHand, TheStunBlastPicture) {
+    const char* shotDir = std::getenv("DEADLANES_SHOT_DIR");
+    if (!shotDir) GTEST_SKIP() << "set DEADLANES_SHOT_DIR for the picture";
+    DO::Reset();
+    DO::Campaign().primaryWeapon = "M1911CM";
+    DO::Campaign().playerHealth = 40;
+    EngineOptions o;
+    o.contentFolder = deadlanes::testing::kContentFolder;
+    o.render = RenderBackend::Offscreen;
+    world = deadlanes::testing::MakeHeadlessWorld(o);
+    Screen::SetSize(o.width, o.height);
+    ASSERT_TRUE(world->LoadSceneNow("CampaignGame"));
+    Frames(3);
+    for (float dx : {1.0f, 1.8f, 2.4f}) Walker(dx);
+    Frames(20);
+    Player::Instance()->weapon->ammo = 0;
+    Frames(12 + 6);
+    std::string path = std::string(shotDir) + "/stun-blast.png";
+    EXPECT_TRUE(WriteScreenshot(path)) << path;
 }
