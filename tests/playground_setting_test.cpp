@@ -16,6 +16,8 @@
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
@@ -213,6 +215,15 @@ TEST_F(PlaygroundSettingTest, TheChooserShowsOneKindAndALockedItemOnlyRaisesTheA
     EXPECT_TRUE(Tile("M686")->activeSelf());
     EXPECT_FALSE(Tile("Axe")->activeSelf()) << "a melee weapon is not offered for a firearm slot";
     EXPECT_FALSE(Tile("Roadblock")->activeSelf());
+    // The list is as tall as its rows of tiles, so that it scrolls to the last of them.
+    Frames(2);
+    int shown = 0;
+    for (GameObject* tile : panel->itemList->children()) shown += tile->activeSelf();
+    const ui::Rect list = panel->itemList->GetComponent<ui::RectTransform>()->rect();
+    const int perRow = static_cast<int>((list.width - 16 + 12) / (160 + 12));
+    const int rows = (shown + perRow - 1) / perRow;
+    ASSERT_GT(rows, 1);
+    EXPECT_NEAR(list.height, 16 + rows * 150 + (rows - 1) * 12, 0.5f);
     // Not won yet: the lock shows and a click says where it is won, changing nothing.
     GameObject* locked = Tile("SuperShorty");
     EXPECT_TRUE(locked->Find("Locked")->activeSelf());
@@ -420,4 +431,48 @@ TEST_F(PlaygroundSettingTest, TheHudShowsTheWaveItsTimerAndTheRealKills) {
     Frames(2);
     EXPECT_EQ(hud->killsText->text, "Kills 2");
     EXPECT_EQ(PlaygroundSetting::killsByKind->at("ZombieWalking"), 2);
+}
+
+TEST_F(PlaygroundSettingTest, ThePadScrollsTheOpenListAndARowCanBeBroughtIntoView) {
+    OpenPlayground();
+    PlaygroundSetting* panel = Panel();
+    panel->Open();
+    Frames(2);
+    auto* mix = panel->zombieList->parent()->parent()->GetComponent<ui::ScrollRect>();
+    ASSERT_NE(mix, nullptr);
+    ui::RectTransform* content = mix->content.get();
+    const ui::Rect viewport = mix->viewport->rect();
+    const float top = content->anchoredPosition.y;
+    ASSERT_GT(content->rect().height, viewport.height + 100) << "six kinds outgrow the view";
+    // The right stick pulled down moves the list on, with the game standing still.
+    Input::InjectGamepadConnected(true);
+    Input::InjectGamepadAxis(GamepadAxis::RightY, -1);
+    Frames(5);
+    EXPECT_GT(content->anchoredPosition.y, top + 30);
+    // Held on, it stops at the last row.
+    Frames(60);
+    EXPECT_NEAR(content->rect().y, viewport.y, 0.5f);
+    Input::InjectGamepadAxis(GamepadAxis::RightY, 0.1f);  // inside the dead zone: nothing
+    Frames(5);
+    EXPECT_NEAR(content->rect().y, viewport.y, 0.5f);
+    // The D-pad brings it back up.
+    Input::InjectGamepadButton(GamepadButton::DpadUp, true);
+    Frames(60);
+    Input::InjectGamepadButton(GamepadButton::DpadUp, false);
+    Frames(1);
+    EXPECT_NEAR(content->anchoredPosition.y, top, 0.5f);
+    // A row below the view comes into it whole, and one in view stays where it is.
+    auto* last = panel->zombieList->children().back()->GetComponent<ui::RectTransform>();
+    mix->ScrollToShow(*last);
+    Frames(1);  // the rows are laid out again where the content now is
+    EXPECT_GE(last->rect().y, viewport.y - 0.5f);
+    EXPECT_LE(last->rect().yMax(), viewport.yMax() + 0.5f);
+    const float shown = content->anchoredPosition.y;
+    mix->ScrollToShow(*last);
+    EXPECT_EQ(content->anchoredPosition.y, shown);
+    // With the chooser open over it, the pad leaves the mix alone.
+    panel->OpenItemList("Primary");
+    Input::InjectGamepadButton(GamepadButton::DpadUp, true);
+    Frames(30);
+    EXPECT_EQ(content->anchoredPosition.y, shown);
 }

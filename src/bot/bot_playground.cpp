@@ -139,15 +139,18 @@ void PlaygroundBot::SetSlider(engine::ui::Slider* slider, float value) {
     actions_.push_back({Action::kFrames, {}, 1});
 }
 
-// Wheels the list until the row is seen whole; true once it is.
+// Wheels the list until the row is seen whole; true once it is (or after many tries).
 bool PlaygroundBot::ShowRow(engine::ui::RectTransform* row, engine::ui::RectTransform* viewport) {
     if (!row || !viewport) return true;
-    const engine::ui::Rect& r = row->screenRect();
-    const engine::ui::Rect& v = viewport->screenRect();
-    if (r.y >= v.y - 1 && r.yMax() <= v.yMax() + 1) return true;
-    // Screen y grows downwards: a row below the viewport needs the list moved up.
-    bool below = r.y > v.y;
-    actions_.push_back({Action::kWheel, v.center(), below ? -1 : 1});
+    // In canvas units, y up.
+    const engine::ui::Rect& r = row->rect();
+    const engine::ui::Rect& v = viewport->rect();
+    if ((r.y >= v.y - 1 && r.yMax() <= v.yMax() + 1) || ++wheels_ > 60) {
+        wheels_ = 0;
+        return true;
+    }
+    bool below = r.yMax() < v.yMax();  // the list must move up to show it
+    actions_.push_back({Action::kWheel, viewport->screenRect().center(), below ? -1 : 1});
     actions_.push_back({Action::kFrames, {}, 1});
     return false;
 }
@@ -268,9 +271,18 @@ void PlaygroundBot::Plan(PlaygroundSetting& panel) {
             return;
         return sliderTo(slider, want);
     }
+    // A look at the end of the mix, where the kinds not won yet wait.
+    if (step_ == mixEnd) {
+        engine::GameObject* last =
+            kinds > 0 ? panel.zombieList->child(static_cast<size_t>(kinds - 1)) : nullptr;
+        if (last && !ShowRow(RectOf(last), RectOf(panel.zombieList->parent()))) return;
+        actions_.push_back({Action::kFrames, {}, 20});
+        ++step_;
+        return;
+    }
     // The primary weapon, then the suit, in the chooser: the first owned one not worn now.
     for (int which = 0; which < 2; ++which) {
-        int open = mixEnd + which * 2, pick = open + 1;
+        int open = mixEnd + 1 + which * 2, pick = open + 1;
         const char* slotPath = which == 0 ? "Canvas/Box/PrimarySlot" : "Canvas/Box/SuitSlot";
         if (step_ == open) {
             ClickOn(world, slotPath);
@@ -303,7 +315,7 @@ void PlaygroundBot::Plan(PlaygroundSetting& panel) {
             return;
         }
     }
-    int toggle = mixEnd + 4;
+    int toggle = mixEnd + 5;
     if (step_ == toggle) {
         if (auto* t = panel.unlimitedAmmoToggle.get(); t && !t->isOn)
             ClickOn(world, "Canvas/Box/UnlimitedAmmo/Box");

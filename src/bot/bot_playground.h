@@ -65,6 +65,7 @@ class PlaygroundBot {
     int wait_ = 0;
     int step_ = 0;  // the set-up's step
     int tries_ = 0;
+    int wheels_ = 0;
     double restartDue_ = 0, clearDue_ = 0;
     bool mouseDown_ = false;
     // What it did and saw.

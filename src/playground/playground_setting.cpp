@@ -476,7 +476,9 @@ void PlaygroundSetting::SetItemList() {
         copy->SetName(name);
         if (auto* t = TextOf(copy->Find("Text"))) t->SetText(item->Title());
         engine::GameObject* button = copy->Find("Button");
-        SetItemToSlot(item, button);
+        // The picture goes on the button, or into its "Icon" where the row has one.
+        engine::GameObject* icon = button ? button->Find("Icon") : nullptr;
+        SetItemToSlot(item, icon ? icon : button);
         bool owned = std::find(reached.begin(), reached.end(), name) != reached.end();
         SetActive(copy->Find("Locked"), !owned);
         auto* b = button ? button->GetComponent<engine::ui::Button>() : nullptr;
@@ -515,6 +517,7 @@ void PlaygroundSetting::OpenItemList(const std::string& slot) {
     engine::GameObject* chooser =
         itemChooser ? itemChooser.get() : (itemList ? itemList->parent() : nullptr);
     SetActive(chooser, true);
+    SetMixScrolling(false);  // the pad scrolls the chooser now, not the mix behind it
     if (chooser)
         if (auto* scroll = chooser->GetComponentInChildren<engine::ui::ScrollRect>())
             scroll->SetVerticalNormalizedPosition(0);  // the list opens at its top
@@ -522,6 +525,15 @@ void PlaygroundSetting::OpenItemList(const std::string& slot) {
 
 void PlaygroundSetting::CloseItemList() {
     SetActive(itemChooser ? itemChooser.get() : (itemList ? itemList->parent() : nullptr), false);
+    SetMixScrolling(true);
+}
+
+void PlaygroundSetting::SetMixScrolling(bool on) {
+    engine::GameObject* list = zombieList.get();
+    engine::GameObject* viewport = list ? list->parent() : nullptr;
+    engine::GameObject* scroller = viewport ? viewport->parent() : nullptr;
+    if (auto* s = scroller ? scroller->GetComponent<engine::ui::ScrollRect>() : nullptr)
+        s->SetEnabled(on);
 }
 
 // ---- equipping ----
@@ -645,6 +657,7 @@ void PlaygroundSetting::SetZombieList() {
                 text->SetText(text->text + "\n<color=\"#FFB200\"><size=16>" + Tr("UnlockFromGame") +
                               "</size></color>");
             SetActive(copy->Find("Locked"), true);
+            SetActive(copy->Find("Value"), false);
         } else {
             SetActive(copy->Find("Locked"), false);
             if (!slider) continue;

@@ -136,6 +136,7 @@ class PlaygroundSetting : public engine::Component {
     void RemoveLeftoverOnPrimaryHolder();
     void WatchZombies();
     void AddToolsTips();
+    void SetMixScrolling(bool on);
     void ShowItemInSlot(const std::string& name, engine::GameObject* slot);
     bool initDone_ = false;
     int sceneKills_ = 0;

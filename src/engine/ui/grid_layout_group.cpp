@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/ui/component_kind.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
 namespace engine::ui {
@@ -29,9 +31,15 @@ int GridLayoutGroup::Columns(float innerWidth, size_t count) const {
 }
 
 Vec2 GridLayoutGroup::PreferredSize(const std::vector<RectTransform*>& children) const {
-    int cols = constraint == "Flexible" ? std::max<int>(1, static_cast<int>(children.size()))
-                                        : Columns(0, children.size());
     int n = static_cast<int>(children.size());
+    int cols = Columns(0, children.size());
+    if (constraint == "Flexible") {
+        // As many columns as the width it was given holds, so that a grid whose height is fitted
+        // to what it holds is as tall as its rows (all in one row before it has a width).
+        const RectTransform* own = FirstOf<RectTransform>(gameObject());
+        float innerW = own ? own->rect().width - padding.left - padding.right : 0;
+        cols = innerW > 0 ? Columns(innerW, children.size()) : std::max(1, n);
+    }
     int rows = n == 0 ? 0 : (n + cols - 1) / cols;
     cols = std::min(cols, std::max(n, 1));
     return {padding.left + padding.right + cols * cellSize.x + std::max(0, cols - 1) * spacing.x,
