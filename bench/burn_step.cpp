@@ -4,11 +4,16 @@
 // the same wave unburnt; the bodies are too tough to die during the run. FlameStream/N: a
 // flamethrower (its stream, flames and flashes) fired for 2 s at chest height into N zombies
 // coming on, one whole run per iteration; the counters give the worst and the mean frame.
+// BurnDrawOffscreen/Window/100/b: drawing the street with 100 zombies in view, burning (b = 1) or
+// not.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 #include "bench_street.h"
 #include "bodies/body.h"
@@ -16,6 +21,10 @@
 #include "bodies/zombie.h"
 #include "engine/core/content.h"
 #include "engine/core/world.h"
+#include "engine/engine.h"
+#include "engine/platform/settings.h"
+#include "engine/render/canvas.h"
+#include "engine/render/render_system.h"
 #include "hazards/burning_area.h"
 #include "hazards/ground.h"
 #include "weapons/weapon.h"
@@ -120,3 +129,82 @@ BENCHMARK(BM_BurnStep)
     ->Iterations(200)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FlameStream)->Arg(20)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// ---- The drawn frame: the shipped street with N zombies in view, every limb burning or none,
+// drawn offscreen or in a window (DISPLAY, say under Xvfb); drawing only, the world stepped to set
+// the scene.
+namespace {
+
+struct DrawnStreet {
+    BenchFolder folder;
+    std::unique_ptr<World> world;
+    RenderSystem* rs = nullptr;
+
+    DrawnStreet(RenderBackend backend, int n, bool burning) {
+        Random::Seed(5);
+        EngineOptions o;
+        o.render = backend;
+        o.width = 1280;
+        o.height = 720;
+        o.contentFolder = deadlanes::testing::kContentFolder;
+        o.headless = backend != RenderBackend::Window;
+        world = std::make_unique<World>();
+        world->content().SetFolder(o.contentFolder);
+        InstallSystems(*world, o);
+        rs = world->GetSystem<RenderSystem>();
+        // The demo yard's scenery (camera, sky, buildings, lanes) without its script and figure.
+        std::ifstream in(o.contentFolder + "/Scenes/ZombieYard.json");
+        nlohmann::json scene = nlohmann::json::parse(in, nullptr, true, true);
+        auto& objects = scene["objects"];
+        for (auto it = objects.begin(); it != objects.end();)
+            it = (*it)["name"] == "Yard" || (*it)["name"] == "Player" ? objects.erase(it)
+                                                                      : std::next(it);
+        world->content().AddSceneText("BurnStreet", scene.dump());
+        world->LoadSceneNow("BurnStreet");
+        Player* player = AddBenchPlayground(*world, -3.2f);
+        GameObject* fire = world->content().LoadTemplate("Bodies/ZombieFire");
+        for (int i = 0; i < n; ++i) {
+            Zombie* z = SpawnBenchZombie(*world, player, i, -1.5f, 0.8f);
+            z->body->health = 1e9f;
+            if (burning)
+                for (auto& ref : z->body->bodyParts)
+                    if (BodyPart* limb = ref.get()) BurningArea::Ignite(*limb, fire, 1);
+        }
+        for (int i = 0; i < 60; ++i) world->Frame(kDt);
+    }
+    ~DrawnStreet() {
+        world.reset();
+        Layers::Reset();
+    }
+    void Draw() {
+        if (rs->backend() == RenderBackend::Window)
+            rs->Render(*world);
+        else
+            rs->DrawFrame();
+    }
+};
+
+void BurnDraw(benchmark::State& state, RenderBackend backend) {
+    if (backend == RenderBackend::Window) {
+        if (!std::getenv("DISPLAY")) {
+            state.SkipWithError("no DISPLAY");
+            return;
+        }
+        Settings::SetBool("vsync", false);  // the drawing's own cost, not the display's pace
+    }
+    DrawnStreet street(backend, static_cast<int>(state.range(0)), state.range(1) != 0);
+    street.Draw();
+    for (auto _ : state) street.Draw();
+    state.counters["quads"] = street.rs->lastStats().quads;
+}
+void BM_BurnDrawOffscreen(benchmark::State& state) {
+    BurnDraw(state, RenderBackend::Offscreen);
+}
+void BM_BurnDrawWindow(benchmark::State& state) {
+    BurnDraw(state, RenderBackend::Window);
+}
+
+}  // namespace
+
+BENCHMARK(BM_BurnDrawOffscreen)->Args({100, 0})->Args({100, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BurnDrawWindow)->Args({100, 0})->Args({100, 1})->Unit(benchmark::kMillisecond);

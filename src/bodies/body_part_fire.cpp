@@ -1,6 +1,7 @@
 #include "bodies/body_part_fire.h"
 
 #include <algorithm>
+#include <cmath>
 #include "bodies/body.h"
 #include "bodies/zombie.h"
 #include "engine/core/random.h"
@@ -29,6 +30,8 @@ void BodyPartFire::Fields(engine::FieldVisitor& v) {
     v("maxDamage", maxDamage, engine::Between(0, 100000));
     v("charColor", charColor);
     v("charTime", charTime, engine::Between(0.01, 3600));
+    v("fullFlames", fullFlames, engine::Between(1, 100000));
+    v("leastFlames", leastFlames, engine::Between(0, 1));
 }
 
 void BodyPartFire::RegisterMethods(engine::MethodTable<BodyPartFire>& m) {
@@ -52,13 +55,39 @@ void BodyPartFire::OnStarted() {
         }
     }
     InvokeRepeating("Hurt", interval, interval);
+    for (auto* system : gameObject()->GetComponentsInChildren<engine::ParticleSystem>(true))
+        rates_.emplace_back(system, system->emission.rateOverTime);
+    counted_ = true;
+    flamesBurning += 1;
     if (auto* sr = part->GetComponent<engine::SpriteRenderer>()) {
         limbSprite_ = sr;
         unburnt_ = sr->color;
     }
 }
 
+void BodyPartFire::OnDestroyed() {
+    Uncount();
+}
+
+void BodyPartFire::Uncount() {
+    if (!counted_) return;
+    counted_ = false;
+    flamesBurning -= 1;
+}
+
+void BodyPartFire::ShareFlames() {
+    const int burning = std::max(1, flamesBurning.get());
+    const float share =
+        std::clamp(static_cast<float>(fullFlames) / static_cast<float>(burning), leastFlames, 1.0f);
+    if (std::abs(share - share_) < 0.02f) return;
+    share_ = share;
+    for (auto& [ref, rate] : rates_)
+        if (engine::ParticleSystem* system = ref.get())
+            system->emission.rateOverTime = rate * share;
+}
+
 void BodyPartFire::OnFixedUpdate() {
+    if (counted_) ShareFlames();
     engine::SpriteRenderer* sr = limbSprite_.get();
     if (out_ || !sr || burnt_ >= charTime) return;
     burnt_ = std::min(charTime, burnt_ + engine::Time::deltaTime());
@@ -98,6 +127,7 @@ void BodyPartFire::BurnOut() {
 
 void BodyPartFire::StopFire() {
     out_ = true;
+    Uncount();
     if (engine::ParticleSystem* flames = ps.get()) flames->Stop();
     // The glow, smoke and embers die down with the flames.
     for (auto* other : gameObject()->GetComponentsInChildren<engine::ParticleSystem>(true))
