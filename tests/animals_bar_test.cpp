@@ -140,3 +140,20 @@ TEST_F(CompanionBarTest, InThePlaygroundTheButtonAlsoStopsAndHidesTheCompanion) 
     EXPECT_TRUE(bear->enabled());
     EXPECT_TRUE(bear->gameObject()->Find("Body")->activeSelf());
 }
+
+TEST_F(CompanionBarTest, ADogSwitchedOffBeforeItsFirstStepStartsProperlyWhenSwitchedOn) {
+    DO::Player().reachedItems = {"M686", "Dog"};
+    Prefs::SetInt("PlaygroundPetState_Dog(Clone)", 0);
+    Open(RenderBackend::None, {}, "PlaygroundGame");
+    Dog* dog = Companion<Dog>();
+    ASSERT_NE(dog, nullptr);
+    EXPECT_FALSE(dog->enabled()) << "off as the playground left it";
+    EXPECT_EQ(dog->player.get(), nullptr) << "it has not started";
+    Seconds(0.5f);
+    Click(Button("Dog"));
+    EXPECT_TRUE(dog->canAttack);
+    Seconds(0.3f);
+    EXPECT_EQ(dog->player.get(), P()) << "it started on being switched on";
+    Vec3 me = dog->gameObject()->position(), player = P()->gameObject()->position();
+    EXPECT_NEAR(me.x, player.x, 1.0f) << "and came to the player";
+}

@@ -182,6 +182,12 @@ std::string CampaignRunSummary::ToJson() const {
         o["watchLooks"] = d.watchLooks;
         o["dayGameSeconds"] = d.dayGameSeconds;
         d.companionFire.WriteTo(o);
+        o["companion"] = d.companion;
+        o["companionSwitches"] = d.companionSwitches;
+        o["knockdowns"] = d.knockdowns;
+        o["maulings"] = d.maulings;
+        o["charges"] = d.charges;
+        o["bowled"] = d.bowled;
         j["days"].push_back(o);
     }
     j["gameSeconds"] = gameSeconds;
@@ -375,7 +381,7 @@ void CampaignRun::OnPrepare(engine::World& world) {
     if (!equipDone_) {
         // The policy: the two dearest guns, the dearest melee weapon and suit it owns.
         const CampaignModel& c = DO::Campaign();
-        std::vector<std::pair<int, std::string>> guns, melee, suits;
+        std::vector<std::pair<int, std::string>> guns, melee, suits, pets;
         for (auto& ref : prepare->rows()) {
             GameObject* row = ref.get();
             Item* item = row ? CatalogueItem(world, row->name()) : nullptr;
@@ -388,6 +394,7 @@ void CampaignRun::OnPrepare(engine::World& world) {
                                      : item->cost,
                                  row->name()});
             if (item->type == ItemType::Suit) suits.push_back(entry);
+            if (item->type == ItemType::Pet) pets.push_back(entry);
         }
         auto dearest = [](std::vector<std::pair<int, std::string>>& list) {
             std::stable_sort(list.begin(), list.end(),
@@ -401,6 +408,10 @@ void CampaignRun::OnPrepare(engine::World& world) {
         dearest(suits);
         options_.gadgets.Arrange(guns);
         options_.gadgets.Arrange(suits);
+        dearest(pets);
+        // The companion this run plays with once it owns it, else the dearest it owns.
+        std::string wantedPet = OwnedCompanion(*prepare, options_.companion);
+        if (wantedPet.empty()) wantedPet = pets.empty() ? c.pet : pets[0].second;
         struct Want {
             const char* slot;
             std::string name;
@@ -411,7 +422,7 @@ void CampaignRun::OnPrepare(engine::World& world) {
              c.secondaryWeapon},
             {"MeleeWeapon", melee.empty() ? c.meleeWeapon : melee[0].second, c.meleeWeapon},
             {"CombatSuit", suits.empty() ? c.suit : suits[0].second, c.suit},
-            {"Pet", OwnedCompanion(*prepare, options_.companion), c.pet},
+            {"Pet", wantedPet, c.pet},
         };
         GameObject* list = Find(world, "Screen/ItemList");
         for (const Want& w : wants) {
@@ -452,6 +463,7 @@ void CampaignRun::CloseDay(engine::World& world, bool lost) {
     day.healthEnd = lost ? 0.0f : DO::Campaign().playerHealth;
     day.healthLowest = std::min(day.healthLowest, day.healthEnd);
     player_.CopyFigures(day);
+    bot_companions::CopyFigures(player_.companions(), day);
     day.recycledTools = player_.recycledTools();
     day.phonesFetched = player_.gadgets().phonesFetched();
     day.watchLooks = player_.gadgets().watchLooks();
@@ -589,7 +601,7 @@ void CampaignRun::OnShop(engine::World& world) {
                 return tried ? 500 : 750;
             }
             case ItemType::Pet:
-                return 450;
+                return bot_companions::ShopScore(*item, c, r.cost, options_.companion);
             case ItemType::Service:
                 return 400;
             case ItemType::Gold:

@@ -65,6 +65,12 @@ struct CampaignRunDay {
     int watchLooks = 0;                        // the smartwatch opened and closed again
     double dayGameSeconds = 0;                 // game time of the day's play
     DroneFigures companionFire;                // what the drone and the penny did
+    std::string companion;                     // the companion that came into the day, or ""
+    int companionSwitches = 0;                 // its button's switches off and on that worked
+    int knockdowns = 0;                        // zombies the dog's jumps knocked down
+    int maulings = 0;                          // zombies the tiger or the bear mauled
+    int charges = 0;                           // the bear's charges
+    int bowled = 0;                            // zombies its charges bowled over
 };
 
 struct CampaignRunSummary {

@@ -604,6 +604,7 @@ void DayPlayer::Step(engine::World& world) {
 
     Watch(*game, *player);
     fire_.Step(*game);
+    companions_.Watch(*game);
     if (Recycle(*game, *player)) return;
 
     // An item on its way out of the bar: the hands are busy with it.
@@ -673,6 +674,10 @@ void DayPlayer::Step(engine::World& world) {
                              },
                              [this](Vec2 at) { Click(at); }};
         if (gadgets_.BetweenWaves(*game, *player, restFrames_, hands)) return;
+        // Once a day the companion's button: off, and on again.
+        if (restFrames_ >= 20 && ReadyToUse(*player) &&
+            companions_.Step(*game, [this](Vec2 at) { Click(at); }))
+            return;
         // Set a tool down on the lane the zombies came along, in their way, once the gun is
         // loaded.
         if (restFrames_ >= 30 && toolTriesThisRest_ < kMaxToolsPerRest &&

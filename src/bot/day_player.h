@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bot/bot_companions.h"
 #include "bot/bot_drone.h"
 #include "bot/bot_fire.h"
 #include "bot/bot_gadgets.h"
@@ -61,6 +62,8 @@ class DayPlayer {
     int burned() const { return fire_.burned(); }
     // Today's phone fetches and looks at the watch.
     const GadgetBot& gadgets() const { return gadgets_; }
+    // The companion that came into today's scene ("" without one).
+    const bot_companions::CompanionSwitch& companions() const { return companions_; }
 
     // Copies today's figures above into a summary's fields of the same names.
     template <class Figures>
@@ -146,6 +149,7 @@ class DayPlayer {
     int firingWithoutKill_ = 0;  // frames it fired since the last kill
     Use use_;
     FireWatch fire_;
+    bot_companions::CompanionSwitch companions_;
     std::map<std::string, int> usedBefore_, placed_, thrown_;
     std::map<std::string, int> refusedToday_;  // units given up on after refused confirms
     int lastThrowFrame_ = -1000;

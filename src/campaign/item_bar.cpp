@@ -162,6 +162,7 @@ PetKind Fighter() {
         T& t = static_cast<T&>(c);
         t.canAttack = !t.canAttack;
     };
+    kind.canAttackOf = [](const Component& c) { return static_cast<const T&>(c).canAttack; };
     return kind;
 }
 

@@ -37,6 +37,7 @@ struct PetKind {
     Switch rule = Switch::None;
     // Flips the component's canAttack (for Switch::CanAttack).
     std::function<void(engine::Component&)> flipCanAttack;
+    std::function<bool(const engine::Component&)> canAttackOf;
     bool comesToPlayground = true;  // false: the playground makes no copy of it
     bool campaignButton = true;     // false: in the campaign it comes without a button
     bool playgroundButton = true;
