@@ -25,7 +25,7 @@ namespace {
 
 // Frames it lets pass between a click and the look at what it did, and at most so many clicks
 // for one switch before it gives the day's switch up.
-constexpr int kSettleFrames = 30;
+constexpr int kSettleFrames = 12;
 constexpr int kMaxClicks = 6;
 
 bool OwnsCompanion(const CampaignModel& campaign) {
@@ -80,11 +80,9 @@ bool CompanionSwitch::Step(CampaignGame& game, const std::function<void(Vec2)>& 
     GameObject* pet = DayCompanion(game);
     if (phase_ == Phase::kLook) {
         companion_ = pet ? Item::StripClone(pet->name()) : "";
-        // Only a switch that shows what it did is tried (the bar's colour alone tells nothing).
-        const PetKind* kind = ItemBar::KindOf(pet);
-        const bool shows =
-            kind && kind->rule != PetKind::Switch::None &&
-            (kind->rule != PetKind::Switch::EnabledInPlayground || game.isPlayground);
+        // The dog, the tiger and the bear; the drone's and the penny's days are their own.
+        const bool shows = pet && (pet->GetComponent<Dog>() || pet->GetComponent<Tiger>() ||
+                                   pet->GetComponent<Bear>());
         phase_ = shows && ButtonOf(game, companion_) ? Phase::kTurnOff : Phase::kDone;
         return false;
     }
@@ -104,6 +102,8 @@ bool CompanionSwitch::Step(CampaignGame& game, const std::function<void(Vec2)>& 
         }
         return false;
     }
+    // While the street is empty: switched off, it misses nothing.
+    if (!game.zombies.empty()) return false;
     Vec2 at;
     if (!Centre(ButtonOf(game, companion_), at)) return false;
     click(at);

@@ -1,7 +1,8 @@
 #pragma once
 // What the bot does with companions: it buys one when it can afford one and has none, takes the
 // dearest it owns into the day from the prepare screen, and once a day, between waves, switches
-// the companion off and on again with its bar button, as a player trying the button would.
+// the dog, the tiger or the bear off and on again with its bar button, as a player trying the
+// button would.
 #include <functional>
 #include <set>
 #include <string>
