@@ -17,6 +17,7 @@
 #include "engine/ui/toggle.h"
 #include "player/player.h"
 #include "playground/playground_setting.h"
+#include "tools/tool.h"
 #include "weapons/weapon.h"
 
 namespace deadlanes {
@@ -220,6 +221,7 @@ bool PlaygroundBot::Step(engine::World& world) {
             tries_ = 0;
             if (phase_ == Phase::kRestart) {
                 ++restarts_;
+                killsAtRestart_ = PlaygroundSetting::killsByKind.get();
                 ClickOn(world, "Canvas/Box/RefreshWave");
             } else {
                 ++clears_;
@@ -361,6 +363,19 @@ std::string PlaygroundBot::SummaryJson() const {
         kills += n;
     }
     j["kills"] = kills;
+    // Since the last restart of the waves, from which on the mix set in the panel is in force.
+    j["killsByKindSinceRestart"] = nlohmann::ordered_json::object();
+    for (auto& [kind, n] : PlaygroundSetting::killsByKind.get()) {
+        auto before = killsAtRestart_.find(kind);
+        j["killsByKindSinceRestart"][kind] =
+            n - (before == killsAtRestart_.end() ? 0 : before->second);
+    }
+    // What stands on the street now: the placed tools rebuilt from the record or set down.
+    int tools = 0;
+    if (engine::World* w = engine::World::Current())
+        for (Tool* t : w->FindObjectsOfType<Tool>())
+            if (t->placed) ++tools;
+    j["toolsOnStreet"] = tools;
     j["restarts"] = restarts_;
     j["clears"] = clears_;
     j["chosen"] = chosen_;

@@ -8,6 +8,7 @@
 // DEADLANES_BOT_PLAYGROUND (environment, for long runs) changes the plan: "perWave=100,
 // restartEvery=300,clearEvery=900" sets that many zombies per wave and restarts the waves and
 // clears the street every so many game seconds, again and again.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,7 @@ class PlaygroundBot {
     bool mouseDown_ = false;
     // What it did and saw.
     int restarts_ = 0, clears_ = 0;
+    std::map<std::string, int> killsAtRestart_;
     std::vector<std::string> chosen_;  // primary weapon and suit chosen
     float speedBefore_ = 0, speedAfter_ = 0;
     std::string primaryInHand_;
