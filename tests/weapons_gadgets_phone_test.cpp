@@ -87,10 +87,11 @@ TEST_F(Phone, TwoLandingsWithinFiveSecondsKnockTheZombiesDownOnce) {
     for (size_t i = 0; i < zombies.size(); ++i)
         EXPECT_GT(zombies[i]->knockbackRestTime, downAt[i]) << "down again";
 
+    Ref<CellPhone> older(phone);
     CellPhone* newer = Drop(4);
     Frames(2);
     EXPECT_EQ(CellPhone::Instance(), newer) << "one phone lies about at a time";
-    EXPECT_FALSE(Ref<CellPhone>(phone)) << "the older one is gone";
+    EXPECT_FALSE(older) << "the older one is gone";
 }
 
 // Thrown from the bar, the phone is not used up but the button shows it away; it lies on past
