@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "animals/chicken.h"
 #include "data/do.h"
 #include "engine/core/content.h"
 #include "engine/core/game_object.h"
@@ -48,7 +49,10 @@ void PetYard::OnStarted() {
             Log::Warning("PetYard: no template " + name + " under content/; it is left out");
             continue;
         }
-        world.Instantiate(t, at, 0)->SetActive(true);
+        GameObject* copy = world.Instantiate(t, at, 0);
+        // The yard's chicken lives there: no visitor waiting for a wave to turn up.
+        if (auto* chicken = copy->GetComponent<Chicken>()) chicken->isPet = true;
+        copy->SetActive(true);
     }
     for (size_t i = 0; i < tools.size(); ++i) {
         GameObject* t = world.content().LoadTemplateQuietly(tools[i]);
