@@ -42,8 +42,8 @@ Run Step(int zombies, bool companions) {
     for (size_t i = 0; i < world->systems().size(); ++i)
         if (dynamic_cast<const PhysicsSystem*>(world->systems()[i].get()))
             physicsAt = static_cast<int>(i);
-    const std::set<std::string> mine = {"Dog",  "Tiger",   "Bear",             "Cat",
-                                        "Chicken", "StrollController", "CompanionSorting"};
+    const std::set<std::string> mine = {
+        "Dog", "Tiger", "Bear", "Cat", "Chicken", "StrollController", "CompanionSorting"};
     world->SetHookTiming(true);
     for (int i = 0; i < 30; ++i) world->Frame(1.0f / 60);  // the companions come in
     Run run;

@@ -17,6 +17,10 @@ namespace deadlanes {
 
 DL_REGISTER_COMPONENT(PetYard, void)
 
+void PetYard::RegisterMethods(MethodTable<PetYard>& m) {
+    m.Add("SetDownTools", &PetYard::SetDownTools);
+}
+
 void PetYard::Fields(FieldVisitor& v) {
     Component::Fields(v);
     v("zombieKinds", zombieKinds);
@@ -54,6 +58,15 @@ void PetYard::OnStarted() {
         if (auto* chicken = copy->GetComponent<Chicken>()) chicken->isPet = true;
         copy->SetActive(true);
     }
+    // The street's controller puts the figure in its place as it starts: the tools follow.
+    Invoke("SetDownTools", 0.2f);
+}
+
+void PetYard::SetDownTools() {
+    Player* p = player.get() ? player.get() : Player::Instance();
+    if (!p) return;
+    World& world = gameObject()->world();
+    const Vec3 at = p->gameObject()->position();
     for (size_t i = 0; i < tools.size(); ++i) {
         GameObject* t = world.content().LoadTemplateQuietly(tools[i]);
         if (!t) {

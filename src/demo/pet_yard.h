@@ -28,7 +28,9 @@ class PetYard : public engine::Component {
 
     void Fields(engine::FieldVisitor& v) override;
     void OnCreated() override;
+    static void RegisterMethods(engine::MethodTable<PetYard>& m);
     void OnStarted() override;
+    void SetDownTools();
 };
 
 }  // namespace deadlanes
