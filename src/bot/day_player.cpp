@@ -820,7 +820,7 @@ void DayPlayer::Step(engine::World& world) {
             const bool lastWave = game->waveCount >= game->waveTotal;
             std::vector<BarItem> bar = ReadBar(*game);
             std::erase_if(bar, [&](const BarItem& item) {
-                if (!item.thrown || FireWatch::WaitsForCrowd(item.name, ahead)) return true;
+                if (!item.thrown || FireWatch::WaitsForCrowd(item.name, *game, me)) return true;
                 if (item.name == "Cellphone") return !GadgetBot::ThrowPhoneNow(ahead);
                 if (UsedSoFar(item.name) == 0) return false;
                 if (item.name == "Banana") return !hurt && ahead < 3;
