@@ -37,14 +37,31 @@ def item_files(content):
             yield file[:-5], f.read()
 
 
+def kept_by_throw(content, text):
+    """Whether the tool of an item file is thrown and picked up again (the phone): its thrown
+    object is "pickupable", so a throw leaves it among the owned items."""
+    template = re.search(r'"template":\s*"(Tools/\w+)"', text)
+    path = template and os.path.join(content, template.group(1) + ".json")
+    if not path or not os.path.exists(path):
+        return False
+    with open(path, encoding="utf-8") as f:
+        thrown = re.search(r'"thrownObject":\s*"(Thrown/\w+)"', f.read())
+    path = thrown and os.path.join(content, thrown.group(1) + ".json")
+    if not path or not os.path.exists(path):
+        return False
+    with open(path, encoding="utf-8") as f:
+        return re.search(r'"pickupable":\s*true', f.read()) is not None
+
+
 def catalogue(content):
-    """Catalogue name -> (item type, units a purchase adds)."""
+    """Catalogue name -> (item type, units a purchase adds, whether a throw keeps it)."""
     items = {}
     for name, text in item_files(content):
         kind = re.search(r'"itemType":\s*(\d+)', text)
         quantity = re.search(r'"quantity":\s*(\d+)', text)
         items[name] = (int(kind.group(1)) if kind else -1,
-                       int(quantity.group(1)) if quantity else 1)
+                       int(quantity.group(1)) if quantity else 1,
+                       kept_by_throw(content, text))
     return items
 
 
@@ -106,16 +123,18 @@ def check(summary, campaign, player, items, start_tools, days):
     expected = collections.Counter(start_tools)
     for day in played:
         for name in day["bought"]:
-            kind, quantity = items.get(name, (-1, 1))
+            kind, quantity, _ = items.get(name, (-1, 1, False))
             if kind == TOOL_TYPE:
                 expected[name] += quantity
-        for field in ("placed", "thrown"):
-            for name, n in day[field].items():
+        for name, n in day["placed"].items():
+            expected[name] -= n
+        for name, n in day["thrown"].items():
+            if not items.get(name, (-1, 1, False))[2]:  # a phone thrown is picked up again
                 expected[name] -= n
         for name, n in day.get("recycled", {}).get("tools", {}).items():
             expected[name] += n
     owned = collections.Counter(n for n in campaign["availableItems"]
-                                if items.get(n, (-1, 1))[0] == TOOL_TYPE)
+                                if items.get(n, (-1, 1, False))[0] == TOOL_TYPE)
     for name in sorted(set(expected) | set(owned)):
         if expected[name] != owned[name]:
             problems.append(f"{owned[name]} {name} owned, {expected[name]} by the summary")
