@@ -43,6 +43,7 @@ TEST_F(GadgetsDay, ThePhoneFlattensTheStreetOnceASlamAndComesBackAndTheSuitRecyc
     Ref<CellPhone> lastPhone;
     int slams = 0, slamsMissingSomeone = 0, slamsTooSoon = 0, backInTheBar = 0;
     std::string count = "1", missing;
+    int watchOpenFrames = 0, longestWatchOpen = 0;
     int frames = 0;
     for (; frames < 60 * 400 && !Game()->finished; ++frames) {
         bot.Step(*world);
@@ -69,6 +70,9 @@ TEST_F(GadgetsDay, ThePhoneFlattensTheStreetOnceASlamAndComesBackAndTheSuitRecyc
         std::string now = button ? button->Find("Count")->GetComponent<ui::Text>()->text : "";
         if (count == "0" && now == "1") ++backInTheBar;
         count = now;
+        GameObject* watch = Game()->smartwatch.get();
+        watchOpenFrames = watch && watch->activeSelf() ? watchOpenFrames + 1 : 0;
+        longestWatchOpen = std::max(longestWatchOpen, watchOpenFrames);
     }
     bot.Release();
     ASSERT_TRUE(Game() && Game()->finished) << "the day did not end in " << frames << " frames";
@@ -80,5 +84,8 @@ TEST_F(GadgetsDay, ThePhoneFlattensTheStreetOnceASlamAndComesBackAndTheSuitRecyc
     EXPECT_EQ(std::count(c.availableItems.begin(), c.availableItems.end(), "Cellphone"), 1)
         << "throwing never used it up";
     EXPECT_EQ(bot.gadgets().watchLooks(), 1) << "the watch, once a day";
+    EXPECT_GT(longestWatchOpen, 30) << "read for a moment";
+    EXPECT_LT(longestWatchOpen, 3 * 60) << "and closed again (an open watch keeps the clicks off "
+                                           "the street)";
     EXPECT_GT(bot.recycledTools().count("Roadblock"), 0u) << "the knife took a roadblock back";
 }

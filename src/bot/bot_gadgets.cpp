@@ -77,6 +77,11 @@ bool GadgetBot::BetweenWaves(CampaignGame& game, Player& player, int restFrames,
     return LookAtWatch(game, restFrames, hands);
 }
 
+bool GadgetBot::GoOnWithWatch(CampaignGame& game, const BotHands& hands) {
+    if (watch_ != Watch::kOpening && watch_ != Watch::kReading) return false;
+    return LookAtWatch(game, 0, hands);
+}
+
 bool GadgetBot::FetchPhone(Player& player, const BotHands& hands) {
     CellPhone* phone = CellPhone::Instance();
     if (!phone || phone->lastHit == 0) {

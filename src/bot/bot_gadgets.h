@@ -50,6 +50,9 @@ class GadgetBot {
     // Between waves: the phone fetched, then the watch looked at. True while that keeps the
     // hands busy this frame (the next wave waits).
     bool BetweenWaves(CampaignGame& game, Player& player, int restFrames, const BotHands& hands);
+    // A look at the watch under way goes on, also once the next wave has come (the open watch
+    // would keep every click off the street); true while it does.
+    bool GoOnWithWatch(CampaignGame& game, const BotHands& hands);
 
     int phonesFetched() const { return phonesFetched_; }
     int watchLooks() const { return watchLooks_; }

@@ -603,6 +603,15 @@ void DayPlayer::Step(engine::World& world) {
     }
 
     Watch(*game, *player);
+    const BotHands hands{[this](int x, int y) {
+                             HoldKey(Key::A, walkingBack_, x < 0);
+                             HoldKey(Key::D, walkingOn_, x > 0);
+                             HoldKey(Key::S, walkingDown_, y < 0);
+                             HoldKey(Key::W, walkingUp_, y > 0);
+                         },
+                         [this](Vec2 at) { Click(at); }};
+    // A look at the watch begun before the wave came is finished (and the watch closed) first.
+    if (gadgets_.GoOnWithWatch(*game, hands)) return;
     fire_.Step(*game);
     companions_.Watch(*game);
     if (Recycle(*game, *player)) return;
@@ -666,13 +675,6 @@ void DayPlayer::Step(engine::World& world) {
         }
         if (stepBack) return;
         // The phone picked up again, a look at the watch.
-        const BotHands hands{[this](int x, int y) {
-                                 HoldKey(Key::A, walkingBack_, x < 0);
-                                 HoldKey(Key::D, walkingOn_, x > 0);
-                                 HoldKey(Key::S, walkingDown_, y < 0);
-                                 HoldKey(Key::W, walkingUp_, y > 0);
-                             },
-                             [this](Vec2 at) { Click(at); }};
         if (gadgets_.BetweenWaves(*game, *player, restFrames_, hands)) return;
         // Once a day the companion's button: off, and on again.
         if (restFrames_ >= 20 && ReadyToUse(*player) &&
