@@ -6,6 +6,7 @@
 #include <string>
 
 #include "animals/bear.h"
+#include "animals/cat.h"
 #include "animals/dog.h"
 #include "animals/tiger.h"
 #include "campaign/item_bar.h"
@@ -156,4 +157,40 @@ TEST_F(CompanionBarTest, ADogSwitchedOffBeforeItsFirstStepStartsProperlyWhenSwit
     EXPECT_EQ(dog->player.get(), P()) << "it started on being switched on";
     Vec3 me = dog->gameObject()->position(), player = P()->gameObject()->position();
     EXPECT_NEAR(me.x, player.x, 1.0f) << "and came to the player";
+}
+
+TEST_F(CompanionBarTest,
+       TheCatAndTheChickenComeWithoutAButtonAndTheChickenStaysOutOfThePlayground) {
+    struct Case {
+        const char* pet;
+        bool playground;
+        bool comes, button;
+    } cases[] = {
+        {"Cat", false, true, false},
+        {"Chicken", false, true, false},
+        {"Cat", true, true, true},
+        {"Chicken", true, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.pet) +
+                     (k.playground ? " in the playground" : " in the campaign"));
+        DO::Reset();
+        CampaignModel& c = DO::Campaign();
+        c.availableItems = {"M686", "SuperShorty", "FruitKnife", "SurvivorSuit", k.pet};
+        c.pet = k.pet;
+        DO::Player().reachedItems = {"M686", k.pet};
+        Open(RenderBackend::None, {}, k.playground ? "PlaygroundGame" : "CampaignGame");
+        bool found = false;
+        for (GameObject* root : world->Roots())
+            found |= root->name() == std::string(k.pet) + "(Clone)";
+        EXPECT_EQ(found, k.comes);
+        EXPECT_EQ(Button(k.pet) != nullptr, k.button);
+        if (k.button) {
+            Cat* cat = Companion<Cat>();
+            ASSERT_NE(cat, nullptr);
+            Click(Button(k.pet));
+            EXPECT_FALSE(cat->enabled()) << "the playground's button stops its stroll";
+        }
+        world.reset();
+    }
 }

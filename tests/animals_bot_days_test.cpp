@@ -8,6 +8,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "data/campaign_model.h"
 #include "data/do.h"
@@ -23,12 +24,14 @@ namespace {
 
 class CompanionDay : public FreshDataFolder {
   protected:
-    nlohmann::json PlayDay(const std::string& pet, int seed, std::string& output) {
+    nlohmann::json PlayDay(const std::string& pet, int seed, std::string& output,
+                           const std::vector<std::string>& more = {}) {
         CampaignModel c;
         c.day = 8;
         c.balance = 0;
         c.pet = pet;
         if (!pet.empty()) c.availableItems.push_back(pet);
+        for (const std::string& item : more) c.availableItems.push_back(item);
         EXPECT_TRUE(SaveLoad::SaveString("Campaign", c.ToJson()));
         const std::string summary = dir_ + "/summary.json";
         CommandRun ran = RunCommand(
@@ -73,4 +76,14 @@ TEST_F(CompanionDay, ADayWithoutACompanionSaysSo) {
     ASSERT_TRUE(s.is_object()) << output;
     EXPECT_EQ(s["days"][0]["companion"], "");
     EXPECT_EQ(s["days"][0]["companionSwitches"], 0);
+}
+
+TEST_F(CompanionDay, TheTigerGoesToTheMilkTheBotSetsDownAndMaulsThere) {
+    std::string output;
+    nlohmann::json s = PlayDay("Tiger", 5, output, {"Milk"});
+    ASSERT_TRUE(s.is_object()) << output;
+    const auto& day = s["days"][0];
+    EXPECT_EQ(day["result"], "finished") << output;
+    EXPECT_EQ(day["placed"]["Milk"], 1) << output;
+    EXPECT_GE(day["maulings"].get<int>(), 1) << output;
 }

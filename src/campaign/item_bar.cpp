@@ -4,6 +4,8 @@
 #include <charconv>
 
 #include "animals/bear.h"
+#include "animals/cat.h"
+#include "animals/chicken.h"
 #include "animals/dog.h"
 #include "animals/tiger.h"
 #include "campaign/campaign_game.h"
@@ -166,21 +168,6 @@ PetKind Fighter() {
     return kind;
 }
 
-// A kind found by the registered name of its component class (for kinds whose code the bar
-// does not include).
-PetKind NamedKind(const std::string& className, PetKind::Switch rule) {
-    PetKind kind;
-    kind.find = [className](GameObject* o) -> Component* {
-        const ComponentClass* wanted = ComponentRegistry::Find(className);
-        if (!wanted) return nullptr;
-        for (Component* c : o->components())
-            if (c->GetClass().IsA(*wanted)) return c;
-        return nullptr;
-    };
-    kind.rule = rule;
-    return kind;
-}
-
 std::vector<PetKind> MakePetKinds() {
     using S = PetKind::Switch;
     std::vector<PetKind> kinds;
@@ -189,11 +176,11 @@ std::vector<PetKind> MakePetKinds() {
     kinds.push_back(Fighter<Tiger>());
     kinds.push_back(Fighter<Bear>());
     // The cat strolls along; in the campaign it comes without a button.
-    PetKind cat = NamedKind("Cat", S::EnabledInPlayground);
+    PetKind cat = Kind<Cat>(S::EnabledInPlayground);
     cat.campaignButton = false;
     kinds.push_back(cat);
     // The chicken lays and is left alone: no button, and none in the playground.
-    PetKind chicken = NamedKind("Chicken", S::None);
+    PetKind chicken = Kind<Chicken>(S::None);
     chicken.comesToPlayground = false;
     chicken.campaignButton = chicken.playgroundButton = false;
     kinds.push_back(chicken);
