@@ -94,7 +94,7 @@ TEST_F(CompanionPictures, TheYard) {
 TEST_F(CompanionPictures, ThePrepareScreenWithACompanionChosen) {
     CampaignModel& c = DO::Campaign();
     c.day = 12;
-    c.availableItems = {"M686", "SuperShorty", "FruitKnife", "SurvivorSuit", "Dog", "Tiger"};
+    c.availableItems = {"M686", "SuperShorty", "FruitKnife", "SurvivorSuit", "Dog", "Tiger", "Bear"};
     c.pet = "Tiger";
     for (const auto& e : deadlanes::testing::LoadGameAssets()) ADD_FAILURE() << e;
     std::vector<std::string> errors;
