@@ -1,5 +1,6 @@
 // The campaign in a real window on a private Xvfb display, played from a fresh data folder with
-// real X events only (xdotool): the menu, naming, the prepare screen and the first wave of day 1,
+// real X events only (xdotool): the menu, naming, the opening story skipped, the prepare screen
+// and the first wave of day 1,
 // fought with the mouse aimed at the zombies and the keys to walk, reload and kick. The whole
 // day to the finish screen, the shop and the quit button, and a minute of the playground, are
 // the longer runs of scripts/window_run.sh (DEADLANES_WINDOW_RUN=day or minute).
@@ -261,6 +262,19 @@ class WindowRun : public ::testing::Test {
         if (game.scene() == "CampaignPrepare") {
             game.Shot("03_prepare");
             ASSERT_TRUE(game.Click("Screen/Start")) << game.error();
+        }
+        // A new campaign opens with its story; a second campaign's player skips it.
+        ASSERT_TRUE(
+            game.WaitFor("the story's skip button or the first wave", 120,
+                         [&](const Json& p) {
+                             return OnScene(p, "CampaignGame") &&
+                                    (game.Control("StoryCanvas/Skip") ||
+                                     (p.contains("game") && p["game"].value("wave", 0) >= 1));
+                         }))
+            << game.error();
+        if (game.Control("StoryCanvas/Skip")) {
+            game.Shot("03_story");
+            ASSERT_TRUE(game.Click("StoryCanvas/Skip")) << game.error();
         }
         ASSERT_TRUE(game.WaitFor("the day's first wave", 120, [](const Json& p) {
             return OnScene(p, "CampaignGame") && p.contains("game") &&

@@ -270,7 +270,8 @@ TEST_F(CampaignRunTest, AWaveThatMakesNoProgressIsGivenUpOnWithWhatIsLeftOnTheSt
                                                {"Zombies/ZombieWalking.json", immortal},
                                                {"Zombies/ZombieDog.json", immortal},
                                                {"Zombies/ZombieRunner.json", immortal}});
-    GameRun r = Play("--days 1 --seed 1", "DEADLANES_CONTENT_DIR=" + content);
+    // (Seed 2 skips the opening story, whose first zombie cannot be killed either.)
+    GameRun r = Play("--days 1 --seed 2", "DEADLANES_CONTENT_DIR=" + content);
     EXPECT_EQ(r.code, 3) << r.output;
     EXPECT_EQ(r.summary["result"], "stuck") << r.output;
     const std::string why = r.summary["failure"];

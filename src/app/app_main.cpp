@@ -261,11 +261,14 @@ Bots BotsFor(const Flags& flags, const std::string& scene) {
         o.carryRecycler = flags.seed >= 0 && flags.seed % 4 == 3;
         o.companion = BotCompanionForSeed(flags.seed);
         o.gadgets = GadgetPlan::ForSeed(flags.seed);
+        // And one in four skips the opening story, as a player on a second campaign does.
+        o.skipStory = flags.seed >= 0 && flags.seed % 4 == 2;
         bots.days = std::make_unique<CampaignRun>(o);
     } else if (flags.autoplay) {
         AutoplayOptions o{flags.summary};
         // A playground run as long as asked for (the bot's own limit is for a day that never ends).
         if (flags.seconds > o.maxGameSeconds) o.maxGameSeconds = flags.seconds;
+        o.skipStory = flags.seed >= 0 && flags.seed % 4 == 2;
         bots.scene = std::make_unique<Autoplay>(o);
     }
     return bots;

@@ -132,6 +132,7 @@ Json Game(CampaignGame& game) {
     g["finished"] = game.finished;
     g["dead"] = game.isPlayerDead();
     g["paused"] = engine::Time::timeScale() == 0;
+    g["story"] = game.storyState;
     g["kills"] = CampaignGame::zombieKillCount.get();
     int alive = 0;
     for (auto& ref : game.zombies)

@@ -95,6 +95,7 @@ std::string AutoplaySummary::ToJson() const {
     j["frames"] = frames;
     j["slowestFrameMs"] = slowestFrameMs;
     if (!playground.empty()) j["playground"] = nlohmann::ordered_json::parse(playground);
+    if (!story.empty()) j["story"] = story;
     if (!failure.empty()) j["failure"] = failure;
     return j.dump();
 }
@@ -122,8 +123,10 @@ Autoplay::Autoplay(AutoplayOptions options) : options_(std::move(options)) {
 
 void Autoplay::BeforeFrame(engine::World& world) {
     if (playground_.Step(world)) return;  // busy with the playground's settings
+    player_.story().SetSkip(options_.skipStory);
     player_.Step(world);
     player_.CopyFigures(summary_);
+    summary_.story = player_.story().Outcome();
 }
 
 // A zombie takes itself off the game's list when it dies: each one that was on the list last
@@ -184,6 +187,11 @@ void Autoplay::Track(engine::World& world) {
     CampaignGame* game = CampaignGame::Instance();
     if (!game) return;
     sawGame_ = true;
+    if (game->storyState > 0) {
+        // The opening story's zombies are no day's kills (its scene gives way to the day's).
+        live_.clear();
+        return;
+    }
     CountKills(*game);
     if (summary_.frames % 10 == 0 || summary_.result != "running") CountCorpses(world);
 

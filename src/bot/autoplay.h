@@ -30,6 +30,7 @@ struct AutoplayOptions {
     double stuckSeconds = 60;  // no kill and no wave change for this long while zombies live
     bool progress = true;
     double maxGameSeconds = 40 * 60;  // a day that takes longer ends the run as "running"
+    bool skipStory = false;           // the opening story is skipped instead of played
 };
 
 struct AutoplaySummary {
@@ -56,6 +57,7 @@ struct AutoplaySummary {
     double slowestFrameMs = 0;
     std::string failure;     // why the run failed, empty when it did not
     std::string playground;  // the playground's settings and kills (JSON), in the playground
+    std::string story;       // the opening story before the day: "played", "skipped" or none
 
     std::string ToJson() const;
     std::string Line() const;  // the summary for a person

@@ -188,6 +188,7 @@ std::string CampaignRunSummary::ToJson() const {
         o["maulings"] = d.maulings;
         o["charges"] = d.charges;
         o["bowled"] = d.bowled;
+        if (!d.story.empty()) o["story"] = d.story;
         j["days"].push_back(o);
     }
     j["gameSeconds"] = gameSeconds;
@@ -504,6 +505,10 @@ void CampaignRun::OnGame(engine::World& world) {
     player_.Step(world);
     CampaignGame* game = CampaignGame::Instance();
     if (!game) return;
+    if (game->storyState != lastStoryState_) {  // the opening story moving on is progress
+        lastStoryState_ = game->storyState;
+        MarkProgress(world);
+    }
     if (CampaignGame::zombieKillCount != lastKills_ || game->waveCount != lastWave_) {
         lastKills_ = CampaignGame::zombieKillCount;
         lastWave_ = game->waveCount;
@@ -726,6 +731,33 @@ bool CampaignRun::CheckDayRecords() {
     return true;
 }
 
+// A day's scene opens: its record as it begins, and fresh hands for its play.
+void CampaignRun::BeginDay(engine::World& world) {
+    player_.Release();
+    player_ = DayPlayer{};
+    CampaignRunDay day = pendingDay_;
+    day.day = DO::Campaign().day;
+    if (day.equipped.empty()) {
+        const CampaignModel& c = DO::Campaign();
+        day.equipped = {c.primaryWeapon, c.secondaryWeapon, c.meleeWeapon, c.suit,
+                        c.pet == "Init" ? "" : c.pet};
+    }
+    day.healthStart = day.healthLowest = DO::Campaign().playerHealth;
+    toolsAtStart_.clear();
+    for (const std::string& name : DO::Campaign().availableItems)
+        if (Item* item = CatalogueItem(world, name); item && item->type == ItemType::Tool)
+            toolsAtStart_[name] += 1;
+    summary_.days.push_back(day);
+    pendingDay_ = CampaignRunDay{};
+    player_.SetUsedBefore(usedBefore_);
+    dayStartedAt_ = world.time();
+    gameFrames_ = 0;
+    dayClosed_ = false;
+    lastKills_ = lastWave_ = -1;
+    gameOverAt_ = -1;
+    player_.story().SetSkip(options_.skipStory);
+}
+
 bool CampaignRun::AfterFrame(engine::World& world) {
     summary_.gameSeconds = world.unscaledTime();
     summary_.wallSeconds =
@@ -741,31 +773,7 @@ bool CampaignRun::AfterFrame(engine::World& world) {
         clickPhase_ = 0;
         waitFrames_ = kSettleFrames;
         Input::InjectMouse(clickAt_, 0);
-        if (now == "CampaignGame") {
-            // A new day (or the same day again after a retry).
-            player_.Release();
-            player_ = DayPlayer{};
-            CampaignRunDay day = pendingDay_;
-            day.day = DO::Campaign().day;
-            if (day.equipped.empty()) {
-                const CampaignModel& c = DO::Campaign();
-                day.equipped = {c.primaryWeapon, c.secondaryWeapon, c.meleeWeapon, c.suit,
-                                c.pet == "Init" ? "" : c.pet};
-            }
-            day.healthStart = day.healthLowest = DO::Campaign().playerHealth;
-            toolsAtStart_.clear();
-            for (const std::string& name : DO::Campaign().availableItems)
-                if (Item* item = CatalogueItem(world, name); item && item->type == ItemType::Tool)
-                    toolsAtStart_[name] += 1;
-            summary_.days.push_back(day);
-            pendingDay_ = CampaignRunDay{};
-            player_.SetUsedBefore(usedBefore_);
-            dayStartedAt_ = world.time();
-            gameFrames_ = 0;
-            dayClosed_ = false;
-            lastKills_ = lastWave_ = -1;
-            gameOverAt_ = -1;
-        }
+        if (now == "CampaignGame") BeginDay(world);  // a new day, or the same again
         if (before == "CampaignGame") {
             CloseDay(world, false);
             player_.Release();
@@ -799,7 +807,17 @@ bool CampaignRun::AfterFrame(engine::World& world) {
             }
         }
     }
-    if (now == "CampaignGame" && !dayClosed_) {
+    if (now == "CampaignGame" && player_.story().TakeEnded()) {
+        // The opening story reloaded the scene for day 1: that is where the day begins.
+        const std::string story = player_.story().Outcome();
+        player_.Release();
+        if (!summary_.days.empty()) summary_.days.pop_back();
+        BeginDay(world);
+        Today().story = story;
+        MarkProgress(world);
+    }
+    const bool inStory = player_.story().seen() && player_.story().Outcome().empty();
+    if (now == "CampaignGame" && !dayClosed_ && !inStory) {
         CampaignRunDay& day = Today();
         // A last bite takes the record below 0; the bar and the summary say 0.
         day.healthLowest = std::min(day.healthLowest, std::max(DO::Campaign().playerHealth, 0.0f));
@@ -812,7 +830,13 @@ bool CampaignRun::AfterFrame(engine::World& world) {
         std::string why = "no progress on " + now + " for " +
                           std::to_string(static_cast<int>(options_.stuckSeconds)) +
                           " s of game time";
-        if (CampaignGame* game = CampaignGame::Instance(); game && now == "CampaignGame")
+        CampaignGame* game = CampaignGame::Instance();
+        if (game && now == "CampaignGame" && game->storyState > 0)
+            why = "the opening story made no progress (it stands at state " +
+                  std::to_string(game->storyState) + ") for " +
+                  std::to_string(static_cast<int>(options_.stuckSeconds)) +
+                  " game seconds; left on the street: " + DescribeStreet(*game);
+        else if (game && now == "CampaignGame")
             why = "wave " + std::to_string(game->waveCount) + "/" +
                   std::to_string(game->waveTotal) + " of day " + std::to_string(game->day) +
                   " made no progress (no kill, no new wave) for " +

@@ -38,6 +38,8 @@ struct CampaignRunOptions {
     std::string companion;
     // The gadgets it prefers on this seed (the builder's gear, the last-ditch pistol).
     GadgetPlan gadgets;
+    // It skips the opening story instead of playing it.
+    bool skipStory = false;
 };
 
 // One played day as the screens showed it and the records kept it.
@@ -71,6 +73,7 @@ struct CampaignRunDay {
     int maulings = 0;                          // zombies the tiger or the bear mauled
     int charges = 0;                           // the bear's charges
     int bowled = 0;                            // zombies its charges bowled over
+    std::string story;  // the opening story before the day: "played", "skipped" or none
 };
 
 struct CampaignRunSummary {
@@ -117,6 +120,8 @@ class CampaignRun {
     engine::GameObject* Covering(engine::GameObject* control) const;
     // The day's play ends: its health, tools and time go to the day's record.
     void CloseDay(engine::World& world, bool lost);
+    // A day's scene opens (a new day, a retry, day 1 after the opening story).
+    void BeginDay(engine::World& world);
     // The street rebuilt at the day's start holds every tool the record says stands on it.
     void CheckStreet(engine::World& world);
     CampaignRunDay& Today();
@@ -136,6 +141,7 @@ class CampaignRun {
     int waitFrames_ = 0;  // frames to let the screen answer before the next action
     int lastKills_ = -1;
     int lastWave_ = -1;
+    int lastStoryState_ = 0;
     bool typedName_ = false;
     bool equipDone_ = false;                 // the prepare screen's choices are made
     int shopClicks_ = 0;                     // purchases tried in this visit

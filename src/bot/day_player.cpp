@@ -204,6 +204,7 @@ bool DayPlayer::AnswerTurretPanel(engine::World& world) {
 }
 
 void DayPlayer::Release() {
+    story_.Release();
     HoldKey(Key::A, walkingBack_, false);
     HoldKey(Key::D, walkingOn_, false);
     HoldKey(Key::W, walkingUp_, false);
@@ -567,6 +568,7 @@ bool DayPlayer::Recycle(CampaignGame& game, Player& player) {
 void DayPlayer::Step(engine::World& world) {
     ++frame_;
     droneWatch_.Step(world);
+    if (story_.Step(world)) return;
     CampaignGame* game = CampaignGame::Instance();
     Player* player = game ? game->player.get() : nullptr;
     if (!player) player = Player::Instance();

@@ -14,6 +14,7 @@
 #include "bot/bot_drone.h"
 #include "bot/bot_fire.h"
 #include "bot/bot_gadgets.h"
+#include "bot/bot_story.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "engine/input/key.h"
@@ -40,6 +41,9 @@ class DayPlayer {
     void Step(engine::World& world);
     // Lets go of every key and button it holds.
     void Release();
+
+    // The opening story, when the day's scene opens with it (bot_story.h).
+    StoryBot& story() { return story_; }
 
     // What the campaign has placed and thrown on the days before: the least used goes first.
     void SetUsedBefore(std::map<std::string, int> used) { usedBefore_ = std::move(used); }
@@ -192,6 +196,7 @@ class DayPlayer {
     int recycled_ = 0;
     std::map<std::string, int> recycledTools_;
     int recycleFailures_ = 0;
+    StoryBot story_;
     engine::Vec2 mouse_{640, 360};
     engine::Vec2 releaseAt_;
     bool releasePending_ = false;

@@ -141,6 +141,8 @@ void CampaignGame::Fields(engine::FieldVisitor& v) {
     v("storyState", storyState);
     v("storyDialogueList", storyDialogueList);
     v("dialogueButton", dialogueButton);
+    v("storySkipViews", storySkipViews);
+    v("storyHiddenViews", storyHiddenViews);
     v("onWaveStart", onWaveStart);
     v("onWaveCleared", onWaveCleared);
     v("isSkipFinishScene", isSkipFinishScene);
@@ -162,6 +164,14 @@ void CampaignGame::RegisterMethods(engine::MethodTable<CampaignGame>& m) {
     m.Add("ChoosePlaceTools", &CampaignGame::ChoosePlaceTools);
     m.Add("ConfirmPlaceTools", &CampaignGame::ConfirmPlaceTools);
     m.Add("CancelPlaceTools", &CampaignGame::CancelPlaceTools);
+    m.Add("SetStoryState", &CampaignGame::SetStoryState);
+    m.Add("Dialogue", &CampaignGame::Dialogue);
+    m.Add("DialogueWait", &CampaignGame::DialogueWait);
+    m.Add("StopStory", &CampaignGame::StopStory);
+    m.Add("ContinueStory", &CampaignGame::ContinueStory);
+    m.Add("StoryPlayerThrownAirSupport", &CampaignGame::StoryPlayerThrownAirSupport);
+    m.Add("EndStory", &CampaignGame::EndStory);
+    m.Add("SkipStory", &CampaignGame::SkipStory);
 }
 
 void CampaignGame::ChoosePlaceTools(engine::GameObject* itemButtonView) {
@@ -233,7 +243,9 @@ void CampaignGame::OnStarted() {
 
     ItemCatalogue::BuildItemCache(gameObject()->world());
     ItemBar::BuildBar(*this);
-    float checkpointX = RebuildStage();
+    const bool story = BeginStory();
+    // The story plays on an empty street: the record's tools come with the day after it.
+    float checkpointX = story ? 0 : RebuildStage();
     if (Player* p = player.get()) {
         engine::Vec3 pos = p->gameObject()->position();
         if (checkpointX > pos.x) p->gameObject()->SetPosition(engine::Vec3(checkpointX, pos.y, 1));
@@ -242,7 +254,7 @@ void CampaignGame::OnStarted() {
     if (engine::Prefs::GetInt("IntroShown", 0) == 1)
         SetObjectActive(ObjectOf(checkIntroCanvas), false);
     if (!isPlayground) {
-        if (DO::Campaign().day <= 1) NextWave();
+        if (DO::Campaign().day <= 1 && !story) NextWave();
         SetDeployCount("1/" + std::to_string(waveTotal));
     }
 }
@@ -297,6 +309,7 @@ float CampaignGame::RebuildStage() {
 // ---- waves ----
 
 void CampaignGame::NextWave() {
+    if (storyState > 0) return;  // no wave while the story runs (the wave key included)
     if (zombieKillCount < zombieCount) return;
     // The wave key between the last kill and the step that ends the day must not add a wave.
     if (!isPlayground && waveCount >= waveTotal) return;

@@ -102,9 +102,14 @@ class CampaignGame : public engine::Component {
     std::string campaignDataCacheJson;
     engine::Ref<engine::GameObject> retryButton;
     int retryGold = 0;
-    int storyState = 0;
-    std::vector<std::string> storyDialogueList;
-    engine::Ref<engine::GameObject> dialogueButton;
+    int storyState = 0;  // 0: no story; above 0 the opening story drives the scene (Story)
+    engine::Ref<engine::GameObject> storyDialogueList;  // its children are the story's bubbles
+    engine::Ref<engine::GameObject> dialogueButton;     // "continue", while a line waits
+    // Shown only while the story runs: the skip button and the pause screen's skip entry.
+    std::vector<engine::Ref<engine::GameObject>> storySkipViews;
+    // Hidden while the story runs (the day's plates, the item bar, the wave button): its street
+    // is no day yet.
+    std::vector<engine::Ref<engine::GameObject>> storyHiddenViews;
     engine::Event onWaveStart;
     engine::Event onWaveCleared;  // a wave's last zombie fell (not the rest before the first)
     float waveStartTime = 0;
@@ -138,6 +143,19 @@ class CampaignGame : public engine::Component {
     void ChoosePlaceTools(engine::GameObject* itemButtonView);
     void ConfirmPlaceTools();
     void CancelPlaceTools();
+    // The opening story (campaign_story.cpp), called by the timeline's events, Story and the
+    // story's buttons.
+    void SetStoryState(int val);
+    void Dialogue(const std::string& name);
+    void DialogueWait(const std::string& name);
+    void StopStory();
+    void ContinueStory();
+    void StoryPlayerThrownAirSupport();
+    void EndStory();
+    // The skip button: the story ends as at its own end (from the pause screen too).
+    void SkipStory();
+    // The campaign record as the story's scene began: what the end of the story saves.
+    std::string storyRecordJson;
 
     // ---- rules, pure (also what the tests pin) ----
     // Waves in a day: clamp(day / 10 + 3, 3, maxWave).
@@ -175,7 +193,11 @@ class CampaignGame : public engine::Component {
     void SetBannerText(const std::string& banner, const std::string& text);
     void FadeTo(const std::string& scene);
     void PostLog(const std::string& json);
+    // A campaign day whose campaign has not seen the opening story yet, in a scene that has one:
+    // the story starts (its timeline plays, no wave comes). True when it did.
+    bool BeginStory();
     float smoothedFrameTime_ = 1.0f / 60;
+    bool storyEnding_ = false;  // EndStory ran: the fade to the day is under way
 };
 
 }  // namespace deadlanes

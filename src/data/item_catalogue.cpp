@@ -66,6 +66,7 @@ const NamedRole kNamedItems[] = {
     {"Clone", ItemType::Service},         {"Breakfast", ItemType::Service},
     {"FirstAid", ItemType::Service},      {"StrengthTraining", ItemType::Service},
     {"SpeedTraining", ItemType::Service}, {"KickTraining", ItemType::Service},
+    {"AirSupport", ItemType::Tool},       {"Bus", ItemType::Tool},
 };
 
 std::string FileOf(const std::string& name) {

@@ -331,6 +331,10 @@ void Player::OnTriggerEnter(Collider* other) {
 
 void Player::Hurt(float damge) {
     if (isDead || CampaignGame::exited) return;
+    // The opening story's street cannot hurt the character: its campaign has not begun.
+    if (CampaignGame* game = campaignGame ? campaignGame.get() : CampaignGame::Instance();
+        game && game->storyState > 0)
+        return;
     CampaignModel& campaign = DO::Campaign();
     bool playground = isPlayground();
     float damage = damge;

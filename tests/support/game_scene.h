@@ -10,6 +10,7 @@
 
 #include "bodies/body.h"
 #include "bodies/zombie.h"
+#include "data/do.h"
 #include "engine/core/content.h"
 #include "engine/core/layers.h"
 #include "engine/core/random.h"
@@ -50,7 +51,11 @@ class GameScene : public FreshDataFolder {
         engine::Layers::Reset();
         FreshDataFolder::TearDown();
     }
+    // The campaign's day, not its opening story, unless a test asks for the story.
+    bool openingStory = false;
+
     void Open(const std::string& scene, const std::string& language = "en") {
+        if (!openingStory) DO::Campaign().storyDone = 1;
         engine::EngineOptions o;
         o.contentFolder = kContentFolder;
         o.language = language;

@@ -41,6 +41,8 @@ class ItemsScene : public FreshDataFolder {
         ASSERT_TRUE(LoadGameLayers(errors)) << errors.front();
         Input::Reset();
         Random::Seed(11);
+        // The campaign's day, not its opening story.
+        DO::Campaign().storyDone = 1;
         world = deadlanes::testing::MakeHeadlessWorld(kContentFolder, render);
         if (prepare) prepare(*world);
         ASSERT_TRUE(world->LoadSceneNow(scene));
