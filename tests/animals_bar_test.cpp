@@ -194,3 +194,14 @@ TEST_F(CompanionBarTest,
         world.reset();
     }
 }
+
+TEST_F(CompanionBarTest, TheContentCheckNamesACompanionWhoseTemplateCarriesNoCompanion) {
+    Open(RenderBackend::None, [](World& w) {
+        w.content().AddTemplateText("Items/TestStatue", R"({ "name": "TestStatue", "components": [
+            { "type": "Item", "itemType": 5, "template": "Tools/Roadblock" } ] })");
+    });
+    std::vector<std::string> problems = ItemBar::CheckCompanions(*world);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("content/Items/TestStatue.json"), std::string::npos) << problems[0];
+    EXPECT_NE(problems[0].find("Roadblock"), std::string::npos) << problems[0];
+}

@@ -23,6 +23,7 @@
 #include "bot/bot_drone.h"
 #include "bot/campaign_run.h"
 #include "build_info.h"
+#include "campaign/item_bar.h"
 #include "data/item_catalogue.h"
 #include "engine/core/asset.h"
 #include "engine/core/content.h"
@@ -216,6 +217,8 @@ int CheckContent(engine::World& world, const std::string& content,
     errors.insert(errors.end(), problems.begin(), problems.end());
     auto catalogue = deadlanes::ItemCatalogue::Check(world);
     errors.insert(errors.end(), catalogue.begin(), catalogue.end());
+    auto companions = deadlanes::ItemBar::CheckCompanions(world);
+    errors.insert(errors.end(), companions.begin(), companions.end());
     for (auto& e : errors) std::printf("%s\n", e.c_str());
     if (!errors.empty()) {
         std::printf("%zu problem%s found in %s\n", errors.size(), errors.size() == 1 ? "" : "s",

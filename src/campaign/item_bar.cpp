@@ -210,6 +210,20 @@ const PetKind* ItemBar::KindOf(GameObject* pet, Component** component) {
     return nullptr;
 }
 
+std::vector<std::string> ItemBar::CheckCompanions(World& world) {
+    std::vector<std::string> problems;
+    for (Item* item : ItemCatalogue::LoadAll(world)) {
+        if (item->type != ItemType::Pet) continue;
+        GameObject* t = item->template_.get();
+        if (!t || KindOf(t)) continue;  // a missing template is the catalogue check's
+        problems.push_back("content/Items/" + item->gameObject()->name() +
+                           ".json: its \"template\" " + t->name() +
+                           " carries no companion's component (Dog, Tiger, Bear, Cat, Chicken, "
+                           "Mortar, Drone or Penny); put one on its root");
+    }
+    return problems;
+}
+
 GameObject* ItemBar::AddItemButtonToListView(CampaignGame& game, Item* item) {
     if (!item) return nullptr;
     World& world = game.gameObject()->world();

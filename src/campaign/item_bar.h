@@ -12,6 +12,7 @@
 namespace engine {
 class Component;
 class GameObject;
+class World;
 namespace ui {
 class Image;
 }
@@ -63,6 +64,10 @@ class ItemBar {
     static const std::vector<PetKind>& PetKinds();
     // The kind of a companion (or of its template) and its component; nullptr when none fits.
     static const PetKind* KindOf(engine::GameObject* pet, engine::Component** component = nullptr);
+    // The content's companions that no kind knows: a catalogue companion whose template carries
+    // none of the companions' components would come into the day as a lifeless copy. One line
+    // each, naming the file.
+    static std::vector<std::string> CheckCompanions(engine::World& world);
     static void ChoosePlaceTools(CampaignGame& game, engine::GameObject* itemButtonView);
     static void ConfirmPlaceTools(CampaignGame& game);
     static void CancelPlaceTools(CampaignGame& game);
