@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "engine/ui/canvas.h"
@@ -116,4 +117,21 @@ TEST_F(BuilderGear, AKnifeInTheBuildersGearRecyclesARoadblock) {
     EXPECT_FALSE(ref) << "taken off the street";
     EXPECT_EQ(Owned("Roadblock"), 2) << "and back in the stock";
     EXPECT_TRUE(DO::Campaign().stageItems.empty());
+}
+
+// With DEADLANES_SHOT_DIR set: the builder's gear with the knife in hand beside a roadblock,
+// which flashes under its recycle button.
+TEST_F(BuilderGear, ThePicture) {
+    const char* shotDir = std::getenv("DEADLANES_SHOT_DIR");
+    if (!shotDir) GTEST_SKIP() << "set DEADLANES_SHOT_DIR for the picture";
+    Wear("", "FruitKnife");
+    Open(RenderBackend::Offscreen);
+    Vec3 p = P()->gameObject()->position();
+    GameObject* t = world->Instantiate(world->content().LoadTemplate("Tools/Roadblock"),
+                                       Vec3(p.x + 0.15f, p.y + 0.1f, 0), 0);
+    t->SetActive(true);
+    t->GetComponent<Tool>()->Placed();
+    Seconds(0.7f);
+    std::string path = std::string(shotDir) + "/builder-suit.png";
+    EXPECT_TRUE(WriteScreenshot(path)) << path;
 }
