@@ -94,7 +94,14 @@ void AnimalTrap::OnTriggerEnter(Collider* other) {
 void AnimalTrap::Catch(Zombie* zombie) {
     trappedZombie = zombie;
     if (GameObject* o = open.get()) o->SetActive(false);
-    if (GameObject* c = close.get()) c->SetActive(true);
+    if (GameObject* c = close.get()) {
+        // The jaws shut on the zombie's legs, wherever along the trap it stepped in.
+        if (zombie) {
+            Vec3 at = c->position();
+            c->SetPosition(Vec3(zombie->gameObject()->position().x, at.y, at.z));
+        }
+        c->SetActive(true);
+    }
     if (AudioSource* source = audioSource.get(); source && closeAudio)
         source->PlayOneShot(closeAudio);
     if (Collider* c = col.get()) c->SetEnabled(false);
@@ -104,7 +111,10 @@ void AnimalTrap::Catch(Zombie* zombie) {
 void AnimalTrap::Open() {
     trappedZombie = nullptr;
     if (GameObject* o = open.get()) o->SetActive(true);
-    if (GameObject* c = close.get()) c->SetActive(false);
+    if (GameObject* c = close.get()) {
+        c->SetActive(false);
+        c->SetLocalPosition(Vec3(0, c->localPosition().y, c->localPosition().z));
+    }
     if (Collider* c = col.get()) c->SetEnabled(true);
     isTrigged = false;
 }

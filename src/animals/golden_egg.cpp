@@ -32,6 +32,7 @@ void GoldenEgg::OnUpdate() {
     float dx = p.x - at.x, dy = p.y - at.y;
     if (std::sqrt(dx * dx + dy * dy) > kPickupDistance) return;
     picked_ = true;
+    pickedUp = pickedUp + 1;
     if (AudioSource* source = player->audioSource.get(); source && pickupAudio)
         source->PlayOneShot(pickupAudio);
     DO::Player().gold += gold;

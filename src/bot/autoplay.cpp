@@ -89,6 +89,7 @@ std::string AutoplaySummary::ToJson() const {
     j["sawCuts"] = sawCuts;
     j["slowedZombies"] = slowedZombies;
     companionFire.WriteTo(j);
+    j["goldenEggs"] = goldenEggs;
     j["burned"] = burned;
     j["gameSeconds"] = gameSeconds;
     j["wallSeconds"] = wallSeconds;

@@ -50,6 +50,7 @@ struct AutoplaySummary {
     int sawCuts = 0;                    // cuts the saws made
     int slowedZombies = 0;              // zombies that walked into spikes
     DroneFigures companionFire;         // what the drone and the penny did
+    int goldenEggs = 0;                 // golden eggs picked up
     int burned = 0;                     // zombies that died burning
     double gameSeconds = 0;
     double wallSeconds = 0;

@@ -16,6 +16,7 @@ std::string BotCompanionForSeed(int seed) {
     if (seed < 0) return "";
     if (seed % 8 == 5) return "Drone";
     if (seed % 8 == 6) return "Penny";
+    if (seed % 8 == 7) return "Chicken";  // its golden eggs pay for the gold retry
     return "";
 }
 

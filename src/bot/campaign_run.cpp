@@ -189,6 +189,7 @@ std::string CampaignRunSummary::ToJson() const {
         o["charges"] = d.charges;
         o["bowled"] = d.bowled;
         if (!d.story.empty()) o["story"] = d.story;
+        o["goldenEggs"] = d.goldenEggs;
         j["days"].push_back(o);
     }
     j["gameSeconds"] = gameSeconds;

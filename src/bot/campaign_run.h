@@ -74,6 +74,7 @@ struct CampaignRunDay {
     int charges = 0;                           // the bear's charges
     int bowled = 0;                            // zombies its charges bowled over
     std::string story;  // the opening story before the day: "played", "skipped" or none
+    int goldenEggs = 0;                        // golden eggs picked up
 };
 
 struct CampaignRunSummary {

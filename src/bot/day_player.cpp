@@ -80,7 +80,7 @@ const char* const kAimPoints[] = {"HeadRb", "CalfRb", "ChestRb", "LeftThighRb"};
 // Set down to hurt or slow the zombies that walk into it.
 bool IsTrap(const Tool& tool) {
     return tool.gameObject()->GetComponent<GroundSaw>() ||
-           tool.gameObject()->GetComponent<SpikeBarrier>();
+           tool.gameObject()->GetComponent<SpikeBarrier>() || IsOpenAnimalTrap(tool);
 }
 
 float LaneGroundY(int lane) {
@@ -153,6 +153,17 @@ bool DayPlayer::OverUi(Vec3 worldPoint) const {
     if (!cam || !events) return false;
     Vec3 s = cam->WorldToScreenPoint(worldPoint);
     return events->IsPointerOverUi(Vec2(s.x, s.y));
+}
+
+void DayPlayer::WalkAlong(Vec2 way) {
+    HoldKey(Key::D, walkingOn_, way.x > 0.15f);
+    HoldKey(Key::A, walkingBack_, way.x < -0.15f);
+    HoldKey(Key::W, walkingUp_, way.y > 0.08f);
+    HoldKey(Key::S, walkingDown_, way.y < -0.08f);
+    if (mouseDown_) {
+        Input::InjectMouseButton(0, false);
+        mouseDown_ = false;
+    }
 }
 
 void DayPlayer::HoldKey(Key key, bool& held, bool down) {
@@ -629,6 +640,11 @@ void DayPlayer::Step(engine::World& world) {
 
     float distance = 0;
     GameObject* target = NearestZombie(*game, *player, distance);
+    // A golden egg within a few steps, while no zombie is near: walked over.
+    if (Vec2 way; critters_.Step(world, *player, target ? distance : 1e9f, way)) {
+        WalkAlong(way);
+        return;
+    }
     Vec3 me = player->gameObject()->position();
     Weapon* weapon = player->weapon.get();
     // A gun whose reload drags on for seconds while zombies are at hand: the melee weapon, as a
@@ -857,7 +873,7 @@ void DayPlayer::Step(engine::World& world) {
 
     // Fire: automatics are held, the rest clicked.
     bool canFire = aimClear && !holdForTrap && distance < kFireRange && weapon &&
-                   !weapon->onReload && weapon->ammo > 0;
+                   !weapon->onReload && weapon->ammo > 0 && !critters_.HenInTheWay(*player, aim);
     if (!weapon && distance < 1.6f && aimClear) canFire = true;  // melee in hand: swing at it
     if (canFire) {
         // Shots that kill nothing for long at the last zombie of a wave (too far for the

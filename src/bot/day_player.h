@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bot/bot_companions.h"
+#include "bot/bot_critters.h"
 #include "bot/bot_drone.h"
 #include "bot/bot_fire.h"
 #include "bot/bot_gadgets.h"
@@ -61,6 +62,7 @@ class DayPlayer {
     int recycleFailures() const { return recycleFailures_; }
     // What today's saws and spike barriers did: the cuts made, and the zombies slowed.
     int sawCuts() const { return sawCuts_; }
+    int goldenEggs() const { return critters_.goldenEggs(); }  // picked up today
     int zombiesSlowed() const { return static_cast<int>(slowed_.size()); }
     // Today's zombies that died with fire on them.
     int burned() const { return fire_.burned(); }
@@ -79,6 +81,7 @@ class DayPlayer {
         to.sawCuts = sawCuts();
         to.slowedZombies = zombiesSlowed();
         to.companionFire = droneWatch_.figures();
+        to.goldenEggs = goldenEggs();
         to.burned = fire_.burned();
     }
 
@@ -202,6 +205,9 @@ class DayPlayer {
     bool releasePending_ = false;
 
     DroneWatch droneWatch_;  // what the drone and the penny do
+    CritterWatch critters_;  // golden eggs fetched
+    // Holds the walking keys that take it along `way` (none for a zero way).
+    void WalkAlong(engine::Vec2 way);
     GadgetBot gadgets_;
 };
 
