@@ -80,20 +80,21 @@ bool CritterWatch::Step(World& world, Player& player, float nearestZombie, Vec2&
 }
 
 namespace {
-// How near the line from `from` along `along` (on from there, not back) the point passes.
-float Miss(Vec2 from, Vec2 along, Vec2 point) {
-    float length2 = along.x * along.x + along.y * along.y;
-    float t =
-        length2 > 0 ? ((point.x - from.x) * along.x + (point.y - from.y) * along.y) / length2 : 0;
-    t = std::max(t, 0.0f);  // a shot goes on past what it is aimed at
+// How near the shot from `from` along `along` (a unit vector) and `reach` long the point passes.
+float Miss(Vec2 from, Vec2 along, float reach, Vec2 point) {
+    float t = std::clamp((point.x - from.x) * along.x + (point.y - from.y) * along.y, 0.0f, reach);
     return std::hypot(from.x + along.x * t - point.x, from.y + along.y * t - point.y);
+}
+Vec2 Unit(Vec2 v) {
+    float length = std::hypot(v.x, v.y);
+    return length > 1e-5f ? Vec2(v.x / length, v.y / length) : Vec2(1, 0);
 }
 }  // namespace
 
 bool CritterWatch::HenInTheWay(const Player& player, Vec3 aim) const {
     if (hens_.empty()) return false;
-    // The shot's line: from the muzzle the way the gun points now, and the way to the point
-    // aimed at (the arm is still turning there).
+    // The shot's line, as far as the gun reaches: from the muzzle the way the gun points now, and
+    // the way to the point aimed at (the arm is still turning there).
     Weapon* weapon = player.weapon.get();
     if (!weapon) return false;
     BulletFire* fire = weapon->bulletFire.get();
@@ -105,8 +106,9 @@ bool CritterWatch::HenInTheWay(const Player& player, Vec3 aim) const {
         Body* body = hen ? hen->body.get() : nullptr;
         if (!body || body->isDead || !hen->gameObject()->activeInHierarchy()) continue;
         Vec2 at(body->gameObject()->position().x, body->gameObject()->position().y);
-        if (Miss(from, Vec2(r.x, r.y), at) < kHenRoom ||
-            Miss(from, Vec2(aim.x - from.x, aim.y - from.y), at) < kHenRoom)
+        if (Miss(from, Unit(Vec2(r.x, r.y)), weapon->damageRange, at) < kHenRoom ||
+            Miss(from, Unit(Vec2(aim.x - from.x, aim.y - from.y)), weapon->damageRange, at) <
+                kHenRoom)
             return true;
     }
     return false;
