@@ -73,8 +73,8 @@ struct CampaignRunDay {
     int maulings = 0;                          // zombies the tiger or the bear mauled
     int charges = 0;                           // the bear's charges
     int bowled = 0;                            // zombies its charges bowled over
-    std::string story;  // the opening story before the day: "played", "skipped" or none
-    int goldenEggs = 0;                        // golden eggs picked up
+    std::string story;   // the opening story before the day: "played", "skipped" or none
+    int goldenEggs = 0;  // golden eggs picked up
 };
 
 struct CampaignRunSummary {
