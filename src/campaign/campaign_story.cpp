@@ -12,6 +12,7 @@
 
 #include "campaign/campaign_game.h"
 #include "campaign/item_bar.h"
+#include "campaign/kill_feedback.h"
 #include "campaign/story.h"
 #include "data/do.h"
 #include "data/item.h"
@@ -45,6 +46,8 @@ bool CampaignGame::BeginStory() {
         if (engine::GameObject* o = view.get()) o->SetActive(true);
     for (auto& view : storyHiddenViews)
         if (engine::GameObject* o = view.get()) o->SetActive(false);
+    // Its kills pay nothing the day keeps: no money pops up over them.
+    if (KillPopups* popups = world.FindObjectOfType<KillPopups>()) popups->SetEnabled(false);
     Dialogue("");
     if (engine::GameObject* button = dialogueButton.get()) button->SetActive(false);
     SetStoryState(1);
