@@ -26,6 +26,7 @@
 #include "hazards/ground.h"
 #include "player/player.h"
 #include "player/player_body.h"
+#include "player/pointer_view.h"
 #include "tools/ground_saw.h"
 #include "tools/spike_barrier.h"
 #include "tools/tool.h"
@@ -139,8 +140,8 @@ GameObject* DayPlayer::NearestZombie(CampaignGame& game, Player& player, float& 
 void DayPlayer::Aim(Vec3 worldPoint) {
     engine::Camera* cam = engine::Camera::main();
     if (!cam) return;
-    Vec3 s = cam->WorldToScreenPoint(worldPoint);
-    Vec2 at(s.x, s.y);
+    // A point the game reads back exactly, whatever the window's size.
+    Vec2 at = PointerScreenPoint(*cam, worldPoint);
     if (at.x != mouse_.x || at.y != mouse_.y) {
         mouse_ = at;
         Input::InjectMouseMove(at);

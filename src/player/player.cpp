@@ -28,6 +28,7 @@
 #include "hazards/ground.h"
 #include "player/player_body.h"
 #include "player/player_target_joint.h"
+#include "player/pointer_view.h"
 #include "tools/tool.h"
 #include "weapons/bullet_shell.h"
 #include "weapons/magazine.h"
@@ -187,7 +188,8 @@ void Player::Aim() {
     Camera* camera = Camera::main();
     if (!camera) return;
     lastPointerPos.z = std::fabs(camera->gameObject()->position().z);
-    Vec3 world = camera->ScreenToWorldPoint(lastPointerPos);
+    // Through the view's grid, so that the aim is the same in a window of any size.
+    Vec3 world = PointerWorldPoint(*camera, Vec2(lastPointerPos.x, lastPointerPos.y));
     Vec3 from = pivot->position();
     float angle = std::atan2((world.y - from.y) - firearm->offset.y, world.x - from.x) * 180.0f /
                   3.14159265358979f;

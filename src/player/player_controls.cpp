@@ -111,9 +111,12 @@ void PlayerControls::Mouse(Player& p) {
         if (!moved && !pressed && !Input::anyKeyDown()) return;
         SetTouchMode(false);
     }
-    if (moved || pressed) p.UpdatePointerPos(mouse);
+    // The aiming area is the street: a pointer on a button of the screen does not aim (nor
+    // does the window's size reach the aim through where its buttons stand).
     ui::EventSystem* events = ui::EventSystem::current();
-    if (pressed && !(events && events->IsPointerOverUi(mouse))) {
+    const bool overUi = events && events->IsPointerOverUi(mouse);
+    if ((moved || pressed) && !overUi) p.UpdatePointerPos(mouse);
+    if (pressed && !overUi) {
         mouseAttack_ = true;
         p.StartAttack();
     }

@@ -1,6 +1,7 @@
 #include "engine/render/camera.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/registry.h"
 #include "engine/core/screen.h"
@@ -90,7 +91,8 @@ ViewportRect Camera::pixelRect() const {
 
 float Camera::aspect() const {
     ViewportRect r = pixelRect();
-    return r.height > 0 ? r.width / r.height : 1.0f;
+    if (!(r.height > 0)) return 1.0f;
+    return std::round(r.width / r.height * 65536.0f) / 65536.0f;
 }
 
 Vec2 Camera::center() const {

@@ -42,7 +42,9 @@ class Camera : public Component {
 
     // The camera's area on the screen in pixels (x, y from the bottom-left corner).
     ViewportRect pixelRect() const;
-    float aspect() const;  // width / height of the pixel rectangle
+    // Width / height of the pixel rectangle, to 1/65536: a view of one shape (16:9 in a window
+    // of any size, with bars) then shows exactly the same world, whatever the pixels' rounding.
+    float aspect() const;
     // The world point at the centre of the view (the object's position).
     Vec2 center() const;
     // Screen pixels to world; z of the result is the camera's z plus the point's z.
