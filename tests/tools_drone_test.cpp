@@ -237,7 +237,7 @@ TEST_F(CompanionCampaign, TheDroneEmptiesLeavesAndComesBackAndThePennyShoots) {
     struct Case {
         int seed;
         const char* companion;
-    } cases[] = {{5, "Drone"}, {6, "Penny"}};
+    } cases[] = {{5, "Drone"}, {22, "Penny"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.companion);
         nlohmann::json s = Play(c.seed, 7);
