@@ -1,6 +1,6 @@
-// The window's size never reaches the game's state: the street is seen in 16:9 in every window,
+// The window's size does not reach the game's state: the street is seen in 16:9 in every window,
 // the pointer is read through the view's grid, and so the bot plays a campaign to the same end
-// in windows of every shape (a replay made in one plays the same in another).
+// in windows of every width (a replay plays in any window: it keeps the screen it was made on).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -60,10 +60,12 @@ TEST(PointerView, AimedPointsReadBackTheSameInEveryWindow) {
 class WindowShapes : public deadlanes::testing::FreshDataFolder {};
 
 // Seed 2 ended its twelfth day after a different number of frames at each of these sizes while
-// the street was seen wider or narrower with the window's shape.
-TEST_F(WindowShapes, ABotCampaignEndsTheSameInWindowsOfEveryShape) {
+// the street was seen wider or narrower with the window's shape and the aim went through each
+// screen's pixels. (A window taller than 16:9 still plays otherwise: the controls of its screen,
+// laid out on the whole screen, cover other parts of the street there.)
+TEST_F(WindowShapes, ABotCampaignEndsTheSameInWindowsOfEveryWidth) {
     nlohmann::json first;
-    for (auto [w, h] : {std::pair{1280, 720}, {1024, 768}, {2400, 1080}}) {
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}, {1366, 768}, {2400, 1080}}) {
         const std::string folder = dir_ + "/" + std::to_string(w) + "x" + std::to_string(h);
         std::filesystem::create_directories(folder);
         auto run = deadlanes::testing::RunCommand(

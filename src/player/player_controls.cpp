@@ -114,7 +114,9 @@ void PlayerControls::Mouse(Player& p) {
     // The aiming area is the street: a pointer on a button of the screen does not aim (nor
     // does the window's size reach the aim through where its buttons stand).
     ui::EventSystem* events = ui::EventSystem::current();
-    const bool overUi = events && events->IsPointerOverUi(mouse);
+    // A press on a button that closed its screen at once (the watch's close) is the button's.
+    const bool overUi =
+        events && (events->IsPointerOverUi(mouse) || (pressed && events->PressBeganOnUi()));
     if ((moved || pressed) && !overUi) p.UpdatePointerPos(mouse);
     if (pressed && !overUi) {
         mouseAttack_ = true;

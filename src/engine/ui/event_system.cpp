@@ -111,6 +111,11 @@ void EventSystem::Deliver(GameObject* target, unsigned event, PointerEvent& e) {
     gEvent = outer;
 }
 
+bool EventSystem::PressBeganOnUi(int pointerId) const {
+    auto it = pressedOnUiFrame_.find(pointerId);
+    return it != pressedOnUiFrame_.end() && it->second;
+}
+
 void EventSystem::ProcessPointer(int id, Vec2 pos, bool down, int button) {
     Pointer& p = pointers_[id];
     p.seen = true;
@@ -139,6 +144,7 @@ void EventSystem::ProcessPointer(int id, Vec2 pos, bool down, int button) {
         p.click = clickObj ? clickObj->handle() : Handle{};
         p.drag = dragObj ? dragObj->handle() : Handle{};
         p.eligibleForClick = clickObj != nullptr;
+        pressedOnUiFrame_[id] = e.hitObject != nullptr;
         e.pressedObject = pressObj;
         Selectable* sel = FindSelectable(e.hitObject);
         SetSelected(sel ? sel->gameObject() : nullptr);

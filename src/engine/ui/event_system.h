@@ -37,6 +37,10 @@ class EventSystem {
     // The object under the pointer for UI (top-most raycast target), nullptr when none.
     GameObject* RaycastObject(Vec2 screen) const;
     bool IsPointerOverUi(Vec2 screen) const { return RaycastObject(screen) != nullptr; }
+    // The pointer's press (held now, or pressed and let go this frame) went down on a control
+    // of the UI: a press that closed its screen at once still belongs to the UI, not to what
+    // lies under it afterwards.
+    bool PressBeganOnUi(int pointerId = PointerEvent::kMousePointer) const;
     // The event being delivered, while a hook or bound method runs.
     static const PointerEvent* currentPointerEvent();
 
@@ -59,6 +63,9 @@ class EventSystem {
     void Deliver(GameObject* target, unsigned event, PointerEvent& e);
     void UpdateHover(Vec2 mouse, bool mouseKnown);
     std::map<int, Pointer> pointers_;
+    // Whether each pointer's last press went down on the UI (kept after its release, until the
+    // next press).
+    std::map<int, bool> pressedOnUiFrame_;
     Handle selected_;
     Handle hovered_;
     UiLayout layout_;
