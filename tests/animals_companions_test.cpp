@@ -152,22 +152,28 @@ TEST_F(CompanionStreet, TheDogNoticesOnlyObjectsCarryingAZombie) {
 }
 
 TEST_F(CompanionStreet, TheDogStaysOnTheStreetWhateverThePlayersHeight) {
-    for (float height : {3.0f, -6.0f}) {
-        SCOPED_TRACE(height);
-        player->gameObject()->SetPosition(Vec3(0, height, 0));
-        Dog* dog = Companion<Dog>("Dog", 0);
-        Seconds(0.15f);  // it comes to the player
-        float lowest = 1e9f, highest = -1e9f;
-        for (int i = 0; i < 500; ++i) {
-            world->Frame(0.02f);
-            float y = dog->gameObject()->position().y;
-            lowest = std::min(lowest, y);
-            highest = std::max(highest, y);
+    // The band is y -2.5 to -0.1 from the street's origin, wherever the scene lays the street out.
+    GameObject* street = Ground::groundColliders[0]->parent();
+    for (float origin : {0.0f, -0.6f}) {
+        street->SetPosition(Vec3(0, origin, 0));
+        for (float height : {3.0f, -6.0f}) {
+            SCOPED_TRACE("street at " + std::to_string(origin) + ", player at " +
+                         std::to_string(height));
+            player->gameObject()->SetPosition(Vec3(0, height, 0));
+            Dog* dog = Companion<Dog>("Dog", 0);
+            Seconds(0.15f);  // it comes to the player
+            float lowest = 1e9f, highest = -1e9f;
+            for (int i = 0; i < 500; ++i) {
+                world->Frame(0.02f);
+                float y = dog->gameObject()->position().y;
+                lowest = std::min(lowest, y);
+                highest = std::max(highest, y);
+            }
+            EXPECT_GE(lowest, origin - 2.5f);
+            EXPECT_LE(highest, origin - 0.1f);
+            world->Destroy(dog->gameObject());
+            Seconds(0.02f);
         }
-        EXPECT_GE(lowest, -2.5f);
-        EXPECT_LE(highest, -0.1f);
-        world->Destroy(dog->gameObject());
-        Seconds(0.02f);
     }
 }
 

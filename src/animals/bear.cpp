@@ -89,7 +89,7 @@ void Bear::SetMove() {
         move = 1;
         _speed = speed;
     }
-    movePos.y = std::clamp(movePos.y, companion::kMinY, companion::kMaxY);
+    movePos.y = companion::ClampToStreet(movePos.y);
     Invoke("SetMove", Random::Range(minActionInterval, maxActionInterval));
 }
 

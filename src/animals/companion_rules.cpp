@@ -12,6 +12,7 @@
 #include "engine/core/random.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "hazards/ground.h"
 #include "player/player.h"
 
 using namespace engine;
@@ -31,6 +32,18 @@ Vec3 UnitOrZero(Vec3 v) {
 Vec3 StepToward(Vec3 from, Vec3 to, float length) {
     Vec3 d = UnitOrZero(from - to);
     return Vec3(from.x - d.x * length, from.y - d.y * 0.65f * length, from.z - d.z * length);
+}
+
+float StreetOrigin() {
+    if (Ground::groundColliders.empty()) return 0;
+    GameObject* lane = Ground::groundColliders[0].get();
+    GameObject* street = lane ? lane->parent() : nullptr;
+    return street ? street->position().y : 0;
+}
+
+float ClampToStreet(float y) {
+    const float origin = StreetOrigin();
+    return std::clamp(y, origin + kMinY, origin + kMaxY);
 }
 
 GameObject* PlayerObject() {

@@ -19,8 +19,13 @@ class Zombie;
 
 namespace companion {
 
-// The street's band the companions walk in.
+// The street's band the companions walk in, measured from the street's origin (the object that
+// lays out the lanes): y -2.5 to -0.1 on a street laid out from y = 0.
 constexpr float kMinY = -2.5f, kMaxY = -0.1f;
+// The height of the street's origin in the running scene (0 without lanes).
+float StreetOrigin();
+// y kept inside the band of the running scene's street.
+float ClampToStreet(float y);
 
 // The distance of two points along the street and across it (z left out).
 float DistanceXY(engine::Vec3 a, engine::Vec3 b);

@@ -78,7 +78,7 @@ void Dog::GoToPlayer() {
     if (!p) return;
     Vec3 at = p->gameObject()->position();
     // It comes in on the street whatever height the player stands at.
-    at.y = std::clamp(at.y, companion::kMinY, companion::kMaxY);
+    at.y = companion::ClampToStreet(at.y);
     gameObject()->SetPosition(at);
 }
 
@@ -204,7 +204,7 @@ void Dog::OnFixedUpdate() {
 void Dog::Move() {
     Vec3 at = gameObject()->position();
     if (movePosReached || isAttacking || companion::DistanceXY(at, movePos) < 0.1f) return;
-    movePos.y = std::clamp(movePos.y, companion::kMinY, companion::kMaxY);
+    movePos.y = companion::ClampToStreet(movePos.y);
     gameObject()->SetPosition(companion::StepToward(at, movePos, 0.15f * move));
     if (Animator* a = animator.get()) a->SetFloat("Move", move);
     FlipByPosition(movePos);

@@ -2,8 +2,8 @@
 // The dog: a companion that trots after the player, sits and barks at zombies it has seen, and
 // jumps at one to knock it down, first of all at a zombie that has caught the player. It never
 // hurts a zombie. It is no physics body: it steps its own position every physics step, inside the
-// street's band (y -2.5 to -0.1). Its sight is a trigger on its root; the bar's button switches
-// its canAttack.
+// street's band (y -2.5 to -0.1 from the street's origin). Its sight is a trigger on its root; the
+// bar's button switches its canAttack.
 #include <string>
 #include <vector>
 

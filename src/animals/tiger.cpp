@@ -83,7 +83,7 @@ void Tiger::SetMove() {
         movePos = bottle->position();
     } else if (p) {
         movePos = p->position() + Vec3(Random::Range(-1.0f, 3.0f), Random::Range(-2.0f, 2.0f), 0);
-        movePos.y = std::clamp(movePos.y, companion::kMinY, companion::kMaxY);
+        movePos.y = companion::ClampToStreet(movePos.y);
     }
     Invoke("SetMove", Random::Range(minActionInterval, maxActionInterval));
 }
