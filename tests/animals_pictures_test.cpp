@@ -94,7 +94,8 @@ TEST_F(CompanionPictures, TheYard) {
 TEST_F(CompanionPictures, ThePrepareScreenWithACompanionChosen) {
     CampaignModel& c = DO::Campaign();
     c.day = 12;
-    c.availableItems = {"M686", "SuperShorty", "FruitKnife", "SurvivorSuit", "Dog", "Tiger", "Bear"};
+    c.availableItems = {"M686", "SuperShorty", "FruitKnife", "SurvivorSuit",
+                        "Dog",  "Tiger",       "Bear"};
     c.pet = "Tiger";
     for (const auto& e : deadlanes::testing::LoadGameAssets()) ADD_FAILURE() << e;
     std::vector<std::string> errors;
@@ -105,4 +106,24 @@ TEST_F(CompanionPictures, ThePrepareScreenWithACompanionChosen) {
     Seconds(0.5f);
     const std::string path = std::string(dir_) + "/prepare-companion.png";
     EXPECT_TRUE(WriteScreenshot(path)) << path;
+}
+
+TEST_F(CompanionPictures, TheDogJumpingOnACampaignDay) {
+    CampaignModel& c = DO::Campaign();
+    c.day = 8;
+    c.availableItems = {"M686", "SuperShorty", "FruitKnife", "SurvivorSuit", "Dog"};
+    c.pet = "Dog";
+    c.playerHealth = c.playerMaxHealth = 2000;
+    Open(RenderBackend::Offscreen);
+    Dog* dog = Find<Dog>();
+    ASSERT_NE(dog, nullptr);
+    Player* p = P();
+    ShootWhen(
+        nullptr,
+        [&] {
+            Animator* a = dog->animator.get();
+            return p->zombieContactCount == 0 && dog->isAttacking && a && a->IsInState("Jump") &&
+                   a->normalizedTime() > 0.3f && a->normalizedTime() < 0.45f;
+        },
+        120, "day-dog-jump.png");
 }
