@@ -18,6 +18,7 @@
 #include "engine/physics/box_collider.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "hazards/explosive_device.h"
 #include "support/critter_street.h"
 #include "tools/tool.h"
 
@@ -174,6 +175,25 @@ TEST_F(ChickenStreet, AKickOnItsBodyABlastOrLostHealthKillIt) {
         Seconds(0.1f);
         DO::Player().gold = 0;
     }
+}
+
+// A hen is tagged like a zombie so that blasts find it; a mine it walks over stays armed for the
+// zombies (at a new campaign's start the hen enters right beside the street's first mine).
+TEST_F(ChickenStreet, AHenSetsOffNoMineAZombieDoes) {
+    GameObject* mine = Make("Tools/ClaymoreMine", Vec2(1, LaneY(4)));
+    mine->GetComponent<Tool>()->Placed();
+    Ref<ExplosiveDevice> device = mine->GetComponentInChildren<ExplosiveDevice>();
+    Seconds(0.2f);
+    Chicken* hen = Hen(true);
+    hen->gameObject()->SetPosition(Vec3(1, LaneY(4), 0));
+    hen->sc->followTarget = nullptr;
+    Seconds(2);
+    ASSERT_TRUE(device);
+    EXPECT_FALSE(device->actived) << "the hen walks over it";
+    EXPECT_TRUE(hen->body && !hen->body->isDead);
+    SpawnOn("ZombieWalking", 1.1f, 4);
+    Seconds(2);
+    EXPECT_TRUE(!device || device->actived) << "a zombie sets it off";
 }
 
 // Wherever the player stands, the hen strolls on the lanes, and zombies standing on the lanes it

@@ -25,8 +25,8 @@ bool IsOpenAnimalTrap(const Tool& tool);
 class CritterWatch {
   public:
     // How far away an egg is still fetched, and how near a zombie may be while it is.
-    static constexpr float kEggReach = 3.5f;
-    static constexpr float kZombieClear = 6.0f;
+    static constexpr float kEggReach = 5.0f;
+    static constexpr float kZombieClear = 5.0f;
 
     // Once a frame. True while it walks to an egg: `way` is the way there from the player
     // (zero on the frame it arrives or gives up, so the walking keys are let go).

@@ -1,5 +1,6 @@
 #include "hazards/explosive_device.h"
 
+#include "bodies/zombie.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/collider.h"
 #include "tools/tool.h"
@@ -30,12 +31,20 @@ void ExplosiveDevice::OnStarted() {
     if (Collider* t = trigger.get()) t->SetEnabled(false);
 }
 
+namespace {
+// A zombie's root sets a device off; a hen, tagged like one so that blasts find it, does not.
+bool SetsOff(Collider* other) {
+    return other && other->gameObject()->tag() == "Zombie" &&
+           other->gameObject()->GetComponent<Zombie>();
+}
+}  // namespace
+
 void ExplosiveDevice::OnTriggerEnter(Collider* other) {
-    if (other && other->gameObject()->tag() == "Zombie") ++contactCount;
+    if (SetsOff(other)) ++contactCount;
 }
 
 void ExplosiveDevice::OnTriggerExit(Collider* other) {
-    if (other && other->gameObject()->tag() == "Zombie") --contactCount;
+    if (SetsOff(other)) --contactCount;
 }
 
 void ExplosiveDevice::OnFixedUpdate() {
