@@ -5,6 +5,8 @@
 #           of day 2, back to the menu and the quit button (the game must exit with 0)
 #   minute  a minute of the playground, paused and resumed on the way
 #   short   the menu, naming and the first wave of day 1 (the form that runs in ctest)
+#   story   the menu, naming, the opening story played (each line continued, the first zombie
+#           shot) and the first wave of day 1
 # The game tells the driver where its buttons, the player and the nearest zombie are
 # (--window-probe); every click, key and aim is a real X event.
 #
@@ -17,10 +19,10 @@ build=release
 out=""
 while (($#)); do
   case $1 in
-    day | minute | short) run=$1 ;;
+    day | minute | short | story) run=$1 ;;
     --build) build=${2:?--build needs release or asan}; shift ;;
     --out) out=${2:?--out needs a folder}; shift ;;
-    -h | --help) sed -n '2,12p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,14p' "$0"; exit 0 ;;
     *) echo "window_run.sh: unknown argument '$1' (see --help)" >&2; exit 2 ;;
   esac
   shift
@@ -36,6 +38,7 @@ case $run in
   day) filter='WindowRun.WholeDayFinishShopPrepareAndQuitWithRealInput' ;;
   minute) filter='WindowRun.AMinuteOfThePlaygroundWithRealInput' ;;
   short) filter='WindowRun.MenuNamingPrepareAndTheFirstWaveWithRealInput' ;;
+  story) filter='WindowRun.TheOpeningStoryWithRealInput' ;;
 esac
 out=${out:-$(mktemp -d "${TMPDIR:-/tmp}/deadlanes_window_$run.XXXXXX")}
 mkdir -p "$out"

@@ -236,8 +236,9 @@ class WindowRun : public ::testing::Test {
 
     // From the menu through naming into day 1, up to its first wave on the street. A new
     // campaign goes from naming straight into the day; the prepare screen, when it comes, is
-    // started as it stands.
-    void MenuToFirstWave(GameWindow& game) {
+    // started as it stands. The opening story is skipped, or with `playStory` played (each line
+    // continued, the first zombie shot).
+    void MenuToFirstWave(GameWindow& game, bool playStory = false) {
         ASSERT_TRUE(game.WaitFor("the main menu", 120, [&](const Json& p) {
             return OnScene(p, "Main") && game.Control("Buttons/NewCampaign");
         })) << game.error();
@@ -274,13 +275,61 @@ class WindowRun : public ::testing::Test {
             << game.error();
         if (game.Control("StoryCanvas/Skip")) {
             game.Shot("03_story");
-            ASSERT_TRUE(game.Click("StoryCanvas/Skip")) << game.error();
+            if (playStory)
+                PlayStory(game);
+            else
+                ASSERT_TRUE(game.Click("StoryCanvas/Skip")) << game.error();
+            if (HasFatalFailure()) return;
         }
         ASSERT_TRUE(game.WaitFor("the day's first wave", 120, [](const Json& p) {
             return OnScene(p, "CampaignGame") && p.contains("game") &&
                    p["game"].value("wave", 0) >= 1;
         })) << game.error();
         EXPECT_EQ(game.probe()["game"].value("day", 0), 1);
+    }
+
+    // The story as a new player takes it: the continue button clicked for each line once it has
+    // been read, the first zombie shot with the mouse while the hint asks for it.
+    void PlayStory(GameWindow& game) {
+        int lines = 0, shots = 0;
+        bool strikeShot = false;
+        auto storyState = [](const Json& p) {
+            return p.contains("game") ? p["game"].value("story", 0) : 0;
+        };
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+        while (std::chrono::steady_clock::now() < until) {
+            ASSERT_TRUE(game.Pump(0.05)) << game.error();
+            const Json& p = game.probe();
+            if (p.value("fade", 0.0) > 0) continue;
+            const int state = storyState(p);
+            if (state == 0 && lines > 0) break;  // the day's scene
+            if (state >= 150 && !strikeShot) {
+                strikeShot = true;
+                game.Shot("03b_strike");
+            }
+            if (game.Control("StoryCanvas/Continue")) {
+                usleep(1200 * 1000);  // read it
+                if (lines == 0) game.Shot("03a_first_line");
+                ASSERT_TRUE(game.Click("StoryCanvas/Continue")) << game.error();
+                ++lines;
+                continue;
+            }
+            const Json& target = p.contains("game") ? p["game"]["target"] : Json();
+            if (state == 2 && target.is_object()) {
+                const double x = target["head"][0], y = target["head"][1];
+                if (x > 40 && x < 1240) {
+                    std::vector<std::string> args = game.MoveArgs(x, y);
+                    args.insert(args.end(), {"click", "1"});
+                    ASSERT_TRUE(game.Do(args)) << game.error();
+                    ++shots;
+                    usleep(250 * 1000);
+                }
+            }
+        }
+        EXPECT_GE(lines, 9) << "every line continued";
+        EXPECT_GT(shots, 0);
+        std::printf("the story: %d lines continued, %d shots, over by %.1f s of the run\n", lines,
+                    shots, game.elapsed());
     }
 
     PrivateDisplay display_{"1280x720x24"};
@@ -309,6 +358,18 @@ TEST_F(WindowRun, MenuNamingPrepareAndTheFirstWaveWithRealInput) {
     EXPECT_GT(fighter.shots(), 0);
     std::printf("first wave: %d kills in %.1f s of the run, %d presses of the button\n",
                 g.value("kills", 0), game.elapsed(), fighter.shots());
+}
+
+// The opening story played with real input (scripts/window_run.sh story): each line continued
+// with the mouse, the first zombie shot, the strike thrown by the story; then day 1's first wave.
+TEST_F(WindowRun, TheOpeningStoryWithRealInput) {
+    if (!Wanted("story")) GTEST_SKIP() << "the story runs in scripts/window_run.sh story";
+    GameWindow& game = StartGame({});
+    ASSERT_TRUE(game.Start()) << game.error();
+    MenuToFirstWave(game, true);
+    if (HasFatalFailure()) return;
+    game.Shot("04_first_wave");
+    EXPECT_EQ(game.probe()["game"].value("story", -1), 0);
 }
 
 // The longer run of scripts/window_run.sh: the whole of day 1, the finish screen, the shop, the

@@ -25,8 +25,8 @@ namespace deadlanes {
 
 namespace {
 constexpr int kWatchBeforeSkip = 150;  // frames of the opening watched before skipping
-constexpr int kReadFrames = 50;        // a line is read at least this long,
-constexpr int kFramesPerLetter = 2;    // and this much longer per letter
+constexpr int kReadFrames = 70;        // a line is read at least this long,
+constexpr int kFramesPerLetter = 3;    // and this much longer per letter
 
 // The waiting line's length, to read it.
 size_t WaitingLineLength(CampaignGame& game) {

@@ -706,6 +706,8 @@ bool CampaignRun::CheckDayRecords() {
             why += " bought " + name + " is not among the owned items;";
     }
     if (!campaign->dayShoppingFinish) why += " the shop's visit is not marked as left;";
+    if (!day.story.empty() && campaign->storyDone != 1)
+        why += " the opening story was " + day.story + " but the record does not say it is done;";
     // The tools: what the day began with, less what it set down and threw, plus what the
     // recycler took back and the shop sold (a purchase may hold several units), is what the
     // record owns now.

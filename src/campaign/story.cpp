@@ -49,6 +49,8 @@ void Story::Fields(FieldVisitor& v) {
     v("camFollower", camFollower);
     v("cam", cam);
     v("shootHint", shootHint);
+    v("firstZombieLure", firstZombieLure);
+    v("firstZombieAhead", firstZombieAhead, Between(0, 100));
     v("busForce", busForce, Between(0, 1e7));
     v("busStopDistance", busStopDistance, Between(0, 100));
     v("brakeAudio", brakeAudio);
@@ -117,6 +119,12 @@ void Story::Step(CampaignGame& game) {
     Animator* timeline = game.animator.get();
     ShowShootHint(state == 2 && !firstDown && timeline && !timeline->enabled() &&
                   !(waiting && waiting->activeSelf()));
+
+    if (GameObject* lure = firstZombieLure.get(); lure && first && !firstDown) {
+        lure->SetPosition(
+            Vec3(me->position().x + firstZombieAhead, first->gameObject()->position().y, 0));
+        first->tmpTarget = lure;
+    }
 
     SmoothFollow* follower = camFollower.get();
     if (state == 1) {

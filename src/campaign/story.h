@@ -27,12 +27,17 @@ class Story : public engine::Component {
     DL_COMPONENT(Story)
   public:
     engine::Ref<CampaignGame> campaignGame;
-    engine::Ref<Zombie> startZombie;                // the first zombie, to be shot
-    engine::Ref<Bus> bus;                           // with its rigid body
-    engine::Ref<engine::GameObject> busZombies;     // the crowd that comes with the bus
-    engine::Ref<SmoothFollow> camFollower;          // the camera's follower
-    engine::Ref<engine::GameObject> cam;            // the framing point of the opening shot
-    engine::Ref<engine::ui::Text> shootHint;        // shown while the first zombie waits its shot
+    engine::Ref<Zombie> startZombie;             // the first zombie, to be shot
+    engine::Ref<Bus> bus;                        // with its rigid body
+    engine::Ref<engine::GameObject> busZombies;  // the crowd that comes with the bus
+    engine::Ref<SmoothFollow> camFollower;       // the camera's follower
+    engine::Ref<engine::GameObject> cam;         // the framing point of the opening shot
+    engine::Ref<engine::ui::Text> shootHint;     // shown while the first zombie waits its shot
+    // Draws the first zombie on (Zombie.tmpTarget), kept this far ahead of the character until
+    // it is shot: it comes close enough to be seen and hit, and no further, however long the
+    // lines take to read (the character cannot step back while the story runs).
+    engine::Ref<engine::GameObject> firstZombieLure;
+    float firstZombieAhead = 3.5f;
     float busForce = 40000;                         // pushes the bus at the character
     float busStopDistance = 5;                      // the bus has reached the character
     const engine::AudioClip* brakeAudio = nullptr;  // the bus braking hard, when it arrives
