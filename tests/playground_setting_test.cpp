@@ -111,10 +111,12 @@ TEST_F(PlaygroundSettingTest, TheTooManyWarningAndTheNoZombieWarningFollowTheirR
         EXPECT_EQ(panel->tooManyWarning->gameObject()->activeSelf(), c.tooMany) << c.perWave;
         EXPECT_EQ(warning->activeSelf(), c.noZombies) << c.perWave << " " << c.walkerWeight;
     }
-    // With no zombie to come the playground goes on: waves count up, none comes, none stalls.
+    // With no zombie to come the playground goes on: waves count up a rest apart, none comes,
+    // nothing stalls.
     panel->RefreshWave();
     Seconds(8);
     EXPECT_GE(Game()->waveCount, 1);
+    EXPECT_LE(Game()->waveCount, 3) << "an empty wave rests like any other";
     EXPECT_TRUE(Game()->zombies.empty());
     EXPECT_LE(CampaignGame::zombieKillCount, Game()->zombieTotal);
 }

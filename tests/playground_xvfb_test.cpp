@@ -1,6 +1,6 @@
 // The playground's settings in a real window on a private Xvfb display, with real X events only
 // (xdotool): Escape opens the panel, a slider is dragged, a weapon is chosen in the chooser, the
-// Play button closes the panel, and the next wave comes with the new number of zombies.
+// waves are restarted (which closes the panel), and the next wave comes with the new number.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -83,10 +83,15 @@ TEST_F(PlaygroundWindow, EscapeADraggedSliderAChosenWeaponAndTheNextWave) {
     for (int step = 1; step <= 6; ++step)
         ASSERT_TRUE(game.PointAt(x + 20.0 * step, y)) << game.error();
     ASSERT_TRUE(game.Do({"mouseup", "1"})) << game.error();
-    ASSERT_TRUE(game.WaitFor("more zombies per wave", 30, [&](const Json&) {
-        return ValueOf(game, "TotalZombieSlider") > before + 15;
+    ASSERT_TRUE(game.WaitFor("more zombies per wave, the button up", 30, [&](const Json& p) {
+        return ValueOf(game, "TotalZombieSlider") > before + 15 && !p.value("mouseDown", true);
     })) << game.error();
     const double perWave = ValueOf(game, "TotalZombieSlider");
+    // The knob stays where it was let go when the pointer moves on.
+    ASSERT_TRUE(game.PointAt(x - 200, y + 60)) << game.error();
+    ASSERT_TRUE(game.Pump(0.3)) << game.error();
+    EXPECT_EQ(ValueOf(game, "TotalZombieSlider"), perWave);
+    std::printf("zombies per wave dragged from %.0f to %.0f\n", before, perWave);
 
     // The primary weapon: the slot opens the chooser, a tile takes the revolver.
     ASSERT_TRUE(game.Click("Box/PrimarySlot")) << game.error();
@@ -97,7 +102,9 @@ TEST_F(PlaygroundWindow, EscapeADraggedSliderAChosenWeaponAndTheNextWave) {
     })) << game.error();
     game.Shot("02_revolver");
 
-    ASSERT_TRUE(game.Click("Box/Play")) << game.error();
+    // Restart waves: the wave under way (nobody fights it here) counts as cleared, the panel
+    // closes, and the next wave comes after the rest.
+    ASSERT_TRUE(game.Click("Box/RefreshWave")) << game.error();
     ASSERT_TRUE(game.WaitFor("the game going on", 30, [](const Json& p) {
         return !p["game"].value("paused", true);
     })) << game.error();

@@ -331,6 +331,9 @@ void CampaignGame::NextWave() {
     }
     onWaveStart.Invoke();
     waveStartTime = Now();
+    // A playground wave with nobody to send (0 per wave) rests like any other: without this the
+    // next one started on every step, thousands a minute.
+    if (isPlayground) nextWaveTime = Now() + std::max(restTimePreWave, 0.05f);
 }
 
 bool CampaignGame::isPlayerDead() const {
