@@ -24,6 +24,7 @@
 #include "player/player.h"
 #include "support/game_scene.h"
 #include "tools/bus.h"
+#include "tools/tool.h"
 #include "weapons/weapon.h"
 
 using namespace engine;
@@ -152,7 +153,10 @@ TEST_F(StoryFlow, AWaitingLineHoldsTheTimelineWhileTimeRunsAndNoWaveComes) {
     EXPECT_GT(Time::time(), time + 4.5f);
     EXPECT_EQ(Game()->waveCount, 0);
     EXPECT_EQ(Game()->zombieTotal, 0);
-    Continue();
+    Input::InjectKeyDown(Key::Return);  // the keyboard's continue
+    Frames(1);
+    Input::InjectKeyUp(Key::Return);
+    Frames(1);
     EXPECT_TRUE(Shown().empty());
     EXPECT_FALSE(Waiting());
     Frames(10);
@@ -182,6 +186,17 @@ TEST_F(StoryFlow, WalkingInputDoesNothingWhileTheStoryRunsButAimingAndShootingDo
     }
     EXPECT_NEAR(p->gameObject()->position().x, at.x, 1e-3f);
     EXPECT_NEAR(p->gameObject()->position().y, at.y, 1e-3f);
+    // Nor do the bar's keys: no tool is taken to set down, nothing is thrown.
+    const auto owned = DO::Campaign().availableItems;
+    for (Key k : {Key::T, Key::Alpha1, Key::Return}) {
+        Input::InjectKeyDown(k);
+        Frames(1);
+        Input::InjectKeyUp(k);
+        Frames(30);
+    }
+    EXPECT_EQ(p->placingTool.get(), nullptr);
+    EXPECT_FALSE(p->isPlacingItem);
+    EXPECT_EQ(DO::Campaign().availableItems, owned);
     Weapon* gun = p->weapon.get();
     ASSERT_NE(gun, nullptr);
     const int ammo = gun->ammo;

@@ -250,7 +250,7 @@ bool Autoplay::AfterFrame(engine::World& world, double frameMs) {
 
     // Stuck: zombies live, yet nobody dies and no wave starts for a long time.
     if (summary_.kills != lastKills_ || summary_.waves != lastWave_ || game->zombies.empty() ||
-        summary_.result != "running") {
+        game->storyState > 0 || summary_.result != "running") {
         lastKills_ = summary_.kills;
         lastWave_ = summary_.waves;
         lastChangeAt_ = now;

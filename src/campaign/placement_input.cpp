@@ -45,6 +45,7 @@ void PlacementInput::OnUpdate() {
     if (!game) return;
     Player* player = game->player.get();
     if (!player || player->isDead || player->isPlacingItem) return;
+    if (game->storyState > 0) return;  // the opening story's street takes no tools
     // Time stands still while a menu or a tool's own panel is open: the keys are theirs.
     if (Time::timeScale() == 0) return;
     const bool pad = Input::gamepadConnected();

@@ -9,6 +9,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/game_object.h"
+#include "engine/input/input.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/text/localization.h"
 #include "engine/ui/text.h"
@@ -93,6 +94,12 @@ void Story::ShowShootHint(bool on) {
 void Story::OnUpdate() {
     CampaignGame* game = campaignGame.get();
     if (!game) return;
+    // A waiting line goes on with Enter or the pad's A as well as with its button.
+    if (GameObject* next = game->dialogueButton.get();
+        next && next->activeSelf() && game->storyState > 0 &&
+        (Input::GetKeyDown(Key::Return) || Input::GetKeyDown(Key::KeypadEnter) ||
+         Input::GetGamepadButtonDown(GamepadButton::A)))
+        game->ContinueStory();
     Step(*game);
 }
 

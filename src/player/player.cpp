@@ -296,6 +296,7 @@ void Player::ThrownItem(int index) {
     if (!scenePlayer || scenePlayer->isDead || scenePlayer->isPlacingItem) return;
     CampaignGame* game = campaignGame.get();
     if (!game) game = CampaignGame::Instance();
+    if (game && game->storyState > 0) return;  // the bar is the day's, not the story's
     GameObject* bar = game ? game->itemListView.get() : nullptr;
     if (!bar || index < 0 || index >= static_cast<int>(bar->childCount())) return;
     if (Weapon* firearm = weapon.get(); firearm && firearm->onReload) return;
