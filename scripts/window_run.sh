@@ -7,10 +7,12 @@
 #   short   the menu, naming and the first wave of day 1 (the form that runs in ctest)
 #   story   the menu, naming, the opening story played (each line continued, the first zombie
 #           shot) and the first wave of day 1
+#   replay  the bot's whole day 1 from the menu in the window, and its replay played back
+#           headless and in a window at x8 (ctest plays the day's first seconds)
 # The game tells the driver where its buttons, the player and the nearest zombie are
 # (--window-probe); every click, key and aim is a real X event.
 #
-#   scripts/window_run.sh [day|minute|short] [--build release|asan] [--out DIR]
+#   scripts/window_run.sh [day|minute|short|story|replay] [--build release|asan] [--out DIR]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -19,7 +21,7 @@ build=release
 out=""
 while (($#)); do
   case $1 in
-    day | minute | short | story) run=$1 ;;
+    day | minute | short | story | replay) run=$1 ;;
     --build) build=${2:?--build needs release or asan}; shift ;;
     --out) out=${2:?--out needs a folder}; shift ;;
     -h | --help) sed -n '2,14p' "$0"; exit 0 ;;
@@ -39,6 +41,7 @@ case $run in
   minute) filter='WindowRun.AMinuteOfThePlaygroundWithRealInput' ;;
   short) filter='WindowRun.MenuNamingPrepareAndTheFirstWaveWithRealInput' ;;
   story) filter='WindowRun.TheOpeningStoryWithRealInput' ;;
+  replay) filter='ReplayWindow.*' ;;
 esac
 out=${out:-$(mktemp -d "${TMPDIR:-/tmp}/deadlanes_window_$run.XXXXXX")}
 mkdir -p "$out"

@@ -372,8 +372,11 @@ int StartLikeReplay(Flags& flags, const std::string& contentHash, ReplayStart& s
     flags.days = h.days;
     flags.seconds = h.seconds;
     flags.seed = h.seedGiven ? static_cast<long long>(h.seed) : -1;
-    flags.width = h.width;
-    flags.height = h.height;
+    // The game sees the recorded screen; a window may be of any size and shows it scaled.
+    if (flags.width == 0 || flags.height == 0) {
+        flags.width = h.width;
+        flags.height = h.height;
+    }
     flags.dataDir = start.folder;
     flags.config.clear();
     return 0;
@@ -424,7 +427,7 @@ int RunGame(const Flags& given) {
     std::unique_ptr<ReplayControls> controls;
     if (player) {
         if (RenderSystem* render = RenderSystem::Current()) {
-            render->SetLogicalSize(flags.width, flags.height);
+            render->SetLogicalSize(player->header().width, player->header().height);
             player->SetSizeHandler([render](int w, int h) { render->SetLogicalSize(w, h); });
         }
         if (options.render == RenderBackend::Window)
