@@ -24,7 +24,7 @@ while (($#)); do
     day | minute | short | story | replay) run=$1 ;;
     --build) build=${2:?--build needs release or asan}; shift ;;
     --out) out=${2:?--out needs a folder}; shift ;;
-    -h | --help) sed -n '2,14p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,15p' "$0"; exit 0 ;;
     *) echo "window_run.sh: unknown argument '$1' (see --help)" >&2; exit 2 ;;
   esac
   shift
