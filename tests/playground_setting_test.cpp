@@ -457,10 +457,10 @@ TEST_F(PlaygroundSettingTest, ThePadScrollsTheOpenListAndARowCanBeBroughtIntoVie
     Input::InjectGamepadAxis(GamepadAxis::RightY, 0.1f);  // inside the dead zone: nothing
     Frames(5);
     EXPECT_NEAR(content->rect().y, viewport.y, 0.5f);
-    // The D-pad brings it back up.
-    Input::InjectGamepadButton(GamepadButton::DpadUp, true);
+    // Pushed up, it goes back to the top.
+    Input::InjectGamepadAxis(GamepadAxis::RightY, 1);
     Frames(60);
-    Input::InjectGamepadButton(GamepadButton::DpadUp, false);
+    Input::InjectGamepadAxis(GamepadAxis::RightY, 0);
     Frames(1);
     EXPECT_NEAR(content->anchoredPosition.y, top, 0.5f);
     // A row below the view comes into it whole, and one in view stays where it is.
@@ -474,7 +474,50 @@ TEST_F(PlaygroundSettingTest, ThePadScrollsTheOpenListAndARowCanBeBroughtIntoVie
     EXPECT_EQ(content->anchoredPosition.y, shown);
     // With the chooser open over it, the pad leaves the mix alone.
     panel->OpenItemList("Primary");
-    Input::InjectGamepadButton(GamepadButton::DpadUp, true);
+    Input::InjectGamepadAxis(GamepadAxis::RightY, 1);
     Frames(30);
     EXPECT_EQ(content->anchoredPosition.y, shown);
+}
+
+TEST_F(PlaygroundSettingTest, ThePadWalksThePanelChangesASliderAndChoosesAWeapon) {
+    OpenPlayground();
+    PlaygroundSetting* panel = Panel();
+    Input::InjectGamepadConnected(true);
+    auto pad = [&](GamepadButton b) {
+        Input::InjectGamepadButton(b, true);
+        Frames(1);
+        Input::InjectGamepadButton(b, false);
+        Frames(1);
+    };
+    pad(GamepadButton::Start);
+    ASSERT_TRUE(panel->IsOpen());
+    pad(GamepadButton::DpadDown);  // the first press shows the focus on the first control
+    ASSERT_NE(panel->Focused(), nullptr);
+    EXPECT_EQ(panel->Focused()->gameObject()->name(), "SpeedSlider");
+    GameObject* ring = panel->focusRing->gameObject();
+    EXPECT_TRUE(ring->activeSelf());
+    pad(GamepadButton::DpadRight);
+    EXPECT_NEAR(panel->speedSlider->value, 2.1f, 1e-4f);
+    EXPECT_EQ(TextOf(panel->speedText), "Speed: <color=#FFB200>2.1</color>");
+    // Down the controls to the primary slot; A opens the chooser with the focus on a tile.
+    for (int i = 0; i < 16 && panel->Focused()->gameObject()->name() != "PrimarySlot"; ++i)
+        pad(GamepadButton::DpadDown);
+    ASSERT_EQ(panel->Focused()->gameObject()->name(), "PrimarySlot");
+    pad(GamepadButton::A);
+    ASSERT_TRUE(panel->IsChooserOpen());
+    EXPECT_EQ(panel->Focused()->gameObject()->parent()->name(), "M686") << "the first tile";
+    pad(GamepadButton::A);  // the revolver, owned
+    EXPECT_EQ(DO::Playground().primaryWeapon, "M686");
+    EXPECT_FALSE(panel->IsChooserOpen());
+    EXPECT_EQ(panel->Focused()->gameObject()->name(), "PrimarySlot") << "back where it was";
+    // Held, a direction repeats, down to the last control.
+    Input::InjectGamepadButton(GamepadButton::DpadDown, true);
+    Frames(150);
+    Input::InjectGamepadButton(GamepadButton::DpadDown, false);
+    Frames(1);
+    EXPECT_EQ(panel->Focused()->gameObject()->name(), "Close") << "the last control";
+    pad(GamepadButton::A);
+    EXPECT_FALSE(panel->IsOpen());
+    EXPECT_FALSE(ring->activeSelf());
+    EXPECT_EQ(Time::timeScale(), 1);
 }

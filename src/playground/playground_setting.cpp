@@ -25,8 +25,10 @@
 #include "engine/text/localization.h"
 #include "engine/text/number_format.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
+#include "engine/ui/selectable.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
@@ -112,6 +114,7 @@ void PlaygroundSetting::Fields(engine::FieldVisitor& v) {
     v("zombieList", zombieList);
     v("zombieViewTemplate", zombieViewTemplate);
     v("toolsTipsTemplate", toolsTipsTemplate);
+    v("focusRing", focusRing);
     v("onSelectWeapoSlot", onSelectWeapoSlot);
 }
 
@@ -225,8 +228,12 @@ void PlaygroundSetting::OnUpdate() {
     if (frame == openedFrame_) return;  // the key that opened the panel does not close it too
     bool back = engine::Input::GetKeyDown(engine::Key::Escape) ||
                 engine::Input::GetGamepadButtonDown(engine::GamepadButton::Back) ||
-                engine::Input::GetGamepadButtonDown(engine::GamepadButton::B);
-    if (!back) return;
+                engine::Input::GetGamepadButtonDown(engine::GamepadButton::B) ||
+                engine::Input::GetGamepadButtonDown(engine::GamepadButton::Start);
+    if (!back) {
+        PadNavigate();
+        return;
+    }
     if (Alert* alert = Alert::Instance(); alert && alert->IsShown()) {
         alert->Close();
     } else if (IsChooserOpen()) {
@@ -412,6 +419,9 @@ void PlaygroundSetting::Open() {
 void PlaygroundSetting::Close() {
     SavePlayground();
     CloseItemList();
+    focus_ = nullptr;
+    panelFocus_ = nullptr;
+    ShowFocus();
     SetActive(ObjectOf(canvas), false);
     closedFrame_ = gameObject()->world().frameCount();
     gameObject()->world().SetTimeScale(1);
@@ -526,6 +536,157 @@ void PlaygroundSetting::OpenItemList(const std::string& slot) {
 void PlaygroundSetting::CloseItemList() {
     SetActive(itemChooser ? itemChooser.get() : (itemList ? itemList->parent() : nullptr), false);
     SetMixScrolling(true);
+    if (focus_) {
+        focus_ = panelFocus_;  // back to the slot the chooser was opened from
+        ShowFocus();
+    }
+}
+
+// ---- the pad ----
+
+std::vector<engine::ui::Selectable*> PlaygroundSetting::Focusables() const {
+    std::vector<engine::ui::Selectable*> out;
+    auto usable = [](engine::ui::Selectable* s) {
+        return s->enabled() && s->IsInteractable() && s->gameObject()->activeInHierarchy();
+    };
+    engine::GameObject* root = nullptr;
+    if (IsChooserOpen())
+        root = itemChooser ? itemChooser.get() : itemList->parent();
+    else if (engine::GameObject* c = canvas.get())
+        root = c->Find("Box");
+    if (!root) return out;
+    engine::ui::Selectable* close = nullptr;
+    for (engine::ui::Selectable* s : root->GetComponentsInChildren<engine::ui::Selectable>()) {
+        if (!usable(s)) continue;
+        if (s->gameObject()->name() == "Close")
+            close = s;
+        else
+            out.push_back(s);
+    }
+    if (close) out.push_back(close);
+    return out;
+}
+
+engine::ui::Selectable* PlaygroundSetting::Focused() const {
+    return focus_.get();
+}
+
+void PlaygroundSetting::MoveFocus(int by) {
+    std::vector<engine::ui::Selectable*> all = Focusables();
+    if (all.empty()) return;
+    auto at = std::find(all.begin(), all.end(), focus_.get());
+    int i = at == all.end() ? 0 : static_cast<int>(at - all.begin()) + by;
+    i = std::clamp(i, 0, static_cast<int>(all.size()) - 1);
+    focus_ = all[static_cast<size_t>(i)];
+    // A row of a scrolling list comes into view.
+    engine::GameObject* o = focus_->gameObject();
+    for (engine::GameObject* up = o->parent(); up; up = up->parent())
+        if (auto* scroll = up->GetComponent<engine::ui::ScrollRect>()) {
+            engine::GameObject* row = o;
+            while (row->parent() && row->parent()->parent() &&
+                   row->parent() != scroll->content->gameObject())
+                row = row->parent();
+            if (auto* r = row->GetComponent<engine::ui::RectTransform>()) scroll->ScrollToShow(*r);
+            break;
+        }
+    ShowFocus();
+}
+
+void PlaygroundSetting::ShowFocus() {
+    engine::ui::RectTransform* ring = focusRing.get();
+    if (!ring) return;
+    engine::ui::Selectable* s = focus_.get();
+    auto* target = s ? s->GetComponent<engine::ui::RectTransform>() : nullptr;
+    ring->gameObject()->SetActive(target != nullptr);
+    if (!target) return;
+    auto* parent = ring->gameObject()->parent()
+                       ? ring->gameObject()->parent()->GetComponent<engine::ui::RectTransform>()
+                       : nullptr;
+    engine::ui::Rect r = target->rect();
+    engine::Vec2 origin = parent ? parent->rect().min() : engine::Vec2{0, 0};
+    if (!parent)
+        if (auto* c = ring->canvas()) origin = c->rect().min();
+    const float pad = 6;
+    ring->anchorMin = ring->anchorMax = ring->pivot = {0, 0};
+    ring->anchoredPosition = r.min() - origin - engine::Vec2{pad, pad};
+    ring->sizeDelta = r.size() + engine::Vec2{2 * pad, 2 * pad};
+}
+
+void PlaygroundSetting::PadNavigate() {
+    using engine::GamepadAxis;
+    using engine::GamepadButton;
+    using engine::Input;
+    if (!Input::gamepadConnected()) return;
+    if (Alert* alert = Alert::Instance(); alert && alert->IsShown()) {
+        if (Input::GetGamepadButtonDown(GamepadButton::A)) alert->Close();
+        return;
+    }
+    int direction = 0;
+    if (Input::GetGamepadButton(GamepadButton::DpadUp) ||
+        Input::GetGamepadAxis(GamepadAxis::LeftY) > 0.5f)
+        direction = 1;
+    else if (Input::GetGamepadButton(GamepadButton::DpadDown) ||
+             Input::GetGamepadAxis(GamepadAxis::LeftY) < -0.5f)
+        direction = 2;
+    else if (Input::GetGamepadButton(GamepadButton::DpadLeft) ||
+             Input::GetGamepadAxis(GamepadAxis::LeftX) < -0.5f)
+        direction = 3;
+    else if (Input::GetGamepadButton(GamepadButton::DpadRight) ||
+             Input::GetGamepadAxis(GamepadAxis::LeftX) > 0.5f)
+        direction = 4;
+    // A direction acts when pressed, then again and again while it is held.
+    const double now = gameObject()->world().unscaledTime();
+    bool act = false;
+    if (direction != heldDirection_) {
+        act = direction != 0;
+        repeatAt_ = now + 0.4;
+    } else if (direction != 0 && now >= repeatAt_) {
+        act = true;
+        repeatAt_ = now + 0.1;
+    }
+    heldDirection_ = direction;
+    if (act) {
+        if (!focus_) {
+            MoveFocus(0);  // the first press shows where the pad is
+        } else if (auto* slider = dynamic_cast<engine::ui::Slider*>(focus_.get());
+                   slider && (direction == 3 || direction == 4)) {
+            float step = slider->wholeNumbers ? 1.0f : 0.1f;
+            slider->SetValue(slider->value + (direction == 4 ? step : -step));
+        } else if (IsChooserOpen() && (direction == 1 || direction == 2)) {
+            // Tiles sit in rows: up and down go a row at a time.
+            std::vector<engine::ui::Selectable*> all = Focusables();
+            int perRow = 0;
+            float firstY = 0;
+            for (engine::ui::Selectable* t : all) {
+                auto* r = t->GetComponent<engine::ui::RectTransform>();
+                if (!r || t->gameObject()->name() == "Close") continue;
+                if (perRow == 0) firstY = r->rect().y;
+                if (std::abs(r->rect().y - firstY) > 1) break;
+                ++perRow;
+            }
+            MoveFocus(direction == 2 ? std::max(perRow, 1) : -std::max(perRow, 1));
+        } else {
+            MoveFocus(direction == 1 || direction == 3 ? -1 : 1);
+        }
+    }
+    if (Input::GetGamepadButtonDown(GamepadButton::A) && focus_) {
+        engine::ui::Selectable* s = focus_.get();
+        if (auto* b = dynamic_cast<engine::ui::Button*>(s)) {
+            bool wasChooser = IsChooserOpen();
+            if (!wasChooser) panelFocus_ = s;
+            b->Press();
+            if (!wasChooser && IsChooserOpen()) {
+                focus_ = nullptr;
+                MoveFocus(0);  // into the chooser, at its first tile
+            }
+        } else if (auto* t = dynamic_cast<engine::ui::Toggle*>(s)) {
+            t->SetIsOn(!t->isOn);
+        }
+    }
+    if (Input::GetMouseButtonDown(0)) {
+        focus_ = nullptr;  // the mouse took over
+        ShowFocus();
+    }
 }
 
 void PlaygroundSetting::SetMixScrolling(bool on) {

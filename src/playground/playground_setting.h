@@ -17,6 +17,8 @@
 namespace engine {
 class GameObject;
 namespace ui {
+class RectTransform;
+class Selectable;
 class Slider;
 class Text;
 class Toggle;
@@ -59,6 +61,8 @@ class PlaygroundSetting : public engine::Component {
     engine::Ref<engine::GameObject> itemChooser;
     engine::Ref<engine::GameObject> zombieList, zombieViewTemplate;
     engine::Ref<engine::GameObject> toolsTipsTemplate;
+    // The ring around the control the pad has in focus (the pad walks the panel's controls).
+    engine::Ref<engine::ui::RectTransform> focusRing;
     // Weight of each zombie kind, in the order the kinds were first met.
     std::vector<std::pair<std::string, int>> zombiesWeight;
     std::string onSelectWeapoSlot;  // "Primary", "Secondary", "Melee" or "Suit"
@@ -107,6 +111,11 @@ class PlaygroundSetting : public engine::Component {
     bool IsOpen() const;
     // The item chooser is showing.
     bool IsChooserOpen() const;
+    // The controls the pad walks, in order: the chooser's tiles while it is open, else the
+    // panel's controls top to bottom with its close button last.
+    std::vector<engine::ui::Selectable*> Focusables() const;
+    // The control the pad has in focus (nullptr before the pad is used).
+    engine::ui::Selectable* Focused() const;
     // The weight of a kind (0 when unknown).
     int WeightOf(const std::string& name) const;
     void SetWeight(const std::string& name, int weight);
@@ -136,11 +145,17 @@ class PlaygroundSetting : public engine::Component {
     void RemoveLeftoverOnPrimaryHolder();
     void WatchZombies();
     void AddToolsTips();
+    void PadNavigate();
+    void MoveFocus(int by);
+    void ShowFocus();
     void SetMixScrolling(bool on);
     void ShowItemInSlot(const std::string& name, engine::GameObject* slot);
     bool initDone_ = false;
     int sceneKills_ = 0;
     long openedFrame_ = -1, closedFrame_ = -1;
+    engine::Ref<engine::ui::Selectable> focus_, panelFocus_;
+    int heldDirection_ = 0;  // the pad direction held: 1 up, 2 down, 3 left, 4 right
+    double repeatAt_ = 0;
     // The zombies being watched for their death, with their kind.
     std::vector<std::pair<engine::Ref<Zombie>, std::string>> watched_;
     std::vector<engine::Ref<Zombie>> removed_;  // taken off the street by a restart

@@ -140,13 +140,12 @@ void ScrollRect::OnUpdate() {
         if (Viewport()->screenRect().Contains({m.x, m.y}))
             ScrollBy(Vec2{-wheel.x, -wheel.y} * scrollSensitivity);
     }
-    // The pad: the right stick's tilt past a dead zone, or the D-pad at full speed; up shows
-    // the rows above. Unscaled time, so that a list works while the game stands still.
+    // The pad: the right stick's tilt past a dead zone (the D-pad is left to walking the
+    // controls); up shows the rows above. Unscaled time, so that a list works while the game
+    // stands still.
     if (gamepadScroll && dt > 0 && Input::gamepadConnected()) {
         float tilt = Input::GetGamepadAxis(GamepadAxis::RightY);
         if (std::fabs(tilt) < 0.2f) tilt = 0;
-        if (Input::GetGamepadButton(GamepadButton::DpadUp)) tilt = 1;
-        if (Input::GetGamepadButton(GamepadButton::DpadDown)) tilt = -1;
         if (tilt != 0) {
             velocity_ = {};
             ScrollBy(Vec2{0, -tilt * gamepadSpeed * dt});

@@ -1,7 +1,7 @@
 #pragma once
 // A scrolling list: dragging (or the mouse wheel over it) moves the content inside the viewport,
 // kept within the content's extent; released with speed it glides to a stop. With gamepadScroll
-// the pad's right stick (or the D-pad, held) scrolls it too, while the list is enabled. Put a
+// the pad's right stick scrolls it too, while the list is enabled. Put a
 // RectMask2D on the viewport to cut the rows at its edges.
 #include "engine/core/component.h"
 #include "engine/ui/pointer_handler.h"
