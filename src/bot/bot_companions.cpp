@@ -35,6 +35,15 @@ bool OwnsCompanion(const CampaignModel& campaign) {
     return false;
 }
 
+// The cost of the dearest fighting companion the campaign owns (0 without one).
+int DearestFighterOwned(const CampaignModel& campaign) {
+    int dearest = 0;
+    for (const std::string& name : campaign.availableItems)
+        if (Item* item = CampaignGame::itemCache.Find(name); item && IsFighter(*item))
+            dearest = std::max(dearest, item->cost);
+    return dearest;
+}
+
 GameObject* ButtonOf(CampaignGame& game, const std::string& name) {
     GameObject* bar = game.itemListView.get();
     return bar ? bar->Find(name) : nullptr;
@@ -50,12 +59,26 @@ bool Centre(GameObject* o, Vec2& at) {
 
 }  // namespace
 
+bool IsFighter(const Item& item) {
+    GameObject* t = item.type == ItemType::Pet ? item.template_.get() : nullptr;
+    return t && (t->GetComponent<Dog>() || t->GetComponent<Tiger>() || t->GetComponent<Bear>());
+}
+
 int ShopScore(const Item& item, const CampaignModel& campaign, int cost,
               const std::string& wanted) {
     // A run that plays with one companion in particular buys that one (its own policy).
     if (!wanted.empty() && item.CatalogueName() != wanted) return 450;
-    if (!OwnsCompanion(campaign) && cost <= campaign.balance) return 760;
+    if (cost > campaign.balance) return 450;
+    // A first companion, and then a stronger fighter than it has.
+    if (!OwnsCompanion(campaign)) return 760;
+    if (IsFighter(item) && item.cost > DearestFighterOwned(campaign)) return 760;
     return 450;
+}
+
+bool BuysWhileSaving(const Item& item, const CampaignModel& campaign, int cost,
+                     const std::string& wanted) {
+    return wanted.empty() && IsFighter(item) && cost <= campaign.balance &&
+           DearestFighterOwned(campaign) == 0;
 }
 
 GameObject* DayCompanion(CampaignGame& game) {

@@ -1,8 +1,8 @@
 #pragma once
-// What the bot does with companions: it buys one when it can afford one and has none, takes the
-// dearest it owns into the day from the prepare screen, and once a day, between waves, switches
-// the dog, the tiger or the bear off and on again with its bar button, as a player trying the
-// button would.
+// What the bot does with companions: it buys one when it can afford one and has none (and later a
+// stronger fighter), takes the dearest fighter it owns into the day from the prepare screen, and
+// once a day, between waves, switches the dog, the tiger or the bear off and on again with its bar
+// button, as a player trying the button would.
 #include <functional>
 #include <set>
 #include <string>
@@ -24,10 +24,16 @@ struct CampaignModel;
 
 namespace bot_companions {
 
+// A companion that fights (its button switches its canAttack): the dog, the tiger, the bear.
+bool IsFighter(const Item& item);
 // The shop's score of a companion: right after a better gun and before the tools once it can be
-// paid and the campaign has none yet, else after the tools. With a `wanted` companion, only that
-// one is bought early.
+// paid and the campaign has no companion yet or only weaker fighters, else after the tools. With
+// a `wanted` companion, only that one is bought early.
 int ShopScore(const Item& item, const CampaignModel& campaign, int cost, const std::string& wanted);
+
+// Its first fighting companion is bought even while it saves for a gun.
+bool BuysWhileSaving(const Item& item, const CampaignModel& campaign, int cost,
+                     const std::string& wanted);
 
 // The companion of today's game scene (its object), or nullptr.
 engine::GameObject* DayCompanion(CampaignGame& game);

@@ -396,7 +396,10 @@ void CampaignRun::OnPrepare(engine::World& world) {
                                      : item->cost,
                                  row->name()});
             if (item->type == ItemType::Suit) suits.push_back(entry);
-            if (item->type == ItemType::Pet) pets.push_back(entry);
+            // Fighters first, then by price.
+            if (item->type == ItemType::Pet)
+                pets.push_back(
+                    {item->cost + (bot_companions::IsFighter(*item) ? 1000000 : 0), row->name()});
         }
         auto dearest = [](std::vector<std::pair<int, std::string>>& list) {
             std::stable_sort(list.begin(), list.end(),
@@ -650,7 +653,9 @@ void CampaignRun::OnShop(engine::World& world) {
             GameObject* money = r.view->Find("Action/MoneyButton");
             if (!Visible(money)) continue;  // bought in this visit
             int s = score(r);
-            if (saving && s < 1000) continue;
+            if (saving && s < 1000 &&
+                !bot_companions::BuysWhileSaving(*r.item, c, r.cost, options_.companion))
+                continue;
             if (s > bestScore) {
                 bestScore = s;
                 best = &r;
