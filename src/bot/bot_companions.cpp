@@ -77,7 +77,8 @@ int ShopScore(const Item& item, const CampaignModel& campaign, int cost,
 
 bool BuysWhileSaving(const Item& item, const CampaignModel& campaign, int cost,
                      const std::string& wanted) {
-    return wanted.empty() && IsFighter(item) && cost <= campaign.balance &&
+    // Only out of money to spare: a third of the balance at most.
+    return wanted.empty() && IsFighter(item) && 3 * cost <= campaign.balance &&
            DearestFighterOwned(campaign) == 0;
 }
 

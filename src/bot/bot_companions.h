@@ -31,7 +31,8 @@ bool IsFighter(const Item& item);
 // a `wanted` companion, only that one is bought early.
 int ShopScore(const Item& item, const CampaignModel& campaign, int cost, const std::string& wanted);
 
-// Its first fighting companion is bought even while it saves for a gun.
+// Its first fighting companion is bought even while it saves for a gun, once it costs no more
+// than a third of the balance.
 bool BuysWhileSaving(const Item& item, const CampaignModel& campaign, int cost,
                      const std::string& wanted);
 
