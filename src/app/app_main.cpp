@@ -67,6 +67,7 @@ struct Flags {
     int width = 0, height = 0;
     std::string replay;   // --replay FILE: play it back
     long replayFrom = 0;  // --replay-from N: a seek's frame (the playback starts again there)
+    bool replayAnyBuild = false;  // --replay-any-build: the kept replays of the tests
 };
 
 int Fail(const std::string& message) {
@@ -363,7 +364,8 @@ int PlayFrames(engine::World& world, const Flags& flags, bool fixedStep, Bots& b
 // A replay's run as the recorded one was started: its scene, its bot and its seed, its screen
 // size, and its data folder's files in a folder of its own.
 int StartLikeReplay(Flags& flags, const std::string& contentHash, ReplayStart& start) {
-    if (std::string why = OpenReplay(flags.replay, contentHash, start); !why.empty())
+    if (std::string why = OpenReplay(flags.replay, contentHash, start, flags.replayAnyBuild);
+        !why.empty())
         return Fail(why);
     const ReplayHeader& h = start.player->header();
     flags.scene = h.scene;
@@ -585,6 +587,9 @@ void DeclareFlags(CLI::App& app, Flags& flags, FlagTexts& texts) {
           "Right to step, 1, 2 and 8 for the speed, Left and Home to seek; with --headless as "
           "fast as it can (--summary FILE writes the run's summary)");
     app.add_option("--replay-from", texts.replayFrom)->group("");  // a seek starts again here
+    // The tests' kept replays play on whatever the content and version: what they check is
+    // whether the game still plays them the same.
+    app.add_flag("--replay-any-build", flags.replayAnyBuild)->group("");
     app.add_flag("--window-probe", flags.windowProbe,
                  "For the window tests: print a 'probe' line with what the screen shows and where "
                  "(scene, controls, player, nearest zombie) whenever it changes");

@@ -25,14 +25,15 @@ ReplayStart::~ReplayStart() {
     if (!folder.empty()) fs::remove_all(folder, ec);
 }
 
-std::string OpenReplay(const std::string& file, const std::string& contentHash, ReplayStart& out) {
+std::string OpenReplay(const std::string& file, const std::string& contentHash, ReplayStart& out,
+                       bool anyBuild) {
     std::string error;
     std::optional<std::string> bytes = engine::ReadTextFile(file, &error);
     if (!bytes) return "--replay: cannot read " + file + " (" + error + ")";
     std::optional<Replay> replay = ReadReplay(*bytes, &error);
     if (!replay) return "--replay: " + file + " is " + error;
     if (std::string why = ReplayMismatch(replay->header, engine::AppVersion(), contentHash);
-        !why.empty())
+        !why.empty() && !anyBuild)
         return "--replay: " + file + ": " + why;
     std::string pattern = (fs::temp_directory_path() / "deadlanes-replay-XXXXXX").string();
     std::vector<char> name(pattern.begin(), pattern.end());

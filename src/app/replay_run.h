@@ -21,8 +21,10 @@ struct ReplayStart {
 };
 
 // Reads the replay and writes its files into a fresh folder: "" when it can be played, else one
-// line saying why not (not there, damaged, or made by another version or other content).
-std::string OpenReplay(const std::string& file, const std::string& contentHash, ReplayStart& out);
+// line saying why not (not there, damaged, or made by another version or other content; with
+// `anyBuild` another version and other content are played all the same).
+std::string OpenReplay(const std::string& file, const std::string& contentHash, ReplayStart& out,
+                       bool anyBuild = false);
 
 // The playback's keys and pace in a window.
 class ReplayControls {
