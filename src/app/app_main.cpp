@@ -286,6 +286,9 @@ struct ReplayHooks {
     ReplayPlayer* player = nullptr;
     ReplayControls* controls = nullptr;  // a playback in a window
     std::string file;
+    // Another build may hold other objects (a screen's new control) while it plays the same:
+    // --replay-any-build compares what the run comes to, not the recorded state hashes.
+    bool compareHashes = true;
 };
 
 int PlayFrames(engine::World& world, const Flags& flags, bool fixedStep, Bots& bots,
@@ -332,7 +335,8 @@ int PlayFrames(engine::World& world, const Flags& flags, bool fixedStep, Bots& b
                 .count();
         frameStats.Record(world, frameMs, worldMs);
         if (replay.player) {
-            if (replay.player->HashDue() && !replay.player->AfterFrame(StateHash(world)))
+            if (replay.compareHashes && replay.player->HashDue() &&
+                !replay.player->AfterFrame(StateHash(world)))
                 return Fail("--replay: " + replay.file + ": " + replay.player->mismatch());
             // The playback ends with its frames, whatever the bot that watches it thinks.
             if (bots.scene) bots.scene->AfterFrame(world, frameMs);
@@ -458,12 +462,13 @@ int RunGame(const Flags& given) {
     FrameStats frameStats(std::max<size_t>(slowFramesListed, 10));
     world.SetHookTiming(slowFramesListed > 0);
     long frames = 0;
-    ReplayHooks hooks{recorder.get(), player, controls.get(), flags.replay};
+    ReplayHooks hooks{recorder.get(), player, controls.get(), flags.replay, !flags.replayAnyBuild};
     if (int bad = PlayFrames(world, flags, fixedStep, bots, frameStats, frames, hooks)) return bad;
     if (recorder) recorder->Save();
     if (player)
-        std::printf("replay played: %ld of %ld frames, %d state hashes agree\n", player->played(),
-                    player->frameCount(), player->hashesChecked());
+        std::printf("replay played: %ld of %ld frames, %d state hashes agree%s\n", player->played(),
+                    player->frameCount(), player->hashesChecked(),
+                    flags.replayAnyBuild ? " (not compared: any build)" : "");
 
     if (!flags.screenshot.empty()) {
         if (!WriteScreenshot(flags.screenshot))
