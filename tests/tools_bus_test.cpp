@@ -75,21 +75,20 @@ TEST_F(BusTest, AZombieItTouchesIsRunOverAndTheCharacterNeverIs) {
     // The character's limbs are no ragdoll's: there is no BodyPart for the bus to find.
     EXPECT_TRUE(player->gameObject()->GetComponentsInChildren<BodyPart>(true).empty());
 
-    Zombie* zombie = Walker(3);
+    Ref<Zombie> zombie(Walker(3));
     Frames(10);
     Bus* bus = Park(player->gameObject()->position().x - 6);
     bus->rb->SetVelocity(Vec2(6, 0));  // up the street, through the character and the zombie
-    Body* body = zombie->body.get();
-    GameObject* chest = body->chest.get();
-    ASSERT_NE(chest, nullptr);
+    Ref<GameObject> chest(zombie->body->chest);
+    ASSERT_NE(chest.get(), nullptr);
     bool chestThrown = false;
     for (int i = 0; i < 150 && !chestThrown; ++i) {
         Frames(1);
-        if (body->isDead)
+        if (Down(zombie) && chest.get())
             if (auto* rb = chest->GetComponent<Rigidbody>())
                 chestThrown = rb->velocity().x > 1;  // away from the bus, which is behind it
     }
-    EXPECT_TRUE(body->isDead);
+    EXPECT_TRUE(Down(zombie));
     EXPECT_TRUE(chestThrown);
     EXPECT_EQ(bus->runOver, 1);
     EXPECT_FALSE(player->isDead);
