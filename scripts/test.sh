@@ -79,7 +79,7 @@ else
   tsan_data=$(mktemp -d)
   printf '{"totalZombiePreWave": 100, "waveInterval": 3}\n' >"$tsan_data/playground.json"
   if ! build/tsan/deadlanes save import Playground "$tsan_data/playground.json" --data-dir "$tsan_data" >/dev/null ||
-     ! timeout 600 build/tsan/deadlanes --headless --autoplay --scene PlaygroundGame --seconds 20 --seed 3 \
+     ! DEADLANES_BOT_PLAYGROUND=perWave=100 timeout 600 build/tsan/deadlanes --headless --autoplay --scene PlaygroundGame --seconds 20 --seed 3 \
          --physics-threads 3 --data-dir "$tsan_data" >"$tsan_data/run.log" 2>&1; then
     tail -n 80 "$tsan_data/run.log"
     failed+=("tests tsan: the playground run on three threads")
