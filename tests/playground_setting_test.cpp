@@ -521,3 +521,14 @@ TEST_F(PlaygroundSettingTest, ThePadWalksThePanelChangesASliderAndChoosesAWeapon
     EXPECT_FALSE(ring->activeSelf());
     EXPECT_EQ(Time::timeScale(), 1);
 }
+
+TEST_F(PlaygroundSettingTest, AShortBarEndsWithAHintThatLeadsToTheCampaign) {
+    OpenPlayground();  // a fresh player has won three tools
+    GameObject* bar = Game()->itemListView.get();
+    ASSERT_EQ(bar->childCount(), 4u);
+    GameObject* hint = bar->children().back();
+    EXPECT_EQ(hint->name(), "PlaygroundToolsTips(Clone)");
+    hint->child(0)->GetComponent<ui::Button>()->Press();
+    Seconds(1);
+    EXPECT_EQ(world->activeScene(), "CampaignGame") << "a fresh campaign starts with its day";
+}
