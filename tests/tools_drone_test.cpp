@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -216,13 +217,16 @@ TEST_F(DroneTest, ItsBarButtonSwitchesTheAttackAndInThePlaygroundTheDroneItself)
     }
 }
 
-// The bot's campaign on the seeds that take the drone and the penny along: it saves for the
-// companion, takes it in the prepare screen, and the day's summary shows what it did: the drone
-// emptying its magazine, flying off and coming back; the penny shooting.
+// The bot's campaign on the seeds that take the drone and the penny along. How soon it has the
+// money for its companion depends on every other part of the campaign, so the day is set up here:
+// a campaign at day 9 that owns the companion but has none chosen. The bot takes it in the prepare
+// screen's companion slot, and the day's summary shows what it did: the drone emptying its
+// magazine, flying off and coming back; the penny shooting.
 class CompanionCampaign : public deadlanes::testing::FreshDataFolder {
   protected:
     nlohmann::json Play(int seed, int days) {
         const std::string summary = dir_ + "/summary.json";
+        std::remove(summary.c_str());
         deadlanes::testing::CommandRun ran = deadlanes::testing::RunCommand(
             std::string(DEADLANES_BINARY) + " --headless --autoplay --data-dir " + dir_ +
             " --summary " + summary + " --days " + std::to_string(days) + " --seed " +
@@ -237,30 +241,36 @@ TEST_F(CompanionCampaign, TheDroneEmptiesLeavesAndComesBackAndThePennyShoots) {
     struct Case {
         int seed;
         const char* companion;
-    } cases[] = {{5, "Drone"}, {22, "Penny"}};
+    } cases[] = {{5, "Drone"}, {6, "Penny"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.companion);
-        nlohmann::json s = Play(c.seed, 7);
-        ASSERT_TRUE(s.contains("days")) << s.dump();
-        int daysWith = 0;
-        for (const auto& day : s["days"]) {
-            if (day["equipped"].back() != c.companion) {
-                EXPECT_FALSE(day.contains("companionFire")) << day.dump();
-                continue;
-            }
-            ++daysWith;
-            const auto& fire = day["companionFire"];
-            if (std::string(c.companion) == "Drone") {
-                EXPECT_GE(fire["drone"]["shots"].get<int>(), 24) << "a magazine at least";
-                EXPECT_GE(fire["drone"]["leaves"].get<int>(), 1);
-                EXPECT_GE(fire["drone"]["returns"].get<int>(), 1);
-                EXPECT_FALSE(fire.contains("penny"));
-            } else {
-                EXPECT_GE(fire["penny"]["shots"].get<int>(), 5);
-                EXPECT_FALSE(fire.contains("drone"));
-            }
+        Play(c.seed, 1);  // names the player and plays day 1
+        Forget();
+        CampaignModel& record = DO::Campaign();
+        ASSERT_EQ(record.day, 2);
+        record.day = 9;
+        record.availableItems.push_back(c.companion);
+        record.pet = "";
+        record.playerHealth = record.playerMaxHealth = 400;  // the day is played to its end
+        ASSERT_TRUE(DO::SaveCampaignAndPlayer());
+        Forget();
+
+        nlohmann::json s = Play(c.seed, 1);
+        ASSERT_TRUE(s.contains("days") && s["days"].size() == 1) << s.dump();
+        const auto& day = s["days"][0];
+        EXPECT_EQ(day["day"], 9);
+        ASSERT_EQ(day["equipped"].back(), c.companion) << day.dump();
+        const auto& fire = day["companionFire"];
+        if (std::string(c.companion) == "Drone") {
+            EXPECT_GE(fire["drone"]["shots"].get<int>(), 24) << "a magazine at least";
+            EXPECT_GE(fire["drone"]["leaves"].get<int>(), 1);
+            EXPECT_GE(fire["drone"]["returns"].get<int>(), 1);
+            EXPECT_FALSE(fire.contains("penny"));
+        } else {
+            EXPECT_GE(fire["penny"]["shots"].get<int>(), 5);
+            EXPECT_FALSE(fire.contains("drone"));
         }
-        EXPECT_GE(daysWith, 1);
+        Forget();
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
     }
