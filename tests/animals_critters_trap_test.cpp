@@ -99,7 +99,7 @@ TEST_F(TrapStreet, LettingGoRestoresTheRootCollidersOwnSetting) {
                  {"trap removed, trigger root", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
-        AnimalTrap* trap = Trap(2);
+        Ref<AnimalTrap> trap = Trap(2);
         Zombie* z = Walker();
         Seconds(0.05f);
         z->col->isTrigger = c.rootTrigger;
@@ -117,7 +117,7 @@ TEST_F(TrapStreet, LettingGoRestoresTheRootCollidersOwnSetting) {
         EXPECT_EQ(z->col->isTrigger, c.rootTrigger);
         EXPECT_EQ(z->rb->bodyType(), BodyType::Dynamic);
         Destroy(z->gameObject());
-        if (trap) Destroy(trap->gameObject());
+        if (AnimalTrap* t = trap.get()) Destroy(t->gameObject());
         Seconds(0.1f);
     }
 }

@@ -104,7 +104,10 @@ bool CritterWatch::HenInTheWay(const Player& player, Vec3 aim) const {
     for (const auto& ref : hens_) {
         Chicken* hen = ref.get();
         Body* body = hen ? hen->body.get() : nullptr;
-        if (!body || body->isDead || !hen->gameObject()->activeInHierarchy()) continue;
+        // A hen taken along keeps near the player, out of the shots' way as a rule; a visitor
+        // walks in from where the zombies come.
+        if (!body || body->isDead || hen->isPet || !hen->gameObject()->activeInHierarchy())
+            continue;
         Vec2 at(body->gameObject()->position().x, body->gameObject()->position().y);
         if (Miss(from, Unit(Vec2(r.x, r.y)), weapon->damageRange, at) < kHenRoom ||
             Miss(from, Unit(Vec2(aim.x - from.x, aim.y - from.y)), weapon->damageRange, at) <

@@ -1,8 +1,8 @@
 #pragma once
 // What the play-tester does with the critters: a golden egg lying within a few steps is walked
 // over and so picked up while no zombie is near, and the eggs picked up are counted for the day's
-// summary ("goldenEggs"); it holds its fire while a hen stands in the way. The milk and the traps
-// it owns are set down like its other tools.
+// summary ("goldenEggs"); it holds its fire while a visiting hen stands in the way. The milk and
+// the traps it owns are set down like its other tools.
 #include <vector>
 
 #include "engine/core/handle.h"
@@ -32,7 +32,8 @@ class CritterWatch {
     // (zero on the frame it arrives or gives up, so the walking keys are let go).
     bool Step(engine::World& world, Player& player, float nearestZombie, engine::Vec2& way);
     int goldenEggs() const { return goldenEggs_; }
-    // A live hen near the line of a shot at `aim` (before it or beyond): the shot would hit it.
+    // A live visiting hen near the line of a shot at `aim` (before it or beyond): the shot would
+    // hit it.
     bool HenInTheWay(const Player& player, engine::Vec3 aim) const;
 
   private:
