@@ -305,6 +305,33 @@ TEST_F(TurretTest, InTheCampaignOnlyTheFirstTurretFiresWhileEveryPlaygroundTurre
     }
 }
 
+TEST_F(TurretTest, ItsFiringAreaTakesEveryLaneInFrontAndLetsTheDeadGo) {
+    OpenWith({"MAC11"});
+    Game()->nextWaveTime = 1e9f;  // no wave meanwhile
+    const float x = P()->gameObject()->position().x + 1;
+    // Unarmed, so that nothing it sees dies of it; on a middle lane, so that lanes lie above
+    // and below.
+    Turret* t = Make(Vec2(x, Lane(5)), "");
+    std::vector<Zombie*> ahead;
+    for (size_t lane : {1, 4, 5, 8}) ahead.push_back(ZombieAt(lane, x + 3));
+    Zombie* far = ZombieAt(3, x + 8);
+    Zombie* behind = ZombieAt(2, x - 2);
+    Steps(5);
+    auto seen = [&](Zombie* z) {
+        return std::count_if(t->targets.begin(), t->targets.end(),
+                             [z](const Ref<Zombie>& r) { return r.get() == z; });
+    };
+    for (Zombie* z : ahead) EXPECT_EQ(seen(z), 1) << "a zombie " << z->gameObject()->position().y;
+    EXPECT_EQ(seen(far), 0) << "out of reach";
+    EXPECT_EQ(seen(behind), 0) << "behind it";
+    // A zombie that dies leaves the list (its root collider goes), and the aim is never taken
+    // by a corpse.
+    ahead[0]->body->Die();
+    Steps(5);
+    EXPECT_EQ(seen(ahead[0]), 0);
+    EXPECT_EQ(t->targets.size(), ahead.size() - 1);
+}
+
 TEST_F(TurretTest, HeatRisesWhileFiringThenItRestsBarrelDownForTheGunsDamageInSeconds) {
     OpenWith({"MAC11"});
     const float x = P()->gameObject()->position().x + 1;
