@@ -1,13 +1,15 @@
-// A campaign day played by the bot on a fixed seed with a turret, a saw and a spike barrier in
-// stock, watched frame by frame: the turret goes up armed with the gun the bot chose on its panel
-// and kills; the saw cuts and the spikes slow; a turret the zombies break takes its button off
-// the bar and its gun out of the owned items; the street's record agrees with the tools standing
-// all day, and the next day's street is rebuilt with exactly those.
+// Two late campaign days played by the bot on fixed seeds, with a turret, a saw, spike barriers
+// and roadblocks in stock and only a pistol in the hands, watched frame by frame. Day 40: the
+// turret goes up armed with the gun the bot chose on its panel, kills, fires long enough into the
+// crowd to overheat, rests barrel-down for the gun's damage in seconds without a shot, and fires
+// again; the saw cuts and the spikes slow. Day 41: the street comes back as it stood, and the
+// zombies gnaw the turret until it breaks, which takes its button off the bar and its gun out of
+// the owned items. The street's record agrees with the tools standing all along, and each next
+// day's street is rebuilt with exactly what stood at the end of the day before.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -26,13 +28,31 @@ using namespace deadlanes;
 
 namespace {
 
-class DefencesDay : public deadlanes::testing::ItemsScene {
+// What one day showed.
+struct DayWatch {
+    bool ended = false, playerDied = false;
+    std::string mounted;  // the gun on the day's turret
+    int turretShots = 0, killsWhileFiring = 0;
+    float hottest = 0;
+    int rests = 0;
+    float restFrom = 0, restUntil = 0, restHeat = 0;
+    bool shotDuringRest = false, firedAfterRest = false;
+    float turretHealthLowest = 1e9f;
+    bool turretBroke = false, buttonGone = false, gunGone = false;
+    float slowedSpeedRatio = 0;
+    int sawCuts = 0, slowed = 0;
+    std::string disagreement;
+};
+
+class DefencesDays : public deadlanes::testing::ItemsScene {
   protected:
-    // The tools standing on the street, as "name@x,y" (to a tenth), sorted.
+    // The tools standing on the street, as "name@x,y" (to a tenth), sorted. A tool broken in
+    // the last tenth of a second, still showing its break, has left the record and is not counted.
     std::vector<std::string> Standing() {
         std::vector<std::string> out;
         for (GameObject* root : world->Roots())
-            if (Tool* t = root->activeSelf() ? root->GetComponent<Tool>() : nullptr; t && t->placed)
+            if (Tool* t = root->activeSelf() ? root->GetComponent<Tool>() : nullptr;
+                t && t->placed && !(t->damageable && t->health <= 0))
                 out.push_back(Key(t->ItemName(), root->position().x, root->position().y));
         std::sort(out.begin(), out.end());
         return out;
@@ -54,86 +74,140 @@ class DefencesDay : public deadlanes::testing::ItemsScene {
         const auto& owned = DO::Campaign().availableItems;
         return static_cast<int>(std::count(owned.begin(), owned.end(), name));
     }
+
+    // The bot plays the open day to its end (or the player's death) on `seed`.
+    DayWatch Play(unsigned seed) {
+        DayWatch w;
+        Random::Seed(seed);
+        DayPlayer bot;
+        Ref<Turret> turret;
+        bool hadTurret = false;
+        float lastShot = -1000;
+        int lastKills = 0;
+        for (int frame = 0; frame < 60 * 400; ++frame) {
+            bot.Step(*world);
+            world->Frame(1 / 60.0f);
+            if (!Game() || Game()->finished || P()->isDead) break;
+            if (!turret)
+                for (Turret* t : world->FindObjectsOfType<Turret>())
+                    if (t->tool && t->tool->placed && t->weapon && !hadTurret) {
+                        turret = t;
+                        hadTurret = true;
+                        w.mounted = t->weapon->CatalogueName();
+                    }
+            Turret* t = turret.get();
+            const float now = Time::time();
+            if (t) {
+                w.hottest = std::max(w.hottest, t->overheat);
+                w.turretHealthLowest = std::min(w.turretHealthLowest, t->tool->health);
+                if (t->restUntil > now && t->restUntil != w.restUntil) {
+                    ++w.rests;
+                    w.restFrom = now;
+                    w.restUntil = t->restUntil;
+                    w.restHeat = t->overheat;
+                }
+                if (t->weapon && t->weapon->lastFireAt != lastShot) {
+                    lastShot = t->weapon->lastFireAt;
+                    ++w.turretShots;
+                    if (CampaignGame::zombieKillCount > lastKills) ++w.killsWhileFiring;
+                    if (w.rests > 0 && lastShot > w.restFrom + 0.05f && lastShot < w.restUntil)
+                        w.shotDuringRest = true;
+                    if (w.rests > 0 && lastShot >= w.restUntil) w.firedAfterRest = true;
+                }
+            }
+            lastKills = CampaignGame::zombieKillCount;
+            if (hadTurret && !t && !w.turretBroke) {
+                w.turretBroke = true;
+                GameObject* button = Button("Turret");
+                w.buttonGone = !button || !button->activeSelf();
+                w.gunGone = Owned(w.mounted) == 0;
+            }
+            // (A zombie that falls to crawling takes its crawl as its own speed; the dogs are
+            // watched by their own tests.)
+            for (auto& ref : Game()->zombies)
+                if (Zombie* z = ref.get(); z && z->spikeCount > 0 && z->body && z->realSpeed > 0 &&
+                                           z->isStandable && !z->isDog)
+                    w.slowedSpeedRatio = z->body->speed / z->realSpeed;
+            if (frame % 30 == 0 && w.disagreement.empty() && !P()->isPlacingItem &&
+                Standing() != Recorded()) {
+                w.disagreement = "frame " + std::to_string(frame) + ":";
+                for (auto& s : Standing()) w.disagreement += " " + s;
+                w.disagreement += " / record:";
+                for (auto& s : Recorded()) w.disagreement += " " + s;
+            }
+        }
+        bot.Release();
+        w.ended = Game() && Game()->finished;
+        w.playerDied = P() && P()->isDead;
+        w.sawCuts = bot.sawCuts();
+        w.slowed = bot.zombiesSlowed();
+        return w;
+    }
+    // The next day's scene, opened on the records as the day before left them.
+    void NextDay() {
+        world.reset();
+        CampaignGame::itemCache.clear();
+        DO::Campaign().day += 1;
+        Open();
+    }
 };
 
 }  // namespace
 
-TEST_F(DefencesDay, TheBotsTurretSawAndSpikesMeetTheDayAndTheNextDayRebuildsWhatStands) {
+TEST_F(DefencesDays, TheTurretOverheatsRestsAndFiresAgainThenBreaksAndTheStreetComesBackAsItStood) {
     CampaignModel& c = DO::Campaign();
-    c.day = 8;
-    c.primaryWeapon = "M686";
-    c.secondaryWeapon = "SuperShorty";
-    c.availableItems = {"M686",  "SuperShorty", "FruitKnife", "Turret",
-                        "MAC11", "Minigun",     "GroundSaw",  "SpikeBarrier"};
+    c.day = 40;
+    c.primaryWeapon = "M1911CM";  // a pistol: the turret does most of the work
+    c.secondaryWeapon = "";
+    c.availableItems = {"M1911CM",      "M686",      "FruitKnife",   "Turret",
+                        "MAC11",        "GroundSaw", "SpikeBarrier", "SpikeBarrier",
+                        "SpikeBarrier", "Roadblock", "Roadblock"};
     c.stageItems.clear();
     Open();
-    Random::Seed(5);  // a day whose zombies walk into both the saw and the spikes
-    DayPlayer bot;
-    Ref<Turret> turret;
-    std::string mounted;
-    float lastShot = -1000;
-    int turretShots = 0, killsWhileFiring = 0, lastKills = 0;
-    float slowedSpeedRatio = 0;
-    bool turretBroke = false, buttonGone = true, gunGone = true;
-    std::string disagreement;
-    int frames = 0;
-    for (; frames < 60 * 400 && !Game()->finished; ++frames) {
-        bot.Step(*world);
-        world->Frame(1 / 60.0f);
-        if (!Game()) break;
-        if (!turret)
-            for (Turret* t : world->FindObjectsOfType<Turret>())
-                if (t->tool && t->tool->placed && t->weapon) {
-                    turret = t;
-                    mounted = t->weapon->CatalogueName();
-                }
-        Turret* t = turret.get();
-        if (t && t->weapon && t->weapon->lastFireAt != lastShot) {
-            lastShot = t->weapon->lastFireAt;
-            ++turretShots;
-            if (CampaignGame::zombieKillCount > lastKills) ++killsWhileFiring;
-        }
-        lastKills = CampaignGame::zombieKillCount;
-        if (!mounted.empty() && !t && !turretBroke) {
-            turretBroke = true;
-            GameObject* button = Button("Turret");
-            buttonGone = !button || !button->activeSelf();
-            gunGone = Owned(mounted) == 0;
-        }
-        for (auto& ref : Game()->zombies)
-            if (Zombie* z = ref.get(); z && z->spikeCount > 0 && z->body && z->realSpeed > 0)
-                slowedSpeedRatio = z->body->speed / z->realSpeed;
-        if (frames % 30 == 0 && disagreement.empty() && !P()->isPlacingItem &&
-            Standing() != Recorded()) {
-            disagreement = "frame " + std::to_string(frames) + ":";
-            for (auto& s : Standing()) disagreement += " " + s;
-            disagreement += " / record:";
-            for (auto& s : Recorded()) disagreement += " " + s;
-        }
-    }
-    bot.Release();
-    ASSERT_TRUE(Game() && Game()->finished) << "the day did not end in " << frames << " frames";
-    ASSERT_FALSE(mounted.empty()) << "no armed turret went up";
-    EXPECT_EQ(mounted, "Minigun") << "the dearest gun the panel offered (not the hands' guns)";
-    EXPECT_GT(turretShots, 0);
-    EXPECT_GT(killsWhileFiring, 0) << "zombies died while the turret fired";
-    EXPECT_GT(bot.sawCuts(), 0) << "the saw cut";
-    EXPECT_GT(bot.zombiesSlowed(), 0) << "the spikes slowed";
-    EXPECT_FLOAT_EQ(slowedSpeedRatio, 0.5f) << "half their own speed inside the spikes";
-    // Should the zombies break it, its button leaves the bar and its gun the owned items.
-    if (turretBroke) {
-        EXPECT_TRUE(buttonGone) << "its button left the bar";
-        EXPECT_TRUE(gunGone) << "its gun left the owned items";
-    }
-    EXPECT_TRUE(disagreement.empty()) << disagreement;
 
-    // The next day: exactly what stood at the end.
+    // Day 40: a dense late wave of every kind walks into the turret's field of fire.
+    const DayWatch first = Play(16);
+    ASSERT_TRUE(first.ended && !first.playerDied) << "the day 40 did not end with the player up";
+    EXPECT_EQ(first.mounted, "MAC11") << "the dearer of the two guns the panel offered";
+    EXPECT_GT(first.killsWhileFiring, 0) << "zombies died while the turret fired";
+    EXPECT_GT(first.hottest, 1.0f) << "it fired long enough to overheat";
+    ASSERT_GE(first.rests, 1) << "it rested";
+    EXPECT_GT(first.restHeat, 0.99f) << "the rest came with the heat past its limit";
+    EXPECT_NEAR(first.restUntil - first.restFrom, 16, 0.05f) << "the MAC11's damage in seconds";
+    EXPECT_FALSE(first.shotDuringRest) << "no shot while resting";
+    EXPECT_TRUE(first.firedAfterRest) << "it fired again after the rest";
+    EXPECT_FALSE(first.turretBroke);
+    EXPECT_GT(first.sawCuts, 0) << "the saw cut";
+    EXPECT_GT(first.slowed, 0) << "the spikes slowed";
+    EXPECT_FLOAT_EQ(first.slowedSpeedRatio, 0.5f) << "half their own speed inside the spikes";
+    EXPECT_TRUE(first.disagreement.empty()) << first.disagreement;
     const std::vector<std::string> standing = Standing();
-    EXPECT_FALSE(standing.empty());
-    EXPECT_EQ(standing, Recorded());
-    world.reset();
-    CampaignGame::itemCache.clear();
-    Open();
+    ASSERT_EQ(standing, Recorded());
+    ASSERT_EQ(std::count_if(standing.begin(), standing.end(),
+                            [](const std::string& s) { return s.rfind("Turret@", 0) == 0; }),
+              1)
+        << "the turret stands at the day's end";
+
+    // Day 41: the same street, the turret armed again, and zombies that break it.
+    NextDay();
     EXPECT_EQ(Standing(), standing);
     EXPECT_EQ(Recorded(), standing);
+    const DayWatch second = Play(24);
+    ASSERT_TRUE(second.ended && !second.playerDied) << "the day 41 did not end with the player up";
+    EXPECT_EQ(second.mounted, "MAC11") << "the rebuilt turret carries its gun";
+    EXPECT_GT(second.turretShots, 0);
+    ASSERT_TRUE(second.turretBroke)
+        << "the zombies broke the turret (lowest health " << second.turretHealthLowest << ")";
+    EXPECT_TRUE(second.buttonGone) << "its button left the bar";
+    EXPECT_TRUE(second.gunGone) << "its gun left the owned items";
+    EXPECT_TRUE(second.disagreement.empty()) << second.disagreement;
+    const std::vector<std::string> left = Standing();
+    EXPECT_EQ(left, Recorded());
+    EXPECT_FALSE(left.empty());
+    for (const std::string& s : left) EXPECT_NE(s.rfind("Turret@", 0), 0u) << s;
+
+    // Day 42: exactly what stood at the end of day 41.
+    NextDay();
+    EXPECT_EQ(Standing(), left);
+    EXPECT_EQ(Recorded(), left);
 }
