@@ -1,10 +1,10 @@
 // ToolStreet/N: the playground street with N placed tools (saws, spike barriers, roadblocks, a
-// few mines and one turret with a pistol, spread over the eight lanes) and waves of 100 zombies
-// walking into them, for 40 game seconds, nobody shooting. Counters, per physics step: the tools'
-// own hooks (every tool class, with hook timing on), the physics system's step (its trigger pass
-// meets the tools), the whole frame, and the tools still standing at the end. ToolStreet/0 is the
-// same street without tools: the physics difference between the two is the tools' share of the
-// step.
+// few mines, animal traps and one turret with a pistol, spread over the eight lanes) and waves of
+// 100 zombies walking into them, for 40 game seconds, nobody shooting. Counters, per physics step:
+// the tools' own hooks (every tool class, with hook timing on), the physics system's step (its
+// trigger pass meets the tools), the whole frame, and the tools still standing at the end.
+// ToolStreet/0 is the same street without tools: the physics difference between the two is the
+// tools' share of the step.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -39,8 +39,8 @@ namespace {
 void ToolStreet(benchmark::State& state) {
     Log::SetConsoleLevel(LogLevel::Error);
     const int tools = static_cast<int>(state.range(0));
-    const std::set<std::string> toolClasses = {"Tool", "GroundSaw", "SpikeBarrier",
-                                               "ExplosiveDevice", "Turret"};
+    const std::set<std::string> toolClasses = {
+        "Tool", "GroundSaw", "SpikeBarrier", "ExplosiveDevice", "Turret", "AnimalTrap"};
     for (auto _ : state) {
         BenchFolder folder;
         Random::Seed(5);
@@ -48,9 +48,9 @@ void ToolStreet(benchmark::State& state) {
         p.totalZombiePreWave = 100;
         p.waveInterval = 3;
         p.stageItems.clear();
-        static const char* kinds[] = {"GroundSaw",    "SpikeBarrier", "Roadblock", "GroundSaw",
-                                      "SpikeBarrier", "Roadblock",    "GroundSaw", "SpikeBarrier",
-                                      "Roadblock",    "ClaymoreMine"};
+        static const char* kinds[] = {"GroundSaw",    "SpikeBarrier", "Roadblock",  "GroundSaw",
+                                      "SpikeBarrier", "AnimalTrap",   "GroundSaw",  "SpikeBarrier",
+                                      "Roadblock",    "ClaymoreMine", "AnimalTrap", "Roadblock"};
         for (int i = 0; i < tools; ++i) {
             int lane = 1 + i % 8;
             // Tools of neighbouring lanes overlap unless set apart along the street.
@@ -58,7 +58,7 @@ void ToolStreet(benchmark::State& state) {
             if (i == 0)
                 p.stageItems.push_back({"Turret", Vec2(x, BenchLaneY(lane) + 0.1f), "M686"});
             else
-                p.stageItems.push_back({kinds[i % 10], Vec2(x, BenchLaneY(lane) + 0.1f), ""});
+                p.stageItems.push_back({kinds[i % 12], Vec2(x, BenchLaneY(lane) + 0.1f), ""});
         }
         std::unique_ptr<World> world =
             deadlanes::testing::MakeHeadlessWorld(deadlanes::testing::kContentFolder);
