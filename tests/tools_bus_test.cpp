@@ -3,16 +3,20 @@
 // a bus called in with its signal drives up the street through the zombies and leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "bodies/body.h"
 #include "bodies/body_part.h"
 #include "bodies/zombie.h"
+#include "bot/day_player.h"
 #include "campaign/campaign_game.h"
 #include "data/do.h"
 #include "engine/physics/rigidbody.h"
+#include "hazards/blast_run.h"
 #include "player/player.h"
 #include "support/game_scene.h"
+#include "support/items_scene.h"
 #include "tools/bus.h"
 #include "tools/called_bus.h"
 
@@ -110,4 +114,44 @@ TEST_F(BusTest, ACalledBusComesFromBehindDrivesThroughTheZombiesAndLeaves) {
     EXPECT_TRUE(Down(far));
     EXPECT_FALSE(player->isDead);
     EXPECT_EQ(handle.get(), nullptr) << "gone once past the deploy distance";
+}
+
+namespace {
+using CallInDay = deadlanes::testing::ItemsScene;
+}  // namespace
+
+// A day of the bot with an air strike and a bus in the bar: it throws both at the zombies, the
+// strike's bombs and the bus kill, the bus never hurts the character, and each throw uses one
+// owned unit.
+TEST_F(CallInDay, TheBotThrowsTheAirStrikeAndCallsTheBusIn) {
+    CampaignModel& c = DO::Campaign();
+    c.day = 12;
+    c.availableItems = {"M686", "SuperShorty", "FruitKnife", "SurvivorSuit", "AirSupport", "Bus"};
+    c.stageItems.clear();
+    c.playerHealth = c.playerMaxHealth = 1e6f;
+    Open();
+    DayPlayer bot;
+    int runOver = 0, blasts = 0;
+    Ref<Bus> bus;
+    for (int frame = 0; frame < 60 * 300 && !Game()->finished; ++frame) {
+        bot.Step(*world);
+        world->Frame(1 / 60.0f);
+        if (!Game()) break;
+        if (!bus)
+            if (CalledBus* called = world->FindObjectOfType<CalledBus>())
+                bus = called->GetComponent<Bus>();
+        if (Bus* b = bus.get()) runOver = std::max(runOver, b->runOver);
+        if (BlastRun* run = world->FindObjectOfType<BlastRun>())
+            blasts = std::max(blasts, run->dropped);
+        if (bot.thrown().count("AirSupport") && bot.thrown().count("Bus") && !bus.get() &&
+            runOver > 0)
+            break;
+    }
+    EXPECT_EQ(bot.thrown().count("AirSupport"), 1u);
+    EXPECT_EQ(bot.thrown().count("Bus"), 1u);
+    EXPECT_GT(blasts, 0) << "the flare called the strike down";
+    EXPECT_GT(runOver, 0) << "the bus ran zombies over";
+    EXPECT_EQ(std::count(c.availableItems.begin(), c.availableItems.end(), "AirSupport"), 0);
+    EXPECT_EQ(std::count(c.availableItems.begin(), c.availableItems.end(), "Bus"), 0);
+    EXPECT_FALSE(P()->isDead);
 }
