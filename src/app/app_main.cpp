@@ -68,6 +68,7 @@ struct Flags {
     std::string replay;   // --replay FILE: play it back
     long replayFrom = 0;  // --replay-from N: a seek's frame (the playback starts again there)
     bool replayAnyBuild = false;  // --replay-any-build: the kept replays of the tests
+    bool noReplay = false;        // --no-replay: this run records none
 };
 
 int Fail(const std::string& message) {
@@ -341,7 +342,8 @@ int PlayFrames(engine::World& world, const Flags& flags, bool fixedStep, Bots& b
             // The playback ends with its frames, whatever the bot that watches it thinks.
             if (bots.scene) bots.scene->AfterFrame(world, frameMs);
             if (bots.days) bots.days->AfterFrame(world);
-            replayBudget += dt;
+            // At xN the frames' recorded time passes N times as fast.
+            replayBudget += dt / (replay.controls ? replay.controls->speed() : 1);
             if (replay.controls && replay.controls->WaitAfterFrame()) {
                 auto budget = std::chrono::duration<double>(replayBudget);
                 auto spent = std::chrono::steady_clock::now() - last;
@@ -438,7 +440,7 @@ int RunGame(const Flags& given) {
         }
         if (options.render == RenderBackend::Window)
             controls = std::make_unique<ReplayControls>(*player, replayStart, flags.replayFrom);
-    } else {
+    } else if (!flags.noReplay) {
         ReplayHeader h;
         h.version = AppVersion();
         h.contentHash = contentHash;
@@ -595,6 +597,9 @@ void DeclareFlags(CLI::App& app, Flags& flags, FlagTexts& texts) {
     // The tests' kept replays play on whatever the content and version: what they check is
     // whether the game still plays them the same.
     app.add_flag("--replay-any-build", flags.replayAnyBuild)->group("");
+    app.add_flag("--no-replay", flags.noReplay,
+                 "Record no replay of this run (every run that reaches a day or the playground "
+                 "keeps one in the data folder's replays/)");
     app.add_flag("--window-probe", flags.windowProbe,
                  "For the window tests: print a 'probe' line with what the screen shows and where "
                  "(scene, controls, player, nearest zombie) whenever it changes");

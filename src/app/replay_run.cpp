@@ -114,6 +114,17 @@ bool ReplayControls::HandleKey(int code) {
 }
 
 bool ReplayControls::BeforeFrame() {
+    bool go = Controls();
+    // At x2 and x8 only the last frame of every 2 or 8 is drawn, and none on the way to a seek's
+    // frame: the drawing, not the game, is what a fast playback waits for.
+    if (engine::RenderSystem* render = engine::RenderSystem::Current()) {
+        const long next = player_.played() + 1;
+        render->SetDrawing(next >= startAt_ && (paused_ || next % speed_ == 0));
+    }
+    return go;
+}
+
+bool ReplayControls::Controls() {
     if (player_.played() < startAt_) return true;
     if (player_.played() == startAt_ && startAt_ > 0) paused_ = true;
     for (const engine::InputEvent& e : player_.dropped())

@@ -45,6 +45,7 @@ class ReplayControls {
     bool paused() const { return paused_; }
 
   private:
+    bool Controls();          // the keys and the pause; false to end
     bool HandleKey(int key);  // an engine::Key; false to end
     void SeekTo(long frame);  // plays again from the start (a new process) up to the frame
 

@@ -82,6 +82,7 @@ struct RenderSystem::Impl {
     CanvasStats stats;
     bool sceneChanged = true;                 // the next frame is a new scene's first
     int logicalWidth = 0, logicalHeight = 0;  // SetLogicalSize, 0 when the window's
+    bool drawing = true;                      // SetDrawing
 
     Impl(World& w, RenderBackend b, int wd, int ht) : world(w), backend(b), width(wd), height(ht) {}
 
@@ -499,9 +500,13 @@ void RenderSystem::SceneLoaded(World&) {
     impl_->sceneChanged = true;
 }
 
+void RenderSystem::SetDrawing(bool on) {
+    impl_->drawing = on;
+}
+
 void RenderSystem::Render(World&) {
     Impl& m = *impl_;
-    if (m.backend == RenderBackend::None) return;
+    if (m.backend == RenderBackend::None || !m.drawing) return;
     auto started = Clock::now();
     std::vector<Renderer*> list;
     Renderer::CollectVisible(m.world, list);

@@ -49,6 +49,10 @@ class RenderSystem : public System {
     // to fit, with bars (a replay made in another window plays so). 0, 0 follows the window.
     void SetLogicalSize(int width, int height);
 
+    // Off: the frames draw nothing (the window keeps its last picture). Nothing the game keeps
+    // depends on drawing, so a replay played fast draws only every few frames.
+    void SetDrawing(bool on);
+
     // Draws the world's current state now (without showing it in the window).
     void DrawFrame();
     // The pixels of a frame drawn now: RGBA bytes, rows from the top. False with no picture.
