@@ -15,9 +15,11 @@
 #include "data/do.h"
 #include "data/item.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/screen.h"
 #include "engine/physics/collider.h"
 #include "engine/platform/log.h"
 #include "engine/render/particle_system.h"
+#include "engine/text/localization.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "hazards/ground.h"
@@ -180,16 +182,40 @@ TEST_F(TurretTest, ThePanelOffersOwnedTurretGunsButNotTheHandsNorThoseOnOtherTur
     }
 }
 
-// With DEADLANES_SHOT_DIR set, an offscreen picture of the open panel is written there.
+// With DEADLANES_SHOT_DIR set, offscreen pictures of the open panel are written there, at a
+// laptop's and a wide phone's size, in English and German.
 TEST_F(TurretTest, ThePanelPicture) {
     const char* shotDir = std::getenv("DEADLANES_SHOT_DIR");
     if (!shotDir) GTEST_SKIP() << "set DEADLANES_SHOT_DIR for the picture";
-    DO::Campaign().availableItems = {"Turret", "MAC11", "Rifle2", "Minigun", "Railgun"};
-    Open(RenderBackend::Offscreen);
-    ASSERT_NE(ChooseFromBar(), nullptr);
-    Seconds(0.1f);
-    std::string path = std::string(shotDir) + "/turret-panel.png";
-    EXPECT_TRUE(WriteScreenshot(path)) << path;
+    struct Shot {
+        int width, height;
+        const char* language;
+    };
+    for (Shot shot : {Shot{1280, 720, "en"}, Shot{2400, 1080, "en"}, Shot{1280, 720, "de"},
+                      Shot{2400, 1080, "de"}}) {
+        const std::string tag =
+            std::to_string(shot.width) + "x" + std::to_string(shot.height) + "-" + shot.language;
+        SCOPED_TRACE(tag);
+        width = shot.width;
+        height = shot.height;
+        language = shot.language;
+        DO::Campaign().availableItems = {"Turret", "MAC11", "Rifle2", "Minigun", "Railgun"};
+        Open(RenderBackend::Offscreen);
+        EXPECT_EQ(Localization::language(), shot.language);
+        Turret* t = ChooseFromBar();
+        ASSERT_NE(t, nullptr);
+        Seconds(0.1f);
+        ASSERT_FALSE(t->Rows().empty());
+        auto* title = t->Rows()[0]->Find("Title")->GetComponent<ui::Text>();
+        EXPECT_EQ(title->text, Localization::Translate("Item/" + t->Rows()[0]->name(), ""));
+        std::string path = std::string(shotDir) + "/turret-panel-" + tag + ".png";
+        EXPECT_TRUE(WriteScreenshot(path)) << path;
+        EXPECT_EQ(engine::Screen::width(), shot.width);
+        EXPECT_EQ(engine::Screen::height(), shot.height);
+        world.reset();
+        CampaignGame::itemCache.clear();
+        Time::SetTimeScale(1);
+    }
 }
 
 // With DEADLANES_SHOT_DIR set, a picture of a hot turret resting barrel-down in its smoke.

@@ -19,6 +19,7 @@
 #include "engine/engine.h"
 #include "engine/input/input.h"
 #include "engine/render/camera_shake.h"
+#include "engine/text/localization.h"
 #include "hazards/ground.h"
 #include "player/player.h"
 #include "support/fresh_data_folder.h"
@@ -30,6 +31,10 @@ namespace deadlanes::testing {
 class ItemsScene : public FreshDataFolder {
   protected:
     std::unique_ptr<engine::World> world;
+    // The offscreen picture's size and the game's language for the next Open (the world's
+    // systems take both when they are installed, so set them before).
+    int width = 1280, height = 720;
+    std::string language = "en";
 
     // `prepare` runs before the scene loads (test templates).
     void Open(engine::RenderBackend render = engine::RenderBackend::None,
@@ -43,7 +48,13 @@ class ItemsScene : public FreshDataFolder {
         Random::Seed(11);
         // The campaign's day, not its opening story.
         DO::Campaign().storyDone = 1;
-        world = deadlanes::testing::MakeHeadlessWorld(kContentFolder, render);
+        engine::EngineOptions options;
+        options.contentFolder = kContentFolder;
+        options.render = render;
+        options.width = width;
+        options.height = height;
+        options.language = language;
+        world = deadlanes::testing::MakeHeadlessWorld(options);
         if (prepare) prepare(*world);
         ASSERT_TRUE(world->LoadSceneNow(scene));
         for (auto& e : world->content().errors()) ADD_FAILURE() << e;
@@ -55,6 +66,7 @@ class ItemsScene : public FreshDataFolder {
         using namespace engine;
         if (world) Time::SetTimeScale(1);
         world.reset();
+        if (language != "en") Localization::SetLanguage("en");
         Input::Reset();
         CameraShake::Reset();
         FreshDataFolder::TearDown();
