@@ -1,11 +1,11 @@
 // Two late campaign days played by the bot on fixed seeds, with a turret, a saw, spike barriers
-// and roadblocks in stock and only a pistol in the hands, watched frame by frame. Day 40: the
-// turret goes up armed with the gun the bot chose on its panel, kills, fires long enough into the
-// crowd to overheat, rests barrel-down for the gun's damage in seconds without a shot, and fires
-// again; the saw cuts and the spikes slow. Day 41: the street comes back as it stood, and the
-// zombies gnaw the turret until it breaks, which takes its button off the bar and its gun out of
-// the owned items. The street's record agrees with the tools standing all along, and each next
-// day's street is rebuilt with exactly what stood at the end of the day before.
+// and roadblocks in stock and only a pistol in the hands, watched frame by frame. Day 35: the
+// turret goes up armed with the gun the bot chose on its panel and kills; the saw cuts and the
+// spikes slow. Day 36: the street comes back as it stood; the turret fires long enough into the
+// crowd to overheat, rests barrel-down for the gun's damage in seconds without a shot, fires
+// again, and the zombies gnaw it until it breaks, which takes its button off the bar and its gun
+// out of the owned items. The street's record agrees with the tools standing all along, and each
+// next day's street is rebuilt with exactly what stood at the end of the day before.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -156,7 +156,7 @@ class DefencesDays : public deadlanes::testing::ItemsScene {
 
 TEST_F(DefencesDays, TheTurretOverheatsRestsAndFiresAgainThenBreaksAndTheStreetComesBackAsItStood) {
     CampaignModel& c = DO::Campaign();
-    c.day = 40;
+    c.day = 35;
     c.primaryWeapon = "M1911CM";  // a pistol: the turret does most of the work
     c.secondaryWeapon = "";
     c.availableItems = {"M1911CM",      "M686",      "FruitKnife",   "Turret",
@@ -165,21 +165,16 @@ TEST_F(DefencesDays, TheTurretOverheatsRestsAndFiresAgainThenBreaksAndTheStreetC
     c.stageItems.clear();
     Open();
 
-    // Day 40: a dense late wave of every kind walks into the turret's field of fire.
-    const DayWatch first = Play(16);
-    ASSERT_TRUE(first.ended && !first.playerDied) << "the day 40 did not end with the player up";
+    // Day 35: the bot sets its tools down, the turret with the gun it chose, and they meet a
+    // late day's waves of every kind.
+    const DayWatch first = Play(8);
+    ASSERT_TRUE(first.ended && !first.playerDied) << "the day 35 did not end with the player up";
     EXPECT_EQ(first.mounted, "MAC11") << "the dearer of the two guns the panel offered";
     EXPECT_GT(first.killsWhileFiring, 0) << "zombies died while the turret fired";
-    EXPECT_GT(first.hottest, 1.0f) << "it fired long enough to overheat";
-    ASSERT_GE(first.rests, 1) << "it rested";
-    EXPECT_GT(first.restHeat, 0.99f) << "the rest came with the heat past its limit";
-    EXPECT_NEAR(first.restUntil - first.restFrom, 16, 0.05f) << "the MAC11's damage in seconds";
-    EXPECT_FALSE(first.shotDuringRest) << "no shot while resting";
-    EXPECT_TRUE(first.firedAfterRest) << "it fired again after the rest";
-    EXPECT_FALSE(first.turretBroke);
     EXPECT_GT(first.sawCuts, 0) << "the saw cut";
     EXPECT_GT(first.slowed, 0) << "the spikes slowed";
     EXPECT_FLOAT_EQ(first.slowedSpeedRatio, 0.5f) << "half their own speed inside the spikes";
+    EXPECT_FALSE(first.turretBroke);
     EXPECT_TRUE(first.disagreement.empty()) << first.disagreement;
     const std::vector<std::string> standing = Standing();
     ASSERT_EQ(standing, Recorded());
@@ -188,14 +183,21 @@ TEST_F(DefencesDays, TheTurretOverheatsRestsAndFiresAgainThenBreaksAndTheStreetC
               1)
         << "the turret stands at the day's end";
 
-    // Day 41: the same street, the turret armed again, and zombies that break it.
+    // Day 36: the same street, the turret armed again; the crowd keeps it firing until it
+    // overheats, and once it has cooled and fired again the zombies break it.
     NextDay();
     EXPECT_EQ(Standing(), standing);
     EXPECT_EQ(Recorded(), standing);
-    const DayWatch second = Play(24);
-    ASSERT_TRUE(second.ended && !second.playerDied) << "the day 41 did not end with the player up";
+    const DayWatch second = Play(0);
+    ASSERT_TRUE(second.ended && !second.playerDied) << "the day 36 did not end with the player up";
     EXPECT_EQ(second.mounted, "MAC11") << "the rebuilt turret carries its gun";
-    EXPECT_GT(second.turretShots, 0);
+    EXPECT_GT(second.killsWhileFiring, 0);
+    EXPECT_GT(second.hottest, 1.0f) << "it fired long enough to overheat";
+    ASSERT_GE(second.rests, 1) << "it rested";
+    EXPECT_GT(second.restHeat, 0.99f) << "the rest came with the heat past its limit";
+    EXPECT_NEAR(second.restUntil - second.restFrom, 16, 0.05f) << "the MAC11's damage in seconds";
+    EXPECT_FALSE(second.shotDuringRest) << "no shot while resting";
+    EXPECT_TRUE(second.firedAfterRest) << "it fired again after the rest";
     ASSERT_TRUE(second.turretBroke)
         << "the zombies broke the turret (lowest health " << second.turretHealthLowest << ")";
     EXPECT_TRUE(second.buttonGone) << "its button left the bar";
@@ -206,7 +208,7 @@ TEST_F(DefencesDays, TheTurretOverheatsRestsAndFiresAgainThenBreaksAndTheStreetC
     EXPECT_FALSE(left.empty());
     for (const std::string& s : left) EXPECT_NE(s.rfind("Turret@", 0), 0u) << s;
 
-    // Day 42: exactly what stood at the end of day 41.
+    // Day 37: exactly what stood at the end of day 36.
     NextDay();
     EXPECT_EQ(Standing(), left);
     EXPECT_EQ(Recorded(), left);

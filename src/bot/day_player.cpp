@@ -435,14 +435,22 @@ bool DayPlayer::GoOnWithUse(CampaignGame& game, Player& player) {
     return false;
 }
 
+// A key that names one object for the whole day: an address is reused by the next object made
+// after one is gone (and which one depends on the heap), its handle is not.
+template <class T>
+uint64_t DayKey(T* object) {
+    engine::Handle h = engine::Ref<T>(object).handle();
+    return (static_cast<uint64_t>(h.index) << 32) | h.generation;
+}
+
 void DayPlayer::Watch(CampaignGame& game, Player& player) {
     Vec3 me = player.gameObject()->position();
     for (auto& ref : game.zombies) {
         Zombie* z = ref.get();
         if (!z || !z->gameObject()->activeInHierarchy() || (z->body && z->body->isDead)) continue;
         Vec3 at = z->gameObject()->position();
-        if (z->spikeCount > 0) slowed_.insert(z);
-        if (std::fabs(at.x - me.x) < kArrivedWithin && arrived_.insert(z).second)
+        if (z->spikeCount > 0) slowed_.insert(DayKey(z));
+        if (std::fabs(at.x - me.x) < kArrivedWithin && arrived_.insert(DayKey(z)).second)
             if (int lane = Ground::NearestLane(at.y); lane >= 0) ++arrivals_[lane];
     }
     if (frame_ % 5 != 0) return;
@@ -450,7 +458,7 @@ void DayPlayer::Watch(CampaignGame& game, Player& player) {
     for (GameObject* root : game.gameObject()->world().Roots()) {
         GroundSaw* saw = root->activeSelf() ? root->GetComponent<GroundSaw>() : nullptr;
         if (!saw) continue;
-        auto [it, fresh] = sawActiveAt_.try_emplace(saw, saw->activeAt);
+        auto [it, fresh] = sawActiveAt_.try_emplace(DayKey(saw), saw->activeAt);
         if (!fresh && saw->activeAt > it->second) ++sawCuts_;
         it->second = saw->activeAt;
     }

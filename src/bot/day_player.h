@@ -5,6 +5,7 @@
 // fire, clicks on the item bar and its confirm button to set its tools down in front of itself
 // between waves and to throw its thrown items at the zombies coming on, and the wave key when it
 // is ready for the next wave.
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -171,10 +172,10 @@ class DayPlayer {
     int lastStepAwayFrame_ = -1000;
     bool stepAwayOn_ = false;  // the steps go on up the street (at its start), not back
     // Lanes and traps.
-    std::map<int, int> arrivals_;               // zombies that came near, by lane
-    std::set<const void*> arrived_;             // the zombies counted there
-    std::set<const void*> slowed_;              // zombies seen inside spikes
-    std::map<const void*, float> sawActiveAt_;  // each saw's next cut time, as last seen
+    std::map<int, int> arrivals_;            // zombies that came near, by lane
+    std::set<uint64_t> arrived_;             // the zombies counted there (by their handles)
+    std::set<uint64_t> slowed_;              // zombies seen inside spikes
+    std::map<uint64_t, float> sawActiveAt_;  // each saw's next cut time, as last seen
     int sawCuts_ = 0;
     int laneFrames_ = 0;  // frames walking to a lane for the tool about to be set down
     int backUntil_ = -1;  // it steps back from the tool just set down until this frame
