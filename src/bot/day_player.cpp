@@ -156,6 +156,15 @@ bool DayPlayer::OverUi(Vec3 worldPoint) const {
     return events->IsPointerOverUi(Vec2(s.x, s.y));
 }
 
+bool DayPlayer::OutOfSight(GameObject& zombie) const {
+    engine::Camera* cam = engine::Camera::main();
+    if (!cam) return false;
+    // Its chest past the edge of the view, with a little room: a player cannot point at it.
+    GameObject* chest = zombie.FindDeep("ChestRb");
+    const float x = (chest ? chest : &zombie)->position().x;
+    return std::fabs(x - cam->center().x) > cam->halfExtents().x - 0.3f;
+}
+
 void DayPlayer::WalkAlong(Vec2 way) {
     HoldKey(Key::D, walkingOn_, way.x > 0.15f);
     HoldKey(Key::A, walkingBack_, way.x < -0.15f);
@@ -796,7 +805,9 @@ void DayPlayer::Step(engine::World& world) {
     if (!aimClear) aimClear = !OverUi(aim);
     Aim(aim);
 
-    // Keep some room; walk on when the zombies hang back.
+    // Keep some room; walk on when the zombies hang back, and closer after long firing without
+    // a kill at the last one, or at one standing past the edge of the view (held in a trap or
+    // queued behind one there), where no pointer reaches it.
     float dx = target->position().x - me.x;
     // A zombie on its way into a saw or spikes is let walk into them first (for a while).
     float trapX = 0;
@@ -823,7 +834,7 @@ void DayPlayer::Step(engine::World& world) {
                      : !trapAhead &&
                            (dx > kWalkOnBeyond || (melee && dx > 1.2f) ||
                             (firingWithoutKill_ > kCloseInAfter && dx > kCloseInTo &&
-                             game->zombies.size() == 1)) &&
+                             (game->zombies.size() == 1 || OutOfSight(*target)))) &&
                            !walkingBack_ && me.x < kStreetEnd);
 
     // Throw at the zombies coming on: a grenade at a group (or the last wave, or one never

@@ -136,6 +136,8 @@ class DayPlayer {
     void Aim(engine::Vec3 worldPoint);
     // The world point shows under a control of the screen (the item bar, a button).
     bool OverUi(engine::Vec3 worldPoint) const;
+    // The zombie stands off the edge of the view, where no pointer reaches (it walks on).
+    bool OutOfSight(engine::GameObject& zombie) const;
     void HoldKey(engine::Key key, bool& held, bool down);
     void Tap(engine::Key key);
     void Click(engine::Vec2 screen);
