@@ -401,11 +401,11 @@ bool DecodeFrames(Reader& r, std::vector<ReplayFrame>* frames, float step, std::
     return true;
 }
 
-std::string Compress(const std::string& raw) {
+std::string Compress(const std::string& raw, int level) {
     uLongf size = compressBound(raw.size());
     std::string out(size, '\0');
     if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                  reinterpret_cast<const Bytef*>(raw.data()), raw.size(), 9) != Z_OK)
+                  reinterpret_cast<const Bytef*>(raw.data()), raw.size(), level) != Z_OK)
         return {};
     out.resize(size);
     return out;
@@ -492,13 +492,13 @@ std::string WriteReplay(const Replay& replay) {
     return WriteReplay(replay.header, frames.Bytes());
 }
 
-std::string WriteReplay(const ReplayHeader& h, const std::string& encodedFrames) {
+std::string WriteReplay(const ReplayHeader& h, const std::string& encodedFrames, int level) {
     std::string header = HeaderJson(h).dump();
     std::string payload;
     PutU32(payload, static_cast<uint32_t>(header.size()));
     payload += header;
     payload += encodedFrames;
-    std::string packed = Compress(payload);
+    std::string packed = Compress(payload, level);
     std::string out(kMagic, 8);
     PutU32(out, kFormat);
     PutU32(out, static_cast<uint32_t>(payload.size()));

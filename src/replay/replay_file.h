@@ -85,7 +85,9 @@ class ReplayFrameWriter {
 
 // The file's bytes, compressed: the header and frames encoded by a ReplayFrameWriter (made with
 // the header's fixed step or without one).
-std::string WriteReplay(const ReplayHeader& header, const std::string& encodedFrames);
+// `level` is zlib's (1 fastest, 9 smallest).
+std::string WriteReplay(const ReplayHeader& header, const std::string& encodedFrames,
+                        int level = 9);
 std::string WriteReplay(const Replay& replay);
 // The replay in the bytes, or nullopt with a message in `error` saying what is wrong (a file
 // that is not a replay, a damaged one, one of a newer format).

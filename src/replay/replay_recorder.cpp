@@ -89,7 +89,7 @@ void ReplayRecorder::AfterFrame(engine::World& world) {
         ++daysPlayed_;
     }
     // A finished day is kept at once, so that a run cut off later still leaves it.
-    if (scene == "CampaignFinish") Save();
+    if (scene == "CampaignFinish") Save(/*quick=*/true);
 }
 
 void ReplayRecorder::ReadOutcome() {
@@ -116,7 +116,7 @@ Replay ReplayRecorder::Current() const {
     return r ? *r : Replay{header, {}};
 }
 
-std::string ReplayRecorder::Save() {
+std::string ReplayRecorder::Save(bool quick) {
     if (!worthKeeping_ || frames_.frames() == 0) return "";
     ReadOutcome();
     header_.daysPlayed = daysPlayed_;
@@ -131,7 +131,8 @@ std::string ReplayRecorder::Save() {
             path_ = engine::JoinPath(folder, base + "-" + std::to_string(i) + ".replay");
     }
     std::string error;
-    if (!engine::WriteTextFileAtomic(path_, WriteReplay(header_, frames_.Bytes()), &error)) {
+    if (!engine::WriteTextFileAtomic(path_, WriteReplay(header_, frames_.Bytes(), quick ? 1 : 9),
+                                     &error)) {
         engine::Log::Warning("Replay: could not write " + path_ + ": " + error);
         return "";
     }

@@ -41,7 +41,9 @@ class ReplayRecorder {
 
     // Writes the replay (when the run reached a day or the playground) and trims the folder.
     // The file written, or "" (nothing to keep, or it could not be written: said in the log).
-    std::string Save();
+    // `quick`: compressed fast rather than small (the saves at each day's end: a long run's
+    // replay is large, and the run's last save makes it small).
+    std::string Save(bool quick = false);
 
     long frames() const { return frames_.frames(); }
     const std::string& path() const { return path_; }
