@@ -41,13 +41,16 @@ std::string Escape(const std::string& s) {
     return out;
 }
 
+// The first day of a new campaign of a new player, who asks for a credential: every upload
+// passes the server's checks and is stored and ranked.
 std::string LogForm(long long n) {
-    std::string json = R"({"playerGuid":"player-)" + std::to_string(n % 5000) +
+    std::string json = R"({"playerGuid":"player-)" + std::to_string(n) +
                        R"(","playerName":"Bench","campaignGuid":"bench-)" + std::to_string(n) +
-                       R"(","day":)" + std::to_string(1 + n % 30) + R"(,"totalIncome":)" +
-                       std::to_string((n * 7919) % 1000000) + R"(,"goldUsed":0})";
+                       R"(","day":1,"totalIncome":)" + std::to_string((n * 7919) % 3000) +
+                       R"(,"goldUsed":0})";
     return "data=" +
-           Escape(deadlanes::AES256().Encrypt(json, deadlanes::Config::kDefaultEncryptionKey));
+           Escape(deadlanes::AES256().Encrypt(json, deadlanes::Config::kDefaultEncryptionKey)) +
+           "&credential=";
 }
 
 // One server per backend for the whole run, on its own port.
@@ -93,6 +96,8 @@ Running* Server(const std::string& backend) {
     }
     config.port = 0;
     config.maxConnectionsPerAddress = 0;
+    config.playerUploadBurst = 0;  // one address sends them all
+    config.addressUploadBurst = 0;
     r->server = std::make_unique<GameServer>(config, *r->store);
     r->http = std::make_unique<HttpCore>(r->server->Limits(), r->server->Handlers());
     std::string error;

@@ -89,8 +89,8 @@ def upload_request(n: int) -> bytes:
     player = "%08x-0000-4000-8000-%012x" % (n % 5000, n % 5000)
     campaign = "%08x-1111-4000-8000-%012x" % (n & 0xFFFFFFFF, random.getrandbits(48))
     record = json.dumps({"playerGuid": player, "playerName": "Load %d" % (n % 5000),
-                         "goldUsed": 0, "campaignGuid": campaign, "day": 1 + n % 30,
-                         "totalIncome": (n * 7919) % 1000000})
+                         "goldUsed": 0, "campaignGuid": campaign, "day": 1,
+                         "totalIncome": (n * 7919) % 3000})
     body = ("data=" + urllib.parse.quote(encipher(record.encode()), safe="")).encode()
     return (b"POST /game/zub//api.php?action=AddLog HTTP/1.1\r\nHost: 127.0.0.1\r\n"
             b"Content-Type: application/x-www-form-urlencoded\r\nContent-Length: %d\r\n\r\n"
@@ -432,7 +432,9 @@ class Server:
         self.port = free_port()
         settings = os.path.join(folder, "settings.json")
         with open(settings, "w") as f:
-            json.dump({"encryptionKey": KEY.decode()}, f)
+            # Every upload comes from loopback: the limits per player and address are off.
+            json.dump({"encryptionKey": KEY.decode(), "playerUploadBurst": 0,
+                       "addressUploadBurst": 0}, f)
         args = (["taskset", "-c", cpus] if cpus else []) + [
             binary, "--port", str(self.port), "--config", settings]
         args += ["--postgres", postgres] if postgres else ["--db", os.path.join(folder, "load.db")]

@@ -73,8 +73,7 @@ TEST_F(ApiTest, UrlIsTheEndpointFollowedByThePathWithNothingBetween) {
 
 TEST_F(ApiTest, BoardRequestHandsTheRowsToTheCallback) {
     deadlanes::testing::TestGameServer server;
-    server.server().AddLog("data=" + engine::UrlEscape(Log("c1", 4, 900)),
-                           "application/x-www-form-urlencoded");
+    server.Seed(deadlanes::AES256().Decrypt(Log("c1", 4, 900), deadlanes::Config::encryptionKey()));
     Api::endpoint = server.endpoint();
     std::string body;
     int calls = 0;

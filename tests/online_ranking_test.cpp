@@ -214,9 +214,7 @@ TEST_F(RankingTest, BoardLoadedFromTheServerShowsThePlayersRow) {
         std::string json = R"({"playerGuid":")" + player + R"(","playerName":"P )" + player +
                            R"(","campaignGuid":")" + campaign + R"(","day":3,"totalIncome":)" +
                            std::to_string(income) + R"(,"goldUsed":)" + std::to_string(gold) + "}";
-        server.server().AddLog(
-            "data=" + engine::UrlEscape(AES256().Encrypt(json, Config::encryptionKey())),
-            "application/x-www-form-urlencoded");
+        server.Seed(json);
     };
     upload("rival", "c1", 5000, 0);
     upload(me, "c2", 3000, 0);

@@ -30,6 +30,7 @@
 #include "online/api.h"
 #include "online/day_log_upload.h"
 #include "online/log_outbox.h"
+#include "online/online_credential.h"
 #include "online/upload_reply.h"
 
 #include <nlohmann/json.hpp>
@@ -127,7 +128,7 @@ class UploadOutboxTest : public deadlanes::testing::FreshDataFolder {
 TEST_F(UploadOutboxTest, LogTheServerCouldNotTakeIsSentAtTheNextStartAndCountedOnce) {
     Api::endpoint =
         "http://127.0.0.1:" + std::to_string(deadlanes::testing::RefusedPort()) + "/game/zub/";
-    std::string json = CampaignJson(3, 700);
+    std::string json = CampaignJson(1, 700);
     DayLogUpload::Send(json);
     Settle();
     auto waiting = LogOutbox::Entries();
@@ -155,15 +156,51 @@ TEST_F(UploadOutboxTest, LogTheServerCouldNotTakeIsSentAtTheNextStartAndCountedO
     EXPECT_EQ(rows[0].totalIncome, 700);
 }
 
+TEST_F(UploadOutboxTest, TheFirstUploadBringsTheCredentialTheNextOnesNeed) {
+    deadlanes::testing::TestGameServer server;
+    Api::endpoint = server.endpoint();
+    const std::string me = DO::Player().playerGuid;
+    DayLogUpload::Send(CampaignJson(1, 700));
+    Settle();
+    std::string credential = OnlineCredential::For(server.endpoint(), me);
+    EXPECT_EQ(credential.size(), 64u);
+    // Kept for the owner only, never in the outbox nor the log, and only its digest on the server.
+    auto perms = std::filesystem::status(OnlineCredential::FilePath()).permissions();
+    EXPECT_EQ(perms & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(server.store().CredentialOf(me), server::GameServer::CredentialDigest(credential));
+    DayLogUpload::Send(CampaignJson(2, 1500));
+    Settle();
+    EXPECT_TRUE(LogOutbox::Entries().empty());
+    EXPECT_EQ(server.store().LogCount(), 2);
+    EXPECT_EQ(OnlineCredential::For(server.endpoint(), me), credential);
+    // Another server knows nothing of it: the game asks that one for a credential of its own.
+    EXPECT_EQ(OnlineCredential::For("http://elsewhere/game/zub/", me), "");
+
+    // An install that lost the credential (or one that copies the player's guid) cannot post
+    // for the player: the server refuses for good, and the log is kept aside, not lost.
+    std::filesystem::remove(OnlineCredential::FilePath());
+    Restart();
+    Api::endpoint = server.endpoint();
+    engine::LogCapture log;
+    DayLogUpload::Send(CampaignJson(3, 2500));
+    Settle();
+    EXPECT_TRUE(LogOutbox::Entries().empty());
+    EXPECT_EQ(Rejected().size(), 1u);
+    EXPECT_NE(log.Text().find(UploadCode::kWrongCredential), std::string::npos) << log.Text();
+    EXPECT_EQ(log.Text().find(credential), std::string::npos);
+    EXPECT_EQ(server.store().LogCount(), 2);
+}
+
 TEST_F(UploadOutboxTest, EachUploadIsEncipheredAfreshAndAWrongKeyKeepsTheLogsUntilItIsFixed) {
     Api::endpoint =
         "http://127.0.0.1:" + std::to_string(deadlanes::testing::RefusedPort()) + "/game/zub/";
-    std::string day2 = CampaignJson(2, 100);
+    std::string day2 = CampaignJson(1, 100);
     DayLogUpload::Send(day2);
     Settle();
     DayLogUpload::Send(day2);
     Settle();
-    DayLogUpload::Send(CampaignJson(3, 200));
+    DayLogUpload::Send(CampaignJson(2, 200));
     Settle();
     auto entries = LogOutbox::Entries();
     ASSERT_EQ(entries.size(), 3u);
@@ -302,7 +339,7 @@ TEST_F(UploadOutboxTest, AnOutboxThatCannotBeWrittenSaysSoOnceAndTheNextStartSen
     std::filesystem::create_directory(LogOutbox::FilePath());  // no file can go there
     CampaignModel& c = DO::Campaign();
     c.dayFinish = true;
-    std::string json = CampaignJson(5, 900);
+    std::string json = CampaignJson(1, 900);
     ASSERT_TRUE(SaveLoad::SaveString("Campaign", json));
     {
         engine::LogCapture log;

@@ -293,7 +293,7 @@ TEST_F(HttpTest, TheGamesLongestDayLogIsTakenAndOneByteMoreIsRefusedForGood) {
     auto record = [](size_t length) {
         std::string head =
             R"({"playerGuid":"0b8e6f43-3c2a-4b8e-9d1f-2a7c5e9b4d10","playerName":"Ann",)"
-            R"("goldUsed":0,"campaignGuid":"5d2c1e0f-7a6b-4c3d-8e9f-0a1b2c3d4e5f","day":3,"totalIncome":500,"availableItems":[)";
+            R"("goldUsed":0,"campaignGuid":"5d2c1e0f-7a6b-4c3d-8e9f-0a1b2c3d4e5f","day":1,"totalIncome":500,"availableItems":[)";
         std::string items;
         while (head.size() + items.size() + 20 < length) items += "\"Roadblock\",";
         items += "\"M686\"]";
@@ -588,16 +588,71 @@ TEST_F(HttpTest, TheCountryHeaderIsBelievedOnlyFromTrustedProxies) {
         std::string guid = "p" + std::to_string(n++);
         std::string json = R"({"playerGuid":")" + guid + R"(","campaignGuid":"c)" + guid +
                            R"(","day":1,"totalIncome":)" + std::to_string(n) + "}";
+        // A game that asks for a credential, so that the day is ranked.
         std::string body =
-            Form(deadlanes::AES256().Encrypt(json, deadlanes::Config::kDefaultEncryptionKey));
+            Form(deadlanes::AES256().Encrypt(json, deadlanes::Config::kDefaultEncryptionKey)) +
+            "&credential=";
         Raw raw(http_->port(), c.from);
         raw.Send("POST " + kAddLog +
                  " HTTP/1.1\r\nHost: x\r\nConnection: close\r\nX-Country: fr\r\nContent-Type: "
                  "application/x-www-form-urlencoded\r\nContent-Length: " +
                  std::to_string(body.size()) + "\r\n\r\n" + body);
         EXPECT_EQ(Status(raw.Read(3)), "200");
+        int rows = 0;
         for (const RankingRow& r : store_->Ranking(false, 10))
-            if (r.playerGuid == guid) EXPECT_EQ(r.country, c.flag);
+            if (r.playerGuid == guid) EXPECT_EQ(r.country, c.flag), ++rows;
+        EXPECT_EQ(rows, 1);
     }
 }
+}  // namespace
+
+namespace {
+
+TEST(ServerBinary, AnOperatorHidesAPlayerFromTheBoardsOfTheRunningServer) {
+    std::string dir = (std::filesystem::temp_directory_path() / "deadlanes-bin-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+    std::string db = dir + "/server.db";
+    int port = FreePort();
+    ServerProcess server({"--port", std::to_string(port), "--db", db}, dir);
+    ASSERT_TRUE(server.WaitListening()) << server.err();
+    httplib::Client client("127.0.0.1", port);
+    for (const char* player : {"cheat", "honest"}) {
+        std::string json = std::string(R"({"playerGuid":")") + player + R"(","campaignGuid":"c-)" +
+                           player + R"(","playerName":"N","day":1,"totalIncome":900})";
+        auto res = client.Post(
+            kAddLog,
+            engine::net::FormField("data", deadlanes::AES256().Encrypt(
+                                               json, deadlanes::Config::kDefaultEncryptionKey)) +
+                "&credential=",
+            "application/x-www-form-urlencoded");
+        ASSERT_TRUE(res);
+        ASSERT_EQ(res->status, 200) << res->body;
+    }
+    auto board = [&] {
+        std::vector<std::string> players;
+        auto res = client.Get(kRanking);
+        auto j = nlohmann::json::parse(res ? res->body : "{}");
+        for (auto& row : j["data"]) players.push_back(row["playerGuid"]);
+        return players;
+    };
+    EXPECT_EQ(board().size(), 2u);
+    std::string bin = DEADLANES_SERVER_BINARY;
+    auto hide =
+        deadlanes::testing::RunCommand(bin + " hide cheat --reason 'forged days' --db " + db);
+    EXPECT_EQ(hide.code, 0) << hide.output;
+    EXPECT_NE(hide.output.find("player \"cheat\" is hidden on every board"), std::string::npos)
+        << hide.output;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the board is re-read
+    EXPECT_EQ(board(), (std::vector<std::string>{"honest"}));
+    auto unknown = deadlanes::testing::RunCommand(bin + " hide nobody --db " + db + " 2>&1");
+    EXPECT_EQ(unknown.code, 1);
+    EXPECT_NE(unknown.output.find("has no player \"nobody\""), std::string::npos) << unknown.output;
+    auto unhide = deadlanes::testing::RunCommand(bin + " unhide cheat --db " + db);
+    EXPECT_EQ(unhide.code, 0) << unhide.output;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(board().size(), 2u);
+    EXPECT_EQ(server.Stop(SIGTERM, 10), 0);
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace

@@ -658,8 +658,10 @@ TEST(StoresAgree, HostileNamesShowTheSameOnSqliteAndOnPostgres) {
                                    R"(","campaignGuid":"c)" + std::to_string(i) +
                                    R"(","playerName":")" + names[i] +
                                    R"(","day":1,"totalIncome":)" + std::to_string(100 + i) + "}";
-                std::string form = "data=" + engine::UrlEscape(deadlanes::AES256().Encrypt(
-                                                 json, deadlanes::Config::kDefaultEncryptionKey));
+                std::string form = "data=" +
+                                   engine::UrlEscape(deadlanes::AES256().Encrypt(
+                                       json, deadlanes::Config::kDefaultEncryptionKey)) +
+                                   "&credential=";
                 Reply r = server.AddLog(form, "application/x-www-form-urlencoded");
                 ASSERT_EQ(r.status, 200) << r.body;
             }
@@ -674,3 +676,66 @@ TEST(StoresAgree, HostileNamesShowTheSameOnSqliteAndOnPostgres) {
     EXPECT_EQ(shown, (std::set<std::string>{"Nulled", "[2J[31mred", "two lines", "evil",
                                             "<b>bold</b>", "Zo\xC3\xAB"}));
 }
+
+namespace {
+
+// What the upload checks ask of a store, and an operator's hiding of a player, the same on both.
+TEST(StoresAgree, LastDaysCredentialsPlainLogsAndHiddenPlayers) {
+    deadlanes::testing::ThrowawayPostgres pg;
+    std::string dir = (std::filesystem::temp_directory_path() / "deadlanes-hide-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+    std::vector<std::unique_ptr<Store>> stores;
+    stores.push_back(std::make_unique<SqliteStore>(dir + "/server.db"));
+    if (pg.ok()) stores.push_back(std::make_unique<PostgresStore>(pg.conninfo(), 2));
+    for (auto& store : stores) {
+        SCOPED_TRACE(store->Describe());
+        auto log = [](const std::string& player, const std::string& campaign, int day,
+                      long long income) {
+            CampaignLog l;
+            l.playerGuid = player;
+            l.campaignGuid = campaign;
+            l.playerName = "N " + player;
+            l.country = "US";
+            l.day = day;
+            l.totalIncome = income;
+            l.record = "{}";
+            return l;
+        };
+        auto names = [&] {
+            std::vector<std::string> out;
+            for (const RankingRow& r : store->Ranking(false, 10)) out.push_back(r.playerGuid);
+            return out;
+        };
+        EXPECT_EQ(store->LastDayOf("c1").day, 0);
+        store->AddLog(log("a", "c1", 1, 100));
+        store->AddLog(log("a", "c1", 2, 900));
+        store->AddLog(log("b", "c2", 1, 500));
+        EXPECT_EQ(store->AddPlainLog(log("b", "c3", 4, 700)), Store::AddResult::Added);
+        EXPECT_EQ(store->AddPlainLog(log("b", "c3", 4, 700)), Store::AddResult::Duplicate);
+        Store::LastDay last = store->LastDayOf("c1");
+        EXPECT_EQ(last.day, 2);
+        EXPECT_EQ(last.totalIncome, 900);
+        EXPECT_EQ(last.playerGuid, "a");
+        EXPECT_EQ(store->LastDayOf("c3").day, 4);  // a plain day counts for the chain too
+        EXPECT_EQ(store->LogCount(), 4);
+        EXPECT_EQ(names(), (std::vector<std::string>{"a", "b"}));  // the plain day is not ranked
+
+        EXPECT_EQ(store->CredentialOf("a"), "");
+        EXPECT_TRUE(store->SetCredential("a", "digest-1"));
+        EXPECT_FALSE(store->SetCredential("a", "digest-2"));  // the first one stays
+        EXPECT_EQ(store->CredentialOf("a"), "digest-1");
+
+        EXPECT_TRUE(store->Hide("a", true, "cheating"));
+        EXPECT_EQ(names(), (std::vector<std::string>{"b"}));
+        store->AddLog(log("a", "c1", 3, 2000));  // a hidden player's new day stays hidden
+        EXPECT_EQ(names(), (std::vector<std::string>{"b"}));
+        EXPECT_FALSE(store->Hide("nobody", true, ""));
+        EXPECT_TRUE(store->Hide("a", false, ""));
+        EXPECT_EQ(names(), (std::vector<std::string>{"a", "b"}));
+        EXPECT_EQ(store->Ranking(false, 10)[0].totalIncome, 2000);
+    }
+    stores.clear();
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -27,7 +28,24 @@ std::string Encrypt(const std::string& json,
 
 const std::string kCampaign =
     R"({"playerGuid":"p1","playerName":"Ann","goldUsed":0,"campaignGuid":"c1","dayFinish":true,)"
-    R"("balance":1500,"totalIncome":1234567,"day":7,"version":"0.1.0"})";
+    R"("balance":1500,"dayIncome":2345,"totalIncome":2345,"day":1,"version":"0.1.0"})";
+
+// A day of a campaign as the game writes it.
+std::string Day(const std::string& player, const std::string& campaign, int day,
+                long long totalIncome, long long dayIncome = 0, const std::string& name = "Ann") {
+    return R"({"playerGuid":")" + player + R"(","playerName":")" + name +
+           R"(","goldUsed":0,"campaignGuid":")" + campaign + R"(","day":)" + std::to_string(day) +
+           R"(,"dayIncome":)" + std::to_string(dayIncome) + R"(,"totalIncome":)" +
+           std::to_string(totalIncome) + "}";
+}
+
+// The form a game that holds (or, with "", asks for) a credential sends; nullopt: an older
+// game's form, without one.
+std::string Form(const std::string& json, std::optional<std::string> credential = "") {
+    std::string body = "data=" + engine::UrlEscape(Encrypt(json));
+    if (credential) body += "&credential=" + engine::UrlEscape(*credential);
+    return body;
+}
 
 class UploadTest : public ::testing::Test {
   protected:
@@ -57,11 +75,11 @@ class UploadTest : public ::testing::Test {
 };
 
 TEST_F(UploadTest, CampaignLogIsStoredOnceAndShownOnTheBoard) {
-    std::string body = "data=" + engine::UrlEscape(Encrypt(kCampaign));
-    Reply r = Upload(body, kForm, "fr");
+    Reply r = Upload(Form(kCampaign), kForm, "fr");
     EXPECT_EQ(r.status, 200) << r.body;
     EXPECT_EQ(nlohmann::json::parse(r.body)["stored"], true);
-    Reply again = Upload("data=" + engine::UrlEscape(Encrypt(kCampaign)));  // resent, new salt
+    std::string credential = nlohmann::json::parse(r.body).value("credential", "");
+    Reply again = Upload(Form(kCampaign, credential));  // resent, new salt
     EXPECT_EQ(again.status, 200);
     EXPECT_EQ(nlohmann::json::parse(again.body)["stored"], false);
     EXPECT_EQ(store_->LogCount(), 1);
@@ -70,9 +88,9 @@ TEST_F(UploadTest, CampaignLogIsStoredOnceAndShownOnTheBoard) {
     ASSERT_EQ(board["data"].size(), 1u);
     EXPECT_EQ(board["data"][0], nlohmann::json({{"playerGuid", "p1"},
                                                 {"playerName", "Ann"},
-                                                {"day", "7"},
+                                                {"day", "1"},
                                                 {"flag", "FR"},
-                                                {"totalIncome", 1234567}}));
+                                                {"totalIncome", 2345}}));
     EXPECT_EQ(nlohmann::json::parse(server_->GetRanking("gold").body)["data"].size(), 0u);
 }
 
@@ -81,7 +99,7 @@ TEST_F(UploadTest, CountryFallsBackToTheSettingUnlessTheProxyGivesAPlainCode) {
         SCOPED_TRACE(header);
         store_ = std::make_unique<SqliteStore>(dir_ + "/" + std::to_string(std::rand()) + ".db");
         server_ = std::make_unique<GameServer>(server_->config(), *store_);
-        Upload("data=" + engine::UrlEscape(Encrypt(kCampaign)), kForm, header);
+        Upload(Form(kCampaign), kForm, header);
         auto board = nlohmann::json::parse(server_->GetRanking("").body);
         EXPECT_EQ(board["data"][0]["flag"], "US");
     }
@@ -163,6 +181,131 @@ TEST_F(UploadTest, WhatCannotBeDecipheredGetsOneAnswerWhicheverCheckFailed) {
     bodies.insert(Upload("data=" + engine::UrlEscape(Encrypt("day 7, 1234567"))).body);
     bodies.insert(Upload("data=%3C%3E%3C%3E").body);
     EXPECT_EQ(bodies.size(), 1u) << *bodies.begin() << " / " << *bodies.rbegin();
+}
+
+TEST_F(UploadTest, ACredentialIsGivenAtTheFirstUploadAndAnUploadForThePlayerNeedsIt) {
+    auto answer = [](const Reply& r) { return nlohmann::json::parse(r.body); };
+    Reply first = Upload(Form(Day("p1", "c1", 1, 2000)));
+    ASSERT_EQ(first.status, 200) << first.body;
+    EXPECT_EQ(answer(first)["ranked"], true);
+    std::string credential = answer(first).value("credential", "");
+    ASSERT_EQ(credential.size(), 64u);
+    // The store keeps its digest only.
+    EXPECT_EQ(store_->CredentialOf("p1"), GameServer::CredentialDigest(credential));
+    EXPECT_EQ(store_->CredentialOf("p1").find(credential), std::string::npos);
+
+    struct Case {
+        const char* what;
+        std::string form;
+        int status;
+        const char* code;  // nullptr: taken
+        bool ranked;
+    } cases[] = {
+        {"another install asking for a credential of its own for the player",
+         Form(Day("p1", "c9", 1, 100, 0, "Mallory")), 403, UploadCode::kWrongCredential, false},
+        {"a credential of the right form but not the player's",
+         Form(Day("p1", "c9", 1, 100, 0, "Mallory"), std::string(64, 'a')), 403,
+         UploadCode::kWrongCredential, false},
+        {"a player the server gave no credential, with a made-up one",
+         Form(Day("p2", "c8", 1, 100, 0, "Bob"), credential), 403, UploadCode::kWrongCredential,
+         false},
+        {"an older game's plain upload under the player's guid",
+         Form(Day("p1", "c7", 1, 2900, 0, "Mallory"), std::nullopt), 200, nullptr, false},
+        {"the player's next day with their credential", Form(Day("p1", "c1", 2, 5000), credential),
+         200, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reply r = Upload(c.form);
+        EXPECT_EQ(r.status, c.status) << r.body;
+        if (c.code) {
+            EXPECT_EQ(answer(r)["code"], c.code);
+            EXPECT_TRUE(UploadCode::IsFinal(c.code));
+        } else {
+            EXPECT_EQ(answer(r)["stored"], true);
+            EXPECT_EQ(answer(r)["ranked"], c.ranked);
+            EXPECT_FALSE(answer(r).contains("credential"));
+        }
+    }
+    // The board: the player's own name and best day; the plain upload is kept but not ranked.
+    auto board = nlohmann::json::parse(server_->GetRanking("").body)["data"];
+    ASSERT_EQ(board.size(), 1u);
+    EXPECT_EQ(board[0]["playerName"], "Ann");
+    EXPECT_EQ(board[0]["totalIncome"], 5000);
+    EXPECT_EQ(store_->LogCount(), 3);
+    EXPECT_EQ(store_->LastDayOf("c7").day, 1);
+}
+
+TEST_F(UploadTest, ADayTheGameCouldNotHavePlayedIsRefusedWithItsReason) {
+    std::string credential =
+        nlohmann::json::parse(Upload(Form(Day("p1", "c1", 1, 2500, 2500))).body)["credential"];
+    struct Case {
+        const char* what;
+        std::string form;
+        int status;
+        const char* code;
+        const char* reason;
+    } cases[] = {
+        {"the forged upload: day 1,000,000 with an income of 10^12",
+         Form(Day("p9", "c9", 1000000, 1000000000000LL), std::nullopt), 409,
+         UploadCode::kOutOfOrder, "day 1000000 is the first day of this campaign"},
+        {"the same asking for a credential", Form(Day("p9", "c9", 1000000, 1000000000000LL)), 409,
+         UploadCode::kOutOfOrder, "day 1000000 is the first day"},
+        {"a first day of 10^12", Form(Day("p9", "c9", 1, 1000000000000LL)), 422,
+         UploadCode::kImplausible, "over the most a campaign has after day 1 ($6002)"},
+        {"a day's income over the cap", Form(Day("p1", "c1", 2, 5000, 3003), credential), 422,
+         UploadCode::kImplausible, "the day's income $3003 is over the most day 2 can book"},
+        {"a total that falls", Form(Day("p1", "c1", 2, 2000, 100), credential), 422,
+         UploadCode::kImplausible, "fell from $2500 on day 1 to $2000"},
+        {"a total that grows more than a day gives",
+         Form(Day("p1", "c1", 2, 2500 + 9007, 3000), credential), 422, UploadCode::kImplausible,
+         "grew by $9007"},
+        {"a day skipped", Form(Day("p1", "c1", 3, 5000), credential), 409, UploadCode::kOutOfOrder,
+         "day 3 does not follow day 1"},
+        {"another player's campaign", Form(Day("p2", "c1", 2, 5000)), 403,
+         UploadCode::kNotYourCampaign, "belongs to another player"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reply r = Upload(c.form);
+        EXPECT_EQ(r.status, c.status) << r.body;
+        auto j = nlohmann::json::parse(r.body);
+        EXPECT_EQ(j["code"], c.code);
+        EXPECT_NE(j["error"].get<std::string>().find(c.reason), std::string::npos) << r.body;
+    }
+    // An order that is out now comes right once the days between arrive: sent again, not lost.
+    EXPECT_FALSE(UploadCode::IsFinal(UploadCode::kOutOfOrder));
+    EXPECT_EQ(store_->LogCount(), 1);
+    EXPECT_EQ(store_->CredentialOf("p9"), "");
+    // The most a day can give is taken.
+    Reply most = Upload(Form(Day("p1", "c1", 2, 2500 + 9006, 3002), credential));
+    EXPECT_EQ(most.status, 200) << most.body;
+}
+
+TEST_F(UploadTest, UploadsPerPlayerAndPerAddressAreLimited) {
+    ServerConfig config = server_->config();
+    config.playerUploadBurst = 3;
+    config.addressUploadBurst = 5;
+    server_ = std::make_unique<GameServer>(config, *store_);
+    auto post = [&](const std::string& player, int day) {
+        return server_->AddLog(Form(Day(player, "c-" + player, day, 100 * day), std::nullopt),
+                               kForm, "", "10.0.0.1");
+    };
+    EXPECT_EQ(post("p1", 1).status, 200);
+    EXPECT_EQ(post("p1", 2).status, 200);
+    EXPECT_EQ(post("p1", 3).status, 200);
+    Reply player = post("p1", 4);
+    EXPECT_EQ(player.status, 429);
+    EXPECT_NE(player.body.find("this player sent more uploads"), std::string::npos);
+    EXPECT_EQ(post("p2", 1).status, 200);  // the address's fifth
+    Reply address = post("p2", 2);
+    EXPECT_EQ(address.status, 429);
+    EXPECT_NE(address.body.find("this address sent more uploads"), std::string::npos);
+    EXPECT_FALSE(UploadCode::IsFinal(UploadCode::kTooMany));
+    // Another address is not held up by that one.
+    EXPECT_EQ(
+        server_->AddLog(Form(Day("p3", "c3", 1, 100), std::nullopt), kForm, "", "10.0.0.2").status,
+        200);
 }
 
 TEST(NormalName, TheBoardShowsPlainPrintableNamesOfBoundedLength) {

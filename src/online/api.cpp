@@ -36,11 +36,12 @@ std::shared_ptr<Api::Request> Api::Get(const std::string& path, CallbackDelegate
 }
 
 std::shared_ptr<Api::Request> Api::Post(const std::string& path, const std::string& data,
-                                        CallbackDelegate callback) {
+                                        CallbackDelegate callback, Fields moreFields) {
     auto r = std::make_shared<Request>();
     r->method_ = "POST";
     r->url_ = Url(path);
     r->data_ = data;
+    r->moreFields_ = std::move(moreFields);
     r->callback_ = std::move(callback);
     return r;
 }
@@ -62,6 +63,8 @@ bool Api::Request::Step() {
             http_->url = url_;
             if (method_ == "POST") {
                 http_->body = engine::net::FormField("data", data_);
+                for (const auto& [name, value] : moreFields_)
+                    http_->body += "&" + engine::net::FormField(name, value);
                 http_->contentType = "application/x-www-form-urlencoded";
             }
             state_ = State::Waiting;

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/net/http_request.h"
 
@@ -16,6 +18,7 @@ namespace deadlanes {
 class Api {
   public:
     using CallbackDelegate = std::function<void(const std::string&)>;
+    using Fields = std::vector<std::pair<std::string, std::string>>;
 
     // The game server's base URL: read from the setting "apiEndpoint" when the class is first
     // used (a request is made); assign before that to use another.
@@ -41,15 +44,17 @@ class Api {
       private:
         friend class Api;
         std::string method_, url_, data_;
+        Fields moreFields_;
         CallbackDelegate callback_;
         std::shared_ptr<engine::net::HttpRequest> http_;
         State state_ = State::NotStarted;
     };
 
     static std::shared_ptr<Request> Get(const std::string& path, CallbackDelegate callback);
-    // A URL-encoded form with the one field "data"; callback may be empty.
+    // A URL-encoded form with the field "data" (and the further fields given, after it);
+    // callback may be empty.
     static std::shared_ptr<Request> Post(const std::string& path, const std::string& data,
-                                         CallbackDelegate callback);
+                                         CallbackDelegate callback, Fields moreFields = {});
     // Steps the sequence once per frame from the network system until it ends, for a request
     // whose owner will not be there to step it (an upload as the scene fades out).
     static void Start(std::shared_ptr<Request> request);

@@ -15,6 +15,7 @@
 #include "engine/platform/log.h"
 #include "online/api.h"
 #include "online/log_outbox.h"
+#include "online/online_credential.h"
 #include "online/upload_reply.h"
 
 namespace deadlanes {
@@ -62,6 +63,34 @@ bool IsPage(const HttpRequest& r) {
     return false;
 }
 
+// The player GUID of an enciphered log ("" when it cannot be read).
+std::string PlayerOf(const std::string& encryptedLog) {
+    try {
+        auto j = nlohmann::json::parse(AES256().Decrypt(encryptedLog, Config::encryptionKey()),
+                                       nullptr, false);
+        auto guid = j.is_object() ? j.find("playerGuid") : j.end();
+        if (j.is_object() && guid != j.end() && guid->is_string()) return guid->get<std::string>();
+    } catch (const std::exception&) {
+    }
+    return "";
+}
+
+// Keeps the credential the game server gave the player with its acknowledgement, if it gave one.
+void KeepCredential(const std::string& endpoint, const std::string& player,
+                    const HttpRequest& reply) {
+    auto j = nlohmann::json::parse(reply.responseBody, nullptr, false);
+    if (!j.is_object() || !j.contains("credential") || !j["credential"].is_string() ||
+        player.empty())
+        return;
+    std::string error;
+    if (!OnlineCredential::Keep(endpoint, player, j["credential"].get<std::string>(), &error))
+        ReportOnce(engine::LogLevel::Error,
+                   "The game server's credential for this player could not be kept in " +
+                       OnlineCredential::FilePath() + ": " + error +
+                       ". The server takes no further day log of this player without it; free "
+                       "some space in the data folder.");
+}
+
 // Campaign GUID and day of a campaign record's JSON ("" and 0 when it has none).
 std::pair<std::string, int> CampaignDay(const std::string& json) {
     auto j = nlohmann::json::parse(json, nullptr, false);
@@ -95,15 +124,19 @@ void SendEntry(const LogOutbox::Entry& entry) {
     auto* net = engine::net::NetSystem::Current();
     if (!net || S().inFlight.count(entry.id)) return;
     auto mark = std::make_shared<InFlightMark>(entry.id);
-    auto request = Api::Post(DayLogUpload::path, entry.data, nullptr);
+    // The field "credential" says that this game holds one (or, empty, asks for one).
+    std::string endpoint = Api::Url(""), player = PlayerOf(entry.data);
+    auto request = Api::Post(DayLogUpload::path, entry.data, nullptr,
+                             {{"credential", OnlineCredential::For(endpoint, player)}});
     request->Step();
-    net->Run([request, mark]() mutable {
+    net->Run([request, mark, endpoint, player]() mutable {
         if (request->Step()) return true;
         const HttpRequest* reply = request->transfer();
         if (!reply) return false;
         DayLogUpload::Verdict v = DayLogUpload::Judge(request->url(), *reply);
         switch (v.outcome) {
             case DayLogUpload::Outcome::Taken:
+                KeepCredential(endpoint, player, *reply);
                 LogOutbox::Remove(mark->id);
                 break;
             case DayLogUpload::Outcome::Refused:

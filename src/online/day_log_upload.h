@@ -14,8 +14,11 @@
 //    a 404 or 400 of something that is not the game server, the game server's "wrong
 //    passphrase" or "store unavailable"): the log stays and is sent again later, and the reason
 //    is logged once per start.
-// At most `maxInFlight` logs are on their way at once; a round of sending stops at the first log
-// that is not taken, the others wait for the next round.
+// The upload carries the player's credential (online/online_credential.h), or asks for one with
+// the field empty; the credential in the acknowledgement of the first upload is kept for the
+// next ones. One log is on its way at a time, oldest first: the server takes a campaign's days
+// only in order, and a player's first upload brings the credential the others need. A round of
+// sending stops at the first log that is not taken, the others wait for the next round.
 #include <cstddef>
 #include <string>
 
@@ -28,7 +31,7 @@ namespace deadlanes {
 class DayLogUpload {
   public:
     static inline const std::string path = "/api.php?action=AddLog";
-    static constexpr std::size_t maxInFlight = 4;
+    static constexpr std::size_t maxInFlight = 1;
 
     enum class Outcome { Taken, Refused, Retry };
     struct Verdict {

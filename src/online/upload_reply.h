@@ -2,8 +2,9 @@
 // The answer of the game server to a day log upload, shared by the game and deadlanes-server (a
 // header of constants only, so the server needs nothing else of the game).
 //
-// Taken:    2xx  {"ok": true, "stored": true}   ("stored": false with a "reason" when that
-//                                                campaign's day is already stored)
+// Taken:    2xx  {"ok": true, "stored": true, "ranked": R}   ("stored": false with a
+//           "reason" when that campaign's day is already stored; "credential": the player's new
+//           secret at their first upload that asks for one, with an empty field "credential")
 // Refused:  4xx or 5xx  {"ok": false, "code": C, "error": "text for people"}
 //
 // Only the codes that are about the log itself mean that this log can never be taken
@@ -29,9 +30,19 @@ inline constexpr const char* kStoreUnavailable = "store-unavailable";
 inline constexpr const char* kWrongMethod = "wrong-method";
 inline constexpr const char* kUnknownAction = "unknown-action";
 inline constexpr const char* kBadRequest = "bad-request";
+// The player has a credential and the upload carries another (or none where one is needed).
+inline constexpr const char* kWrongCredential = "wrong-credential";
+// The campaign belongs to another player.
+inline constexpr const char* kNotYourCampaign = "not-your-campaign";
+// The day's figures are beyond what the game can give (income over the day's cap...).
+inline constexpr const char* kImplausible = "implausible";
+// The day does not follow the campaign's last stored day; the days between come first.
+inline constexpr const char* kOutOfOrder = "day-out-of-order";
+inline constexpr const char* kTooMany = "too-many-uploads";  // sent again later
 
 inline constexpr bool IsFinal(std::string_view code) {
-    return code == kNotALog || code == kTooLarge;
+    return code == kNotALog || code == kTooLarge || code == kWrongCredential ||
+           code == kNotYourCampaign || code == kImplausible;
 }
 
 }  // namespace deadlanes::UploadCode

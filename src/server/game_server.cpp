@@ -5,8 +5,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <openssl/crypto.h>
+#include <openssl/sha.h>
+
 #include "data/aes256.h"
 #include "data/data_error.h"
+#include "engine/crypto/crypto.h"
 
 namespace deadlanes::server {
 namespace {
@@ -159,7 +163,10 @@ constexpr size_t kMaxName = 256;
 }  // namespace
 
 GameServer::GameServer(ServerConfig config, Store& store)
-    : config_(std::move(config)), store_(store) {}
+    : config_(std::move(config)),
+      store_(store),
+      playerRate_(config_.playerUploadBurst, config_.playerUploadsPerHour),
+      addressRate_(config_.addressUploadBurst, config_.addressUploadsPerHour) {}
 
 std::optional<std::string> GameServer::FormValue(const std::string& body, const std::string& name) {
     std::string_view rest(body);
@@ -213,7 +220,7 @@ std::optional<CampaignLog> GameServer::ReadCampaign(const std::string& json, std
         return std::nullopt;
     };
     CampaignLog log;
-    long long day = 0, income = 0, gold = 0;
+    long long day = 0, income = 0, gold = 0, dayIncome = 0;
     auto identifier = [&](const char* key, const std::string& value) -> std::optional<std::string> {
         for (char c : value)
             if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-')
@@ -226,7 +233,8 @@ std::optional<CampaignLog> GameServer::ReadCampaign(const std::string& json, std
           text("playerGuid", kMaxGuid, true, log.playerGuid),
           text("playerName", kMaxName, false, log.playerName), whole("day", 1, 1000000, true, day),
           whole("totalIncome", 0, 1000000000000000LL, true, income),
-          whole("goldUsed", 0, 2147483647LL, false, gold)})
+          whole("goldUsed", 0, 2147483647LL, false, gold),
+          whole("dayIncome", 0, 1000000000000000LL, false, dayIncome)})
         if (problem) return fail(*problem);
     for (auto problem :
          {identifier("campaignGuid", log.campaignGuid), identifier("playerGuid", log.playerGuid)})
@@ -234,6 +242,7 @@ std::optional<CampaignLog> GameServer::ReadCampaign(const std::string& json, std
     log.playerName = NormalName(log.playerName);
     log.day = static_cast<int>(day);
     log.totalIncome = income;
+    log.dayIncome = dayIncome;
     log.usedGold = gold > 0;
     log.record = json;
     return log;
@@ -251,7 +260,12 @@ std::string GameServer::CountryOf(const std::string& headerValue) const {
 }
 
 Reply GameServer::AddLog(const std::string& formBody, const std::string& contentType,
-                         const std::string& countryHeaderValue) {
+                         const std::string& countryHeaderValue, const std::string& clientAddress) {
+    int wait = 0;
+    if (!clientAddress.empty() && !addressRate_.Take(clientAddress, &wait))
+        return Refuse(429, UploadCode::kTooMany,
+                      "this address sent more uploads than its players make; send again in " +
+                          std::to_string(wait) + " s");
     if (contentType.rfind("application/x-www-form-urlencoded", 0) != 0)
         return Refuse(415, UploadCode::kNotAForm,
                       "expected a form (application/x-www-form-urlencoded) with the field "
@@ -284,19 +298,89 @@ Reply GameServer::AddLog(const std::string& formBody, const std::string& content
     std::optional<CampaignLog> log = ReadCampaign(clear, &why);
     if (!log) return Refuse(400, UploadCode::kNotALog, why);
     log->country = CountryOf(countryHeaderValue);
+    if (!playerRate_.Take(log->playerGuid, &wait))
+        return Refuse(429, UploadCode::kTooMany,
+                      "this player sent more uploads than a game makes; send again in " +
+                          std::to_string(wait) + " s");
+    // A game that asks for a credential sends the field, empty at its first upload.
+    std::optional<std::string> credential = FormValue(formBody, "credential");
     try {
-        Store::AddResult r = store_.AddLog(*log);
-        if (r == Store::AddResult::Duplicate)
+        Store::LastDay last = store_.LastDayOf(log->campaignGuid);
+        if (!last.playerGuid.empty() && last.playerGuid != log->playerGuid)
+            return Refuse(403, UploadCode::kNotYourCampaign,
+                          "campaign " + log->campaignGuid + " belongs to another player");
+        if (std::string why = Implausible(*log, last); !why.empty())
+            return Refuse(422, UploadCode::kImplausible, why);
+        if (std::string why = ChainProblem(*log, last); !why.empty())
+            return Refuse(409, UploadCode::kOutOfOrder, why);
+        if (!credential) {
+            // An older game: the log is kept, but nothing vouches that it is this player's.
+            Store::AddResult r = store_.AddPlainLog(*log);
             return {200, Dump(Json{{"ok", true},
-                                   {"stored", false},
-                                   {"reason", "day " + std::to_string(log->day) +
-                                                  " of this campaign is already stored"}})};
-        return {200, Dump(Json{{"ok", true}, {"stored", true}})};
+                                   {"stored", r == Store::AddResult::Added},
+                                   {"ranked", false},
+                                   {"reason",
+                                    "an upload without the player's credential is kept "
+                                    "but not ranked; update the game"}})};
+        }
+        std::string issued;
+        std::string digest = store_.CredentialOf(log->playerGuid);
+        if (digest.empty() && credential->empty()) {
+            // The player's first upload that asks: their credential is made now, and only its
+            // digest is kept.
+            issued = NewCredential();
+            if (!store_.SetCredential(log->playerGuid, CredentialDigest(issued)))
+                return Refuse(403, UploadCode::kWrongCredential,
+                              "this player was given a credential a moment ago; an upload for "
+                              "them needs it");
+        } else if (digest.empty()) {
+            return Refuse(403, UploadCode::kWrongCredential,
+                          "the server gave this player no credential; send the field "
+                          "\"credential\" empty to be given one");
+        } else if (!SameDigest(digest, CredentialDigest(*credential))) {
+            return Refuse(403, UploadCode::kWrongCredential,
+                          "the credential is not this player's; an upload for a player needs "
+                          "the credential the server gave them");
+        }
+        Store::AddResult r = store_.AddLog(*log);
+        Json answer{{"ok", true}, {"stored", r == Store::AddResult::Added}, {"ranked", true}};
+        if (r == Store::AddResult::Duplicate)
+            answer["reason"] =
+                "day " + std::to_string(log->day) + " of this campaign is already stored";
+        if (!issued.empty()) answer["credential"] = issued;
+        return {200, Dump(answer)};
     } catch (const StoreFailure& e) {
         std::fprintf(stderr, "deadlanes-server: storing a log failed: %s\n", e.what());
         return Refuse(503, UploadCode::kStoreUnavailable,
                       "the store is not available; send the log again later");
     }
+}
+
+std::string GameServer::NewCredential() {
+    std::string bytes = engine::crypto::RandomBytes(32);
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += hex[c >> 4];
+        out += hex[c & 15];
+    }
+    return out;
+}
+
+std::string GameServer::CredentialDigest(const std::string& credential) {
+    unsigned char d[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(credential.data()), credential.size(), d);
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : d) {
+        out += hex[c >> 4];
+        out += hex[c & 15];
+    }
+    return out;
+}
+
+bool GameServer::SameDigest(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
 Reply GameServer::GetRanking(const std::string& type) {
@@ -357,7 +441,8 @@ Reply GameServer::Handle(const HttpRequest& request) {
         std::string country = config_.countryHeader.empty() || !trusted
                                   ? ""
                                   : request.Header(Lower(config_.countryHeader));
-        Reply reply = AddLog(request.body, request.Header("content-type"), country);
+        Reply reply =
+            AddLog(request.body, request.Header("content-type"), country, request.clientAddress);
         if (reply.status >= 400) {
             auto j = Json::parse(reply.body, nullptr, false);
             std::fprintf(stderr, "deadlanes-server: refused an upload from %s: %s (%d): %s\n",

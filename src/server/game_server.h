@@ -4,7 +4,8 @@
 //   POST ...api.php?action=AddLog     form field "data": a day log enciphered with the passphrase
 //   GET  ...api.php?action=GetRanking&type=T   the board as {"data": [...]}; "gold" is the board
 //                                              of campaigns that used gold, any other type the rest
-// An upload is deciphered, checked to be a campaign record and stored; the answer is the
+// An upload is deciphered, checked to be a campaign record whose day the game could have played
+// (server/upload_checks.h) and stored; the answer is the
 // acknowledgement of online/upload_reply.h, and anything else a refusal with its reason code
 // (the code for the game, the text for people). A store failure gets 503, so the game keeps the
 // log and sends it again.
@@ -18,6 +19,7 @@
 #include "server/http_core.h"
 #include "server/server_config.h"
 #include "server/store.h"
+#include "server/upload_checks.h"
 
 namespace deadlanes::server {
 
@@ -27,8 +29,9 @@ class GameServer {
 
     // formBody: the request body; contentType its header; countryHeaderValue the value of the
     // configured country header ("" when none).
+    // clientAddress: whose uploads are counted against the per-address limit ("" none).
     Reply AddLog(const std::string& formBody, const std::string& contentType,
-                 const std::string& countryHeaderValue = "");
+                 const std::string& countryHeaderValue = "", const std::string& clientAddress = "");
     Reply GetRanking(const std::string& type);
 
     // The answer to a request at any path (on a worker: it may wait on the store).
@@ -54,10 +57,17 @@ class GameServer {
 
     const ServerConfig& config() const { return config_; }
 
+    // A new secret credential (64 hex digits) and the digest the store keeps of one.
+    static std::string NewCredential();
+    static std::string CredentialDigest(const std::string& credential);
+    // Compared in constant time.
+    static bool SameDigest(const std::string& a, const std::string& b);
+
   private:
     std::string CountryOf(const std::string& headerValue) const;
     ServerConfig config_;
     Store& store_;
+    RateLimit playerRate_, addressRate_;
     // The board replies made from the store's cached rows, remade when the rows change.
     struct CachedBoard {
         std::shared_ptr<const std::vector<RankingRow>> rows;

@@ -367,6 +367,106 @@ auto PostgresStore::WithConnection(F&& f) {
     }
 }
 
+namespace {
+
+// A player's entry on each board: their best campaign there; none when they are hidden ($1 the
+// player).
+constexpr const char* kPutEntries =
+    "INSERT INTO ranking (player_guid, gold, campaign_guid, player_name, country, day, "
+    "total_income) SELECT DISTINCT ON (gold) player_guid, gold, campaign_guid, "
+    "player_name, country, day, total_income FROM campaigns WHERE player_guid = $1 "
+    "AND NOT EXISTS (SELECT 1 FROM hidden WHERE hidden.player_guid = $1) "
+    "ORDER BY gold, total_income DESC, day DESC "
+    "ON CONFLICT (player_guid, gold) DO UPDATE SET campaign_guid = "
+    "EXCLUDED.campaign_guid, player_name = EXCLUDED.player_name, country = "
+    "EXCLUDED.country, day = EXCLUDED.day, total_income = EXCLUDED.total_income "
+    "WHERE (ranking.campaign_guid, ranking.player_name, ranking.country, ranking.day, "
+    "ranking.total_income) IS DISTINCT FROM (EXCLUDED.campaign_guid, "
+    "EXCLUDED.player_name, EXCLUDED.country, EXCLUDED.day, EXCLUDED.total_income)";
+constexpr const char* kDropEntries =
+    "DELETE FROM ranking AS r WHERE r.player_guid = $1 AND (NOT EXISTS "
+    "(SELECT 1 FROM campaigns AS c WHERE c.player_guid = $1 AND c.gold = r.gold) OR EXISTS "
+    "(SELECT 1 FROM hidden WHERE hidden.player_guid = $1))";
+
+}  // namespace
+
+Store::LastDay PostgresStore::LastDayOf(const std::string& campaignGuid) {
+    return WithConnection([&](pg_conn* c) {
+        auto q = Query(c,
+                       "SELECT day, total_income, player_guid FROM (SELECT day, total_income, "
+                       "player_guid FROM campaigns WHERE campaign_guid = $1 UNION ALL SELECT "
+                       "day, total_income, player_guid FROM plain_logs WHERE campaign_guid = $1) "
+                       "AS days ORDER BY day DESC LIMIT 1",
+                       {campaignGuid}, options_.statementTimeoutMs);
+        LastDay last;
+        if (q->rows() > 0) last = {static_cast<int>(q->Int(0, 0)), q->Int(0, 1), q->Text(0, 2)};
+        return last;
+    });
+}
+
+Store::AddResult PostgresStore::AddPlainLog(const CampaignLog& log) {
+    return WithConnection([&](pg_conn* c) {
+        auto q = Query(c,
+                       "INSERT INTO plain_logs (campaign_guid, day, player_guid, total_income, "
+                       "record) VALUES ($1, $2::integer, $3, $4::bigint, $5) ON CONFLICT DO "
+                       "NOTHING RETURNING 1",
+                       {log.campaignGuid, std::to_string(log.day), log.playerGuid,
+                        std::to_string(log.totalIncome), log.record},
+                       options_.statementTimeoutMs);
+        return q->rows() > 0 ? AddResult::Added : AddResult::Duplicate;
+    });
+}
+
+std::string PostgresStore::CredentialOf(const std::string& playerGuid) {
+    return WithConnection([&](pg_conn* c) {
+        auto q = Query(c, "SELECT credential FROM players WHERE player_guid = $1", {playerGuid},
+                       options_.statementTimeoutMs);
+        return q->rows() > 0 ? q->Text(0, 0) : std::string();
+    });
+}
+
+bool PostgresStore::SetCredential(const std::string& playerGuid, const std::string& digest) {
+    return WithConnection([&](pg_conn* c) {
+        auto q = Query(c,
+                       "INSERT INTO players (player_guid, credential) VALUES ($1, $2) ON "
+                       "CONFLICT DO NOTHING RETURNING 1",
+                       {playerGuid, digest}, options_.statementTimeoutMs);
+        return q->rows() > 0;
+    });
+}
+
+bool PostgresStore::Hide(const std::string& playerGuid, bool hidden, const std::string& reason) {
+    return WithConnection([&](pg_conn* c) {
+        std::vector<Statement> statements{
+            {"BEGIN", {}},
+            {"SELECT pg_advisory_xact_lock(hashtextextended($1, 0))", {playerGuid}},
+            {"SELECT EXISTS (SELECT 1 FROM campaigns WHERE player_guid = $1) OR EXISTS (SELECT "
+             "1 FROM plain_logs WHERE player_guid = $1)",
+             {playerGuid}},
+            hidden ? Statement{"INSERT INTO hidden (player_guid, reason) VALUES ($1, $2) ON "
+                               "CONFLICT (player_guid) DO UPDATE SET reason = EXCLUDED.reason",
+                               {playerGuid, reason}}
+                   : Statement{"DELETE FROM hidden WHERE player_guid = $1", {playerGuid}},
+            {kPutEntries, {playerGuid}},
+            {kDropEntries, {playerGuid}},
+        };
+        try {
+            auto results = RunAll(c, statements, options_.statementTimeoutMs + 1000);
+            bool known = results[2]->Text(0, 0) == "t";
+            Query(c, known ? "COMMIT" : "ROLLBACK", {}, options_.statementTimeoutMs);
+            if (known) {
+                // The next board request reads the board again.
+                std::lock_guard lock(boardMutex_);
+                for (Board& b : boards_) b.rows.reset();
+            }
+            return known;
+        } catch (...) {
+            RollBack(c);
+            throw;
+        }
+    });
+}
+
 // An upload waits for its commit, which it shares with the uploads that arrived while every
 // connection was committing: one sync of the database's log for many uploads, as many shared
 // commits at once as the pool has connections, and none answered before its commit is done.
@@ -466,23 +566,8 @@ std::vector<Store::AddResult> PostgresStore::AddBatchOn(pg_conn* c,
               std::to_string(log.day), std::to_string(log.totalIncome), log.usedGold ? "1" : "0",
               log.record}});
         // The player's entry on each board: their best campaign there, or none.
-        statements.push_back(
-            {"INSERT INTO ranking (player_guid, gold, campaign_guid, player_name, country, day, "
-             "total_income) SELECT DISTINCT ON (gold) player_guid, gold, campaign_guid, "
-             "player_name, country, day, total_income FROM campaigns WHERE player_guid = $1 "
-             "ORDER BY gold, total_income DESC, day DESC "
-             "ON CONFLICT (player_guid, gold) DO UPDATE SET campaign_guid = "
-             "EXCLUDED.campaign_guid, player_name = EXCLUDED.player_name, country = "
-             "EXCLUDED.country, day = EXCLUDED.day, total_income = EXCLUDED.total_income "
-             "WHERE (ranking.campaign_guid, ranking.player_name, ranking.country, ranking.day, "
-             "ranking.total_income) IS DISTINCT FROM (EXCLUDED.campaign_guid, "
-             "EXCLUDED.player_name, EXCLUDED.country, EXCLUDED.day, EXCLUDED.total_income)",
-             {log.playerGuid}});
-        statements.push_back(
-            {"DELETE FROM ranking AS r WHERE r.player_guid = $1 AND NOT EXISTS "
-             "(SELECT 1 FROM campaigns AS c WHERE c.player_guid = $1 AND "
-             "c.gold = r.gold)",
-             {log.playerGuid}});
+        statements.push_back({kPutEntries, {log.playerGuid}});
+        statements.push_back({kDropEntries, {log.playerGuid}});
     }
     try {
         auto results = RunAll(c, statements, options_.statementTimeoutMs + 1000);
@@ -553,7 +638,8 @@ std::vector<RankingRow> PostgresStore::ReadBoard(bool gold, int maxRows) {
 
 long long PostgresStore::LogCount() {
     return WithConnection([&](pg_conn* c) {
-        auto q = Query(c, "SELECT COUNT(*) FROM logs", {}, options_.statementTimeoutMs);
+        auto q = Query(c, "SELECT (SELECT COUNT(*) FROM logs) + (SELECT COUNT(*) FROM plain_logs)",
+                       {}, options_.statementTimeoutMs);
         return q->rows() > 0 ? q->Int(0, 0) : 0LL;
     });
 }

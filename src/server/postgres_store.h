@@ -54,6 +54,11 @@ class PostgresStore : public Store {
 
     AddResult AddLog(const CampaignLog& log) override;
     std::vector<RankingRow> Ranking(bool gold, int maxRows) override;
+    LastDay LastDayOf(const std::string& campaignGuid) override;
+    AddResult AddPlainLog(const CampaignLog& log) override;
+    std::string CredentialOf(const std::string& playerGuid) override;
+    bool SetCredential(const std::string& playerGuid, const std::string& digest) override;
+    bool Hide(const std::string& playerGuid, bool hidden, const std::string& reason) override;
     long long LogCount() override;
     std::shared_ptr<const std::vector<RankingRow>> CachedRanking(bool gold, int maxRows) override;
     std::string Describe() const override;

@@ -47,6 +47,10 @@ const Setting kSettings[] = {
     {"postgresConnections", &ServerConfig::postgresConnections, 1, 1000},
     {"postgresTimeoutMs", &ServerConfig::postgresTimeoutMs, 100, 600000},
     {"trustedProxies", &ServerConfig::trustedProxies},
+    {"playerUploadBurst", &ServerConfig::playerUploadBurst, 0, 1000000},
+    {"playerUploadsPerHour", &ServerConfig::playerUploadsPerHour, 1, 100000000},
+    {"addressUploadBurst", &ServerConfig::addressUploadBurst, 0, 1000000},
+    {"addressUploadsPerHour", &ServerConfig::addressUploadsPerHour, 1, 100000000},
 };
 
 // Sets the setting's field from the value; else "" and the line that says what was expected.

@@ -41,6 +41,13 @@ struct ServerConfig {
     int postgresConnections = 8;   // the PostgreSQL pool of this process
     int postgresTimeoutMs = 5000;  // a statement, and a wait for a free connection
     int stopSeconds = 5;           // on SIGTERM, requests in flight may finish within this
+    // Uploads per player and per client address: a burst of this many, then this many an hour
+    // (a burst of 0: no limit). A day takes minutes to play; the burst lets a game send the logs
+    // that waited in its outbox.
+    int playerUploadBurst = 40;
+    int playerUploadsPerHour = 120;
+    int addressUploadBurst = 400;
+    int addressUploadsPerHour = 3600;
 
     ServerConfig();
     // Reads the keys of a settings file over the current values. False with one clear line in

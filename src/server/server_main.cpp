@@ -33,7 +33,14 @@ void WarnOfAPasswordInTheFlags(const std::string& conninfo) {
 
 // The settings: built-in, then the settings file, then the flags. Returns an exit code when
 // the server must not start (help asked for, or a mistake, already told), else -1.
-int ReadSettings(int argc, char** argv, ServerConfig& config) {
+// An operator's command instead of serving: hide a player's entries from the boards, or show
+// them again.
+struct Command {
+    std::string name;  // "" to serve
+    std::string player, reason;
+};
+
+int ReadSettings(int argc, char** argv, ServerConfig& config, Command& command) {
     CLI::App app{
         "deadlanes-server: takes the game's day logs and serves its leaderboard.\n"
         "Point the game at it with the setting apiEndpoint = http://HOST:PORT/game/zub/",
@@ -65,8 +72,23 @@ int ReadSettings(int argc, char** argv, ServerConfig& config) {
                        ", the form of the longest day log the game sends)")
         ->check(
             CLI::Range(static_cast<long long>(deadlanes::UploadCode::kMaxFormBytes), 256LL << 20));
+    CLI::App* hide = app.add_subcommand(
+        "hide",
+        "Hide a player's entries from every board (their uploads are still taken), "
+        "then exit; works while the server runs on the same store");
+    hide->add_option("player", command.player, "The player's guid (the board's playerGuid)")
+        ->required();
+    hide->add_option("--reason", command.reason, "Why, kept in the store for the operators");
+    CLI::App* unhide =
+        app.add_subcommand("unhide", "Show a hidden player's entries on the boards again");
+    unhide->add_option("player", command.player, "The player's guid")->required();
+    hide->fallthrough();
+    unhide->fallthrough();
+    app.require_subcommand(0, 1);
     try {
         app.parse(argc, argv);
+        if (hide->parsed()) command.name = "hide";
+        if (unhide->parsed()) command.name = "unhide";
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
     }
@@ -124,9 +146,29 @@ bool OpenAccessLog(const ServerConfig& config, std::FILE*& log) {
 
 int main(int argc, char** argv) {
     ServerConfig config;
-    if (int code = ReadSettings(argc, argv, config); code >= 0) return code;
+    Command command;
+    if (int code = ReadSettings(argc, argv, config, command); code >= 0) return code;
     std::unique_ptr<Store> store = OpenStore(config);
     if (!store) return 1;
+    if (!command.name.empty()) {
+        bool hidden = command.name == "hide";
+        try {
+            if (!store->Hide(command.player, hidden, command.reason)) {
+                std::fprintf(stderr,
+                             "deadlanes-server: %s has no player \"%s\"; give the playerGuid of "
+                             "the player's row as the board lists it\n",
+                             store->Describe().c_str(), command.player.c_str());
+                return 1;
+            }
+        } catch (const StoreFailure& e) {
+            std::fprintf(stderr, "deadlanes-server: %s\n", e.what());
+            return 1;
+        }
+        std::printf("deadlanes-server: player \"%s\" is %s on every board of %s\n",
+                    command.player.c_str(), hidden ? "hidden" : "shown again",
+                    store->Describe().c_str());
+        return 0;
+    }
 
     // Stop cleanly on Ctrl-C or a termination signal: the main thread waits for them.
     sigset_t signals;

@@ -238,34 +238,112 @@ Store::AddResult SqliteStore::AddOne(const CampaignLog& log, std::vector<Entry>*
         campaign.Bind(1, log.campaignGuid).Bind(2, log.playerGuid).Bind(3, log.playerName);
         campaign.Bind(4, log.country).Bind(5, log.day).Bind(6, log.totalIncome);
         campaign.Bind(7, log.usedGold ? 1LL : 0LL).Step();
-        // The player's entry on each board: their best campaign there, or none.
-        for (long long gold = 0; gold <= 1; ++gold) {
-            Statement best(db_,
-                           "SELECT campaign_guid, player_name, country, day, total_income "
-                           "FROM campaigns WHERE player_guid = ?1 AND gold = ?2 "
-                           "ORDER BY total_income DESC, day DESC LIMIT 1");
-            best.Bind(1, log.playerGuid).Bind(2, gold);
-            bool any = best.Step();
-            entries->push_back(
-                {gold == 1, any, any ? best.Int(4) : 0, any ? static_cast<int>(best.Int(3)) : 0});
-            if (any) {
-                Statement put(db_,
-                              "INSERT INTO ranking (player_guid, gold, campaign_guid, "
-                              "player_name, country, day, total_income) VALUES (?1, ?2, ?3, ?4, "
-                              "?5, ?6, ?7) ON CONFLICT (player_guid, gold) DO UPDATE SET "
-                              "campaign_guid = excluded.campaign_guid, player_name = "
-                              "excluded.player_name, country = excluded.country, day = "
-                              "excluded.day, total_income = excluded.total_income");
-                put.Bind(1, log.playerGuid).Bind(2, gold).Bind(3, best.Text(0));
-                put.Bind(4, best.Text(1)).Bind(5, best.Text(2)).Bind(6, best.Int(3));
-                put.Bind(7, best.Int(4)).Step();
-            } else {
-                Statement drop(db_, "DELETE FROM ranking WHERE player_guid = ?1 AND gold = ?2");
-                drop.Bind(1, log.playerGuid).Bind(2, gold).Step();
-            }
-        }
+        PutEntries(log.playerGuid, entries);
         return AddResult::Added;
     }
+}
+
+// The player's entry on each board: their best campaign there, or none (none when hidden).
+void SqliteStore::PutEntries(const std::string& playerGuid, std::vector<Entry>* entries) {
+    Statement hidden(db_, "SELECT 1 FROM hidden WHERE player_guid = ?1");
+    hidden.Bind(1, playerGuid);
+    bool isHidden = hidden.Step();
+    for (long long gold = 0; gold <= 1; ++gold) {
+        Statement best(db_,
+                       "SELECT campaign_guid, player_name, country, day, total_income "
+                       "FROM campaigns WHERE player_guid = ?1 AND gold = ?2 "
+                       "ORDER BY total_income DESC, day DESC LIMIT 1");
+        best.Bind(1, playerGuid).Bind(2, gold);
+        bool any = !isHidden && best.Step();
+        entries->push_back(
+            {gold == 1, any, any ? best.Int(4) : 0, any ? static_cast<int>(best.Int(3)) : 0});
+        if (any) {
+            Statement put(db_,
+                          "INSERT INTO ranking (player_guid, gold, campaign_guid, "
+                          "player_name, country, day, total_income) VALUES (?1, ?2, ?3, ?4, "
+                          "?5, ?6, ?7) ON CONFLICT (player_guid, gold) DO UPDATE SET "
+                          "campaign_guid = excluded.campaign_guid, player_name = "
+                          "excluded.player_name, country = excluded.country, day = "
+                          "excluded.day, total_income = excluded.total_income");
+            put.Bind(1, playerGuid).Bind(2, gold).Bind(3, best.Text(0));
+            put.Bind(4, best.Text(1)).Bind(5, best.Text(2)).Bind(6, best.Int(3));
+            put.Bind(7, best.Int(4)).Step();
+        } else {
+            Statement drop(db_, "DELETE FROM ranking WHERE player_guid = ?1 AND gold = ?2");
+            drop.Bind(1, playerGuid).Bind(2, gold).Step();
+        }
+    }
+}
+
+Store::LastDay SqliteStore::LastDayOf(const std::string& campaignGuid) {
+    Reader r(*this);
+    Statement q(r.get(),
+                "SELECT day, total_income, player_guid FROM (SELECT day, total_income, "
+                "player_guid FROM campaigns WHERE campaign_guid = ?1 UNION ALL SELECT day, "
+                "total_income, player_guid FROM plain_logs WHERE campaign_guid = ?1) AS days "
+                "ORDER BY day DESC LIMIT 1");
+    q.Bind(1, campaignGuid);
+    LastDay last;
+    if (q.Step()) last = {static_cast<int>(q.Int(0)), q.Int(1), q.Text(2)};
+    return last;
+}
+
+Store::AddResult SqliteStore::AddPlainLog(const CampaignLog& log) {
+    std::lock_guard lock(mutex_);
+    Statement insert(db_,
+                     "INSERT INTO plain_logs (campaign_guid, day, player_guid, total_income, "
+                     "record) VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT DO NOTHING");
+    insert.Bind(1, log.campaignGuid).Bind(2, log.day).Bind(3, log.playerGuid);
+    insert.Bind(4, log.totalIncome).Bind(5, log.record).Step();
+    return sqlite3_changes(db_) == 0 ? AddResult::Duplicate : AddResult::Added;
+}
+
+std::string SqliteStore::CredentialOf(const std::string& playerGuid) {
+    Reader r(*this);
+    Statement q(r.get(), "SELECT credential FROM players WHERE player_guid = ?1");
+    q.Bind(1, playerGuid);
+    return q.Step() ? q.Text(0) : "";
+}
+
+bool SqliteStore::SetCredential(const std::string& playerGuid, const std::string& digest) {
+    std::lock_guard lock(mutex_);
+    Statement insert(db_,
+                     "INSERT INTO players (player_guid, credential) VALUES (?1, ?2) "
+                     "ON CONFLICT DO NOTHING");
+    insert.Bind(1, playerGuid).Bind(2, digest).Step();
+    return sqlite3_changes(db_) > 0;
+}
+
+bool SqliteStore::Hide(const std::string& playerGuid, bool hidden, const std::string& reason) {
+    std::lock_guard lock(mutex_);
+    Exec(db_, "BEGIN IMMEDIATE");
+    try {
+        Statement known(db_,
+                        "SELECT 1 FROM campaigns WHERE player_guid = ?1 UNION ALL SELECT 1 "
+                        "FROM plain_logs WHERE player_guid = ?1 LIMIT 1");
+        known.Bind(1, playerGuid);
+        if (!known.Step()) {
+            Exec(db_, "ROLLBACK");
+            return false;
+        }
+        if (hidden) {
+            Statement put(db_,
+                          "INSERT INTO hidden (player_guid, reason) VALUES (?1, ?2) ON "
+                          "CONFLICT (player_guid) DO UPDATE SET reason = excluded.reason");
+            put.Bind(1, playerGuid).Bind(2, reason).Step();
+        } else {
+            Statement drop(db_, "DELETE FROM hidden WHERE player_guid = ?1");
+            drop.Bind(1, playerGuid).Step();
+        }
+        std::vector<Entry> entries;
+        PutEntries(playerGuid, &entries);
+        Exec(db_, "COMMIT");
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    ++commits_;
+    return true;
 }
 
 std::vector<RankingRow> SqliteStore::ReadBoard(sqlite3* db, bool gold, int maxRows) {
@@ -334,7 +412,7 @@ std::shared_ptr<const std::vector<RankingRow>> SqliteStore::CachedRanking(bool g
 
 long long SqliteStore::LogCount() {
     Reader r(*this);
-    Statement q(r.get(), "SELECT COUNT(*) FROM logs");
+    Statement q(r.get(), "SELECT (SELECT COUNT(*) FROM logs) + (SELECT COUNT(*) FROM plain_logs)");
     return q.Step() ? q.Int(0) : 0;
 }
 

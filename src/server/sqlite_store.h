@@ -31,6 +31,11 @@ class SqliteStore : public Store {
 
     AddResult AddLog(const CampaignLog& log) override;
     std::vector<RankingRow> Ranking(bool gold, int maxRows) override;
+    LastDay LastDayOf(const std::string& campaignGuid) override;
+    AddResult AddPlainLog(const CampaignLog& log) override;
+    std::string CredentialOf(const std::string& playerGuid) override;
+    bool SetCredential(const std::string& playerGuid, const std::string& digest) override;
+    bool Hide(const std::string& playerGuid, bool hidden, const std::string& reason) override;
     long long LogCount() override;
     std::shared_ptr<const std::vector<RankingRow>> CachedRanking(bool gold, int maxRows) override;
     std::string Describe() const override { return "SQLite " + path_; }
@@ -53,6 +58,7 @@ class SqliteStore : public Store {
     };
     void CommitBatch(const std::vector<Pending*>& batch);
     AddResult AddOne(const CampaignLog& log, std::vector<Entry>* entries);
+    void PutEntries(const std::string& playerGuid, std::vector<Entry>* entries);
     bool ChangesTheBoards(const std::vector<Pending*>& batch);
     sqlite3* Open(bool readOnly);
     void Exec(sqlite3* db, const char* sql);

@@ -21,6 +21,7 @@ struct CampaignLog {
     std::string country;  // as the board shows it ("US")
     int day = 0;
     long long totalIncome = 0;
+    long long dayIncome = 0;  // the last day's booked income
     bool usedGold = false;
     std::string record;  // the deciphered campaign JSON as received
 };
@@ -54,6 +55,24 @@ class Store {
                                                                          int /*maxRows*/) {
         return nullptr;
     }
+    // What a campaign's last stored day says (day 0: nothing stored yet), from the uploads with a
+    // credential and the plain ones alike.
+    struct LastDay {
+        int day = 0;
+        long long totalIncome = 0;
+        std::string playerGuid;  // whose campaign it is ("" when none)
+    };
+    virtual LastDay LastDayOf(const std::string& campaignGuid) = 0;
+    // An upload of an older client, without a credential: kept, never on a board, and it never
+    // changes a player's name.
+    virtual AddResult AddPlainLog(const CampaignLog& log) = 0;
+    // The digest of a player's credential ("" when they have none yet).
+    virtual std::string CredentialOf(const std::string& playerGuid) = 0;
+    // Gives the player that digest unless they have one already; true when it was given.
+    virtual bool SetCredential(const std::string& playerGuid, const std::string& digest) = 0;
+    // Hides a player's entries from every board (or shows them again); false when the store
+    // knows no such player.
+    virtual bool Hide(const std::string& playerGuid, bool hidden, const std::string& reason) = 0;
     virtual long long LogCount() = 0;
     virtual std::string Describe() const = 0;  // for the start-up line (no password)
 };

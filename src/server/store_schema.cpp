@@ -7,6 +7,9 @@ namespace deadlanes::server {
 namespace {
 
 // {BIGINT}, {TIME}, {NOW} and {BOARD_INDEX} are the words that differ between the databases.
+// plain_logs keeps the uploads of older clients, which send no credential: they are kept but
+// never ranked. players holds the digest (SHA-256, hex) of each player's credential, never the
+// credential itself. A player in hidden has no entry on any board.
 constexpr std::string_view kTables = R"sql(
 CREATE TABLE IF NOT EXISTS logs (
   campaign_guid TEXT NOT NULL,
@@ -37,6 +40,25 @@ CREATE TABLE IF NOT EXISTS ranking (
   PRIMARY KEY (player_guid, gold)
 );
 {BOARD_INDEX};
+CREATE TABLE IF NOT EXISTS plain_logs (
+  campaign_guid TEXT NOT NULL,
+  day INTEGER NOT NULL,
+  player_guid TEXT NOT NULL,
+  total_income {BIGINT} NOT NULL,
+  received_at {TIME} NOT NULL DEFAULT {NOW},
+  record TEXT NOT NULL,
+  PRIMARY KEY (campaign_guid, day)
+);
+CREATE TABLE IF NOT EXISTS players (
+  player_guid TEXT PRIMARY KEY,
+  credential TEXT NOT NULL,
+  since {TIME} NOT NULL DEFAULT {NOW}
+);
+CREATE TABLE IF NOT EXISTS hidden (
+  player_guid TEXT PRIMARY KEY,
+  reason TEXT NOT NULL,
+  hidden_at {TIME} NOT NULL DEFAULT {NOW}
+);
 )sql";
 
 void ReplaceAll(std::string& text, std::string_view word, std::string_view by) {

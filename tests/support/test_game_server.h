@@ -2,6 +2,8 @@
 // A real game server on a loopback port for the client tests: the store in a fresh SQLite file,
 // the server's own HTTP side and routes, and test routes that answer 500 ("/status500") or echo
 // a form's "data" field ("/echo").
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -55,6 +57,17 @@ class TestGameServer {
     std::string endpoint() const { return base() + "/game/zub/"; }
     server::Store& store() { return *store_; }
     server::GameServer& server() { return *server_; }
+    // Puts a campaign record straight into the store as a ranked day, whatever its day and
+    // income (for tests of what the board shows, not of what an upload must be).
+    void Seed(const std::string& campaignJson) {
+        std::string why;
+        if (auto log = server::GameServer::ReadCampaign(campaignJson, &why)) {
+            log->country = server_->config().defaultCountry;
+            store_->AddLog(*log);
+        } else {
+            ADD_FAILURE() << "not a campaign record: " << why;
+        }
+    }
 
     std::string lastEcho;  // written on the server's worker; read after the request is done
 
