@@ -597,10 +597,15 @@ TEST_F(HttpTest, TheCountryHeaderIsBelievedOnlyFromTrustedProxies) {
                  " HTTP/1.1\r\nHost: x\r\nConnection: close\r\nX-Country: fr\r\nContent-Type: "
                  "application/x-www-form-urlencoded\r\nContent-Length: " +
                  std::to_string(body.size()) + "\r\n\r\n" + body);
-        EXPECT_EQ(Status(raw.Read(3)), "200");
+        std::string reply = raw.Read(3);
+        EXPECT_EQ(Status(reply), "200");
+        EXPECT_NE(reply.find("\"ranked\":true"), std::string::npos) << reply;
         int rows = 0;
         for (const RankingRow& r : store_->Ranking(false, 10))
-            if (r.playerGuid == guid) EXPECT_EQ(r.country, c.flag), ++rows;
+            if (r.playerGuid == guid) {
+                EXPECT_EQ(r.country, c.flag);
+                ++rows;
+            }
         EXPECT_EQ(rows, 1);
     }
 }
