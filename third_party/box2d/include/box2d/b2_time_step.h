@@ -25,6 +25,8 @@
 #include "b2_api.h"
 #include "b2_math.h"
 
+#include <string.h>  // Deadlanes: memcpy (b2Position::RotFor)
+
 /// Profiling data. Times are in milliseconds.
 struct B2_API b2Profile
 {
@@ -54,6 +56,31 @@ struct B2_API b2Position
 {
 	b2Vec2 c;
 	float a;
+	// Deadlanes: the rotation of the angle qa, so that the solvers work out a sine and a cosine
+	// again only for a body that turned (a static or animated body never does in the solve).
+	b2Rot q;
+	float qa;
+
+	/// The rotation of angle a, the same bits as b2Rot(a).
+	const b2Rot& Rot()
+	{
+		RotFor(a, qa, q);
+		return q;
+	}
+
+	/// Keeps rotation q of angle qa for angle a: the same bits as b2Rot(a), worked out again
+	/// only when a differs from qa in any bit.
+	static void RotFor(float a, float& qa, b2Rot& q)
+	{
+		uint32 x, y;
+		memcpy(&x, &a, sizeof(x));
+		memcpy(&y, &qa, sizeof(y));
+		if (x != y)
+		{
+			q.Set(a);
+			qa = a;
+		}
+	}
 };
 
 /// This is an internal structure.

@@ -165,20 +165,19 @@ void b2ContactSolver::InitializeVelocityConstraints()
 		b2Vec2 localCenterB = pc->localCenterB;
 
 		b2Vec2 cA = m_positions[indexA].c;
-		float aA = m_positions[indexA].a;
 		b2Vec2 vA = m_velocities[indexA].v;
 		float wA = m_velocities[indexA].w;
 
 		b2Vec2 cB = m_positions[indexB].c;
-		float aB = m_positions[indexB].a;
 		b2Vec2 vB = m_velocities[indexB].v;
 		float wB = m_velocities[indexB].w;
 
 		b2Assert(manifold->pointCount > 0);
 
 		b2Transform xfA, xfB;
-		xfA.q.Set(aA);
-		xfB.q.Set(aB);
+		// Deadlanes: the rotations the island keeps with the angles.
+		xfA.q = m_positions[indexA].Rot();
+		xfB.q = m_positions[indexB].Rot();
 		xfA.p = cA - b2Mul(xfA.q, localCenterA);
 		xfB.p = cB - b2Mul(xfB.q, localCenterB);
 
@@ -651,6 +650,9 @@ struct b2PositionSolverManifold
 			}
 			break;
 
+		// Deadlanes: a manifold is of one of the three types; the default keeps every field set
+		// on every path (the file builds with the game's warnings).
+		default:
 		case b2Manifold::e_faceB:
 			{
 				normal = b2Mul(xfB.q, pc->localNormal);
@@ -697,12 +699,20 @@ bool b2ContactSolver::SolvePositionConstraints()
 		b2Vec2 cB = m_positions[indexB].c;
 		float aB = m_positions[indexB].a;
 
+		// Deadlanes: each rotation worked out again only when its angle moved.
+		b2Rot qA = m_positions[indexA].q;
+		float qaA = m_positions[indexA].qa;
+		b2Rot qB = m_positions[indexB].q;
+		float qaB = m_positions[indexB].qa;
+
 		// Solve normal constraints
 		for (int32 j = 0; j < pointCount; ++j)
 		{
 			b2Transform xfA, xfB;
-			xfA.q.Set(aA);
-			xfB.q.Set(aB);
+			b2Position::RotFor(aA, qaA, qA);
+			b2Position::RotFor(aB, qaB, qB);
+			xfA.q = qA;
+			xfB.q = qB;
 			xfA.p = cA - b2Mul(xfA.q, localCenterA);
 			xfB.p = cB - b2Mul(xfB.q, localCenterB);
 
@@ -741,9 +751,13 @@ bool b2ContactSolver::SolvePositionConstraints()
 
 		m_positions[indexA].c = cA;
 		m_positions[indexA].a = aA;
+		m_positions[indexA].q = qA;
+		m_positions[indexA].qa = qaA;
 
 		m_positions[indexB].c = cB;
 		m_positions[indexB].a = aB;
+		m_positions[indexB].q = qB;
+		m_positions[indexB].qa = qaB;
 	}
 
 	// We can't expect minSpeparation >= -b2_linearSlop because we don't

@@ -224,6 +224,9 @@ void b2Island::Solve(b2Profile* profile, const b2TimeStep& step, const b2Vec2& g
 
 		m_positions[i].c = c;
 		m_positions[i].a = a;
+		// Deadlanes: the body's rotation, kept with its angle for the solvers.
+		m_positions[i].q.Set(a);
+		m_positions[i].qa = a;
 		m_velocities[i].v = v;
 		m_velocities[i].w = w;
 	}
@@ -339,7 +342,9 @@ void b2Island::Solve(b2Profile* profile, const b2TimeStep& step, const b2Vec2& g
 		body->m_sweep.a = m_positions[i].a;
 		body->m_linearVelocity = m_velocities[i].v;
 		body->m_angularVelocity = m_velocities[i].w;
-		body->SynchronizeTransform();
+		// Deadlanes: SynchronizeTransform with the rotation the solvers kept (the same bits).
+		body->m_xf.q = m_positions[i].Rot();
+		body->m_xf.p = body->m_sweep.c - b2Mul(body->m_xf.q, body->m_sweep.localCenter);
 	}
 
 	profile->solvePosition = timer.GetMilliseconds();
@@ -397,6 +402,9 @@ void b2Island::SolveTOI(const b2TimeStep& subStep, int32 toiIndexA, int32 toiInd
 		b2Body* b = m_bodies[i];
 		m_positions[i].c = b->m_sweep.c;
 		m_positions[i].a = b->m_sweep.a;
+		// Deadlanes: the rotation kept with the angle (see Solve).
+		m_positions[i].q.Set(b->m_sweep.a);
+		m_positions[i].qa = b->m_sweep.a;
 		m_velocities[i].v = b->m_linearVelocity;
 		m_velocities[i].w = b->m_angularVelocity;
 	}

@@ -89,7 +89,9 @@ void b2RevoluteJoint::InitVelocityConstraints(const b2SolverData& data)
 	b2Vec2 vB = data.velocities[m_indexB].v;
 	float wB = data.velocities[m_indexB].w;
 
-	b2Rot qA(aA), qB(aB);
+	// Deadlanes: the rotations the island keeps with the angles.
+	const b2Rot qA = data.positions[m_indexA].Rot();
+	const b2Rot qB = data.positions[m_indexB].Rot();
 
 	m_rA = b2Mul(qA, m_localAnchorA - m_localCenterA);
 	m_rB = b2Mul(qB, m_localAnchorB - m_localCenterB);
@@ -249,7 +251,9 @@ bool b2RevoluteJoint::SolvePositionConstraints(const b2SolverData& data)
 	b2Vec2 cB = data.positions[m_indexB].c;
 	float aB = data.positions[m_indexB].a;
 
-	b2Rot qA(aA), qB(aB);
+	// Deadlanes: each rotation worked out again only when its angle moved.
+	b2Rot qA = data.positions[m_indexA].q, qB = data.positions[m_indexB].q;
+	float qaA = data.positions[m_indexA].qa, qaB = data.positions[m_indexB].qa;
 
 	float angularError = 0.0f;
 	float positionError = 0.0f;
@@ -286,8 +290,8 @@ bool b2RevoluteJoint::SolvePositionConstraints(const b2SolverData& data)
 
 	// Solve point-to-point constraint.
 	{
-		qA.Set(aA);
-		qB.Set(aB);
+		b2Position::RotFor(aA, qaA, qA);
+		b2Position::RotFor(aB, qaB, qB);
 		b2Vec2 rA = b2Mul(qA, m_localAnchorA - m_localCenterA);
 		b2Vec2 rB = b2Mul(qB, m_localAnchorB - m_localCenterB);
 
@@ -314,8 +318,12 @@ bool b2RevoluteJoint::SolvePositionConstraints(const b2SolverData& data)
 
 	data.positions[m_indexA].c = cA;
 	data.positions[m_indexA].a = aA;
+	data.positions[m_indexA].q = qA;
+	data.positions[m_indexA].qa = qaA;
 	data.positions[m_indexB].c = cB;
 	data.positions[m_indexB].a = aB;
+	data.positions[m_indexB].q = qB;
+	data.positions[m_indexB].qa = qaB;
 
 	return positionError <= b2_linearSlop && angularError <= b2_angularSlop;
 }
