@@ -13,10 +13,16 @@
 #include <filesystem>
 #include <string>
 
+#include "data/campaign_model.h"
+#include "data/do.h"
+#include "data/save_load.h"
+#include "engine/platform/data_folder.h"
 #include "support/game_window.h"
 #include "support/private_display.h"
 
 namespace fs = std::filesystem;
+using deadlanes::DO;
+using deadlanes::SaveLoad;
 using deadlanes::testing::GameWindow;
 using deadlanes::testing::GameWindowOptions;
 using deadlanes::testing::HaveTool;
@@ -466,6 +472,115 @@ TEST_F(WindowRun, WholeDayFinishShopPrepareAndQuitWithRealInput) {
     ASSERT_TRUE(game.Click("Buttons/Quit")) << game.error();
     EXPECT_EQ(game.WaitExit(60), 0) << game.error();
     std::printf("the whole run: %.1f s\n", game.elapsed());
+}
+
+// A campaign day opened on a saved street with a roadblock, a turret, a gun for it and a wrench in
+// stock, played with real input: the roadblock taken back with the wrench (the melee key, a walk
+// up to it, the floating button), then the turret chosen on the bar, its gun on its panel and
+// the confirm button; each step read back in the campaign record.
+TEST_F(WindowRun, ATurretArmedOnItsPanelAndARoadblockRecycledWithRealInput) {
+    {
+        // The records the game opens with, written into its data folder.
+        engine::SetDataFolderOverride(data_.string());
+        SaveLoad::Reset();
+        DO::Reset();
+        deadlanes::CampaignModel& c = DO::Campaign();
+        c.day = 6;
+        c.storyDone = 1;
+        c.availableItems = {"M686", "SuperShorty", "Wrench", "SurvivorSuit", "Turret", "MAC11"};
+        c.meleeWeapon = "Wrench";
+        c.stageItems = {deadlanes::StageItem{"Roadblock", {1.6f, -1.434f}, ""}};
+        const bool saved = SaveLoad::SaveString("Campaign", c.ToJson());
+        engine::SetDataFolderOverride("");
+        SaveLoad::Reset();
+        DO::Reset();
+        ASSERT_TRUE(saved);
+    }
+    GameWindow& game = StartGame({"--scene", "CampaignGame"});
+    ASSERT_TRUE(game.Start()) << game.error();
+    auto stage = [](const Json& p) {
+        std::vector<std::string> names;
+        if (p.contains("game") && p["game"].contains("stage"))
+            for (const Json& s : p["game"]["stage"])
+                names.push_back(s.value("name", "") + ":" + s.value("gun", ""));
+        return names;
+    };
+    auto owns = [](const Json& p, const std::string& name) {
+        int n = 0;
+        if (p.contains("game") && p["game"].contains("owned"))
+            for (const Json& o : p["game"]["owned"]) n += o.get<std::string>() == name;
+        return n;
+    };
+    ASSERT_TRUE(game.WaitFor("the day with the roadblock standing", 120, [&](const Json& p) {
+        return OnScene(p, "CampaignGame") && stage(p) == std::vector<std::string>{"Roadblock:"};
+    })) << game.error();
+    game.Shot("01_street");
+
+    // The wrench in hand, and a walk up to the roadblock until its button shows.
+    ASSERT_TRUE(game.Do({"key", "e"})) << game.error();
+    auto recycleButton = [&]() -> const Json* {
+        for (const Json& c : game.probe()["controls"])
+            if (c.value("path", "").find("RecycleButton") != std::string::npos) return &c;
+        return nullptr;
+    };
+    bool walking = false;
+    ASSERT_TRUE(game.WaitFor("the recycle button over the roadblock", 60, [&](const Json& p) {
+        if (recycleButton()) return true;
+        const double x = p.contains("game") ? p["game"].value("playerX", 0.0) : 0;
+        const bool want = x < 1.2;
+        if (want != walking) {
+            walking = want;
+            game.Do({walking ? "keydown" : "keyup", "d"});
+        }
+        return false;
+    })) << game.error();
+    if (walking) game.Do({"keyup", "d"});
+    game.Shot("02_recycle_button");
+    const Json at = (*recycleButton())["at"];
+    ASSERT_TRUE(game.PointAt(at[0].get<double>(), at[1].get<double>())) << game.error();
+    ASSERT_TRUE(game.Do({"click", "1"})) << game.error();
+    // The wrench's chance may break it instead: either way it leaves the street's record, and
+    // a success puts it back into the stock.
+    ASSERT_TRUE(game.WaitFor("the roadblock off the street", 60, [&](const Json& p) {
+        return stage(p).empty() && !p["game"].value("placing", true);
+    })) << game.error();
+    const bool back = owns(game.probe(), "Roadblock") == 1;
+    std::printf("the roadblock recycled: %s\n", back ? "back in the stock" : "broke");
+    game.Shot("03_recycled");
+
+    // The gun in hand again, the turret from the bar, its gun from its panel, then confirmed.
+    ASSERT_TRUE(game.Do({"key", "q"})) << game.error();
+    ASSERT_TRUE(game.Click("ItemList/Turret")) << game.error();
+    ASSERT_TRUE(game.WaitFor("the weapon panel", 30, [&](const Json& p) {
+        return p["game"].value("paused", false) && game.Control("List/MAC11");
+    })) << game.error();
+    game.Shot("04_turret_panel");
+    EXPECT_EQ(game.Control("List/M686"), nullptr) << "the hands' guns are not offered";
+    ASSERT_TRUE(game.Click("List/MAC11")) << game.error();
+    ASSERT_TRUE(game.WaitFor("the game going on with the ghost", 30, [&](const Json& p) {
+        return !p["game"].value("paused", true) && game.Control("ToolsConfirm/Confirm");
+    })) << game.error();
+    ASSERT_TRUE(game.Click("ToolsConfirm/Confirm")) << game.error();
+    ASSERT_TRUE(game.WaitFor("the turret set down with its gun", 60, [&](const Json& p) {
+        return stage(p) == std::vector<std::string>{"Turret:MAC11"} &&
+               !p["game"].value("placing", true);
+    })) << game.error();
+    game.Shot("05_turret_placed");
+    EXPECT_EQ(owns(game.probe(), "Turret"), 0);
+    EXPECT_EQ(owns(game.probe(), "MAC11"), 1) << "the mounted gun stays owned";
+
+    // The wave fought beside the turret, with the mouse and the keys, to its end.
+    Fighter fighter(game);
+    ASSERT_TRUE(fighter.PlayUntil("the first wave cleared", 120, [](const Json& p) {
+        return p.contains("game") && p["game"].value("wave", 0) >= 1 &&
+               p["game"].value("cleared", false) && p["game"].value("kills", 0) > 0;
+    })) << game.error();
+    game.Shot("06_wave_cleared");
+    const Json g = game.probe()["game"];
+    EXPECT_FALSE(g.value("dead", true));
+    EXPECT_EQ(stage(game.probe()), std::vector<std::string>{"Turret:MAC11"});
+    std::printf("turret and recycler: %d kills, %.1f s of the run\n", g.value("kills", 0),
+                game.elapsed());
 }
 
 // The longer run of scripts/window_run.sh for the street itself: a minute of the playground played

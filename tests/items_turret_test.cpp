@@ -21,6 +21,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/text/localization.h"
 #include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "hazards/ground.h"
 #include "support/items_scene.h"
@@ -240,12 +241,14 @@ TEST_F(TurretTest, EveryWayOutOfThePanelLetsTimeRunAgain) {
     const struct {
         const char* what;
         int how;  // 0 a row clicked, 1 the pad's second row, 2 the panel's cancel, 3 the bar's
-                  // cancel, 4 Backspace, 5 leaving the scene
+                  // cancel, 4 Backspace, 5 leaving the scene, 6 the mouse pressed and released
+                  // on the row, 7 Down and Return
         bool mounted;
     } cases[] = {
-        {"a row clicked", 0, true},       {"the pad's second row", 1, true},
-        {"the panel's cancel", 2, false}, {"the bar's cancel", 3, false},
-        {"Backspace", 4, false},          {"leaving the scene", 5, false},
+        {"a row clicked", 0, true},        {"the pad's second row", 1, true},
+        {"the panel's cancel", 2, false},  {"the bar's cancel", 3, false},
+        {"Backspace", 4, false},           {"leaving the scene", 5, false},
+        {"the mouse on the row", 6, true}, {"Down and Return", 7, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -282,6 +285,24 @@ TEST_F(TurretTest, EveryWayOutOfThePanelLetsTimeRunAgain) {
             case 5:
                 ASSERT_TRUE(world->LoadSceneNow("CampaignGame"));
                 break;
+            case 6: {
+                // Pressed and let go within one frame, as a quick click comes.
+                auto* rt = t->Rows()[1]->GetComponent<ui::RectTransform>();
+                world->Frame(1 / 60.0f);  // laid out
+                const Vec2 at = rt->screenRect().center();
+                Input::InjectMouse(at, 1);
+                Input::InjectMouse(at, 0);
+                world->Frame(1 / 60.0f);
+                break;
+            }
+            case 7:
+                for (Key k : {Key::DownArrow, Key::Return}) {
+                    Input::InjectKeyDown(k);
+                    world->Frame(1 / 60.0f);
+                    Input::InjectKeyUp(k);
+                    world->Frame(1 / 60.0f);
+                }
+                break;
         }
         Seconds(0.1f);
         EXPECT_EQ(Time::timeScale(), 1);
@@ -296,6 +317,10 @@ TEST_F(TurretTest, EveryWayOutOfThePanelLetsTimeRunAgain) {
             Vec3 well = t->weapon->magazineWell->position(), mount = t->ammoBox->position();
             EXPECT_NEAR(well.x, mount.x, 1e-4f);
             EXPECT_NEAR(well.y, mount.y, 1e-4f);
+            // The press that chose the gun is not also a click or a Return on the street: the
+            // ghost waits for its spot.
+            EXPECT_FALSE(t->tool->placed);
+            EXPECT_TRUE(DO::Campaign().stageItems.empty()) << "set down by the choosing press";
             // Placing it keeps the gun in the stage entry.
             ItemBar::ConfirmPlaceTools(*Game());
             ASSERT_EQ(DO::Campaign().stageItems.size(), 1u);

@@ -134,6 +134,15 @@ Json Game(CampaignGame& game) {
     g["paused"] = engine::Time::timeScale() == 0;
     g["story"] = game.storyState;
     g["kills"] = CampaignGame::zombieKillCount.get();
+    // The street's record and the owned items, as the campaign record holds them now.
+    if (!game.isPlayground) {
+        Json stage = Json::array(), owned = Json::array();
+        for (const StageItem& s : DO::Campaign().stageItems)
+            stage.push_back(Json{{"name", s.name}, {"gun", s.usedItemName}});
+        for (const std::string& name : DO::Campaign().availableItems) owned.push_back(name);
+        g["stage"] = std::move(stage);
+        g["owned"] = std::move(owned);
+    }
     int alive = 0;
     for (auto& ref : game.zombies)
         if (Zombie* z = ref.get(); z && !(z->body.get() && z->body->isDead)) ++alive;

@@ -140,6 +140,7 @@ void Turret::ShowWeaponList() {
             if (old != rowTemplate) world.DestroyImmediate(old);
     }
     selectedRow = 0;
+    chosenRow_ = -1;
     if (!list || !rowTemplate) {
         Log::Error(
             "The turret's weapon panel has no list or row (itemListView, itemViewTemplate "
@@ -162,7 +163,7 @@ void Turret::ShowWeaponList() {
                 if (!t) return;
                 std::vector<GameObject*> rows = t->Rows();
                 auto it = std::find(rows.begin(), rows.end(), rowRef.get());
-                if (it != rows.end()) t->ChooseRow(static_cast<int>(it - rows.begin()));
+                if (it != rows.end()) t->ChooseRowByInput(static_cast<int>(it - rows.begin()));
             });
         }
     }
@@ -197,6 +198,12 @@ void Turret::ChooseRow(int index) {
     AddWeapon(w);
 }
 
+void Turret::ChooseRowByInput(int index) {
+    if (chosenRow_ >= 0) return;
+    chosenRow_ = index;
+    chosenAt_ = Time::frameCount();
+}
+
 void Turret::Highlight() {
     std::vector<GameObject*> rows = Rows();
     if (!rows.empty()) selectedRow = std::clamp(selectedRow, 0, static_cast<int>(rows.size()) - 1);
@@ -208,6 +215,14 @@ void Turret::OnUpdate() {
     if (Tool* t = tool.get(); t && sorting.get())
         SortInFrontOfLane(sorting.get(), gameObject()->position().y);
     if (!PanelOpen()) return;
+    if (chosenRow_ >= 0) {
+        if (Time::frameCount() > chosenAt_) {
+            const int row = chosenRow_;
+            chosenRow_ = -1;
+            ChooseRow(row);
+        }
+        return;
+    }
     // The arrow keys and the pad's D-pad walk the rows, Return or A takes one, Backspace or B
     // cancels; the mouse and touch press the rows and the cancel.
     const bool pad = Input::gamepadConnected();
@@ -222,7 +237,7 @@ void Turret::OnUpdate() {
         Highlight();
     } else if (Input::GetKeyDown(Key::Return) || Input::GetKeyDown(Key::KeypadEnter) ||
                (pad && Input::GetGamepadButtonDown(GamepadButton::A))) {
-        ChooseRow(selectedRow);
+        ChooseRowByInput(selectedRow);
     } else if (Input::GetKeyDown(Key::Backspace) ||
                (pad && Input::GetGamepadButtonDown(GamepadButton::B))) {
         // (Not Escape: that key opens the pause menu.)

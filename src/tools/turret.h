@@ -87,6 +87,10 @@ class Turret : public engine::Component {
     int selectedRow = 0;
     // Chooses the row: a copy of its gun is made and mounted.
     void ChooseRow(int index);
+    // The same for a press of the row, the keys or the pad: done on the next frame, so that the
+    // press that chose the gun is not also taken by the street (as a click that sets the ghost
+    // down where it stands, or Return that confirms it) once time runs again.
+    void ChooseRowByInput(int index);
     // The shell layer for a turret standing at height y (the lanes' ground objects, their count
     // and the shell's own layer step), 31 when no lane lies at or below it.
     static int ShellLayerFor(float y, int colliderLayer);
@@ -97,6 +101,8 @@ class Turret : public engine::Component {
 
   private:
     void Highlight();
+    int chosenRow_ = -1;
+    long chosenAt_ = 0;  // the frame of the press
 };
 
 // On the firing area's own object: passes what enters and leaves it to the turret above.
