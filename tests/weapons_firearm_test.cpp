@@ -327,22 +327,38 @@ TEST_F(Firearm, MagazinesDoNotLandOnOneAnother) {
 }
 
 TEST_F(Firearm, AReloadThatStallsFourSecondsCompletesByForceAndEnds) {
-    Weapon* w = Hold("MAC11");
-    rig->magazineHolder->SetLocalPosition(Vec3(200, 0, 0));  // out of the hand's reach
-    w->ammo = 0;
-    w->Reload();
-    float started = w->lastRealodAt;
-    Seconds(3.9f);
-    EXPECT_TRUE(w->onReload);
-    EXPECT_FALSE(w->newMagazinePickedUp);
-    EXPECT_EQ(w->ammo, 0);
-    Seconds(0.2f);
-    EXPECT_EQ(w->ammo, 32) << "seated by force";
-    EXPECT_FALSE(w->onReload) << "and the reload is over";
-    EXPECT_TRUE(w->cocked);
-    EXPECT_EQ(w->lastRealodAt, started) << "it does not start over by itself";
-    Seconds(5);
-    EXPECT_FALSE(w->onReload);
+    // The rifle's reload tilts the gun while the hand fetches the magazine.
+    struct Case {
+        const char* gun;
+        int capacity;
+    } cases[] = {{"MAC11", 32}, {"Rifle2", 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gun);
+        Weapon* w = Hold(c.gun);
+        rig->magazineHolder->SetLocalPosition(Vec3(200, 0, 0));  // out of the hand's reach
+        w->ammo = 0;
+        w->Reload();
+        float started = w->lastRealodAt;
+        Seconds(3.9f);
+        EXPECT_TRUE(w->onReload);
+        EXPECT_FALSE(w->newMagazinePickedUp);
+        EXPECT_EQ(w->ammo, 0);
+        Seconds(0.2f);
+        EXPECT_EQ(w->ammo, c.capacity) << "seated by force";
+        EXPECT_FALSE(w->onReload) << "and the reload is over";
+        EXPECT_TRUE(w->cocked);
+        EXPECT_EQ(w->lastRealodAt, started) << "it does not start over by itself";
+        Seconds(5);
+        EXPECT_FALSE(w->onReload);
+        // The gun is back at rest in the hands: its shots leave along the gun.
+        GameObject* body = w->gameObject()->Find("Body");
+        ASSERT_NE(body, nullptr);
+        EXPECT_NEAR(body->localRotation(), 0, 0.01f);
+        EXPECT_EQ(w->animator->GetCurrentStateName(), "Idle");
+        Destroy(w->gameObject());
+        rig->magazineHolder->SetLocalPosition(Vec3(-0.1f, 0.6f, 0));
+        Frames(1);
+    }
 }
 
 TEST_F(Firearm, AFlashMuzzleCopyLivesForOneFrameOrSo) {

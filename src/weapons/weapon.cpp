@@ -634,6 +634,13 @@ void Weapon::ReloadSteps() {
         TakeMagazion(hand);
         MagazineChanged();
         Cocked();
+        // The reload's clip stopped to wait for that magazine: it goes on from its end, where
+        // the gun is back at rest. Left waiting, it held the gun tilted as the reload does (a
+        // rifle's 14 degrees) for good, and every later shot flew that much high.
+        if (Animator* a = animator.get()) {
+            a->SetEnabled(true);
+            a->Play("Magazine" + CatalogueName(), 1);
+        }
         return;
     }
     Animator* a = animator.get();
