@@ -77,6 +77,11 @@ Replay Sample(float step) {
            Event(Type::KeyUp, static_cast<int>(engine::Key::D)), Event(Type::LowMemory)},
           1024, 768);
     frame({});
+    // The web's answers, with the frame they came in: one reply and one failure.
+    r.frames.back().net = {
+        {1, engine::net::HttpResult::Success, 200, "{\"data\": []}", "application/json",
+         "http://127.0.0.1:8420/game/zub/", ""},
+        {2, engine::net::HttpResult::ConnectionError, 0, "", "", "http://x/", "refused"}};
     return r;
 }
 

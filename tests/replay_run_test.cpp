@@ -13,6 +13,7 @@
 #include "replay/replay_file.h"
 #include "support/fresh_data_folder.h"
 #include "support/run_command.h"
+#include "support/test_game_server.h"
 
 namespace fs = std::filesystem;
 using deadlanes::testing::RunCommand;
@@ -90,6 +91,36 @@ TEST_F(ReplayRun, PlaysBackFrameByFrameWithTheSameSummary) {
         ASSERT_TRUE(made.is_object() && again.is_object());
         EXPECT_EQ(WithoutTimes(made), WithoutTimes(again));
     }
+}
+
+// The day's log goes to a real game server and its answer is kept with the frame it came in:
+// the playback needs no server and plays the same.
+TEST_F(ReplayRun, TheServersAnswersAreKeptAndPlayedBackWithoutIt) {
+    fs::path replay;
+    {
+        deadlanes::testing::TestGameServer server;
+        ASSERT_TRUE(server.ok()) << server.error();
+        ASSERT_TRUE(engine::WriteTextFileAtomic(
+            dir_ + "/settings.json", "{ \"apiEndpoint\": \"" + server.endpoint() + "\" }"));
+        replay = Record("--days 1 --seed 5");
+        ASSERT_FALSE(replay.empty());
+    }
+    auto bytes = engine::ReadTextFile(replay.string());
+    ASSERT_TRUE(bytes);
+    std::string error;
+    std::optional<deadlanes::Replay> r = deadlanes::ReadReplay(*bytes, &error);
+    ASSERT_TRUE(r) << error;
+    int answered = 0;
+    for (const auto& f : r->frames)
+        for (const auto& o : f.net)
+            if (o.result == engine::net::HttpResult::Success && o.status == 200) ++answered;
+    EXPECT_GE(answered, 1) << "the day's log reached the server";
+    const size_t frames = r->frames.size();
+    auto played = Play(replay, "--summary '" + dir_ + "/played.json'");
+    ASSERT_EQ(played.code, 0) << played.output;
+    EXPECT_NE(played.output.find(std::to_string(frames) + " state hashes agree"), std::string::npos)
+        << played.output;
+    EXPECT_EQ(WithoutTimes(Read(dir_ + "/made.json")), WithoutTimes(Read(dir_ + "/played.json")));
 }
 
 TEST_F(ReplayRun, AnotherVersionOtherContentAndDamageAreRefusedInOneLine) {

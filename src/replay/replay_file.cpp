@@ -15,8 +15,10 @@ namespace {
 
 // The frames, one after another:
 //   tag byte: bit 0 a time step follows (float, 4 bytes), bit 1 a screen size follows (two
-//   varints), bit 2 events follow (a varint count, then each event); tag 8 is a run of frames
-//   with nothing of their own (a varint count follows).
+//   varints), bit 2 events follow (a varint count, then each event), bit 4 web transfers'
+//   outcomes follow (a varint count, then each: a varint number, the result byte, a zig-zag
+//   status and four texts: body, content type, address, error); tag 8 is a run of frames with
+//   nothing of their own (a varint count follows).
 //   event: its type (one byte), then by type: keys a varint code; the pointer and the scroll two
 //   floats; a mouse or pad button a varint code and a byte; text a varint length and the bytes;
 //   a finger a zig-zag varint id, two floats and the phase byte; a pad's connection a byte; a
@@ -26,7 +28,7 @@ constexpr uint32_t kFormat = 1;
 constexpr size_t kPrefix = 8 + 4 + 4 + 4;
 // More than any run writes (a day is some tens of kilobytes): a larger claim is damage.
 constexpr uint32_t kMaxPayload = 512u << 20;
-constexpr uint8_t kHasDt = 1, kHasSize = 2, kHasEvents = 4, kEmptyRun = 8;
+constexpr uint8_t kHasDt = 1, kHasSize = 2, kHasEvents = 4, kEmptyRun = 8, kHasNet = 16;
 
 using Type = engine::InputEvent::Type;
 
@@ -323,10 +325,24 @@ bool HeaderFrom(const nlohmann::json& j, ReplayHeader& h, std::string& bad) {
     return true;
 }
 
+void PutText(Writer& w, const std::string& t) {
+    w.Var(t.size());
+    w.out += t;
+}
+
+bool GetText(Reader& r, std::string& t) {
+    uint64_t n = r.Var();
+    if (!r.ok || n > r.left()) return r.ok = false;
+    t = r.in.substr(r.at, n);
+    r.at += n;
+    return true;
+}
+
 void EncodeFrame(Writer& w, const ReplayFrame& f, bool fixedStep) {
     const bool size = f.width > 0 && f.height > 0;
-    uint8_t tag = static_cast<uint8_t>((fixedStep ? 0 : kHasDt) | (size ? kHasSize : 0) |
-                                       (f.events.empty() ? 0 : kHasEvents));
+    uint8_t tag =
+        static_cast<uint8_t>((fixedStep ? 0 : kHasDt) | (size ? kHasSize : 0) |
+                             (f.events.empty() ? 0 : kHasEvents) | (f.net.empty() ? 0 : kHasNet));
     w.Byte(tag);
     if (tag & kHasDt) w.Float(f.dt);
     if (size) {
@@ -336,6 +352,18 @@ void EncodeFrame(Writer& w, const ReplayFrame& f, bool fixedStep) {
     if (tag & kHasEvents) {
         w.Var(f.events.size());
         for (const auto& e : f.events) WriteEvent(w, e);
+    }
+    if (tag & kHasNet) {
+        w.Var(f.net.size());
+        for (const auto& o : f.net) {
+            w.Var(o.serial);
+            w.Byte(static_cast<uint8_t>(o.result));
+            w.Signed(o.status);
+            PutText(w, o.body);
+            PutText(w, o.contentType);
+            PutText(w, o.effectiveUrl);
+            PutText(w, o.error);
+        }
     }
 }
 
@@ -360,10 +388,11 @@ bool DecodeFrames(Reader& r, std::vector<ReplayFrame>* frames, float step, std::
                 return false;
             }
             count += n;
-            if (frames) frames->resize(frames->size() + n, ReplayFrame{step, 0, 0, {}});
+            if (frames) frames->resize(frames->size() + n, ReplayFrame{step, 0, 0, {}, {}});
             continue;
         }
-        if (tag == 0 || tag > 7 || ((tag & kHasDt) != 0) == fixedStep) {
+        if (tag == 0 || (tag & ~(kHasDt | kHasSize | kHasEvents | kHasNet)) != 0 ||
+            ((tag & kHasDt) != 0) == fixedStep) {
             bad = "a frame's tag at byte " + std::to_string(at);
             return false;
         }
@@ -390,6 +419,29 @@ bool DecodeFrames(Reader& r, std::vector<ReplayFrame>* frames, float step, std::
                     bad = "an event of the frame at byte " + std::to_string(at);
                     return false;
                 }
+        }
+        if (tag & kHasNet) {
+            uint64_t n = r.Var();
+            if (!r.ok || n == 0 || n > r.left()) {
+                bad = "a frame's count of web transfers at byte " + std::to_string(at);
+                return false;
+            }
+            f.net.resize(n);
+            for (auto& o : f.net) {
+                o.serial = r.Var();
+                uint8_t result = r.Byte();
+                if (result > static_cast<uint8_t>(engine::net::HttpResult::ProtocolError))
+                    r.ok = false;
+                o.result = static_cast<engine::net::HttpResult>(result);
+                int64_t status = r.Signed();
+                if (status < -1000000 || status > 1000000) r.ok = false;
+                o.status = static_cast<long>(status);
+                if (!r.ok || !GetText(r, o.body) || !GetText(r, o.contentType) ||
+                    !GetText(r, o.effectiveUrl) || !GetText(r, o.error)) {
+                    bad = "a web transfer of the frame at byte " + std::to_string(at);
+                    return false;
+                }
+            }
         }
         if (!r.ok) {
             bad = "the frame at byte " + std::to_string(at);
@@ -469,7 +521,7 @@ std::optional<Replay> Read(const std::string& bytes, std::string* error, bool fr
 
 void ReplayFrameWriter::Add(const ReplayFrame& f) {
     ++frames_;
-    if (fixedStep_ && f.events.empty() && !(f.width > 0 && f.height > 0)) {
+    if (fixedStep_ && f.events.empty() && f.net.empty() && !(f.width > 0 && f.height > 0)) {
         ++emptyRun_;
         return;
     }

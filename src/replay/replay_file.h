@@ -9,7 +9,8 @@
 //
 // On disk: "DLREPLAY", a format number, the payload's raw and compressed sizes (little endian,
 // 4 bytes each), then the payload compressed with zlib. The payload is the header as JSON with
-// its length in front, then the frames (replay_file.cpp describes their encoding).
+// its length in front, then the frames (replay_file.cpp describes their encoding). The web
+// transfers' outcomes are kept with the frame they ended in, so a playback needs no network.
 //
 //   std::string error;
 //   std::optional<Replay> r = ReadReplay(bytes, &error);  // nullopt and a message on damage
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "engine/input/input.h"
+#include "engine/net/net_system.h"
 
 namespace deadlanes {
 
@@ -31,6 +33,8 @@ struct ReplayFrame {
     int width = 0;  // the screen size for this frame on, when it changed (0: unchanged)
     int height = 0;
     std::vector<engine::InputEvent> events;
+    // The web transfers that ended in this frame (the game server's replies, or their failures).
+    std::vector<engine::net::HttpOutcome> net;
     bool operator==(const ReplayFrame&) const = default;
 };
 

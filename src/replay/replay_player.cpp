@@ -11,10 +11,22 @@ ReplayPlayer::ReplayPlayer(Replay replay) : replay_(std::move(replay)) {
     sizeHandler_ = [](int w, int h) { engine::Screen::SetSize(w, h); };
     engine::Input::SetFrameEventSource(
         [this](std::vector<engine::InputEvent> queued) { return NextEvents(std::move(queued)); });
+    // Nothing goes to the network: each transfer ends in the frame it ended in when recorded
+    // (the frame being played: its input has just been applied).
+    engine::net::NetSystem::SetOutcomeSource([this](uint64_t serial, engine::net::HttpOutcome& o) {
+        if (next_ == 0) return false;
+        for (const auto& recorded : replay_.frames[static_cast<size_t>(next_ - 1)].net)
+            if (recorded.serial == serial) {
+                o = recorded;
+                return true;
+            }
+        return false;
+    });
 }
 
 ReplayPlayer::~ReplayPlayer() {
     engine::Input::SetFrameEventSource(nullptr);
+    engine::net::NetSystem::SetOutcomeSource(nullptr);
 }
 
 float ReplayPlayer::NextDt() const {

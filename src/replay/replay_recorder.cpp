@@ -63,12 +63,16 @@ ReplayRecorder::ReplayRecorder(ReplayHeader header, std::function<uint64_t()> st
             }
         }
     });
+    // The web's answers come when they come: the frame each one ended in is kept with it.
+    engine::net::NetSystem::SetOutcomeTap(
+        [this](const engine::net::HttpOutcome& o) { frame_.net.push_back(o); });
     ReadOutcome();
     dayAtStart_ = header_.dayReached;
 }
 
 ReplayRecorder::~ReplayRecorder() {
     engine::Input::SetFrameEventTap(nullptr);
+    engine::net::NetSystem::SetOutcomeTap(nullptr);
 }
 
 void ReplayRecorder::BeforeFrame(float dt) {

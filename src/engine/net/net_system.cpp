@@ -43,6 +43,7 @@ struct NetSystem::Transfer {
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     std::shared_ptr<HttpRequest> request;
+    uint64_t serial = 0;
     std::size_t maxBytes = 0;
     bool tooLarge = false;
     char errorText[CURL_ERROR_SIZE] = {};
@@ -54,6 +55,15 @@ struct NetSystem::Transfer {
 };
 
 namespace {
+
+std::function<void(const HttpOutcome&)>& Tap() {
+    static std::function<void(const HttpOutcome&)> tap;
+    return tap;
+}
+std::function<bool(uint64_t, HttpOutcome&)>& Source() {
+    static std::function<bool(uint64_t, HttpOutcome&)> source;
+    return source;
+}
 
 void GlobalInit() {
     static std::once_flag once;
@@ -117,6 +127,19 @@ void NetSystem::SetTimeouts(float connectSeconds, float totalSeconds) {
     totalTimeoutMs_ = Milliseconds(totalSeconds);
 }
 
+void NetSystem::SetOutcomeTap(std::function<void(const HttpOutcome&)> tap) {
+    Tap() = std::move(tap);
+}
+
+void NetSystem::SetOutcomeSource(std::function<bool(uint64_t, HttpOutcome&)> source) {
+    Source() = std::move(source);
+}
+
+HttpOutcome NetSystem::OutcomeOf(uint64_t serial, const HttpRequest& r) {
+    return {serial,         r.result, r.status, r.responseBody, r.responseContentType,
+            r.effectiveUrl, r.error};
+}
+
 void NetSystem::Send(std::shared_ptr<HttpRequest> request) {
     if (!request) return;
     request->result = HttpResult::InProgress;
@@ -125,14 +148,25 @@ void NetSystem::Send(std::shared_ptr<HttpRequest> request) {
     request->responseContentType.clear();
     request->effectiveUrl = request->url;
     request->error.clear();
+    const uint64_t serial = ++sent_;
+    if (Source()) {
+        replayed_.emplace_back(serial, std::move(request));
+        return;
+    }
+    // An outcome known at once is recorded as one of the next step.
+    auto endNow = [&] {
+        if (Tap()) Tap()(OutcomeOf(serial, *request));
+        if (request->onDone) request->onDone(*request);
+    };
     auto t = std::make_unique<Transfer>();
     t->request = request;
+    t->serial = serial;
     t->maxBytes = maxReplyBytes_;
     t->easy = multi_ ? curl_easy_init() : nullptr;
     if (!t->easy) {
         request->result = HttpResult::ConnectionError;
         request->error = "libcurl could not start a transfer";
-        if (request->onDone) request->onDone(*request);
+        endNow();
         return;
     }
     CURL* e = t->easy;
@@ -174,7 +208,7 @@ void NetSystem::Send(std::shared_ptr<HttpRequest> request) {
     if (curl_multi_add_handle(static_cast<CURLM*>(multi_), e) != CURLM_OK) {
         request->result = HttpResult::ConnectionError;
         request->error = "libcurl refused the transfer";
-        if (request->onDone) request->onDone(*request);
+        endNow();
         return;
     }
     transfers_.push_back(std::move(t));
@@ -204,6 +238,27 @@ void NetSystem::Finish(Transfer& t, int curlCode) {
 }
 
 void NetSystem::Step() {
+    if (!replayed_.empty() && Source()) {
+        std::vector<std::shared_ptr<HttpRequest>> ended;
+        for (auto it = replayed_.begin(); it != replayed_.end();) {
+            HttpOutcome o;
+            if (!Source()(it->first, o)) {
+                ++it;
+                continue;
+            }
+            HttpRequest& r = *it->second;
+            r.result = o.result == HttpResult::InProgress ? HttpResult::ConnectionError : o.result;
+            r.status = o.status;
+            r.responseBody = std::move(o.body);
+            r.responseContentType = std::move(o.contentType);
+            r.effectiveUrl = std::move(o.effectiveUrl);
+            r.error = std::move(o.error);
+            ended.push_back(std::move(it->second));
+            it = replayed_.erase(it);
+        }
+        for (auto& r : ended)
+            if (r->onDone) r->onDone(*r);
+    }
     if (multi_ && !transfers_.empty()) {
         auto* m = static_cast<CURLM*>(multi_);
         int running = 0;
@@ -220,6 +275,7 @@ void NetSystem::Step() {
                                    [&](const auto& p) { return p.get() == t; });
             if (it == transfers_.end()) continue;
             Finish(**it, code);
+            if (Tap()) Tap()(OutcomeOf((*it)->serial, *(*it)->request));
             done.push_back(std::move(*it));
             transfers_.erase(it);
         }
@@ -245,6 +301,13 @@ void NetSystem::Run(std::function<bool()> step) {
 }
 
 void NetSystem::AbortAll() {
+    auto replayed = std::move(replayed_);
+    replayed_.clear();
+    for (auto& [serial, r] : replayed) {
+        r->result = HttpResult::ConnectionError;
+        r->error = "aborted";
+        if (r->onDone) r->onDone(*r);
+    }
     auto list = std::move(transfers_);
     transfers_.clear();
     for (auto& t : list) {
@@ -257,7 +320,7 @@ void NetSystem::AbortAll() {
 }
 
 std::size_t NetSystem::inFlight() const {
-    return transfers_.size();
+    return transfers_.size() + replayed_.size();
 }
 
 }  // namespace engine::net
