@@ -31,6 +31,9 @@ TEST_PACKAGES=(
   sox
   # wrk loads the game server's board and ceiling (scripts/server_load.py)
   wrk
+  # a real browser, headless, loads the server's board page in its tests (the font draws the
+  # board's country flags in its screenshots)
+  chromium fonts-noto-color-emoji
 )
 
 check=false

@@ -730,7 +730,23 @@ TEST(StoresAgree, LastDaysCredentialsPlainLogsAndHiddenPlayers) {
         store->AddLog(log("a", "c1", 3, 2000));  // a hidden player's new day stays hidden
         EXPECT_EQ(names(), (std::vector<std::string>{"b"}));
         EXPECT_FALSE(store->Hide("nobody", true, ""));
+        EXPECT_FALSE(store->PlayerDays("a", 10).found);  // a hidden player has no page
+        EXPECT_TRUE(store->Search(false, "n", 10).size() == 1);
         EXPECT_TRUE(store->Hide("a", false, ""));
+        // A player's page: the days of the campaign uploaded to last, oldest first.
+        Store::PlayerPage page = store->PlayerDays("a", 2);
+        ASSERT_TRUE(page.found);
+        EXPECT_EQ(page.campaignGuid, "c1");
+        ASSERT_EQ(page.days.size(), 2u);
+        EXPECT_EQ(page.days[0].day, 2);
+        EXPECT_EQ(page.days[1].day, 3);
+        // A search by name in either case, with the rank on the whole board; a pattern's own
+        // characters are only letters of the name.
+        auto found = store->Search(false, "n B", 10);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].row.playerGuid, "b");
+        EXPECT_EQ(found[0].rank, 2);
+        EXPECT_TRUE(store->Search(false, "%", 10).empty());
         EXPECT_EQ(names(), (std::vector<std::string>{"a", "b"}));
         EXPECT_EQ(store->Ranking(false, 10)[0].totalIncome, 2000);
     }

@@ -1,5 +1,6 @@
 #include "server/game_server.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -11,6 +12,7 @@
 #include "data/aes256.h"
 #include "data/data_error.h"
 #include "engine/crypto/crypto.h"
+#include "server/board_assets.h"
 
 namespace deadlanes::server {
 namespace {
@@ -392,8 +394,106 @@ Reply GameServer::GetRanking(const std::string& type) {
     }
 }
 
+namespace {
+
+// The board page's policy: its own scripts, styles and requests only, no inline script or
+// style, no frames, no outside resource of any kind.
+const char* const kPagePolicy =
+    "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; "
+    "connect-src 'self'; form-action 'self'; base-uri 'none'; frame-ancestors 'none'";
+
+Reply PageReply(std::string body, const char* type) {
+    Reply r(200, std::move(body), type);
+    r.headers = {{"Content-Security-Policy", kPagePolicy},
+                 {"Referrer-Policy", "no-referrer"},
+                 {"X-Frame-Options", "DENY"}};
+    return r;
+}
+
+// German when the browser asks for it before English, else English ("?lang=" overrides).
+std::string PageLanguage(const HttpRequest& request) {
+    std::string asked = request.Query("lang");
+    if (asked == "de" || asked == "en") return asked;
+    std::string accept = Lower(request.Header("accept-language"));
+    for (size_t at = 0; at < accept.size();) {
+        size_t end = accept.find(',', at);
+        std::string item = accept.substr(at, end == std::string::npos ? end : end - at);
+        size_t start = item.find_first_not_of(' ');
+        item = start == std::string::npos ? "" : item.substr(start);
+        if (item.rfind("de", 0) == 0) return "de";
+        if (item.rfind("en", 0) == 0) return "en";
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return "en";
+}
+
+}  // namespace
+
+std::optional<Reply> GameServer::Page(const HttpRequest& request) {
+    if (request.method != "GET" && request.method != "HEAD") return std::nullopt;
+    if (request.path == "/" || request.path == "/index.html") {
+        std::string html = board::khtml;
+        html.replace(html.find("{LANG}"), 6, PageLanguage(request));
+        Reply r = PageReply(std::move(html), "text/html; charset=utf-8");
+        r.headers.emplace_back("Vary", "Accept-Language");
+        return r;
+    }
+    if (request.path == "/board.css") return PageReply(board::kcss, "text/css; charset=utf-8");
+    if (request.path == "/board.js") return PageReply(board::kjs, "text/javascript; charset=utf-8");
+    return std::nullopt;
+}
+
+Reply GameServer::PlayerPage(const std::string& playerGuid) {
+    Store::PlayerPage page = store_.PlayerDays(playerGuid, kPageDays + 1);
+    if (!page.found) return {404, Dump(Json{{"found", false}})};
+    // Kills per day from the campaign's running count; the first day shown needs the day
+    // before it, which is read too and left out.
+    Json days = Json::array();
+    long long lastCount = 0;
+    int lastDay = 0;
+    for (size_t i = 0; i < page.days.size(); ++i) {
+        const Store::PlayerDay& d = page.days[i];
+        Json record = Json::parse(d.record, nullptr, false);
+        auto whole = [&](const char* key) -> long long {
+            auto it = record.is_object() ? record.find(key) : record.end();
+            return it != record.end() && it->is_number_integer() ? it->get<long long>() : 0;
+        };
+        long long count = whole("killCount");
+        long long today = d.day == 1 ? count : lastDay == d.day - 1 ? count - lastCount : 0;
+        lastCount = count;
+        lastDay = d.day;
+        if (i == 0 && page.days.size() > static_cast<size_t>(kPageDays)) continue;
+        days.push_back({{"day", d.day},
+                        {"income", whole("dayIncome")},
+                        {"kills", std::max(0LL, today)},
+                        {"total", whole("totalIncome")}});
+    }
+    return {200, Dump(Json{{"found", true},
+                           {"playerName", page.playerName},
+                           {"flag", page.country},
+                           {"gold", page.gold},
+                           {"days", std::move(days)}})};
+}
+
+Reply GameServer::SearchPage(const std::string& type, const std::string& text) {
+    Json data = Json::array();
+    std::string name = NormalName(text);
+    if (!name.empty())
+        for (const Store::FoundRow& f : store_.Search(type == "gold", name, kSearchRows))
+            data.push_back({{"rank", f.rank},
+                            {"playerGuid", f.row.playerGuid},
+                            {"playerName", f.row.playerName},
+                            {"day", std::to_string(f.row.day)},
+                            {"flag", f.row.country},
+                            {"totalIncome", f.row.totalIncome}});
+    return {200, Dump(Json{{"data", std::move(data)}})};
+}
+
 std::optional<Reply> GameServer::Quick(const HttpRequest& request) {
-    if (!IsApiPath(request.path)) return Handle(request);  // a 404 needs no store
+    if (std::optional<Reply> page = Page(request)) return page;
+    if (request.path.rfind("/board/", 0) == 0) return std::nullopt;  // needs the store
+    if (!IsApiPath(request.path)) return Handle(request);            // a 404 needs no store
     if (request.method != "GET" || request.Query("action") != "GetRanking" ||
         !IsApiPath(request.path))
         return std::nullopt;
@@ -421,6 +521,19 @@ std::optional<Reply> GameServer::Quick(const HttpRequest& request) {
 }
 
 Reply GameServer::Handle(const HttpRequest& request) {
+    if (std::optional<Reply> page = Page(request)) return *page;
+    if (request.path == "/board/player" || request.path == "/board/search") {
+        if (request.method != "GET" && request.method != "HEAD")
+            return Refuse(405, UploadCode::kWrongMethod, "the board's pages take GET only");
+        try {
+            return request.path == "/board/player"
+                       ? PlayerPage(request.Query("id"))
+                       : SearchPage(request.Query("type"), request.Query("q"));
+        } catch (const StoreFailure& e) {
+            std::fprintf(stderr, "deadlanes-server: reading a board page failed: %s\n", e.what());
+            return Refuse(503, UploadCode::kStoreUnavailable, "the store is not available");
+        }
+    }
     if (!IsApiPath(request.path))
         return Refuse(404, UploadCode::kUnknownAction,
                       "no such path; the game's requests go to /game/zub//api.php");

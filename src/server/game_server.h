@@ -33,6 +33,15 @@ class GameServer {
     Reply AddLog(const std::string& formBody, const std::string& contentType,
                  const std::string& countryHeaderValue = "", const std::string& clientAddress = "");
     Reply GetRanking(const std::string& type);
+    // The board as a web page (server/board/): "/" (the page, in English or German by the
+    // browser's language), "/board.css", "/board.js"; nullopt for any other path.
+    static std::optional<Reply> Page(const HttpRequest& request);
+    // What the page reads besides the board: "/board/player?id=GUID" (the days of the player's
+    // current campaign: income, kills and total per day) and "/board/search?type=T&q=NAME".
+    Reply PlayerPage(const std::string& playerGuid);
+    Reply SearchPage(const std::string& type, const std::string& text);
+    static constexpr int kPageDays = 400;   // the last days of a campaign a player's page shows
+    static constexpr int kSearchRows = 20;  // players a search lists
 
     // The answer to a request at any path (on a worker: it may wait on the store).
     Reply Handle(const HttpRequest& request);

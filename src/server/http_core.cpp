@@ -368,6 +368,8 @@ bool HttpCore::Answer(MHD_Connection* c, Request& r, const Reply& reply) {
     MHD_add_response_header(response, "Content-Type", reply.contentType.c_str());
     MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
     MHD_add_response_header(response, "Cache-Control", "no-store");
+    for (const auto& [name, value] : reply.headers)
+        MHD_add_response_header(response, name.c_str(), value.c_str());
     if (stopping_) MHD_add_response_header(response, "Connection", "close");
     bool ok = MHD_queue_response(c, static_cast<unsigned>(reply.status), response) == MHD_YES;
     MHD_destroy_response(response);

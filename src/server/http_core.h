@@ -42,6 +42,8 @@ struct Reply {
     // When set, the body sent instead of `body`, without a copy (a reply many requests share,
     // such as the board).
     std::shared_ptr<const std::string> shared;
+    // Further header lines (a page's Content-Security-Policy...).
+    std::vector<std::pair<std::string, std::string>> headers;
 };
 
 struct HttpRequest {

@@ -467,6 +467,55 @@ bool PostgresStore::Hide(const std::string& playerGuid, bool hidden, const std::
     });
 }
 
+Store::PlayerPage PostgresStore::PlayerDays(const std::string& playerGuid, int maxDays) {
+    return WithConnection([&](pg_conn* c) {
+        PlayerPage page;
+        auto current = Query(c,
+                             "SELECT c.campaign_guid, c.player_name, c.country, c.gold FROM logs "
+                             "AS l JOIN campaigns AS c ON c.campaign_guid = l.campaign_guid "
+                             "WHERE l.player_guid = $1 AND NOT EXISTS (SELECT 1 FROM hidden "
+                             "WHERE hidden.player_guid = $1) ORDER BY l.received_at DESC, l.day "
+                             "DESC LIMIT 1",
+                             {playerGuid}, options_.statementTimeoutMs);
+        if (current->rows() == 0) return page;
+        page.found = true;
+        page.campaignGuid = current->Text(0, 0);
+        page.playerName = current->Text(0, 1);
+        page.country = current->Text(0, 2);
+        page.gold = current->Int(0, 3) != 0;
+        auto days =
+            Query(c,
+                  "SELECT day, record FROM logs WHERE campaign_guid = $1 ORDER BY day "
+                  "DESC LIMIT $2",
+                  {page.campaignGuid, std::to_string(maxDays)}, options_.statementTimeoutMs);
+        for (int i = days->rows() - 1; i >= 0; --i)
+            page.days.push_back({static_cast<int>(days->Int(i, 0)), days->Text(i, 1)});
+        return page;
+    });
+}
+
+std::vector<Store::FoundRow> PostgresStore::Search(bool gold, const std::string& text,
+                                                   int maxRows) {
+    return WithConnection([&](pg_conn* c) {
+        auto q = Query(
+            c,
+            "SELECT player_guid, player_name, day, country, total_income, (SELECT COUNT(*) FROM "
+            "ranking AS b WHERE b.gold = a.gold AND (b.total_income > a.total_income OR "
+            "(b.total_income = a.total_income AND (b.day > a.day OR (b.day = a.day AND "
+            "b.player_guid COLLATE \"C\" < a.player_guid COLLATE \"C\"))))) + 1 FROM ranking "
+            "AS a WHERE a.gold = $1 AND a.player_name ILIKE $2 ESCAPE '\\' ORDER BY "
+            "total_income DESC, day DESC, player_guid COLLATE \"C\" LIMIT $3",
+            {gold ? "1" : "0", ContainsPattern(text), std::to_string(maxRows)},
+            options_.statementTimeoutMs);
+        std::vector<FoundRow> rows;
+        for (int i = 0; i < q->rows(); ++i)
+            rows.push_back({q->Int(i, 5),
+                            {q->Text(i, 0), q->Text(i, 1), static_cast<int>(q->Int(i, 2)),
+                             q->Text(i, 3), q->Int(i, 4)}});
+        return rows;
+    });
+}
+
 // An upload waits for its commit, which it shares with the uploads that arrived while every
 // connection was committing: one sync of the database's log for many uploads, as many shared
 // commits at once as the pool has connections, and none answered before its commit is done.

@@ -59,6 +59,8 @@ class PostgresStore : public Store {
     std::string CredentialOf(const std::string& playerGuid) override;
     bool SetCredential(const std::string& playerGuid, const std::string& digest) override;
     bool Hide(const std::string& playerGuid, bool hidden, const std::string& reason) override;
+    PlayerPage PlayerDays(const std::string& playerGuid, int maxDays) override;
+    std::vector<FoundRow> Search(bool gold, const std::string& text, int maxRows) override;
     long long LogCount() override;
     std::shared_ptr<const std::vector<RankingRow>> CachedRanking(bool gold, int maxRows) override;
     std::string Describe() const override;

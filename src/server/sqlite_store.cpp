@@ -2,6 +2,7 @@
 
 #include "server/store_schema.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include <sqlite3.h>
@@ -344,6 +345,51 @@ bool SqliteStore::Hide(const std::string& playerGuid, bool hidden, const std::st
     }
     ++commits_;
     return true;
+}
+
+Store::PlayerPage SqliteStore::PlayerDays(const std::string& playerGuid, int maxDays) {
+    Reader r(*this);
+    PlayerPage page;
+    Statement hidden(r.get(), "SELECT 1 FROM hidden WHERE player_guid = ?1");
+    hidden.Bind(1, playerGuid);
+    if (hidden.Step()) return page;
+    // The campaign uploaded to last: the log added last (the rowid grows with each).
+    Statement current(r.get(),
+                      "SELECT c.campaign_guid, c.player_name, c.country, c.gold FROM logs AS l "
+                      "JOIN campaigns AS c ON c.campaign_guid = l.campaign_guid WHERE "
+                      "l.player_guid = ?1 ORDER BY l.rowid DESC LIMIT 1");
+    current.Bind(1, playerGuid);
+    if (!current.Step()) return page;
+    page.found = true;
+    page.campaignGuid = current.Text(0);
+    page.playerName = current.Text(1);
+    page.country = current.Text(2);
+    page.gold = current.Int(3) != 0;
+    Statement days(r.get(),
+                   "SELECT day, record FROM logs WHERE campaign_guid = ?1 ORDER BY day DESC "
+                   "LIMIT ?2");
+    days.Bind(1, page.campaignGuid).Bind(2, static_cast<long long>(maxDays));
+    while (days.Step()) page.days.push_back({static_cast<int>(days.Int(0)), days.Text(1)});
+    std::reverse(page.days.begin(), page.days.end());
+    return page;
+}
+
+std::vector<Store::FoundRow> SqliteStore::Search(bool gold, const std::string& text, int maxRows) {
+    Reader r(*this);
+    Statement q(r.get(),
+                "SELECT player_guid, player_name, day, country, total_income, (SELECT COUNT(*) "
+                "FROM ranking AS b WHERE b.gold = a.gold AND (b.total_income > a.total_income "
+                "OR (b.total_income = a.total_income AND (b.day > a.day OR (b.day = a.day AND "
+                "b.player_guid < a.player_guid))))) + 1 FROM ranking AS a WHERE a.gold = ?1 AND "
+                "a.player_name LIKE ?2 ESCAPE '\\' ORDER BY total_income DESC, day DESC, "
+                "player_guid LIMIT ?3");
+    q.Bind(1, gold ? 1LL : 0LL).Bind(2, ContainsPattern(text));
+    q.Bind(3, static_cast<long long>(maxRows));
+    std::vector<FoundRow> rows;
+    while (q.Step())
+        rows.push_back(
+            {q.Int(5), {q.Text(0), q.Text(1), static_cast<int>(q.Int(2)), q.Text(3), q.Int(4)}});
+    return rows;
 }
 
 std::vector<RankingRow> SqliteStore::ReadBoard(sqlite3* db, bool gold, int maxRows) {

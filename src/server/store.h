@@ -34,6 +34,16 @@ struct RankingRow {
     long long totalIncome = 0;
 };
 
+// A LIKE pattern (escaped by '\\') that matches names holding `text`.
+inline std::string ContainsPattern(const std::string& text) {
+    std::string p = "%";
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '\\') p += '\\';
+        p += c;
+    }
+    return p + "%";
+}
+
 // The database failed (not reachable, disk full...); the request gets a 5xx.
 class StoreFailure : public std::runtime_error {
   public:
@@ -73,6 +83,27 @@ class Store {
     // Hides a player's entries from every board (or shows them again); false when the store
     // knows no such player.
     virtual bool Hide(const std::string& playerGuid, bool hidden, const std::string& reason) = 0;
+    // A player's page: the days of their current campaign (the one they uploaded to last), at
+    // most the last maxDays, oldest first, each with its record as received. Not found for a
+    // player without a ranked campaign or one who is hidden.
+    struct PlayerDay {
+        int day = 0;
+        std::string record;
+    };
+    struct PlayerPage {
+        bool found = false;
+        std::string playerName, country, campaignGuid;
+        bool gold = false;
+        std::vector<PlayerDay> days;
+    };
+    virtual PlayerPage PlayerDays(const std::string& playerGuid, int maxDays) = 0;
+    // The rows of a board whose name holds `text` (letters of either case), best first, at most
+    // maxRows, each with its rank on the whole board.
+    struct FoundRow {
+        long long rank = 0;
+        RankingRow row;
+    };
+    virtual std::vector<FoundRow> Search(bool gold, const std::string& text, int maxRows) = 0;
     virtual long long LogCount() = 0;
     virtual std::string Describe() const = 0;  // for the start-up line (no password)
 };

@@ -40,6 +40,7 @@ CREATE TABLE IF NOT EXISTS ranking (
   PRIMARY KEY (player_guid, gold)
 );
 {BOARD_INDEX};
+CREATE INDEX IF NOT EXISTS logs_by_player ON logs (player_guid);
 CREATE TABLE IF NOT EXISTS plain_logs (
   campaign_guid TEXT NOT NULL,
   day INTEGER NOT NULL,
