@@ -231,7 +231,8 @@ void PhysicsWorld::StillShapesNear(const b2Body* body, const b2AABB& box,
     } collect;
     collect.out = &out;
     collect.self = body;
-    world_.QueryAABB(&collect, box);
+    // The tree's walk skips the parts that hold only dynamic bodies (a falling heap's limbs).
+    world_.QueryStillAABB(&collect, box);
 }
 
 }  // namespace engine

@@ -51,7 +51,11 @@ public:
 
 	/// Create a proxy with an initial AABB. Pairs are not reported until
 	/// UpdatePairs is called.
-	int32 CreateProxy(const b2AABB& aabb, void* userData);
+	/// Deadlanes: with tags for queries that look for some (b2_dynamicProxyTag, b2_stillProxyTag).
+	int32 CreateProxy(const b2AABB& aabb, void* userData, uint16 tags = 0);
+
+	/// Deadlanes: a proxy's tags.
+	void SetProxyTags(int32 proxyId, uint16 tags);
 
 	/// Destroy a proxy. It is up to the client to remove any pairs.
 	void DestroyProxy(int32 proxyId);
@@ -83,6 +87,10 @@ public:
 	/// is called for each proxy that overlaps the supplied AABB.
 	template <typename T>
 	void Query(T* callback, const b2AABB& aabb) const;
+
+	/// Deadlanes: Query for the proxies with any of the tags.
+	template <typename T>
+	void Query(T* callback, const b2AABB& aabb, uint16 tags) const;
 
 	/// Ray-cast against the proxies in the tree. This relies on the callback
 	/// to perform a exact ray-cast in the case were the proxy contains a shape.
@@ -222,6 +230,12 @@ template <typename T>
 inline void b2BroadPhase::Query(T* callback, const b2AABB& aabb) const
 {
 	m_tree.Query(callback, aabb);
+}
+
+template <typename T>
+inline void b2BroadPhase::Query(T* callback, const b2AABB& aabb, uint16 tags) const
+{
+	m_tree.Query(callback, aabb, tags);
 }
 
 template <typename T>

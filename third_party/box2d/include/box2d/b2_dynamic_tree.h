@@ -55,7 +55,15 @@ struct B2_API b2TreeNode
 	int32 height;
 
 	bool moved;
+
+	// Deadlanes: a leaf's tags as given to CreateProxy or SetProxyTags; an inner node's, those of
+	// all the leaves below it (a query for some tags skips the subtrees with none of them).
+	uint16 tags;
 };
+
+/// Deadlanes: the broad phase's tags: a proxy of a dynamic body, or of a static or kinematic one.
+constexpr uint16 b2_dynamicProxyTag = 1;
+constexpr uint16 b2_stillProxyTag = 2;
 
 /// A dynamic AABB tree broad-phase, inspired by Nathanael Presson's btDbvt.
 /// A dynamic tree arranges data in a binary tree to accelerate
@@ -75,7 +83,7 @@ public:
 	~b2DynamicTree();
 
 	/// Create a proxy. Provide a tight fitting AABB and a userData pointer.
-	int32 CreateProxy(const b2AABB& aabb, void* userData);
+	int32 CreateProxy(const b2AABB& aabb, void* userData, uint16 tags = 0);
 
 	/// Destroy a proxy. This asserts if the id is invalid.
 	void DestroyProxy(int32 proxyId);
@@ -100,6 +108,13 @@ public:
 	/// is called for each proxy that overlaps the supplied AABB.
 	template <typename T>
 	void Query(T* callback, const b2AABB& aabb) const;
+
+	/// Deadlanes: Query for the leaves with any of the tags, in the order Query finds them.
+	template <typename T>
+	void Query(T* callback, const b2AABB& aabb, uint16 tags) const;
+
+	/// Deadlanes: a proxy's tags.
+	void SetProxyTags(int32 proxyId, uint16 tags);
 
 	/// Ray-cast against the proxies in the tree. This relies on the callback
 	/// to perform a exact ray-cast in the case were the proxy contains a shape.
@@ -201,6 +216,41 @@ inline void b2DynamicTree::Query(T* callback, const b2AABB& aabb) const
 		const b2TreeNode* node = m_nodes + nodeId;
 
 		if (b2TestOverlap(node->aabb, aabb))
+		{
+			if (node->IsLeaf())
+			{
+				bool proceed = callback->QueryCallback(nodeId);
+				if (proceed == false)
+				{
+					return;
+				}
+			}
+			else
+			{
+				stack.Push(node->child1);
+				stack.Push(node->child2);
+			}
+		}
+	}
+}
+
+template <typename T>
+inline void b2DynamicTree::Query(T* callback, const b2AABB& aabb, uint16 tags) const
+{
+	b2GrowableStack<int32, 256> stack;
+	stack.Push(m_root);
+
+	while (stack.GetCount() > 0)
+	{
+		int32 nodeId = stack.Pop();
+		if (nodeId == b2_nullNode)
+		{
+			continue;
+		}
+
+		const b2TreeNode* node = m_nodes + nodeId;
+
+		if ((node->tags & tags) != 0 && b2TestOverlap(node->aabb, aabb))
 		{
 			if (node->IsLeaf())
 			{

@@ -127,6 +127,11 @@ public:
 	/// @param aabb the query box.
 	void QueryAABB(b2QueryCallback* callback, const b2AABB& aabb) const;
 
+	/// Deadlanes: QueryAABB for the fixtures of static and kinematic bodies only, reported in
+	/// the order QueryAABB reports them (the subtrees of the broad phase holding nothing but
+	/// dynamic bodies' proxies are skipped).
+	void QueryStillAABB(b2QueryCallback* callback, const b2AABB& aabb) const;
+
 	/// Ray-cast the world for all fixtures in the path of the ray. Your callback
 	/// controls whether you get the closest point, any point, or n-points.
 	/// The ray-cast ignores shapes that contain the starting point.

@@ -42,9 +42,9 @@ b2BroadPhase::~b2BroadPhase()
 	b2Free(m_pairBuffer);
 }
 
-int32 b2BroadPhase::CreateProxy(const b2AABB& aabb, void* userData)
+int32 b2BroadPhase::CreateProxy(const b2AABB& aabb, void* userData, uint16 tags)
 {
-	int32 proxyId = m_tree.CreateProxy(aabb, userData);
+	int32 proxyId = m_tree.CreateProxy(aabb, userData, tags);
 	++m_proxyCount;
 	BufferMove(proxyId);
 	return proxyId;
@@ -69,6 +69,11 @@ void b2BroadPhase::MoveProxy(int32 proxyId, const b2AABB& aabb, const b2Vec2& di
 void b2BroadPhase::TouchProxy(int32 proxyId)
 {
 	BufferMove(proxyId);
+}
+
+void b2BroadPhase::SetProxyTags(int32 proxyId, uint16 tags)
+{
+	m_tree.SetProxyTags(proxyId, tags);
 }
 
 void b2BroadPhase::BufferMove(int32 proxyId)

@@ -29,7 +29,7 @@ b2DynamicTree::b2DynamicTree()
 	m_nodeCapacity = 16;
 	m_nodeCount = 0;
 	m_nodes = (b2TreeNode*)b2Alloc(m_nodeCapacity * sizeof(b2TreeNode));
-	memset(m_nodes, 0, m_nodeCapacity * sizeof(b2TreeNode));
+	memset((void*)m_nodes, 0, m_nodeCapacity * sizeof(b2TreeNode));  // Deadlanes: (void*), as warned
 
 	// Build a linked list for the free list.
 	for (int32 i = 0; i < m_nodeCapacity - 1; ++i)
@@ -62,7 +62,7 @@ int32 b2DynamicTree::AllocateNode()
 		b2TreeNode* oldNodes = m_nodes;
 		m_nodeCapacity *= 2;
 		m_nodes = (b2TreeNode*)b2Alloc(m_nodeCapacity * sizeof(b2TreeNode));
-		memcpy(m_nodes, oldNodes, m_nodeCount * sizeof(b2TreeNode));
+		memcpy((void*)m_nodes, oldNodes, m_nodeCount * sizeof(b2TreeNode));  // Deadlanes: (void*)
 		b2Free(oldNodes);
 
 		// Build a linked list for the free list. The parent
@@ -86,6 +86,7 @@ int32 b2DynamicTree::AllocateNode()
 	m_nodes[nodeId].height = 0;
 	m_nodes[nodeId].userData = nullptr;
 	m_nodes[nodeId].moved = false;
+	m_nodes[nodeId].tags = 0;  // Deadlanes
 	++m_nodeCount;
 	return nodeId;
 }
@@ -104,7 +105,7 @@ void b2DynamicTree::FreeNode(int32 nodeId)
 // Create a proxy in the tree as a leaf node. We return the index
 // of the node instead of a pointer so that we can grow
 // the node pool.
-int32 b2DynamicTree::CreateProxy(const b2AABB& aabb, void* userData)
+int32 b2DynamicTree::CreateProxy(const b2AABB& aabb, void* userData, uint16 tags)
 {
 	int32 proxyId = AllocateNode();
 
@@ -115,6 +116,7 @@ int32 b2DynamicTree::CreateProxy(const b2AABB& aabb, void* userData)
 	m_nodes[proxyId].userData = userData;
 	m_nodes[proxyId].height = 0;
 	m_nodes[proxyId].moved = true;
+	m_nodes[proxyId].tags = tags;  // Deadlanes
 
 	InsertLeaf(proxyId);
 
@@ -285,6 +287,7 @@ void b2DynamicTree::InsertLeaf(int32 leaf)
 	m_nodes[newParent].userData = nullptr;
 	m_nodes[newParent].aabb.Combine(leafAABB, m_nodes[sibling].aabb);
 	m_nodes[newParent].height = m_nodes[sibling].height + 1;
+	m_nodes[newParent].tags = uint16(m_nodes[sibling].tags | m_nodes[leaf].tags);  // Deadlanes
 
 	if (oldParent != b2_nullNode)
 	{
@@ -327,6 +330,7 @@ void b2DynamicTree::InsertLeaf(int32 leaf)
 
 		m_nodes[index].height = 1 + b2Max(m_nodes[child1].height, m_nodes[child2].height);
 		m_nodes[index].aabb.Combine(m_nodes[child1].aabb, m_nodes[child2].aabb);
+		m_nodes[index].tags = uint16(m_nodes[child1].tags | m_nodes[child2].tags);  // Deadlanes
 
 		index = m_nodes[index].parent;
 	}
@@ -379,6 +383,7 @@ void b2DynamicTree::RemoveLeaf(int32 leaf)
 
 			m_nodes[index].aabb.Combine(m_nodes[child1].aabb, m_nodes[child2].aabb);
 			m_nodes[index].height = 1 + b2Max(m_nodes[child1].height, m_nodes[child2].height);
+			m_nodes[index].tags = uint16(m_nodes[child1].tags | m_nodes[child2].tags);  // Deadlanes
 
 			index = m_nodes[index].parent;
 		}
@@ -459,6 +464,8 @@ int32 b2DynamicTree::Balance(int32 iA)
 
 			A->height = 1 + b2Max(B->height, G->height);
 			C->height = 1 + b2Max(A->height, F->height);
+			A->tags = uint16(B->tags | G->tags);  // Deadlanes
+			C->tags = uint16(A->tags | F->tags);
 		}
 		else
 		{
@@ -470,6 +477,8 @@ int32 b2DynamicTree::Balance(int32 iA)
 
 			A->height = 1 + b2Max(B->height, F->height);
 			C->height = 1 + b2Max(A->height, G->height);
+			A->tags = uint16(B->tags | F->tags);  // Deadlanes
+			C->tags = uint16(A->tags | G->tags);
 		}
 
 		return iC;
@@ -519,6 +528,8 @@ int32 b2DynamicTree::Balance(int32 iA)
 
 			A->height = 1 + b2Max(C->height, E->height);
 			B->height = 1 + b2Max(A->height, D->height);
+			A->tags = uint16(C->tags | E->tags);  // Deadlanes
+			B->tags = uint16(A->tags | D->tags);
 		}
 		else
 		{
@@ -530,6 +541,8 @@ int32 b2DynamicTree::Balance(int32 iA)
 
 			A->height = 1 + b2Max(C->height, D->height);
 			B->height = 1 + b2Max(A->height, E->height);
+			A->tags = uint16(C->tags | D->tags);  // Deadlanes
+			B->tags = uint16(A->tags | E->tags);
 		}
 
 		return iB;
@@ -660,6 +673,7 @@ void b2DynamicTree::ValidateMetrics(int32 index) const
 	int32 height;
 	height = 1 + b2Max(height1, height2);
 	b2Assert(node->height == height);
+	B2_NOT_USED(height);  // Deadlanes: read only by the check
 
 	b2AABB aabb;
 	aabb.Combine(m_nodes[child1].aabb, m_nodes[child2].aabb);
@@ -774,6 +788,7 @@ void b2DynamicTree::RebuildBottomUp()
 		parent->child2 = index2;
 		parent->height = 1 + b2Max(child1->height, child2->height);
 		parent->aabb.Combine(child1->aabb, child2->aabb);
+		parent->tags = uint16(child1->tags | child2->tags);  // Deadlanes
 		parent->parent = b2_nullNode;
 
 		child1->parent = parentIndex;
@@ -797,5 +812,18 @@ void b2DynamicTree::ShiftOrigin(const b2Vec2& newOrigin)
 	{
 		m_nodes[i].aabb.lowerBound -= newOrigin;
 		m_nodes[i].aabb.upperBound -= newOrigin;
+	}
+}
+
+// Deadlanes: the leaf's tags, and those of the nodes above it.
+void b2DynamicTree::SetProxyTags(int32 proxyId, uint16 tags)
+{
+	b2Assert(0 <= proxyId && proxyId < m_nodeCapacity);
+	b2Assert(m_nodes[proxyId].IsLeaf());
+	m_nodes[proxyId].tags = tags;
+	for (int32 index = m_nodes[proxyId].parent; index != b2_nullNode; index = m_nodes[index].parent)
+	{
+		const b2TreeNode& node = m_nodes[index];
+		m_nodes[index].tags = uint16(m_nodes[node.child1].tags | m_nodes[node.child2].tags);
 	}
 }

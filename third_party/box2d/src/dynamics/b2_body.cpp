@@ -158,6 +158,9 @@ void b2Body::SetType(b2BodyType type)
 		for (int32 i = 0; i < proxyCount; ++i)
 		{
 			broadPhase->TouchProxy(f->m_proxies[i].proxyId);
+			// Deadlanes: the tag of the new type.
+			broadPhase->SetProxyTags(f->m_proxies[i].proxyId,
+				m_type == b2_dynamicBody ? b2_dynamicProxyTag : b2_stillProxyTag);
 		}
 	}
 }
@@ -243,6 +246,7 @@ void b2Body::DestroyFixture(b2Fixture* fixture)
 
 	// You tried to remove a shape that is not attached to this body.
 	b2Assert(found);
+	B2_NOT_USED(found);  // Deadlanes: read only by the check
 
 	// Destroy any contacts associated with the fixture.
 	b2ContactEdge* edge = m_contactList;

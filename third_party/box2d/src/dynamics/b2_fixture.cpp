@@ -134,7 +134,9 @@ void b2Fixture::CreateProxies(b2BroadPhase* broadPhase, const b2Transform& xf)
 	{
 		b2FixtureProxy* proxy = m_proxies + i;
 		m_shape->ComputeAABB(&proxy->aabb, xf, i);
-		proxy->proxyId = broadPhase->CreateProxy(proxy->aabb, proxy);
+		// Deadlanes: tagged with the body's type (see b2World::QueryAABB).
+		proxy->proxyId = broadPhase->CreateProxy(proxy->aabb, proxy,
+			m_body->GetType() == b2_dynamicBody ? b2_dynamicProxyTag : b2_stillProxyTag);
 		proxy->fixture = this;
 		proxy->childIndex = i;
 	}
