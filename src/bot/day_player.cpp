@@ -64,6 +64,7 @@ constexpr float kStreetStart = -6.0f;    // nor back past this one
 constexpr int kSwitchAimAfter = 240;     // frames of firing without a kill before it aims elsewhere
 constexpr int kGiveUpReloadAfter = 360;  // frames of a reload before it takes the melee weapon
 constexpr int kMeleeFor = 600;           // frames it keeps to the melee weapon at least
+constexpr int kMeleeHurtFor = 120;       // unless hurt in them without a kill this long
 constexpr float kTooClose = 0.6f;        // a zombie nearer than this may be inside its reach
 constexpr int kStepAwayAfter = 240;      // frames without a kill before it steps away from it
 constexpr int kStepAwayFor = 40;
@@ -678,6 +679,7 @@ void DayPlayer::Step(engine::World& world) {
         Tap(Key::E);
         lastSwapFrame_ = frame_;
         meleeUntil_ = frame_ + kMeleeFor;
+        meleeHealth_ = DO::Campaign().playerHealth;
     } else if (!weapon && gunBackAfterRecycle_ && !player->isPlacingItem &&
                recyclePhase_ == RecyclePhase::kNone && frame_ - lastSwapFrame_ > 20) {
         Tap(Key::Q);
@@ -685,7 +687,11 @@ void DayPlayer::Step(engine::World& world) {
         gunBackAfterRecycle_ = false;
     } else if (!weapon && meleeUntil_ >= 0 &&
                (!target ||
-                (frame_ > meleeUntil_ && (!pressed || frame_ - lastKillFrame_ > kMeleeFor))) &&
+                (frame_ > meleeUntil_ && (!pressed || frame_ - lastKillFrame_ > kMeleeFor)) ||
+                // A weak melee weapon, as the recycler's wrench, kills now and then while the
+                // crowd bites: hurt in its turn without a kill for two seconds, it takes the gun.
+                (DO::Campaign().playerHealth < meleeHealth_ &&
+                 frame_ - lastKillFrame_ > kMeleeHurtFor)) &&
                !player->isPlacingItem && frame_ - lastSwapFrame_ > 90) {
         Tap(Key::Q);
         lastSwapFrame_ = frame_;

@@ -170,6 +170,7 @@ class DayPlayer {
     int toolTriesThisRest_ = 0;
     int reloadFrames_ = 0;  // frames the gun in hand has been reloading
     int meleeUntil_ = -1;
+    float meleeHealth_ = 0;   // the player's health when it took the melee weapon
     int stepAwayUntil_ = -1;  // it walks off for room until this frame
     int lastStepAwayFrame_ = -1000;
     bool stepAwayOn_ = false;  // the steps go on up the street (at its start), not back
