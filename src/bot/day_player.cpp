@@ -474,6 +474,24 @@ void DayPlayer::Watch(CampaignGame& game, Player& player) {
     }
 }
 
+float DayPlayer::FreeSpot(CampaignGame& game, float x, int lane) const {
+    // Not on a tool that stands there already: the street's next day would take one of the two
+    // off (back into the bar) as overlapping.
+    for (int tries = 0; tries < 6; ++tries) {
+        bool taken = false;
+        for (GameObject* root : game.gameObject()->world().Roots()) {
+            Tool* tool = root->activeSelf() ? root->GetComponent<Tool>() : nullptr;
+            if (!tool || !tool->placed) continue;
+            const Vec3 at = root->position();
+            if (Ground::NearestLane(at.y) == lane && std::fabs(at.x - x - 0.2f) < 0.7f)
+                taken = true;
+        }
+        if (!taken) break;
+        x -= 0.8f;
+    }
+    return x;
+}
+
 int DayPlayer::ArrivalLane() const {
     int best = -1, most = 0;
     for (auto& [lane, n] : arrivals_)
@@ -731,7 +749,8 @@ void DayPlayer::Step(engine::World& world) {
             if (const BarItem* tool = Choose(bar, true, false)) {
                 // Up the street, where the zombies still keep to their lanes, on the lane most
                 // of them came along.
-                const float spot = std::min(restPost_ + kTrapAhead, kStreetEnd);
+                const float spot =
+                    FreeSpot(*game, std::min(restPost_ + kTrapAhead, kStreetEnd), ArrivalLane());
                 const bool walk = me.x < spot - 0.1f && laneFrames_ < kLaneWalkFor;
                 HoldKey(Key::D, walkingOn_, walk);
                 walkingToSpot_ = walk;

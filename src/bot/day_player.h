@@ -121,6 +121,8 @@ class DayPlayer {
     // zombies in spikes.
     void Watch(CampaignGame& game, Player& player);
     // The lane most zombies arrived on so far today, -1 before any.
+    // x, or a little back down the street from it, where no placed tool stands on the lane.
+    float FreeSpot(CampaignGame& game, float x, int lane) const;
     int ArrivalLane() const;
     // Walks across the street toward the lane; false once it stands on it.
     bool GoToLane(Player& player, int lane);
