@@ -156,6 +156,35 @@ TEST_F(UploadOutboxTest, LogTheServerCouldNotTakeIsSentAtTheNextStartAndCountedO
     EXPECT_EQ(rows[0].totalIncome, 700);
 }
 
+TEST_F(UploadOutboxTest, ADayWhoseEarlierDaysCannotComeIsSetAsideAndHoldsUpNoOther) {
+    deadlanes::testing::TestGameServer server;
+    Api::endpoint = server.endpoint();
+    // Day 3 of a campaign whose first days never reached this server (nor wait to), behind it
+    // day 5 of another campaign whose first three days the server has and whose day 4 comes
+    // after it, then a new campaign's day 1.
+    for (int day = 1; day <= 3; ++day)
+        server.Seed(AES256().Decrypt(DayLog("later", day), Config::encryptionKey()));
+    LogOutbox::Add(DayLog("gap", 3), "gap", 3);
+    LogOutbox::Add(DayLog("later", 5), "later", 5);
+    LogOutbox::Add(DayLog("later", 4), "later", 4);
+    LogOutbox::Add(DayLog("fresh", 1), "fresh", 1);
+    engine::LogCapture log;
+    DayLogUpload::SendPending();
+    Settle();
+    // The gap's day is moved aside with its reason; day 5 waits for day 4, which is sent in
+    // this round (the round goes on: the order is the server's to tell), then the others.
+    auto rejected = Rejected();
+    ASSERT_EQ(rejected.size(), 1u) << log.Text();
+    EXPECT_EQ(rejected[0].data.size(), DayLog("gap", 3).size());
+    EXPECT_NE(log.Text().find("day 3 is the first day of this campaign"), std::string::npos)
+        << log.Text();
+    DayLogUpload::SendPending();
+    Settle();
+    EXPECT_EQ(server.store().LastDayOf("fresh").day, 1);
+    EXPECT_EQ(server.store().LastDayOf("later").day, 5);
+    EXPECT_TRUE(LogOutbox::Entries().empty());
+}
+
 TEST_F(UploadOutboxTest, TheFirstUploadBringsTheCredentialTheNextOnesNeed) {
     deadlanes::testing::TestGameServer server;
     Api::endpoint = server.endpoint();

@@ -308,6 +308,31 @@ TEST_F(UploadTest, UploadsPerPlayerAndPerAddressAreLimited) {
         200);
 }
 
+TEST_F(UploadTest, BehindATrustedProxyUploadsAreCountedByTheAddressItForwards) {
+    ServerConfig config = server_->config();
+    config.addressUploadBurst = 1;
+    config.trustedProxies = {"10.0.0.9"};
+    server_ = std::make_unique<GameServer>(config, *store_);
+    int n = 0;
+    auto post = [&](const std::string& from, const std::string& forwarded) {
+        HttpRequest r;
+        r.method = "POST";
+        r.path = "/game/zub//api.php";
+        r.query = {{"action", "AddLog"}};
+        r.headers = {{"content-type", kForm}, {"x-forwarded-for", forwarded}};
+        r.clientAddress = from;
+        ++n;
+        r.body = Form(Day("p" + std::to_string(n), "c" + std::to_string(n), 1, 100), std::nullopt);
+        return server_->Handle(r).status;
+    };
+    EXPECT_EQ(post("10.0.0.9", "1.1.1.1"), 200);
+    EXPECT_EQ(post("10.0.0.9", "7.7.7.7, 2.2.2.2"), 200);  // the proxy's own entry is the last
+    EXPECT_EQ(post("10.0.0.9", "2.2.2.2"), 429);
+    // Anyone else's header is not believed: they are counted by their own address.
+    EXPECT_EQ(post("3.3.3.3", "4.4.4.4"), 200);
+    EXPECT_EQ(post("3.3.3.3", "5.5.5.5"), 429);
+}
+
 TEST(NormalName, TheBoardShowsPlainPrintableNamesOfBoundedLength) {
     struct Case {
         const char* what;

@@ -1,5 +1,6 @@
 #include "online/day_log_upload.h"
 
+#include <algorithm>
 #include <cctype>
 #include <deque>
 #include <memory>
@@ -120,6 +121,17 @@ bool Known(const std::string& campaign, int day) {
 
 void StartNext();
 
+// Whether the outbox holds an earlier day of the same campaign as that entry's.
+bool EarlierDayWaits(long long id) {
+    auto entries = LogOutbox::Entries();
+    auto it = std::find_if(entries.begin(), entries.end(),
+                           [id](const LogOutbox::Entry& e) { return e.id == id; });
+    if (it == entries.end() || it->campaign.empty()) return false;
+    for (const auto& e : entries)
+        if (e.id != id && e.campaign == it->campaign && e.day < it->day) return true;
+    return false;
+}
+
 void SendEntry(const LogOutbox::Entry& entry) {
     auto* net = engine::net::NetSystem::Current();
     if (!net || S().inFlight.count(entry.id)) return;
@@ -134,6 +146,13 @@ void SendEntry(const LogOutbox::Entry& entry) {
         const HttpRequest* reply = request->transfer();
         if (!reply) return false;
         DayLogUpload::Verdict v = DayLogUpload::Judge(request->url(), *reply);
+        auto answer = nlohmann::json::parse(reply->responseBody, nullptr, false);
+        bool outOfOrder = answer.is_object() && answer.value("code", "") == UploadCode::kOutOfOrder;
+        // A day that does not follow the server's last day of its campaign waits for the days
+        // between, but only while one of them is still in the outbox (they are sent oldest
+        // first): otherwise none can come, and the log would hold up every later one.
+        if (v.outcome == DayLogUpload::Outcome::Retry && outOfOrder && !EarlierDayWaits(mark->id))
+            v.outcome = DayLogUpload::Outcome::Refused;
         switch (v.outcome) {
             case DayLogUpload::Outcome::Taken:
                 KeepCredential(endpoint, player, *reply);
@@ -145,8 +164,9 @@ void SendEntry(const LogOutbox::Entry& entry) {
                                          *kept);
                 break;
             case DayLogUpload::Outcome::Retry:
-                // The server is not taking logs now: the rest of the round waits as well.
-                S().round.clear();
+                // The server is not taking logs now: the rest of the round waits as well (but
+                // for a day sent before the day it follows, which may well be next).
+                if (!outOfOrder) S().round.clear();
                 ReportOnce(reply->result == HttpResult::ConnectionError ? engine::LogLevel::Debug
                                                                         : engine::LogLevel::Warning,
                            "day log not delivered: " + v.why +

@@ -554,8 +554,17 @@ Reply GameServer::Handle(const HttpRequest& request) {
         std::string country = config_.countryHeader.empty() || !trusted
                                   ? ""
                                   : request.Header(Lower(config_.countryHeader));
-        Reply reply =
-            AddLog(request.body, request.Header("content-type"), country, request.clientAddress);
+        // Behind a trusted proxy every request comes from the proxy: the uploads are counted
+        // by the client address it appended to X-Forwarded-For.
+        std::string client = request.clientAddress;
+        if (trusted) {
+            std::string forwarded = request.Header("x-forwarded-for");
+            size_t comma = forwarded.rfind(',');
+            std::string last = forwarded.substr(comma == std::string::npos ? 0 : comma + 1);
+            size_t a = last.find_first_not_of(' '), b = last.find_last_not_of(' ');
+            if (a != std::string::npos) client = last.substr(a, b - a + 1);
+        }
+        Reply reply = AddLog(request.body, request.Header("content-type"), country, client);
         if (reply.status >= 400) {
             auto j = Json::parse(reply.body, nullptr, false);
             std::fprintf(stderr, "deadlanes-server: refused an upload from %s: %s (%d): %s\n",
