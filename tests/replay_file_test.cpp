@@ -115,6 +115,12 @@ TEST(ReplayFile, DamageIsAMessageNeverACrash) {
         {"cut short", good.substr(0, good.size() - 7), "sizes do not match"},
         {"a huge size claimed", bigClaim, "sizes do not match"},
     };
+    // Frames that cost nothing on disk but more than a replay can hold to play (a reader that
+    // made them all ran out of memory).
+    ReplayHeader fixed = Sample(1.0f / 60.0f).header;
+    deadlanes::ReplayFrameWriter empty(true);
+    for (long i = 0; i <= (1L << 23); ++i) empty.Add(ReplayFrame{fixed.step, 0, 0, {}, {}});
+    cases.push_back({"too many empty frames", WriteReplay(fixed, empty.Bytes()), "empty frames"});
     // A flipped byte in the compressed data.
     std::string flipped = good;
     flipped[good.size() / 2] = static_cast<char>(flipped[good.size() / 2] ^ 0x5a);

@@ -28,6 +28,9 @@ constexpr uint32_t kFormat = 1;
 constexpr size_t kPrefix = 8 + 4 + 4 + 4;
 // More than any run writes (a day is some tens of kilobytes): a larger claim is damage.
 constexpr uint32_t kMaxPayload = 512u << 20;
+// The most frames a replay holds: 39 hours at 60 frames a second (a thousand days of the bot
+// are some six million).
+constexpr size_t kMaxFrames = size_t{1} << 23;
 constexpr uint8_t kHasDt = 1, kHasSize = 2, kHasEvents = 4, kEmptyRun = 8, kHasNet = 16;
 
 using Type = engine::InputEvent::Type;
@@ -380,10 +383,9 @@ bool DecodeFrames(Reader& r, std::vector<ReplayFrame>* frames, float step, std::
         uint8_t tag = r.Byte();
         if (tag == kEmptyRun) {
             uint64_t n = r.Var();
-            // An empty frame costs nothing on disk; more than a day of them at 1000 frames a
-            // second for a year is damage.
-            if (!r.ok || n == 0 || n > (uint64_t{1} << 35) || count + n > (size_t{1} << 35) ||
-                !fixedStep) {
+            // An empty frame costs nothing on disk, but each is a frame to play: more than a
+            // replay holds is damage.
+            if (!r.ok || n == 0 || n > kMaxFrames || count + n > kMaxFrames || !fixedStep) {
                 bad = "a run of empty frames at byte " + std::to_string(at);
                 return false;
             }
@@ -447,7 +449,10 @@ bool DecodeFrames(Reader& r, std::vector<ReplayFrame>* frames, float step, std::
             bad = "the frame at byte " + std::to_string(at);
             return false;
         }
-        ++count;
+        if (++count > kMaxFrames) {
+            bad = "more frames than a replay holds at byte " + std::to_string(at);
+            return false;
+        }
         if (frames) frames->push_back(std::move(f));
     }
     return true;
