@@ -155,10 +155,11 @@ void CompanionSwitch::Watch(CampaignGame& game) {
         wasDashing_ = bear->isDash;
         if (bear->isDash)
             for (const auto& ref : bear->contactedZombies)
-                if (Zombie* z = ref.get(); z && z->isResting && bowledOver_.insert(z).second)
+                if (Zombie* z = ref.get();
+                    z && z->isResting && bowledOver_.insert(z->handle().Key()).second)
                     ++bowled_;
     }
-    if (target && targets_.insert(target).second) marked_.emplace_back(target);
+    if (target && targets_.insert(target->handle().Key()).second) marked_.emplace_back(target);
     // A zombie it went for that lies dead now fell to its claws (or to a shot in the same
     // moment, which the mauling pays for all the same).
     std::erase_if(marked_, [this](const Ref<Zombie>& ref) {
@@ -166,7 +167,7 @@ void CompanionSwitch::Watch(CampaignGame& game) {
         if (!z) return true;
         Body* body = z->body.get();
         if (body && !body->isDead) return false;
-        if (mauled_.insert(z).second) ++maulings_;
+        if (mauled_.insert(ref.handle().Key()).second) ++maulings_;
         return true;
     });
 }

@@ -3,6 +3,7 @@
 // stronger fighter), takes the dearest fighter it owns into the day from the prepare screen, and
 // once a day, between waves, switches the dog, the tiger or the bear off and on again with its bar
 // button, as a player trying the button would.
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
@@ -69,8 +70,8 @@ class CompanionSwitch {
     engine::Ref<Zombie> jumpTarget_;  // the dog's target as its jump began
     bool wasAttacking_ = false;
     bool wasDashing_ = false;
-    std::set<const void*> mauled_, targets_, bowledOver_;
-    std::vector<engine::Ref<Zombie>> marked_;  // zombies a tiger or a bear went for
+    std::set<uint64_t> mauled_, targets_, bowledOver_;  // by the zombies' handles
+    std::vector<engine::Ref<Zombie>> marked_;           // zombies a tiger or a bear went for
     int knockdowns_ = 0, maulings_ = 0, charges_ = 0, bowled_ = 0;
 };
 

@@ -30,7 +30,8 @@ bool FireWatch::WaitsForCrowd(const std::string& item, CampaignGame& game, engin
 
 void FireWatch::Step(CampaignGame& game) {
     for (auto& ref : game.zombies)
-        if (Zombie* z = ref.get(); z && z->body && !z->body->isDead) alive_.emplace(z, ref);
+        if (Zombie* z = ref.get(); z && z->body && !z->body->isDead)
+            alive_.emplace(ref.handle().Key(), ref);
     for (auto it = alive_.begin(); it != alive_.end();) {
         Zombie* z = it->second.get();
         Body* body = z ? z->body.get() : nullptr;

@@ -2,6 +2,7 @@
 // What the bot knows of fire: a petrol bottle is kept for a crowd (three or more zombies close
 // ahead, on the lanes its patch would reach, about where it lands), and the day's zombies that
 // died burning are counted as it watches the street.
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -23,7 +24,7 @@ class FireWatch {
     int burned() const { return burned_; }
 
   private:
-    std::map<const void*, engine::Ref<Zombie>> alive_;
+    std::map<uint64_t, engine::Ref<Zombie>> alive_;  // by their handles
     int burned_ = 0;
 };
 

@@ -15,6 +15,9 @@ struct Handle {
     uint32_t generation = 0;  // 0 = no target
     constexpr bool IsNull() const { return generation == 0; }
     constexpr bool operator==(const Handle&) const = default;
+    // One number for the target, never given to another for the world's life (an address can
+    // be: keying sets by it once made runs differ with the allocator's reuse).
+    constexpr uint64_t Key() const { return (uint64_t{index} << 32) | generation; }
 };
 
 // Resolve through the current world; nullptr when removed or null.
