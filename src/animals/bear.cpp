@@ -142,12 +142,8 @@ void Bear::CheckAndAttack() {
     if (Animator* a = animator.get()) a->SetTrigger("Attack");
     companion::PlayOne(audioSource.get(), attackAudios);
     Invoke("AttackDone", kDoneDelay);
-    Zombie* first = contactedZombies.front().get();
-    Body* body = first ? first->body.get() : nullptr;
-    if (!body || body->isDead) {
-        contactedZombies.erase(contactedZombies.begin());
-        return;
-    }
+    Zombie* first = companion::FirstLiving(contactedZombies);
+    if (!first) return;
     targetZombie = first;
     Invoke("AttackHurt", kHurtDelay);
 }
@@ -164,9 +160,7 @@ void Bear::AttackDone() {
 }
 
 void Bear::FlipByPosition(Vec3 position) {
-    Vec3 s = gameObject()->localScale();
-    s.x = position.x > gameObject()->position().x ? defaultScaleX : -defaultScaleX;
-    gameObject()->SetLocalScale(s);
+    companion::FaceToward(*gameObject(), position, defaultScaleX);
 }
 
 }  // namespace deadlanes

@@ -96,4 +96,19 @@ void PlayOne(AudioSource* source, const std::vector<const AudioClip*>& clips) {
         source->PlayOneShot(clip);
 }
 
+Zombie* FirstLiving(std::vector<Ref<Zombie>>& inReach) {
+    if (inReach.empty()) return nullptr;
+    Zombie* first = inReach.front().get();
+    Body* body = first ? first->body.get() : nullptr;
+    if (body && !body->isDead) return first;
+    inReach.erase(inReach.begin());
+    return nullptr;
+}
+
+void FaceToward(GameObject& animal, Vec3 position, float defaultScaleX) {
+    Vec3 s = animal.localScale();
+    s.x = position.x > animal.position().x ? defaultScaleX : -defaultScaleX;
+    animal.SetLocalScale(s);
+}
+
 }  // namespace deadlanes::companion

@@ -45,6 +45,10 @@ void Forget(std::vector<engine::Ref<Zombie>>& list, const engine::Collider* othe
 // A mauling: the target dies whatever its health and its bounty is paid once more; its chest is
 // thrown away from the animal and every limb bleeds.
 void Maul(const engine::GameObject& animal, Zombie& target);
+// The first zombie in reach while its body lives; a dead one is struck off the list (nullptr).
+Zombie* FirstLiving(std::vector<engine::Ref<Zombie>>& inReach);
+// Faces the animal toward the position along the street (its own x scale, or mirrored).
+void FaceToward(engine::GameObject& animal, engine::Vec3 position, float defaultScaleX);
 
 // One of the clips at random, once.
 void PlayOne(engine::AudioSource* source, const std::vector<const engine::AudioClip*>& clips);

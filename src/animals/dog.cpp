@@ -211,9 +211,7 @@ void Dog::Move() {
 }
 
 void Dog::FlipByPosition(Vec3 position) {
-    Vec3 s = gameObject()->localScale();
-    s.x = position.x > gameObject()->position().x ? defaultScaleX : -defaultScaleX;
-    gameObject()->SetLocalScale(s);
+    companion::FaceToward(*gameObject(), position, defaultScaleX);
 }
 
 void Dog::AttackStart() {

@@ -141,12 +141,8 @@ void Tiger::CheckAndAttack() {
     if (Animator* a = animator.get()) a->SetTrigger("Attack");
     companion::PlayOne(audioSource.get(), attackAudios);
     Invoke("AttackDone", kDoneDelay);
-    Zombie* first = contactedZombies.front().get();
-    Body* body = first ? first->body.get() : nullptr;
-    if (!body || body->isDead) {
-        contactedZombies.erase(contactedZombies.begin());
-        return;
-    }
+    Zombie* first = companion::FirstLiving(contactedZombies);
+    if (!first) return;
     targetZombie = first;
     Invoke("AttackHurt", kHurtDelay);
 }
@@ -163,9 +159,7 @@ void Tiger::AttackDone() {
 }
 
 void Tiger::FlipByPosition(Vec3 position) {
-    Vec3 s = gameObject()->localScale();
-    s.x = position.x > gameObject()->position().x ? defaultScaleX : -defaultScaleX;
-    gameObject()->SetLocalScale(s);
+    companion::FaceToward(*gameObject(), position, defaultScaleX);
 }
 
 }  // namespace deadlanes
