@@ -1340,16 +1340,17 @@ TEST_F(ZombieStreet, EachKindOnThePlayersLaneWalksOnUntilItCatchesThePlayer) {
     GiveThePlayerFeet();
     const char* kinds[] = {"ZombieWalking", "ZombieRunner", "ZombieBrute",
                            "ZombieVomiter", "ZombieRider",  "ZombieDog"};
-    for (const char* kind : kinds) {
-        SCOPED_TRACE(kind);
-        Zombie* z = Spawn(kind, 6, 4);  // the player's lane
-        z->vomitChance = 0;
-        for (int frame = 0; frame < 500 && !z->isTouchPlayer; ++frame) world->Frame(0.02f);
-        EXPECT_TRUE(z->isTouchPlayer)
-            << "stood at " << z->gameObject()->position().x << " with the player at "
-            << player->gameObject()->position().x;
-        z->CheckReleasePlayer(player->gameObject());
-        Destroy(z->gameObject());
-        Frames(1);
-    }
+    for (const char* kind : kinds)
+        for (float from : {6.0f, -6.0f}) {  // from the right, and from behind (facing +x)
+            SCOPED_TRACE(::testing::Message() << kind << " from x " << from);
+            Zombie* z = Spawn(kind, from, 4);  // the player's lane
+            z->vomitChance = 0;
+            for (int frame = 0; frame < 500 && !z->isTouchPlayer; ++frame) world->Frame(0.02f);
+            EXPECT_TRUE(z->isTouchPlayer)
+                << "stood at " << z->gameObject()->position().x << " with the player at "
+                << player->gameObject()->position().x;
+            z->CheckReleasePlayer(player->gameObject());
+            Destroy(z->gameObject());
+            Frames(1);
+        }
 }
