@@ -13,10 +13,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "data/aes256.h"
 #include "data/data_error.h"
 #include "data/do.h"
 #include "data/guid.h"
 #include "data/record_check.h"
+#include "data/record_file.h"
 #include "data/save_load.h"
 #include "engine/crypto/crypto.h"
 #include "engine/platform/app_services.h"
@@ -559,3 +561,25 @@ TEST_F(DataModelTest, WhatTheGameWritesPassesTheCheckAndTheRestNamesTheMemberAnd
 }
 
 }  // namespace
+
+// About one file in 256 written with another passphrase passes the padding check with this one
+// and deciphers to noise: it is told as a file this key cannot read, as every other such file is,
+// not as a record with broken JSON.
+TEST_F(DataStoreTest, AnotherPassphrasesFileIsToldAsSuchEvenWhenItsPaddingPasses) {
+    SaveLoad::Encrypt("");  // fixes this run's passphrase
+    const deadlanes::AES256 aes;
+    std::string stored;
+    for (int i = 0; i < 20000 && stored.empty(); ++i) {
+        std::string text = aes.Encrypt(R"({"gold":)" + std::to_string(i) + "}", "another key");
+        try {
+            aes.Decrypt(text, SaveLoad::encryptionKey);
+            stored = text;  // the wrong key's padding passed
+        } catch (const std::exception&) {
+        }
+    }
+    ASSERT_FALSE(stored.empty());
+    ASSERT_TRUE(engine::WriteTextFileAtomic(SaveLoad::GetFilePath("Player"), stored + "\n"));
+    RecordRead<PlayerModel> read = ReadRecordFile<PlayerModel>("Player");
+    EXPECT_EQ(read.state, RecordState::Damaged);
+    EXPECT_NE(read.problem.find("cannot be deciphered"), std::string::npos) << read.problem;
+}

@@ -69,6 +69,30 @@ RecordRead<R> ReadRecordText(const std::string& text) {
     return r;
 }
 
+namespace {
+// A record's JSON is UTF-8 with no control bytes but white space; deciphered noise is not.
+bool LooksLikeText(const std::string& s) {
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+            ++i;
+            continue;
+        }
+        // A lead byte and its continuation bytes (10xxxxxx), all within the text.
+        const size_t more = (c & 0xE0) == 0xC0   ? 1
+                            : (c & 0xF0) == 0xE0 ? 2
+                            : (c & 0xF8) == 0xF0 ? 3
+                                                 : 0;
+        if (more == 0 || i + more >= s.size()) return false;
+        for (size_t k = 1; k <= more; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += more + 1;
+    }
+    return true;
+}
+}  // namespace
+
 template <class R>
 RecordRead<R> ReadRecordFile(const std::string& identify) {
     std::optional<std::string> stored;
@@ -92,6 +116,12 @@ RecordRead<R> ReadRecordFile(const std::string& identify) {
         return Damaged<R>(Salted(*stored) ? "it deciphers to an empty text"
                                           : "it is not in the game's enciphered format (its "
                                             "Base64 does not start with the salted header)");
+    // Another passphrase passes the padding check about once in 256 and yields bytes that are
+    // no text: that is a file this key cannot read too, not a damaged record.
+    if (SaveLoad::encryption && !LooksLikeText(clear))
+        return Damaged<R>(
+            "it cannot be deciphered: with this passphrase it comes out as no text (is it the "
+            "key it was written with?)");
     return ReadRecordText<R>(clear);
 }
 
