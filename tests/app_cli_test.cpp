@@ -113,6 +113,20 @@ TEST(AppCli, HeadlessRunsAreReproducible) {
     ASSERT_EQ(alone.code, 0) << alone.output;
     EXPECT_FALSE(hash(alone.output).empty());
     EXPECT_EQ(hash(alone.output), hash(helped.output));
+    // So does a bot's campaign day, whose hash folds in every frame (its last frame is a screen
+    // between days, alike whatever was played): another seed plays another day.
+    auto day = [&](int seed, int threads) {
+        TempDir folder;
+        Result r = RunGame("--headless --autoplay --days 1 --no-replay --print-state-hash --seed " +
+                           std::to_string(seed) + " --physics-threads " + std::to_string(threads) +
+                           " --data-dir " + folder.path.string());
+        EXPECT_EQ(r.code, 0) << r.output;
+        return hash(r.output);
+    };
+    const std::string day2 = day(2, 0);
+    EXPECT_FALSE(day2.empty());
+    EXPECT_EQ(day2, day(2, 3));
+    EXPECT_NE(day2, day(6, 0));
 }
 
 TEST(AppCli, SaveCommandReadsTheSettingsAsTheGameDoes) {

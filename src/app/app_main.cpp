@@ -293,7 +293,7 @@ struct ReplayHooks {
 };
 
 int PlayFrames(engine::World& world, const Flags& flags, bool fixedStep, Bots& bots,
-               FrameStats& frameStats, long& frames, const ReplayHooks& replay) {
+               FrameStats& frameStats, long& frames, uint64_t& runHash, const ReplayHooks& replay) {
     const double frameDt = 1.0 / 60.0;
     auto last = std::chrono::steady_clock::now();
     double replayBudget = 0;  // recorded time of the frames played since the last wait
@@ -323,6 +323,9 @@ int PlayFrames(engine::World& world, const Flags& flags, bool fixedStep, Bots& b
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - worldStart)
                 .count();
         ++frames;
+        // Every frame's state folded in: a campaign run ends on a screen that looks alike
+        // whatever was played, so its last frame alone would tell two runs apart by nothing.
+        if (flags.printStateHash) runHash = (runHash ^ StateHash(world)) * 0x100000001b3ULL;
         if (probe) probe->AfterFrame(world);
         if (!flags.screenshots.empty() && frames % flags.every == 0) {
             char name[32];
@@ -464,8 +467,10 @@ int RunGame(const Flags& given) {
     FrameStats frameStats(std::max<size_t>(slowFramesListed, 10));
     world.SetHookTiming(slowFramesListed > 0);
     long frames = 0;
+    uint64_t runHash = 0xcbf29ce484222325ULL;
     ReplayHooks hooks{recorder.get(), player, controls.get(), flags.replay, !flags.replayAnyBuild};
-    if (int bad = PlayFrames(world, flags, fixedStep, bots, frameStats, frames, hooks)) return bad;
+    if (int bad = PlayFrames(world, flags, fixedStep, bots, frameStats, frames, runHash, hooks))
+        return bad;
     if (recorder) recorder->Save();
     if (player)
         std::printf("replay played: %ld of %ld frames, %d state hashes agree%s\n", player->played(),
@@ -478,8 +483,8 @@ int RunGame(const Flags& given) {
         std::printf("screenshot written: %s\n", flags.screenshot.c_str());
     }
     if (flags.printStateHash)
-        std::printf("state hash %016llx after %ld frames\n",
-                    static_cast<unsigned long long>(StateHash(world)), frames);
+        std::printf("state hash %016llx after %ld frames (each folded in)\n",
+                    static_cast<unsigned long long>(runHash), frames);
     int code = 0;
     if (bots.scene) code = bots.scene->Finish(world);
     if (bots.days) code = bots.days->Finish(world);
@@ -580,7 +585,7 @@ void DeclareFlags(CLI::App& app, Flags& flags, FlagTexts& texts) {
     app.add_flag("--check-content", flags.checkContent,
                  "Load every template and scene, print every problem");
     app.add_flag("--print-state-hash", flags.printStateHash,
-                 "Print a hash of the world's state at exit");
+                 "Print a hash of the world's state in every frame of the run, at exit");
     app.add_flag("--autoplay", flags.autoplay,
                  "The game's play-tester plays the scene (a day of CampaignGame to its end, or "
                  "PlaygroundGame for --seconds) and prints a summary");
