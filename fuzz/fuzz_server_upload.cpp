@@ -45,7 +45,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                    rest, deadlanes::Config::kDefaultEncryptionKey))
                                    : rest;
     Reply r = server.AddLog(body, "application/x-www-form-urlencoded", "");
-    if (r.status != 200 && r.status != 400 && r.status != 413) std::abort();
+    // Taken, malformed, too large, not this player's, too many, out of order, implausible.
+    switch (r.status) {
+        case 200:
+        case 400:
+        case 403:
+        case 409:
+        case 413:
+        case 422:
+        case 429:
+            break;
+        default:
+            std::abort();
+    }
     auto j = nlohmann::json::parse(r.body, nullptr, false);
     if (j.is_discarded() || !j.contains("ok")) std::abort();
     if (r.status == 200 && server.GetRanking("").status != 200) std::abort();

@@ -55,8 +55,8 @@ TEST_F(StoryBotRun, ANewCampaignPlaysOrSkipsTheStoryThenDayOne) {
         EXPECT_EQ(day["result"], "finished");
         EXPECT_EQ(day["healthStart"], 100) << "day 1 starts at full health";
         // The day's game time is the day's, not the story's.
-        EXPECT_LT(day["dayGameSeconds"].get<double>(), s["gameSeconds"].get<double>() -
-                                                           (c.story == std::string("played") ? 40 : 1));
+        EXPECT_LT(day["dayGameSeconds"].get<double>(),
+                  s["gameSeconds"].get<double>() - (c.story == std::string("played") ? 40 : 1));
         Forget();
         auto text = SaveLoad::LoadString(DO::kCampaignRecord);
         ASSERT_TRUE(text.has_value());

@@ -58,8 +58,8 @@ TEST_F(StoryPictures, TheStoryAndTheCalledBus) {
     };
     for (Size size : {Size{1280, 720, "en"}, Size{2400, 1080, "en"}, Size{1280, 720, "de"},
                       Size{2400, 1080, "de"}}) {
-        const std::string tag = std::to_string(size.width) + "x" + std::to_string(size.height) +
-                                "-" + size.language;
+        const std::string tag =
+            std::to_string(size.width) + "x" + std::to_string(size.height) + "-" + size.language;
         SCOPED_TRACE(tag);
         DO::Reset();
         DO::NewCampaign();
@@ -88,7 +88,8 @@ TEST_F(StoryPictures, TheStoryAndTheCalledBus) {
                 driverLine = true;
                 shot("3-bus-driver");
             }
-            if (BlastRun* run = world->FindObjectOfType<BlastRun>(); !strike && run && run->dropped >= 5) {
+            if (BlastRun* run = world->FindObjectOfType<BlastRun>();
+                !strike && run && run->dropped >= 5) {
                 strike = true;
                 shot("4-strike");
             }
@@ -96,16 +97,17 @@ TEST_F(StoryPictures, TheStoryAndTheCalledBus) {
         EXPECT_TRUE(opening && playerLine && driverLine && strike);
         bot.Release();
         // Day 1 after the story: a line of zombies across the lanes and the bus called in.
-        for (int i = 0; i < 60 && (!Game() || Game()->storyState != 0); ++i) world->Frame(1 / 60.0f);
+        for (int i = 0; i < 60 && (!Game() || Game()->storyState != 0); ++i)
+            world->Frame(1 / 60.0f);
         ASSERT_NE(Game(), nullptr);
         Game()->nextWaveTime = 1e9f;
         Player* p = Player::Instance();
         for (int lane = 0; lane < 6; ++lane) {
             GameObject* ground = Ground::groundColliders->at(static_cast<size_t>(lane + 1)).get();
-            GameObject* z = world->Instantiate(world->content().LoadTemplate("Zombies/ZombieWalking"),
-                                               Vec3(p->gameObject()->position().x + 2.5f + 0.6f * lane,
-                                                    ground->position().y, 0),
-                                               0);
+            GameObject* z = world->Instantiate(
+                world->content().LoadTemplate("Zombies/ZombieWalking"),
+                Vec3(p->gameObject()->position().x + 2.5f + 0.6f * lane, ground->position().y, 0),
+                0);
             z->GetComponent<Zombie>()->player = p;
             z->GetComponent<Zombie>()->body->SetColliderLayer(ground->layer());
         }
