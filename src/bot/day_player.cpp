@@ -613,6 +613,131 @@ bool DayPlayer::Recycle(CampaignGame& game, Player& player) {
     return false;
 }
 
+// Between waves: let go (or step back from the tool just set down), reload, set a tool down,
+// then call the wave.
+void DayPlayer::BetweenWaves(engine::World& world, CampaignGame& game, Player& player,
+                             Weapon* weapon, Vec3 me, const BotHands& hands) {
+    if (restFrames_ == 0) restPost_ = me.x;
+    const bool stepBack = frame_ < backUntil_ && me.x > restPost_ && me.x > kStreetStart;
+    HoldKey(Key::A, walkingBack_, stepBack);
+    HoldKey(Key::D, walkingOn_, walkingToSpot_);
+    if (mouseDown_) {
+        Input::InjectMouseButton(0, false);
+        mouseDown_ = false;
+    }
+    ++restFrames_;
+    if (weapon && !weapon->onReload && weapon->ammo < weapon->capacity &&
+        frame_ - lastReloadFrame_ > 60) {
+        Tap(Key::R);
+        lastReloadFrame_ = frame_;
+    }
+    if (stepBack) return;
+    // The phone picked up again, a look at the watch.
+    if (gadgets_.BetweenWaves(game, player, restFrames_, hands)) return;
+    // Once a day the companion's button: off, and on again.
+    if (restFrames_ >= 20 && ReadyToUse(player) &&
+        companions_.Step(game, [this](Vec2 at) { Click(at); }))
+        return;
+    // Set a tool down on the lane the zombies came along, in their way, once the gun is
+    // loaded.
+    if (restFrames_ >= 30 && toolTriesThisRest_ < kMaxToolsPerRest &&
+        frame_ - lastUseEndFrame_ > 45 && ReadyToUse(player) &&
+        (!weapon || weapon->ammo >= weapon->capacity)) {
+        std::vector<BarItem> bar = ReadBar(game);
+        if (const BarItem* tool = Choose(bar, true, false)) {
+            // Up the street, where the zombies still keep to their lanes, on the lane most
+            // of them came along.
+            const float spot =
+                FreeSpot(game, std::min(restPost_ + kTrapAhead, kStreetEnd), ArrivalLane());
+            const bool walk = me.x < spot - 0.1f && laneFrames_ < kLaneWalkFor;
+            HoldKey(Key::D, walkingOn_, walk);
+            walkingToSpot_ = walk;
+            if (GoToLane(player, ArrivalLane()) || walk) {
+                if (walk) ++laneFrames_;
+                return;
+            }
+            laneFrames_ = 0;
+            ++toolTriesThisRest_;
+            if (StartUse(game, player, *tool)) return;
+        } else {
+            toolTriesThisRest_ = kMaxToolsPerRest;  // nothing to set down
+            // The bar has run out: a tool standing on the street goes back into it, to be
+            // set down again where the zombies come.
+            Tool* nearest = nullptr;
+            float best = std::numeric_limits<float>::infinity();
+            if (CarriedRecycler(player) && !recycledThisRest_ && game.waveCount < game.waveTotal &&
+                recycled_ + recycleFailures_ < kRecyclesPerDay &&
+                recycleTries_ < 2 * kRecyclesPerDay)
+                for (GameObject* root : world.Roots()) {
+                    Tool* t = root->activeSelf() ? root->GetComponent<Tool>() : nullptr;
+                    if (!t || !t->placed || t->onPlace) continue;
+                    float d =
+                        std::fabs(root->position().x - me.x) + std::fabs(root->position().y - me.y);
+                    if (d < best) {
+                        best = d;
+                        nearest = t;
+                    }
+                }
+            if (nearest) {
+                recycledThisRest_ = true;
+                ++recycleTries_;
+                recycleTarget_ = nearest;
+                recycleFrames_ = 0;
+                recyclePhase_ = RecyclePhase::kTakeMelee;
+                return;
+            }
+        }
+    }
+    bool placingDone = toolTriesThisRest_ >= kMaxToolsPerRest || restFrames_ > 600;
+    bool ready = (!weapon || !weapon->onReload) && placingDone && !player.isPlacingItem;
+    if (game.isWaveCleared && restFrames_ > kRestBeforeWave && ready &&
+        frame_ - lastWaveKeyFrame_ > 60) {
+        Tap(Key::Tab);
+        lastWaveKeyFrame_ = frame_;
+    }
+}
+
+// Throw at the zombies coming on: a grenade at a group (or the last wave, or one never
+// thrown yet), the banana when hurt (it heals) or when it was never thrown.
+bool DayPlayer::ThrowAtTheZombiesAhead(CampaignGame& game, Player& player, Vec3 me,
+                                       float distance) {
+    if (frame_ - lastThrowFrame_ > kThrowEvery && frame_ - lastUseEndFrame_ > 30 &&
+        ReadyToUse(player)) {
+        int ahead = 0;
+        float nearestAhead = std::numeric_limits<float>::infinity();
+        for (auto& ref : game.zombies) {
+            Zombie* z = ref.get();
+            if (!z || !z->gameObject()->activeInHierarchy() || (z->body && z->body->isDead))
+                continue;
+            float zx = z->gameObject()->position().x - me.x;
+            if (zx >= kThrowFrom && zx <= kThrowTo) {
+                ++ahead;
+                nearestAhead = std::min(nearestAhead, zx);
+            }
+        }
+        // Not with one at arm's length: the throw takes both hands for a moment.
+        if (ahead > 0 && distance >= kThrowFrom - 1.5f) {
+            const CampaignModel& c = DO::Campaign();
+            const bool hurt = c.playerHealth < 0.7f * c.playerMaxHealth;
+            const bool lastWave = game.waveCount >= game.waveTotal;
+            std::vector<BarItem> bar = ReadBar(game);
+            std::erase_if(bar, [&](const BarItem& item) {
+                if (!item.thrown || FireWatch::WaitsForCrowd(item.name, game, me)) return true;
+                if (item.name == "Cellphone") return !GadgetBot::ThrowPhoneNow(ahead);
+                if (UsedSoFar(item.name) == 0) return false;
+                if (item.name == "Banana") return !hurt && ahead < 3;
+                return ahead < 2 && !lastWave;
+            });
+            if (const BarItem* item = Choose(bar, false, true))
+                if (StartUse(game, player, *item)) {
+                    lastThrowFrame_ = frame_;
+                    return true;
+                }
+        }
+    }
+    return false;
+}
+
 void DayPlayer::Step(engine::World& world) {
     ++frame_;
     droneWatch_.Step(world);
@@ -717,87 +842,7 @@ void DayPlayer::Step(engine::World& world) {
     }
 
     if (!target) {
-        // Between waves: let go (or step back from the tool just set down), reload, set a tool
-        // down, then call the wave.
-        if (restFrames_ == 0) restPost_ = me.x;
-        const bool stepBack = frame_ < backUntil_ && me.x > restPost_ && me.x > kStreetStart;
-        HoldKey(Key::A, walkingBack_, stepBack);
-        HoldKey(Key::D, walkingOn_, walkingToSpot_);
-        if (mouseDown_) {
-            Input::InjectMouseButton(0, false);
-            mouseDown_ = false;
-        }
-        ++restFrames_;
-        if (weapon && !weapon->onReload && weapon->ammo < weapon->capacity &&
-            frame_ - lastReloadFrame_ > 60) {
-            Tap(Key::R);
-            lastReloadFrame_ = frame_;
-        }
-        if (stepBack) return;
-        // The phone picked up again, a look at the watch.
-        if (gadgets_.BetweenWaves(*game, *player, restFrames_, hands)) return;
-        // Once a day the companion's button: off, and on again.
-        if (restFrames_ >= 20 && ReadyToUse(*player) &&
-            companions_.Step(*game, [this](Vec2 at) { Click(at); }))
-            return;
-        // Set a tool down on the lane the zombies came along, in their way, once the gun is
-        // loaded.
-        if (restFrames_ >= 30 && toolTriesThisRest_ < kMaxToolsPerRest &&
-            frame_ - lastUseEndFrame_ > 45 && ReadyToUse(*player) &&
-            (!weapon || weapon->ammo >= weapon->capacity)) {
-            std::vector<BarItem> bar = ReadBar(*game);
-            if (const BarItem* tool = Choose(bar, true, false)) {
-                // Up the street, where the zombies still keep to their lanes, on the lane most
-                // of them came along.
-                const float spot =
-                    FreeSpot(*game, std::min(restPost_ + kTrapAhead, kStreetEnd), ArrivalLane());
-                const bool walk = me.x < spot - 0.1f && laneFrames_ < kLaneWalkFor;
-                HoldKey(Key::D, walkingOn_, walk);
-                walkingToSpot_ = walk;
-                if (GoToLane(*player, ArrivalLane()) || walk) {
-                    if (walk) ++laneFrames_;
-                    return;
-                }
-                laneFrames_ = 0;
-                ++toolTriesThisRest_;
-                if (StartUse(*game, *player, *tool)) return;
-            } else {
-                toolTriesThisRest_ = kMaxToolsPerRest;  // nothing to set down
-                // The bar has run out: a tool standing on the street goes back into it, to be
-                // set down again where the zombies come.
-                Tool* nearest = nullptr;
-                float best = std::numeric_limits<float>::infinity();
-                if (CarriedRecycler(*player) && !recycledThisRest_ &&
-                    game->waveCount < game->waveTotal &&
-                    recycled_ + recycleFailures_ < kRecyclesPerDay &&
-                    recycleTries_ < 2 * kRecyclesPerDay)
-                    for (GameObject* root : world.Roots()) {
-                        Tool* t = root->activeSelf() ? root->GetComponent<Tool>() : nullptr;
-                        if (!t || !t->placed || t->onPlace) continue;
-                        float d = std::fabs(root->position().x - me.x) +
-                                  std::fabs(root->position().y - me.y);
-                        if (d < best) {
-                            best = d;
-                            nearest = t;
-                        }
-                    }
-                if (nearest) {
-                    recycledThisRest_ = true;
-                    ++recycleTries_;
-                    recycleTarget_ = nearest;
-                    recycleFrames_ = 0;
-                    recyclePhase_ = RecyclePhase::kTakeMelee;
-                    return;
-                }
-            }
-        }
-        bool placingDone = toolTriesThisRest_ >= kMaxToolsPerRest || restFrames_ > 600;
-        bool ready = (!weapon || !weapon->onReload) && placingDone && !player->isPlacingItem;
-        if (game->isWaveCleared && restFrames_ > kRestBeforeWave && ready &&
-            frame_ - lastWaveKeyFrame_ > 60) {
-            Tap(Key::Tab);
-            lastWaveKeyFrame_ = frame_;
-        }
+        BetweenWaves(world, *game, *player, weapon, me, hands);
         return;
     }
     restFrames_ = 0;
@@ -864,40 +909,7 @@ void DayPlayer::Step(engine::World& world) {
 
     // Throw at the zombies coming on: a grenade at a group (or the last wave, or one never
     // thrown yet), the banana when hurt (it heals) or when it was never thrown.
-    if (frame_ - lastThrowFrame_ > kThrowEvery && frame_ - lastUseEndFrame_ > 30 &&
-        ReadyToUse(*player)) {
-        int ahead = 0;
-        float nearestAhead = std::numeric_limits<float>::infinity();
-        for (auto& ref : game->zombies) {
-            Zombie* z = ref.get();
-            if (!z || !z->gameObject()->activeInHierarchy() || (z->body && z->body->isDead))
-                continue;
-            float zx = z->gameObject()->position().x - me.x;
-            if (zx >= kThrowFrom && zx <= kThrowTo) {
-                ++ahead;
-                nearestAhead = std::min(nearestAhead, zx);
-            }
-        }
-        // Not with one at arm's length: the throw takes both hands for a moment.
-        if (ahead > 0 && distance >= kThrowFrom - 1.5f) {
-            const CampaignModel& c = DO::Campaign();
-            const bool hurt = c.playerHealth < 0.7f * c.playerMaxHealth;
-            const bool lastWave = game->waveCount >= game->waveTotal;
-            std::vector<BarItem> bar = ReadBar(*game);
-            std::erase_if(bar, [&](const BarItem& item) {
-                if (!item.thrown || FireWatch::WaitsForCrowd(item.name, *game, me)) return true;
-                if (item.name == "Cellphone") return !GadgetBot::ThrowPhoneNow(ahead);
-                if (UsedSoFar(item.name) == 0) return false;
-                if (item.name == "Banana") return !hurt && ahead < 3;
-                return ahead < 2 && !lastWave;
-            });
-            if (const BarItem* item = Choose(bar, false, true))
-                if (StartUse(*game, *player, *item)) {
-                    lastThrowFrame_ = frame_;
-                    return;
-                }
-        }
-    }
+    if (ThrowAtTheZombiesAhead(*game, *player, me, distance)) return;
 
     // Kick what holds on to it.
     if (player->zombieContactCount > 0 && frame_ - lastKickFrame_ > kKickEvery) {

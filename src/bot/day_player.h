@@ -32,6 +32,7 @@ class CampaignGame;
 class Player;
 class Tool;
 class ToolRecycler;
+class Weapon;
 
 // What is left on the street, for a message about a wave that does not end: each live zombie's
 // kind, position and state (at most `most` of them).
@@ -123,6 +124,12 @@ class DayPlayer {
     // The lane most zombies arrived on so far today, -1 before any.
     // x, or a little back down the street from it, where no placed tool stands on the lane.
     float FreeSpot(CampaignGame& game, float x, int lane) const;
+    // A step of the rest between waves (it ends the frame's step).
+    void BetweenWaves(engine::World& world, CampaignGame& game, Player& player, Weapon* weapon,
+                      engine::Vec3 me, const BotHands& hands);
+    // Throws an item of the bar at the zombies coming on when they call for one; true once begun.
+    bool ThrowAtTheZombiesAhead(CampaignGame& game, Player& player, engine::Vec3 me,
+                                float distance);
     int ArrivalLane() const;
     // Walks across the street toward the lane; false once it stands on it.
     bool GoToLane(Player& player, int lane);
