@@ -25,6 +25,7 @@
 #include "engine/ui/text.h"
 #include "hazards/ground.h"
 #include "support/items_scene.h"
+#include "support/stand_in_zombie.h"
 #include "tools/tool.h"
 #include "tools/turret.h"
 #include "weapons/bullet_shell.h"
@@ -107,20 +108,7 @@ class TurretTest : public deadlanes::testing::ItemsScene {
         zombie->damage = 0;
         return zombie;
     }
-    // A zombie with a body and a chest but nothing else, standing still at `at`.
-    Zombie* StandIn(Vec2 at) {
-        GameObject* root = world->CreateObject("Zombie");
-        root->SetActive(false);
-        root->SetPosition(Vec3(at.x, at.y, 0));
-        Zombie* z = root->AddComponent<Zombie>();
-        z->SetEnabled(false);
-        GameObject* bodyObject = world->CreateObject("Body", root);
-        Body* body = bodyObject->AddComponent<Body>();
-        body->chest = world->CreateObject("Chest", bodyObject);
-        z->body = body;
-        root->SetActive(true);
-        return z;
-    }
+    Zombie* StandIn(Vec2 at) { return deadlanes::testing::StandInZombie(*world, at); }
     void Steps(int n) {
         for (int i = 0; i < n; ++i) world->Frame(0.02f);
     }

@@ -17,6 +17,7 @@
 #include "hazards/ground.h"
 #include "support/items_scene.h"
 #include "support/run_command.h"
+#include "support/stand_in_zombie.h"
 #include "tools/drone.h"
 #include "weapons/weapon.h"
 
@@ -50,20 +51,7 @@ class DroneTest : public deadlanes::testing::ItemsScene {
     }
     void PlayerAt(float x, float y) { P()->gameObject()->SetPosition(Vec3(x, y, 0)); }
     Vec3 PlayerPos() { return P()->gameObject()->position(); }
-    // A zombie with a body and a chest but nothing else, standing still at `at`.
-    Zombie* StandIn(Vec2 at) {
-        GameObject* root = world->CreateObject("Zombie");
-        root->SetActive(false);
-        root->SetPosition(Vec3(at.x, at.y, 0));
-        Zombie* z = root->AddComponent<Zombie>();
-        z->SetEnabled(false);
-        GameObject* bodyObject = world->CreateObject("Body", root);
-        Body* body = bodyObject->AddComponent<Body>();
-        body->chest = world->CreateObject("Chest", bodyObject);
-        z->body = body;
-        root->SetActive(true);
-        return z;
-    }
+    Zombie* StandIn(Vec2 at) { return deadlanes::testing::StandInZombie(*world, at); }
     // A walker of the game on the player's lane at x, that neither walks nor bites.
     Zombie* Walker(float x) {
         int lane = P()->groundLayer - Ground::groundTotal;
